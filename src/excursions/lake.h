@@ -1,0 +1,9 @@
+// The fishing lake east of the town.
+#pragma once
+void createLakeImages();
+void loadLakeArt();
+void setUpLake(int lakeMode);
+void drawLake();
+void handleBoatInput();
+void updateLake();
+void returnFromLake();

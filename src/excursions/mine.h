@@ -1,0 +1,8 @@
+// The diamond mine under the town.
+#pragma once
+void loadMineArt(int artSet);
+void loadMineMap();
+void placeAtMineExit();
+void drawMine();
+void handleMineInput();
+void updateMine();

@@ -1,0 +1,43 @@
+// Map grids: every walking area's map is a grid of cells read from a map bitmap. Cells are
+// reached only through gridCell(), which keeps every access inside the grid.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct MapCell {
+    int kind = 0;       // tile kind, area-specific; 0 is the empty cell
+    int reservedA = 0;  // cleared with the cell, never read
+    int reservedB = 0;
+    int solid = 0;      // non-zero: the player cannot step onto the cell
+    int taken = 0;      // forest and mine: 0 nothing collected, 2 this visit, 1 for good
+    int reservedC = 0;
+    int reservedD = 0;
+    int reservedE = 0;
+};
+
+struct AreaGrid {
+    int columns = 0;
+    int rows = 0;
+    std::vector<MapCell> cells;  // column-major: (column, row) at column * rows + row
+};
+
+// The town's grid, 65 x 65; the mine loads its map into it too.
+extern AreaGrid TownGrid;
+
+void createGrid(AreaGrid& grid, int columns, int rows);
+// A cell outside the grid reads as a solid, empty cell that is nothing else (no character, no
+// exit, no item); writes to it go to a scratch cell that is forgotten at once.
+MapCell& gridCell(AreaGrid& grid, int column, int row);
+const MapCell& gridCell(const AreaGrid& grid, int column, int row);
+bool insideGrid(const AreaGrid& grid, int column, int row);
+// Clears kind, the reserved pair and solid of every cell; taken is kept (collection memory).
+void clearGridKeepTaken(AreaGrid& grid);
+
+// Reads a 24-bit bottom-up map bitmap (54-byte header, width at byte 18, height at byte 22,
+// pixels blue-green-red back to back) and hands each pixel that falls inside columns x rows to
+// classify(column, row, red, green, blue); the picture's top-left pixel is cell (0, 0). Pixels
+// outside the grid are read and skipped, a short file stops where it ends, and a zero or negative
+// size reads nothing. Returns whether the file could be opened.
+using MapClassifier = void (*)(int column, int row, int red, int green, int blue);
+bool readMapBitmap(const std::string& path, int columns, int rows, MapClassifier classify);

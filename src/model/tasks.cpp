@@ -1,0 +1,76 @@
+#include "model/tasks.h"
+
+#include "model/inventory.h"
+#include "platform/platform.h"
+#include "ui/messages.h"
+
+Task TaskLog[TaskCount];
+
+void resetTasks(int active) {
+    struct Need {
+        const char* name;
+        int count;
+    };
+    struct Setup {
+        const char* title;
+        const char* description;
+        Need needs[6];
+    };
+    static const Setup setups[3] = {
+        {"Food Shopping for Mr Oldman",
+         "Collect the following items for your neighbour!",
+         {{"Fish", 2}, {"Apple", 2}, {"Cherry", 2}, {"Oats", 1}, {"Milk", 1}, {"", 0}}},
+        {"The guards sweet tooth", "Get some sweets for the guard!", {{"Sweets", 1}}},
+        {"Ancient Artifacts",
+         "Find the 4 Elemental Stones and take them to the cave",
+         {{"Air_Stone", 1}, {"Earth_Stone", 1}, {"Fire_Stone", 1}, {"Water_Stone", 1}}},
+    };
+    for (int t = 0; t < 3; ++t) {
+        Task& task = TaskLog[t];
+        task.state = TaskNotStarted;
+        task.title = setups[t].title;
+        task.description = setups[t].description;
+        for (int i = 0; i < 6; ++i)
+            if (setups[t].needs[i].count > 0) task.items[i] = {setups[t].needs[i].name, setups[t].needs[i].count};
+    }
+    if (active >= 0 && active < TaskCount) TaskLog[active].state = TaskActive;
+}
+
+int completeTask(int index) {
+    if (index < 0 || index >= TaskCount) return 0;
+    Task& task = TaskLog[index];
+    for (const TaskItem& need : task.items) {
+        if (need.count == 0) break;
+        if (!hasItems(need.name, need.count)) return 0;
+    }
+    task.state = TaskCompleted;
+    return 1;
+}
+
+void showTaskList() {
+    drawPanelFrame();
+    bool any = false;
+    for (int t = 0; t < TaskCount; ++t) {
+        const Task& task = TaskLog[t];
+        if (task.state != TaskActive) continue;
+        any = true;
+        setTextColour(0xFFFFC800);
+        drawText(Screen, 110, 60, std::to_string(t + 1) + ". " + task.title);
+        setTextColour(0xFF00C8FF);
+        drawText(Screen, 110, 80, task.description);
+        for (int i = 0; i < 6; ++i) {
+            const TaskItem& need = task.items[i];
+            if (need.count == 0) break;
+            std::string shown = need.name;
+            size_t underscore = shown.find('_');
+            if (underscore != std::string::npos) shown[underscore] = ' ';
+            setTextColour(hasItems(need.name, need.count) ? 0xFF00C800 : 0xFFC80000);
+            drawText(Screen, 130, 100 + 20 * i, std::to_string(need.count) + "x " + shown);
+        }
+    }
+    if (!any) {
+        setTextColour(0xFFFFC800);
+        drawText(Screen, 110, 60, "You currently have no tasks...");
+    }
+    pauseUntilKeyTyped();
+}

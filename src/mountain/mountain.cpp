@@ -1,0 +1,19 @@
+// The mountain path is not cut yet: whoever crosses the river turns back at once.
+#include "mountain/mountain.h"
+
+#include "model/player.h"
+#include "platform/platform.h"
+#include "shell/game.h"
+
+namespace {
+SavedPosition MountainTownPosition;
+}
+
+void createMountainImages() {}
+void loadMountainArt() {}
+void loadMountainMap() {}
+void enterMountain() { savePosition(MountainTownPosition); }
+void drawMountain() { fillBox(Screen, 0, 0, 639, 415, 0xFF000000); }
+void updateMountainInput() { GameState = StateTown; }
+void updateMonsters() {}
+void returnFromMountain() { restorePosition(MountainTownPosition); }

@@ -1,0 +1,32 @@
+// The headless backend's controls, for tests and the replay runner: keys and typed characters
+// are supplied from outside, time is virtual and moves only through the game's pauses and waits.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/platform.h"
+
+// Thrown by endProgram() on the headless backend, so that the runner or a test gets the status.
+struct ProgramExit {
+    int status;
+};
+
+struct SoundPlayRecord {
+    int64_t timeMs;
+    int sample;
+};
+
+void headlessPressKey(int scancode);
+void headlessReleaseKey(int scancode);
+void headlessTypeKey(int code);
+int64_t headlessNowMs();
+// Called after every advance of the virtual clock (each pause), with the clock already moved on.
+void headlessSetClockHook(std::function<void()> hook);
+// The picture the window would show now: the screen as last presented.
+const Image& headlessPresentedScreen();
+int headlessPresentCount();
+const std::vector<SoundPlayRecord>& headlessSoundPlays();
+// Puts the backend back to its start: clock 0, no keys, empty queues, nothing presented.
+void headlessReset();

@@ -1,0 +1,84 @@
+// The headless backend: the screen lives only in memory, time is a virtual clock that moves
+// only through the game's pauses and waits, and keys come from the test or replay script.
+#include <cstdio>
+#include <utility>
+
+#include "platform/headless.h"
+#include "platform/platform_internal.h"
+
+namespace {
+int64_t NowMs = 0;
+std::function<void()> ClockHook;
+Image Presented;
+int PresentCount = 0;
+std::string Title;
+bool SoundReady = false;
+int SamplesLoaded = 0;
+std::vector<SoundPlayRecord> Plays;
+}  // namespace
+
+void setWindowTitle(const std::string& title) { Title = title; }
+
+bool openScreen(int width, int height, int) {
+    createImage(Screen, width, height, 0xFF000000);
+    createImage(Presented, width, height, 0xFF000000);
+    return true;
+}
+
+int screenDepth() { return 32; }
+
+void presentScreen() {
+    Presented.width = Screen.width;
+    Presented.height = Screen.height;
+    Presented.pixels = Screen.pixels;
+    ++PresentCount;
+}
+
+const Image& presentedPicture() { return Presented; }
+
+void pumpEvents() {}
+
+void backendPause(int milliseconds) {
+    NowMs += milliseconds;
+    if (ClockHook) ClockHook();
+}
+
+double backendTimerSeconds() { return static_cast<double>(NowMs) / 1000.0; }
+
+void endProgram(int status) { throw ProgramExit{status}; }
+
+void soundInit(int, int, int) { SoundReady = true; }
+
+int soundLoadSample(const std::string& path) {
+    int slot = ++SamplesLoaded;
+    if (!SoundReady) return 0;
+    std::FILE* f = std::fopen(localPath(path).c_str(), "rb");
+    if (!f) return 0;
+    std::fclose(f);
+    return slot;
+}
+
+void soundPlay(int handle) {
+    if (handle > 0) Plays.push_back({NowMs, handle - 1});
+}
+
+void soundUpdate() {}
+
+void headlessPressKey(int scancode) { recordKeyEvent(scancode, true); }
+void headlessReleaseKey(int scancode) { recordKeyEvent(scancode, false); }
+void headlessTypeKey(int code) { queueTypedKey(code); }
+int64_t headlessNowMs() { return NowMs; }
+void headlessSetClockHook(std::function<void()> hook) { ClockHook = std::move(hook); }
+const Image& headlessPresentedScreen() { return Presented; }
+int headlessPresentCount() { return PresentCount; }
+const std::vector<SoundPlayRecord>& headlessSoundPlays() { return Plays; }
+
+void headlessReset() {
+    NowMs = 0;
+    ClockHook = nullptr;
+    PresentCount = 0;
+    SoundReady = false;
+    SamplesLoaded = 0;
+    Plays.clear();
+    resetKeyQueues();
+}

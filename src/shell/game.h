@@ -1,0 +1,42 @@
+// The main loop and the game states: start-up, one pass of the loop, the title and completion
+// pages, the global keys and the best time on record.
+#pragma once
+
+#include <string>
+
+enum GameStateCode : int {
+    StateTitle = 0,
+    StateTown = 1,
+    StateMine = 2,
+    StateLake = 3,
+    StateForest = 4,
+    StateShop = 5,
+    StateMountain = 6,
+    StateFinished = 7,
+};
+
+extern int GameState;
+extern int BestTime;          // whole seconds; 1200 unless save.dat says otherwise
+extern double GameStartTime;  // timer seconds when the current game began
+extern long LoopPasses;       // main-loop passes completed
+
+constexpr int DefaultBestTime = 1200;
+extern const char* const SaveFileName;
+extern const char* const WindowTitle;
+// The author's web address, shown on the title page and in its welcome line.
+extern const char* const AuthorAddress;
+
+void startUp();
+// One pass of the loop; returns false once the player has left from the title.
+bool runPass();
+// Start-up, then passes until the player leaves; returns the exit status.
+int runGame();
+
+// Best time: read at start-up (a short file overwrites only the bytes present), written when a
+// completion beats it.
+void readBestTime();
+void writeBestTime();
+// "M minutes and S seconds" as the title and completion pages show it.
+std::string minutesAndSeconds(int seconds);
+void showTitlePanel();
+void showCompletionPanel();

@@ -1,0 +1,5 @@
+// tumblewick: the game in a window.
+#include "platform/platform.h"
+#include "shell/game.h"
+
+int main() { endProgram(runGame()); }

@@ -1,0 +1,243 @@
+#include "shell/replay.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "model/inventory.h"
+#include "model/player.h"
+#include "model/tasks.h"
+#include "platform/headless.h"
+#include "shell/game.h"
+#include "ui/messages.h"
+
+namespace {
+
+struct KeyName {
+    const char* name;
+    int scancode;
+    int typed;  // the character a real keyboard types with it, or -1
+};
+const KeyName KeyNames[] = {
+    {"escape", KeyEscape, 27}, {"t", KeyT, 't'},        {"s", KeyS, 's'},          {"space", KeySpace, ' '},
+    {"up", KeyUp, -1},         {"down", KeyDown, -1},   {"left", KeyLeft, -1},     {"right", KeyRight, -1},
+};
+
+const char* const StateNames[] = {"title", "town", "mine", "lake", "forest", "shop", "mountain", "finished"};
+
+bool parseKeys(const std::string& word, std::vector<int>& keys) {
+    std::stringstream in(word);
+    std::string name;
+    while (std::getline(in, name, '+')) {
+        bool known = false;
+        for (const KeyName& k : KeyNames)
+            if (name == k.name) {
+                keys.push_back(k.scancode);
+                known = true;
+            }
+        if (!known) return false;
+    }
+    return !keys.empty();
+}
+
+bool parseCount(const std::string& word, int& value) {
+    if (word.empty() || word.size() > 9) return false;
+    for (char c : word)
+        if (c < '0' || c > '9') return false;
+    value = std::atoi(word.c_str());
+    return true;
+}
+
+bool parseState(const std::string& word, int& state) {
+    for (int i = 0; i < 8; ++i)
+        if (word == StateNames[i]) {
+            state = i;
+            return true;
+        }
+    return parseCount(word, state) && state <= 7;
+}
+
+int typedCharacterOf(int scancode) {
+    for (const KeyName& k : KeyNames)
+        if (k.scancode == scancode) return k.typed;
+    return -1;
+}
+
+void pressKeys(const std::vector<int>& keys) {
+    for (int k : keys) {
+        headlessPressKey(k);
+        int typed = typedCharacterOf(k);
+        if (typed >= 0) headlessTypeKey(typed);
+    }
+}
+
+void releaseKeys(const std::vector<int>& keys) {
+    for (int k : keys) headlessReleaseKey(k);
+}
+
+std::string jsonString(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+// The script's progress, advanced every time the virtual clock moves.
+struct Runner {
+    std::vector<ReplayStep> steps;
+    size_t next = 0;
+    bool started = false;
+    int64_t deadline = 0;
+
+    void advance() {
+        const int64_t now = headlessNowMs();
+        while (next < steps.size()) {
+            const ReplayStep& s = steps[next];
+            if (!started && (s.kind == ReplayStep::Wait || s.kind == ReplayStep::Hold || s.kind == ReplayStep::Until)) {
+                started = true;
+                deadline = now + s.milliseconds;
+                if (s.kind == ReplayStep::Hold) pressKeys(s.keys);
+            }
+            switch (s.kind) {
+                case ReplayStep::Wait:
+                    if (now < deadline) return;
+                    break;
+                case ReplayStep::Hold:
+                    if (now < deadline) return;
+                    releaseKeys(s.keys);
+                    break;
+                case ReplayStep::Until:
+                    if (GameState != s.state) {
+                        if (now < deadline) return;
+                        std::fprintf(stderr, "replay: line %d: gameState is %d, not %d, after %d ms\n", s.line,
+                                     GameState, s.state, s.milliseconds);
+                        throw ProgramExit{3};
+                    }
+                    break;
+                case ReplayStep::Press: pressKeys(s.keys); break;
+                case ReplayStep::Release: releaseKeys(s.keys); break;
+                case ReplayStep::Type: headlessTypeKey(s.character); break;
+                case ReplayStep::Shot:
+                    if (!saveImageBmp(headlessPresentedScreen(), s.path))
+                        std::fprintf(stderr, "replay: line %d: cannot write %s\n", s.line, s.path.c_str());
+                    break;
+                case ReplayStep::Dump: {
+                    std::ofstream out(s.path);
+                    out << dumpStateJson();
+                    if (!out) std::fprintf(stderr, "replay: line %d: cannot write %s\n", s.line, s.path.c_str());
+                    break;
+                }
+            }
+            ++next;
+            started = false;
+        }
+        throw ProgramExit{0};  // the script is over
+    }
+};
+
+}  // namespace
+
+bool parseReplay(const std::string& text, ReplayScript& script, std::string& error) {
+    script.steps.clear();
+    std::stringstream in(text);
+    std::string raw;
+    int number = 0;
+    while (std::getline(in, raw)) {
+        ++number;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        auto fail = [&](const std::string& why) {
+            error = "line " + std::to_string(number) + ": " + why;
+            return false;
+        };
+        size_t first = raw.find_first_not_of(" \t");
+        if (first == std::string::npos || raw[first] == '#') continue;
+        ReplayStep step;
+        step.line = number;
+        std::string rest = raw.substr(first);
+        // `type` takes the one character after it literally, '#' and blank included.
+        if (rest.rfind("type ", 0) == 0) {
+            std::string c = rest.substr(5);
+            while (c.size() > 1 && (c.back() == ' ' || c.back() == '\t')) c.pop_back();
+            if (c.size() != 1 || c[0] < 32 || c[0] > 126) return fail("type takes one printable character");
+            step.kind = ReplayStep::Type;
+            step.character = static_cast<unsigned char>(c[0]);
+            script.steps.push_back(step);
+            continue;
+        }
+        // Elsewhere a '#' after a blank starts a comment.
+        size_t comment = rest.find(" #");
+        if (comment == std::string::npos) comment = rest.find("\t#");
+        if (comment != std::string::npos) rest = rest.substr(0, comment);
+        std::stringstream words(rest);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        const std::string& verb = w[0];
+        if (verb == "wait" && w.size() == 2 && parseCount(w[1], step.milliseconds)) {
+            step.kind = ReplayStep::Wait;
+        } else if (verb == "hold" && w.size() == 3 && parseKeys(w[1], step.keys) && parseCount(w[2], step.milliseconds)) {
+            step.kind = ReplayStep::Hold;
+        } else if (verb == "press" && w.size() == 2 && parseKeys(w[1], step.keys)) {
+            step.kind = ReplayStep::Press;
+        } else if (verb == "release" && w.size() == 2 && parseKeys(w[1], step.keys)) {
+            step.kind = ReplayStep::Release;
+        } else if ((verb == "shot" || verb == "dump") && w.size() == 2) {
+            step.kind = verb == "shot" ? ReplayStep::Shot : ReplayStep::Dump;
+            step.path = w[1];
+        } else if (verb == "until" && w.size() == 3 && parseState(w[1], step.state) &&
+                   parseCount(w[2], step.milliseconds)) {
+            step.kind = ReplayStep::Until;
+        } else {
+            return fail("cannot read \"" + rest + "\"");
+        }
+        script.steps.push_back(step);
+    }
+    return true;
+}
+
+std::string dumpStateJson() {
+    std::ostringstream j;
+    j << "{\n  \"time\": " << headlessNowMs() << ",\n  \"passes\": " << LoopPasses << ",\n  \"gameState\": " << GameState
+      << ",\n  \"player\": {\"frame\": " << Player.frame << ", \"x\": " << Player.x << ", \"y\": " << Player.y
+      << ", \"offsetX\": " << Player.offsetX << ", \"offsetY\": " << Player.offsetY << ", \"stepX\": " << Player.stepX
+      << ", \"stepY\": " << Player.stepY << ", \"viewX\": " << Player.viewX << ", \"viewY\": " << Player.viewY
+      << "},\n  \"inventory\": [";
+    for (int i = 0; i < InventorySize; ++i)
+        j << (i ? ", " : "") << "{\"name\": " << jsonString(Inventory[i].name) << ", \"count\": " << Inventory[i].count
+          << "}";
+    j << "],\n  \"tasks\": [";
+    for (int i = 0; i < TaskCount; ++i) j << (i ? ", " : "") << "{\"state\": " << TaskLog[i].state << "}";
+    j << "],\n  \"statusLine\": " << jsonString(StatusLine) << ",\n  \"messageLines\": [";
+    for (int i = 0; i < MessageLineCount; ++i) j << (i ? ", " : "") << jsonString(MessageLines[i]);
+    j << "],\n  \"bestTime\": " << BestTime << ",\n  \"sounds\": [";
+    const auto& plays = headlessSoundPlays();
+    for (size_t i = 0; i < plays.size(); ++i)
+        j << (i ? ", " : "") << "{\"time\": " << plays[i].timeMs << ", \"sample\": " << plays[i].sample << "}";
+    j << "]\n}\n";
+    return j.str();
+}
+
+int runReplay(const ReplayScript& script) {
+    headlessReset();
+    Runner runner{script.steps};
+    headlessSetClockHook([&runner] { runner.advance(); });
+    int status = 0;
+    try {
+        runner.advance();  // what the script does at time 0, before the game starts
+        status = runGame();
+    } catch (const ProgramExit& exit) {
+        status = exit.status;
+    }
+    headlessSetClockHook(nullptr);
+    return status;
+}

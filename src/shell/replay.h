@@ -1,0 +1,28 @@
+// The replay runner: drives the real game on the headless backend from a script of timed key
+// presses, typed characters, screenshots and state dumps. docs/replay.md describes the format.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ReplayStep {
+    enum Kind { Wait, Hold, Press, Release, Type, Shot, Dump, Until } kind = Wait;
+    int line = 0;
+    std::vector<int> keys;  // scancodes, for hold, press and release
+    int milliseconds = 0;   // wait, hold, until
+    int character = 0;      // type
+    int state = 0;          // until
+    std::string path;       // shot, dump
+};
+
+struct ReplayScript {
+    std::vector<ReplayStep> steps;
+};
+
+// Parses a script; on a malformed line returns false with "line N: why" in error.
+bool parseReplay(const std::string& text, ReplayScript& script, std::string& error);
+// Runs the game under the script until the script ends (status 0), the game ends by itself
+// (its own status) or an `until` runs out of time (status 3).
+int runReplay(const ReplayScript& script);
+// The game's state as the `dump` command writes it.
+std::string dumpStateJson();

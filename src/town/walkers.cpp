@@ -1,0 +1,4 @@
+#include "town/walkers.h"
+void loadWalkerArt() {}
+void updateWalkers() {}
+void drawWalkers() {}

@@ -1,0 +1,24 @@
+// All text shown outside the status bar: the framed panel of up to 21 lines over the darkened
+// playfield, the one-line prompt, the waits for Space or Escape, and the grey and darken effects.
+// A line starting with '%' is shown without it in light blue (the player's own lines); any
+// other line is shown whole in white.
+#pragma once
+
+#include <string>
+
+constexpr int MessageLineCount = 21;
+extern std::string MessageLines[MessageLineCount];
+// The status bar's text: '#' marks a hint (yellow strip), '%' a mishap (red strip).
+extern std::string StatusLine;
+
+void clearMessages();
+void drawPanelFrame();
+void showMessages();
+void waitSpaceOrEscape();
+void showMessagesAndWait();
+// Like waitSpaceOrEscape, but says which key ended the wait (57 Space, 1 Escape) and leaves the
+// typed keys queued.
+int waitTitleKey();
+void showPrompt(const std::string& text);
+void greyPlayfield();
+void darkenPlayfield();

@@ -1,0 +1,15 @@
+// The 64-pixel bar below the playfield: the status line in its marker's colours, and the first
+// eleven inventory slots as icons with their counts.
+#pragma once
+
+#include "platform/platform.h"
+
+constexpr int StatusIconCount = 21;
+extern Image StatusIcons[StatusIconCount];
+// The screen's size and depth as read back when the window opened.
+extern int DisplayWidth, DisplayHeight, DisplayDepth;
+
+void loadStatusIcons();
+// The icon index for an item name: 1..12 for the game's items, 0 (the empty box) otherwise.
+int statusIconFor(const std::string& name);
+void drawStatusBar();

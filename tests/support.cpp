@@ -1,0 +1,78 @@
+#include "support.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "shell/replay.h"
+
+namespace fs = std::filesystem;
+
+GameFolder::GameFolder() {
+    previous = fs::current_path().string();
+    char pattern[] = "/tmp/tumblewick-test-XXXXXX";
+    path = mkdtemp(pattern);
+    for (const char* data : {"gfx", "maps", "wav"})
+        fs::create_directory_symlink(fs::path(TW_GAME_DIR) / data, fs::path(path) / data);
+    fs::current_path(path);
+}
+
+GameFolder::~GameFolder() {
+    fs::current_path(previous);
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+}
+
+void openHeadlessScreen() {
+    headlessReset();
+    openScreen(ScreenWidth, ScreenHeight, 32);
+}
+
+int runScript(const std::string& script) {
+    ReplayScript parsed;
+    std::string error;
+    EXPECT_TRUE(parseReplay(script, parsed, error)) << error;
+    return runReplay(parsed);
+}
+
+std::string readFileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFileBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+bool fileExists(const std::string& path) { return fs::exists(path); }
+
+std::string mapBitmap(int width, int height, int pixelCount, unsigned (*colourAt)(int column, int row)) {
+    std::string b(54, '\0');
+    b[0] = 'B';
+    b[1] = 'M';
+    auto put32 = [&b](size_t at, int32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+    };
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, width);
+    put32(22, height);
+    b[26] = 1;
+    b[28] = 24;
+    for (int n = 0; n < pixelCount; ++n) {
+        int row = n / (width > 0 ? width : 1), column = n % (width > 0 ? width : 1);
+        unsigned rgb = colourAt(column, height - 1 - row);
+        b += static_cast<char>(rgb & 0xFF);
+        b += static_cast<char>((rgb >> 8) & 0xFF);
+        b += static_cast<char>((rgb >> 16) & 0xFF);
+    }
+    return b;
+}

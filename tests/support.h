@@ -1,0 +1,28 @@
+// Helpers shared by the tests.
+#pragma once
+
+#include <string>
+
+#include "platform/headless.h"
+
+// Moves the test into a fresh folder of its own holding links to the built game's data (gfx,
+// maps, wav), so that a test may write save.dat and screenshots freely; removes it afterwards.
+struct GameFolder {
+    GameFolder();
+    ~GameFolder();
+    std::string path;
+    std::string previous;
+};
+
+// A fresh headless backend with its 640 x 480 screen open and the clock at 0.
+void openHeadlessScreen();
+
+// Parses and runs a replay script (which must parse) and returns the runner's status.
+int runScript(const std::string& script);
+
+std::string readFileText(const std::string& path);
+void writeFileBytes(const std::string& path, const std::string& bytes);
+bool fileExists(const std::string& path);
+
+// The BGR bytes of a 24-bit BMP made in memory, bottom-up with no row padding, as map images are.
+std::string mapBitmap(int width, int height, int pixelCount, unsigned (*colourAt)(int column, int row));
