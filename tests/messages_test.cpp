@@ -70,7 +70,7 @@ TEST(Panel, MarkersChooseColoursAndAreNotShown) {
     clearMessages();
     MessageLines[0] = "%Player";
     MessageLines[2] = "#Hint";
-    MessageLines[4] = "%";
+    MessageLines[4] = std::string(1, '%');  // only the marker
     MessageLines[6] = "Plain";
     showMessages();
     EXPECT_GT(colourInLine(0, 6, 0xFF0099FF), 0);

@@ -76,3 +76,18 @@ std::string mapBitmap(int width, int height, int pixelCount, unsigned (*colourAt
     }
     return b;
 }
+
+bool textShownAt(const Image& img, int x, int y, const std::string& text, uint32_t colour, bool overDrawing) {
+    Image reference;
+    createImage(reference, 8 * static_cast<int>(text.size()), 16, 0);
+    setTextColour(0xFFFFFFFF);
+    drawText(reference, 0, 0, text);
+    for (int ry = 0; ry < reference.height; ++ry)
+        for (int rx = 0; rx < reference.width; ++rx)
+        {
+            const bool lit = pixelAt(reference, rx, ry) == 0xFFFFFFFF;
+            const bool coloured = pixelAt(img, x + rx, y + ry) == colour;
+            if (lit ? !coloured : coloured && !overDrawing) return false;
+        }
+    return true;
+}

@@ -1,6 +1,7 @@
 // Helpers shared by the tests.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/headless.h"
@@ -26,3 +27,9 @@ bool fileExists(const std::string& path);
 
 // The BGR bytes of a 24-bit BMP made in memory, bottom-up with no row padding, as map images are.
 std::string mapBitmap(int width, int height, int pixelCount, unsigned (*colourAt)(int column, int row));
+
+struct Image;
+// Whether the pixels of img in the cells of `text` drawn at (x, y) are `colour` exactly where the
+// font lights them, and (unless overDrawing is set, for text drawn over a picture) nowhere else.
+bool textShownAt(const Image& img, int x, int y, const std::string& text, uint32_t colour,
+                 bool overDrawing = false);
