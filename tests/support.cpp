@@ -17,8 +17,10 @@ GameFolder::GameFolder() {
     previous = fs::current_path().string();
     char pattern[] = "/tmp/tumblewick-test-XXXXXX";
     path = mkdtemp(pattern);
-    for (const char* data : {"gfx", "maps", "wav"})
+    for (const char* data : {"gfx", "wav"})
         fs::create_directory_symlink(fs::path(TW_GAME_DIR) / data, fs::path(path) / data);
+    // Maps are copied, so a test may replace one with a fixture of its own.
+    fs::copy(fs::path(TW_GAME_DIR) / "maps", fs::path(path) / "maps", fs::copy_options::recursive);
     fs::current_path(path);
 }
 

@@ -6,8 +6,9 @@
 
 #include "platform/headless.h"
 
-// Moves the test into a fresh folder of its own holding links to the built game's data (gfx,
-// maps, wav), so that a test may write save.dat and screenshots freely; removes it afterwards.
+// Moves the test into a fresh folder of its own holding the built game's data (gfx and wav
+// linked, maps copied), so that a test may write save.dat, screenshots and fixture maps freely;
+// removes it afterwards.
 struct GameFolder {
     GameFolder();
     ~GameFolder();
