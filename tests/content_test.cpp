@@ -1,0 +1,112 @@
+// The shipped maps keep the promises the rest of the game relies on.
+#include <gtest/gtest.h>
+
+#include <queue>
+#include <set>
+#include <utility>
+
+#include "model/grid.h"
+#include "model/player.h"
+#include "model/tasks.h"
+#include "support.h"
+#include "town/town.h"
+
+namespace {
+
+using Cell = std::pair<int, int>;
+
+// Every cell the player can walk to from the start, over the 60 x 39 town.
+std::set<Cell> reachableFromStart() {
+    std::set<Cell> seen{{8, 8}};
+    std::queue<Cell> next;
+    next.push({8, 8});
+    while (!next.empty()) {
+        auto [c, r] = next.front();
+        next.pop();
+        for (auto [dc, dr] : {Cell{0, -1}, {0, 1}, {-1, 0}, {1, 0}}) {
+            Cell n{c + dc, r + dr};
+            if (n.first < 0 || n.second < 0 || n.first >= 60 || n.second >= 39) continue;
+            if (gridCell(static_cast<const AreaGrid&>(TownGrid), n.first, n.second).solid || seen.count(n)) continue;
+            seen.insert(n);
+            next.push(n);
+        }
+    }
+    return seen;
+}
+
+Cell findKind(int kind) {
+    for (int c = 0; c < 60; ++c)
+        for (int r = 0; r < 39; ++r)
+            if (gridCell(TownGrid, c, r).kind == kind) return {c, r};
+    return {-1, -1};
+}
+
+int WalkerPixels = 0;
+void countWalkers(int, int, int red, int green, int blue) {
+    WalkerPixels += red == 0xFF && green == 0x80 && blue == 0xFF;
+}
+
+TEST(ShippedTown, EveryQuestPlaceIsReachableAndEveryEdgeIsClosedButItsExits) {
+    GameFolder folder;
+    createGrid(TownGrid, 65, 65);
+    resetTasks(-1);
+    loadTownMap();
+    const auto reach = reachableFromStart();
+    EXPECT_EQ(gridCell(TownGrid, 8, 8).solid, 0);
+    auto [oldmanX, oldmanY] = findKind(TownOldman);
+    auto [guardX, guardY] = findKind(TownGuard);
+    EXPECT_TRUE(reach.count({oldmanX, oldmanY + 1})) << "below Mr Oldman";
+    EXPECT_TRUE(reach.count({guardX, guardY + 1})) << "below the guard";
+    EXPECT_TRUE(reach.count(findKind(TownShopDoor))) << "the shop";
+    EXPECT_TRUE(reach.count(findKind(TownMineHole))) << "a mine hole";
+    bool forest = false, fishLake = false;
+    for (auto [c, r] : reach) {
+        EXPECT_NE(r, 0) << "the mountain before the sweets, at column " << c;
+        EXPECT_NE(r, 38) << "the bottom edge at column " << c;
+        if (c == 0) {
+            EXPECT_GE(r, 26) << "column 0 off the forest's screen";
+            forest = true;
+        }
+        if (c == 59) {
+            EXPECT_TRUE(r >= 13 && r < 26) << "column 59 at row " << r;
+            fishLake = true;
+        }
+    }
+    EXPECT_TRUE(forest);
+    EXPECT_TRUE(fishLake);
+
+    // With the sweets given and the last quest started, the mountain and the jellyfish lake open.
+    TaskLog[1].state = TaskCompleted;
+    TaskLog[2].state = TaskActive;
+    loadTownMap();
+    bool mountain = false, jellyfishLake = false;
+    for (auto [c, r] : reachableFromStart()) {
+        mountain |= r == 0;
+        jellyfishLake |= c == 59 && r < 13;
+    }
+    EXPECT_TRUE(mountain);
+    EXPECT_TRUE(jellyfishLake);
+}
+
+TEST(ShippedTown, HousesSitWithinOneScreenAndWalkersAreAtMostEleven) {
+    GameFolder folder;
+    createGrid(TownGrid, 65, 65);
+    resetTasks(-1);
+    loadTownMap();
+    int houses = 0;
+    for (int c = 0; c < 60; ++c)
+        for (int r = 0; r < 39; ++r) {
+            const int kind = gridCell(TownGrid, c, r).kind;
+            if (kind != TownHouseOne && kind != TownHouseTwo) continue;
+            ++houses;
+            EXPECT_LE(c % 20, 16) << "a house cut by a screen edge at " << c << "," << r;
+            EXPECT_LE(r % 13, 9) << "a house cut by a screen edge at " << c << "," << r;
+        }
+    EXPECT_GE(houses, 3);
+    WalkerPixels = 0;
+    readMapBitmap("maps/town.bmp", 65, 65, countWalkers);
+    EXPECT_GT(WalkerPixels, 0);
+    EXPECT_LE(WalkerPixels, 11);
+}
+
+}  // namespace
