@@ -4,6 +4,7 @@
 #include "model/player.h"
 #include "platform/platform.h"
 #include "shell/game.h"
+#include "town/town.h"
 
 namespace {
 SavedPosition ForestTownPosition;
@@ -12,7 +13,7 @@ SavedPosition ForestTownPosition;
 void loadForestArt(int) {}
 void loadForestMap() {}
 void enterForest() { savePosition(ForestTownPosition); }
-void drawForest() { fillBox(Screen, 0, 0, 639, 415, 0xFF000000); }
+void drawForest() { drawTown(); }  // the town stays in view until the way opens
 void handleForestInput() { GameState = StateTown; }
 void updateGhosts() {}
 void returnFromForest() { restorePosition(ForestTownPosition); }

@@ -4,6 +4,7 @@
 #include "model/player.h"
 #include "platform/platform.h"
 #include "shell/game.h"
+#include "town/town.h"
 
 namespace {
 SavedPosition LakeTownPosition;
@@ -12,7 +13,7 @@ SavedPosition LakeTownPosition;
 void createLakeImages() {}
 void loadLakeArt() {}
 void setUpLake(int) { savePosition(LakeTownPosition); }
-void drawLake() { fillBox(Screen, 0, 0, 639, 415, 0xFF000000); }
+void drawLake() { drawTown(); }  // the town stays in view until the way opens
 void handleBoatInput() { GameState = StateTown; }
 void updateLake() {}
 void returnFromLake() { restorePosition(LakeTownPosition); }

@@ -3,10 +3,11 @@
 
 #include "platform/platform.h"
 #include "shell/game.h"
+#include "town/town.h"
 
 void loadMineArt(int) {}
 void loadMineMap() {}
 void placeAtMineExit() {}
-void drawMine() { fillBox(Screen, 0, 0, 639, 415, 0xFF000000); }
+void drawMine() { drawTown(); }  // the town stays in view until the way opens
 void handleMineInput() { GameState = StateTown; }
 void updateMine() {}

@@ -4,6 +4,7 @@
 #include "model/player.h"
 #include "platform/platform.h"
 #include "shell/game.h"
+#include "town/town.h"
 
 namespace {
 SavedPosition ShopTownPosition;
@@ -13,6 +14,6 @@ void createShopImages() {}
 void loadShopArt() {}
 void loadShopMap() {}
 void enterShop() { savePosition(ShopTownPosition); }
-void drawShop() { fillBox(Screen, 0, 0, 639, 415, 0xFF000000); }
+void drawShop() { drawTown(); }  // the town stays in view until the way opens
 void updateShopInput() { GameState = StateTown; }
 void returnFromShop() { restorePosition(ShopTownPosition); }

@@ -4,6 +4,7 @@
 #include "model/player.h"
 #include "platform/platform.h"
 #include "shell/game.h"
+#include "town/town.h"
 
 namespace {
 SavedPosition MountainTownPosition;
@@ -13,7 +14,7 @@ void createMountainImages() {}
 void loadMountainArt() {}
 void loadMountainMap() {}
 void enterMountain() { savePosition(MountainTownPosition); }
-void drawMountain() { fillBox(Screen, 0, 0, 639, 415, 0xFF000000); }
+void drawMountain() { drawTown(); }  // the town stays in view until the way opens
 void updateMountainInput() { GameState = StateTown; }
 void updateMonsters() {}
 void returnFromMountain() { restorePosition(MountainTownPosition); }
