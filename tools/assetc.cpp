@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/bmp_header.h"
+
 namespace {
 
 [[noreturn]] void fail(const std::string& file, int line, const std::string& what) {
@@ -97,26 +99,11 @@ void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::fclose(f);
 }
 
-// 24-bit bottom-up BMP; rows padded to 4 bytes. pixels are 0xRRGGBB, top row first.
+// 24-bit bottom-up BMP; pixels are 0xRRGGBB, top row first.
 void writeBmp(const std::string& path, int w, int h, const std::vector<uint32_t>& pixels) {
-    int rowBytes = (w * 3 + 3) & ~3;
+    const int rowBytes = static_cast<int>(bmpRowBytes24(w));
     std::vector<uint8_t> b;
-    b.push_back('B');
-    b.push_back('M');
-    put32(b, 54 + rowBytes * h);
-    put32(b, 0);
-    put32(b, 54);
-    put32(b, 40);
-    put32(b, static_cast<uint32_t>(w));
-    put32(b, static_cast<uint32_t>(h));
-    put16(b, 1);
-    put16(b, 24);
-    put32(b, 0);
-    put32(b, rowBytes * h);
-    put32(b, 2834);
-    put32(b, 2834);
-    put32(b, 0);
-    put32(b, 0);
+    appendBmpHeader24(b, w, h);
     for (int row = h - 1; row >= 0; --row) {
         for (int x = 0; x < w; ++x) {
             uint32_t p = pixels[row * w + x];

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/bmp_header.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 
@@ -29,15 +30,6 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
     }
     closeFile(f);
     return ok;
-}
-
-void put16(std::vector<uint8_t>& b, uint32_t v) {
-    b.push_back(v & 0xFF);
-    b.push_back((v >> 8) & 0xFF);
-}
-void put32(std::vector<uint8_t>& b, uint32_t v) {
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
 }
 
 }  // namespace
@@ -79,26 +71,10 @@ bool loadBmp(Image& image, const std::string& path) {
 }
 
 bool saveImageBmp(const Image& image, const std::string& path) {
-    uint32_t rowBytes = (static_cast<uint32_t>(image.width) * 3 + 3) & ~3u;
-    uint32_t dataBytes = rowBytes * static_cast<uint32_t>(image.height);
+    const uint32_t rowBytes = bmpRowBytes24(image.width);
     std::vector<uint8_t> b;
-    b.reserve(54 + dataBytes);
-    b.push_back('B');
-    b.push_back('M');
-    put32(b, 54 + dataBytes);
-    put32(b, 0);
-    put32(b, 54);
-    put32(b, 40);
-    put32(b, static_cast<uint32_t>(image.width));
-    put32(b, static_cast<uint32_t>(image.height));
-    put16(b, 1);
-    put16(b, 24);
-    put32(b, 0);
-    put32(b, dataBytes);
-    put32(b, 2834);
-    put32(b, 2834);
-    put32(b, 0);
-    put32(b, 0);
+    b.reserve(54 + rowBytes * static_cast<size_t>(image.height));
+    appendBmpHeader24(b, image.width, image.height);
     for (int y = image.height - 1; y >= 0; --y) {
         const uint32_t* row = image.pixels.data() + static_cast<size_t>(y) * image.width;
         for (int x = 0; x < image.width; ++x) {
