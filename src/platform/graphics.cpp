@@ -7,6 +7,8 @@
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 
+extern const uint8_t FontGlyphs[95][16];
+
 Image Screen;
 
 namespace {
@@ -157,3 +159,8 @@ void unlockScreen() {
 }
 
 int screenLockDepth() { return LockDepth; }
+
+const unsigned char* glyphRows(int code) {
+    if (code < 32 || code > 126) return nullptr;
+    return FontGlyphs[code - 32];
+}

@@ -1,0 +1,78 @@
+// Keys and typed keys, pauses, the timer and the fixed-seed random generator, shared by both
+// backends; the backends feed the key events and provide the clock.
+#include <random>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
+
+namespace {
+std::mt19937 Random(20101130u);
+}
+
+double randomUnit() { return static_cast<double>(Random()) / 4294967296.0; }
+
+namespace {
+bool Held[KeyCount];
+bool PressedSinceQuery[KeyCount];
+std::vector<int> Typed;
+size_t TypedTotal = 0;     // every key ever queued
+size_t TypedNoticed = 0;   // TypedTotal at the last read or pause-until-typed
+}  // namespace
+
+void recordKeyEvent(int scancode, bool down) {
+    if (scancode <= 0 || scancode >= KeyCount) return;
+    Held[scancode] = down;
+    if (down) PressedSinceQuery[scancode] = true;
+}
+
+void clearAllKeys() {
+    for (int k = 0; k < KeyCount; ++k) Held[k] = PressedSinceQuery[k] = false;
+}
+
+void queueTypedKey(int code) {
+    Typed.push_back(code);
+    ++TypedTotal;
+}
+
+bool keyDown(int scancode) {
+    if (scancode <= 0 || scancode >= KeyCount) return false;
+    pumpEvents();
+    bool down = Held[scancode] || PressedSinceQuery[scancode];
+    PressedSinceQuery[scancode] = false;
+    return down;
+}
+
+int readTypedKey() {
+    pumpEvents();
+    TypedNoticed = TypedTotal;
+    if (Typed.empty()) return -1;
+    int code = Typed.front();
+    Typed.erase(Typed.begin());
+    return code;
+}
+
+int waitTypedKey() {
+    pumpEvents();
+    while (Typed.empty()) pause(10);
+    return readTypedKey();
+}
+
+void pauseUntilKeyTyped() {
+    pumpEvents();
+    while (TypedTotal == TypedNoticed) pause(10);
+    TypedNoticed = TypedTotal;
+}
+
+void pause(int milliseconds) {
+    if (milliseconds > 0) backendPause(milliseconds);
+    pumpEvents();
+}
+
+double timerSeconds() { return backendTimerSeconds(); }
+
+void resetKeyQueues() {
+    clearAllKeys();
+    Typed.clear();
+    TypedTotal = TypedNoticed = 0;
+}
