@@ -7,6 +7,7 @@
 
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "shell/replay.h"
 #include "support.h"
 
 namespace {
@@ -131,6 +132,26 @@ TEST(Keys, APressAndReleaseBetweenQueriesReadsAsDownOnce) {
     EXPECT_TRUE(keyDown(KeyUp));
     EXPECT_FALSE(keyDown(0));
     EXPECT_FALSE(keyDown(999));
+}
+
+TEST(Keys, AnUnreadTapIsForgottenAfterTheNextPassOrTwo) {
+    openHeadlessScreen();
+    headlessPressKey(KeyDown);
+    headlessReleaseKey(KeyDown);
+    pause(10);
+    EXPECT_TRUE(keyDown(KeyDown));  // a tap during one pass is read in the next
+    headlessPressKey(KeyDown);
+    headlessReleaseKey(KeyDown);
+    pause(10);
+    pause(10);
+    EXPECT_FALSE(keyDown(KeyDown));  // not read for two passes: gone
+}
+
+TEST(Keys, ATapDuringAStepIsNotActedOnWhenTheStepEnds) {
+    GameFolder folder;
+    EXPECT_EQ(runScript("hold space 20\nuntil town 100\nhold right 20\nwait 40\nhold down 10\nwait 300\n"), 0);
+    const std::string expected = "\"x\": 9, \"y\": 8";
+    EXPECT_NE(dumpStateJson().find(expected), std::string::npos) << dumpStateJson();
 }
 
 TEST(Keys, PauseUntilTypedEndsAtOnceOnlyForAKeyTypedSinceTheLastPause) {

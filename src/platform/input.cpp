@@ -14,7 +14,12 @@ double randomUnit() { return static_cast<double>(Random()) / 4294967296.0; }
 
 namespace {
 bool Held[KeyCount];
-bool PressedSinceQuery[KeyCount];
+// 0 when the key has no unread press; otherwise 1 + the pauses made since that press.
+// A press is remembered until the key is next read, but only through the next pass or two:
+// a tap made while the game was not looking at that key (during a step, or a conversation
+// that only waits for Space and Escape) is not acted on long afterwards.
+int UnreadPress[KeyCount];
+constexpr int LongestUnreadPress = 1;
 std::vector<int> Typed;
 size_t TypedTotal = 0;     // every key ever queued
 size_t TypedNoticed = 0;   // TypedTotal at the last read or pause-until-typed
@@ -23,11 +28,14 @@ size_t TypedNoticed = 0;   // TypedTotal at the last read or pause-until-typed
 void recordKeyEvent(int scancode, bool down) {
     if (scancode <= 0 || scancode >= KeyCount) return;
     Held[scancode] = down;
-    if (down) PressedSinceQuery[scancode] = true;
+    if (down) UnreadPress[scancode] = 1;
 }
 
 void clearAllKeys() {
-    for (int k = 0; k < KeyCount; ++k) Held[k] = PressedSinceQuery[k] = false;
+    for (int k = 0; k < KeyCount; ++k) {
+        Held[k] = false;
+        UnreadPress[k] = 0;
+    }
 }
 
 void queueTypedKey(int code) {
@@ -38,8 +46,8 @@ void queueTypedKey(int code) {
 bool keyDown(int scancode) {
     if (scancode <= 0 || scancode >= KeyCount) return false;
     pumpEvents();
-    bool down = Held[scancode] || PressedSinceQuery[scancode];
-    PressedSinceQuery[scancode] = false;
+    bool down = Held[scancode] || UnreadPress[scancode] != 0;
+    UnreadPress[scancode] = 0;
     return down;
 }
 
@@ -65,6 +73,8 @@ void pauseUntilKeyTyped() {
 }
 
 void pause(int milliseconds) {
+    for (int& press : UnreadPress)
+        if (press != 0 && ++press > 1 + LongestUnreadPress) press = 0;
     if (milliseconds > 0) backendPause(milliseconds);
     pumpEvents();
 }

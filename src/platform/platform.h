@@ -71,7 +71,8 @@ int screenDepth();
 void presentScreen();
 
 // ---------------------------------------------------------------------------------------------
-// Keys by PC set-1 scancode. A key pressed and released between two queries reads as down once.
+// Keys by PC set-1 scancode. A key pressed and released between two queries reads as down once,
+// provided it is read within the next pass or two.
 enum KeyCode : int {
     KeyEscape = 1,
     KeyT = 20,
