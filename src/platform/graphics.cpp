@@ -158,7 +158,6 @@ void unlockScreen() {
     if (--LockDepth == 0) presentScreen();
 }
 
-int screenLockDepth() { return LockDepth; }
 
 const unsigned char* glyphRows(int code) {
     if (code < 32 || code > 126) return nullptr;

@@ -54,7 +54,6 @@ void drawText(Image& target, int x, int y, const std::string& text);
 // made while no lock is held presents at once.
 void lockScreen();
 void unlockScreen();
-int screenLockDepth();
 
 // Writes the picture the window shows as a 24-bit BMP (54-byte header, rows bottom-up padded to
 // 4 bytes, 2834 pixels per metre), replacing the file. Returns whether it was written.

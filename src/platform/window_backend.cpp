@@ -33,9 +33,6 @@ int setOneScancode(SDL_Scancode sc) {
         case SDL_SCANCODE_LEFT: return 75;
         case SDL_SCANCODE_RIGHT: return 77;
         case SDL_SCANCODE_DOWN: return 80;
-        case SDL_SCANCODE_RETURN: return 28;
-        case SDL_SCANCODE_Y: return 21;
-        case SDL_SCANCODE_N: return 49;
         default: return 0;
     }
 }
