@@ -17,3 +17,4 @@ void drawForest() { drawTown(); }  // the town stays in view until the way opens
 void handleForestInput() { GameState = StateTown; }
 void updateGhosts() {}
 void returnFromForest() { restorePosition(ForestTownPosition); }
+void forgetForestPickings() {}

@@ -7,3 +7,5 @@ void drawForest();
 void handleForestInput();
 void updateGhosts();
 void returnFromForest();
+// A new game: all the fruit and the Earth Stone grow back, whatever earlier games picked.
+void forgetForestPickings();

@@ -17,3 +17,4 @@ void drawLake() { drawTown(); }  // the town stays in view until the way opens
 void handleBoatInput() { GameState = StateTown; }
 void updateLake() {}
 void returnFromLake() { restorePosition(LakeTownPosition); }
+void forgetLakeCatch() {}

@@ -7,3 +7,5 @@ void drawLake();
 void handleBoatInput();
 void updateLake();
 void returnFromLake();
+// A new game: every fish swims again and the Water Stone is back in the jellyfish lake.
+void forgetLakeCatch();

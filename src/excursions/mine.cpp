@@ -11,3 +11,4 @@ void placeAtMineExit() {}
 void drawMine() { drawTown(); }  // the town stays in view until the way opens
 void handleMineInput() { GameState = StateTown; }
 void updateMine() {}
+void forgetMineDiamonds() {}

@@ -6,3 +6,5 @@ void placeAtMineExit();
 void drawMine();
 void handleMineInput();
 void updateMine();
+// A new game: every diamond is back in the mine, whatever earlier games took.
+void forgetMineDiamonds();

@@ -36,6 +36,10 @@ void startNewGame() {
     resetInventory();
     resetTasks(-1);
     resetPlayer();
+    // Each game is a fresh world: what earlier games took from the areas is back.
+    forgetMineDiamonds();
+    forgetForestPickings();
+    forgetLakeCatch();
     GameState = StateTown;
     GameStartTime = timerSeconds();
 }
