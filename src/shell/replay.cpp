@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "model/grid.h"
 #include "model/inventory.h"
 #include "model/player.h"
 #include "model/tasks.h"
@@ -205,6 +206,64 @@ bool parseReplay(const std::string& text, ReplayScript& script, std::string& err
     return true;
 }
 
+namespace {
+
+// The kinds of the 20 x 13 cells of a page, as 13 lists of 20 integers.
+template <typename KindAt>
+std::string pageJson(KindAt kindAt) {
+    std::ostringstream j;
+    j << "[";
+    for (int row = 0; row < 13; ++row) {
+        j << (row ? ",\n    [" : "\n    [");
+        for (int column = 0; column < 20; ++column) j << (column ? ", " : "") << kindAt(column, row);
+        j << "]";
+    }
+    j << "\n  ]";
+    return j.str();
+}
+
+int townPageKind(int column, int row) {
+    return gridCell(static_cast<const AreaGrid&>(TownGrid), Player.viewX + column, Player.viewY + row).kind;
+}
+
+// The page the player sees, from the active area's own grid; an empty list where it has none.
+std::string screenJson() {
+    if (GameState == StateTown || GameState == StateMine) return pageJson(townPageKind);
+
+    // The shop's one screen.
+    if (GameState == StateShop) return "[]";
+
+    // The forest's page.
+    if (GameState == StateForest) return "[]";
+
+    // The mountain's screen.
+    if (GameState == StateMountain || GameState == StateFinished) return "[]";
+
+    return "[]";
+}
+
+// The mine's spikes.
+std::string spikesJson() {
+    return "[]";
+}
+
+// The forest's ghosts.
+std::string ghostsJson() {
+    return "[]";
+}
+
+// The fishing lake, while it is the active area.
+std::string lakeJson() {
+    return "{}";
+}
+
+// The mountain's monsters.
+std::string monstersJson() {
+    return "[]";
+}
+
+}  // namespace
+
 std::string dumpStateJson() {
     std::ostringstream j;
     j << "{\n  \"time\": " << headlessNowMs() << ",\n  \"passes\": " << LoopPasses << ",\n  \"gameState\": " << GameState
@@ -223,7 +282,12 @@ std::string dumpStateJson() {
     const auto& plays = headlessSoundPlays();
     for (size_t i = 0; i < plays.size(); ++i)
         j << (i ? ", " : "") << "{\"time\": " << plays[i].timeMs << ", \"sample\": " << plays[i].sample << "}";
-    j << "]\n}\n";
+    j << "],\n  \"screen\": " << screenJson();
+    j << ",\n  \"spikes\": " << spikesJson();
+    j << ",\n  \"ghosts\": " << ghostsJson();
+    j << ",\n  \"lake\": " << lakeJson();
+    j << ",\n  \"monsters\": " << monstersJson();
+    j << "\n}\n";
     return j.str();
 }
 
