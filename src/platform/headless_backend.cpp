@@ -81,4 +81,5 @@ void headlessReset() {
     SamplesLoaded = 0;
     Plays.clear();
     resetKeyQueues();
+    restartRandom();
 }

@@ -12,6 +12,8 @@ std::mt19937 Random(20101130u);
 
 double randomUnit() { return static_cast<double>(Random()) / 4294967296.0; }
 
+void restartRandom() { Random.seed(20101130u); }
+
 namespace {
 bool Held[KeyCount];
 // 0 when the key has no unread press; otherwise 1 + the pauses made since that press.

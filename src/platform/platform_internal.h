@@ -23,3 +23,4 @@ std::string localPath(const std::string& path);
 // The picture the window shows now (backends).
 const struct Image& presentedPicture();
 void resetKeyQueues();  // headless reset: no keys held, nothing typed
+void restartRandom();   // headless reset: the random sequence starts again, as in a new run

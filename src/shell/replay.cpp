@@ -291,6 +291,15 @@ std::string dumpStateJson() {
     return j.str();
 }
 
+void pressReplayKeys(const std::vector<int>& keys) { pressKeys(keys); }
+void releaseReplayKeys(const std::vector<int>& keys) { releaseKeys(keys); }
+
+std::string replayKeyName(int scancode) {
+    for (const KeyName& k : KeyNames)
+        if (k.scancode == scancode) return k.name;
+    return "";
+}
+
 int runReplay(const ReplayScript& script) {
     headlessReset();
     Runner runner{script.steps};

@@ -24,5 +24,10 @@ bool parseReplay(const std::string& text, ReplayScript& script, std::string& err
 // Runs the game under the script until the script ends (status 0), the game ends by itself
 // (its own status) or an `until` runs out of time (status 3).
 int runReplay(const ReplayScript& script);
+// Presses (and types, as a keyboard does) or releases keys exactly as a script's press and
+// release do; the name of a key as scripts write it ("space", "up", ...), or "" for none.
+void pressReplayKeys(const std::vector<int>& keys);
+void releaseReplayKeys(const std::vector<int>& keys);
+std::string replayKeyName(int scancode);
 // The game's state as the `dump` command writes it.
 std::string dumpStateJson();

@@ -1,0 +1,38 @@
+// The whole game, played through: from the title over every errand to "WELL DONE!", checked
+// at every milestone, then again in the same run. Written out as a plain replay script on the
+// way, which a replay of its own must follow to the same ending.
+//
+//   tumblewick-walkthrough [--script FILE]
+//
+// Run it in a folder that holds the game's data (gfx/, maps/, wav/), such as build/game.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "driver.h"
+#include "errands.h"
+
+int main(int argc, char** argv) {
+    std::string scriptPath;
+    for (int i = 1; i + 1 < argc; i += 2)
+        if (std::strcmp(argv[i], "--script") == 0) scriptPath = argv[i + 1];
+    int status = 0;
+    startDriver();
+    try {
+        playWholeRun();
+    } catch (const WalkthroughFailure& failure) {
+        std::fprintf(stderr, "walkthrough: FAILED: %s\n", failure.what.c_str());
+        status = 1;
+    }
+    stopDriver();
+    if (!scriptPath.empty()) {
+        std::ofstream out(scriptPath);
+        out << recordedScript();
+        if (!out) {
+            std::fprintf(stderr, "walkthrough: cannot write %s\n", scriptPath.c_str());
+            status = 1;
+        }
+    }
+    return status;
+}
