@@ -5,7 +5,7 @@ PACKAGES = cmake g++ make libsdl2-dev libsdl2-mixer-dev libgtest-dev googletest 
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps build run test bench clean
+.PHONY: deps build run test bench walkthrough screenshots clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -28,6 +28,17 @@ test: build
 
 bench: build
 	$(BUILD)/bench/tumblewick-bench
+
+# The whole game played through, written out as one plain replay script, build/walkthrough.txt.
+walkthrough: build
+	tests/walkthrough/run_walkthrough.sh $(BUILD)/game $(abspath $(BUILD))/tests/tumblewick-walkthrough $(abspath $(BUILD))/walkthrough.txt
+
+# Pictures of every place, taken by a replay of the walkthrough, as PNG in docs/screenshots/.
+screenshots: build
+	@command -v /usr/bin/convert >/dev/null || { $(SUDO) apt-get update && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends imagemagick; }
+	rm -rf $(BUILD)/shots && mkdir -p $(BUILD)/shots docs/screenshots
+	tests/walkthrough/run_walkthrough.sh $(BUILD)/game $(abspath $(BUILD))/tests/tumblewick-walkthrough $(abspath $(BUILD))/screenshots.txt $(abspath $(BUILD))/shots
+	for f in $(BUILD)/shots/*.bmp; do /usr/bin/convert "$$f" docs/screenshots/$$(basename "$$f" .bmp).png; done
 
 clean:
 	rm -rf $(BUILD)

@@ -33,6 +33,7 @@ struct Event {
 std::vector<Event> Events;
 std::vector<std::pair<std::string, std::string>> Dumps;
 std::string Section = "start";
+std::string ShotFolder;
 
 void atPause() {
     PassesSeen[0] = PassesSeen[1];
@@ -149,6 +150,12 @@ std::string dumpNow(const std::string& name) {
 }
 
 const std::vector<std::pair<std::string, std::string>>& dumpsTaken() { return Dumps; }
+
+void setShotFolder(const std::string& folder) { ShotFolder = folder; }
+
+void shotNow(const std::string& name) {
+    if (!ShotFolder.empty()) record("shot " + ShotFolder + "/" + name + ".bmp");
+}
 
 void check(bool condition, const std::string& what) {
     if (!condition) throw WalkthroughFailure{Section + ": " + what};

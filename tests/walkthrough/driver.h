@@ -42,6 +42,10 @@ int answerWaits(int maxWaits);
 std::string dumpNow(const std::string& name);
 const std::vector<std::pair<std::string, std::string>>& dumpsTaken();
 
+// Where the script's pictures go ("" for none): shotNow adds a `shot FOLDER/NAME.bmp` line.
+void setShotFolder(const std::string& folder);
+void shotNow(const std::string& name);
+
 void check(bool condition, const std::string& what);
 // The section of the walkthrough now running, for messages and the script's comments.
 void beginSection(const std::string& name);

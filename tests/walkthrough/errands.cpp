@@ -34,8 +34,31 @@ void talkTo(Cell person) {
     check(pressSpace() > 0, "nobody answered at (" + std::to_string(person.column) + ", " + std::to_string(person.row) + ")");
 }
 
+// The town's people and ways out (docs/town-map.md).
 const Cell Oldman{11, 5};
 const Cell Guard{27, 3};
+const Cell ShopDoor{33, 8};
+const Cell MountainPath{28, 0};
+const Cell ForestWay{0, 32};
+const Cell FishLakeWay{59, 16};
+const Cell JellyfishLakeWay{59, 4};
+const Cell MineHoles[] = {{9, 16}, {50, 33}};
+
+// Walks to a town cell on an edge and on over it, into the area beyond.
+void leaveTownBy(Cell edge, int dx, int dy, int state) {
+    walkInTown(edge);
+    pressToward(dx, dy);
+    tickUntil([state] { return GameState == state; }, 500, "the way out did not lead on");
+    tickFor(30);
+}
+
+// Stands on a cell and presses Space: the mine hole and the shop door.
+void enterByDoor(Cell door, int state) {
+    walkInTown(door);
+    holdKey(KeySpace, 20);
+    tickUntil([state] { return GameState == state; }, 500, "Space did not lead in");
+    tickFor(30);
+}
 
 void startGame() {
     tickUntil([] { return GameState == StateTitle && gameIsWaiting(); }, 2000, "the title never showed");

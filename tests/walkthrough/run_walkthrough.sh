@@ -2,9 +2,10 @@
 # Plays the walkthrough in a fresh copy of the game folder, writes it out as a plain replay
 # script, replays that script in another fresh copy, and checks that the replay passed through
 # the same states and set the same best time, below the default of 20 minutes.
-#   run_walkthrough.sh GAME_DIR WALKTHROUGH_PROGRAM SCRIPT_OUT
+#   run_walkthrough.sh GAME_DIR WALKTHROUGH_PROGRAM SCRIPT_OUT [SHOT_FOLDER]
+# With a shot folder, the script also takes pictures of the places on the way into it.
 set -eu
-game=$1 program=$2 script=$3
+game=$1 program=$2 script=$3 shots=${4:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for copy in played replayed; do
@@ -12,7 +13,11 @@ for copy in played replayed; do
   cp -R "$game/gfx" "$game/maps" "$game/wav" "$game/tumblewick-replay" "$work/$copy/"
 done
 start=$(date +%s.%N)
-(cd "$work/played" && "$program" --script "$script")
+if [ -n "$shots" ]; then
+  (cd "$work/played" && "$program" --script "$script" --shots "$shots")
+else
+  (cd "$work/played" && "$program" --script "$script")
+fi
 (cd "$work/replayed" && ./tumblewick-replay "$script")
 end=$(date +%s.%N)
 for dump in "$work"/played/walkthrough-*.json; do

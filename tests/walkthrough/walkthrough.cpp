@@ -2,7 +2,9 @@
 // at every milestone, then again in the same run. Written out as a plain replay script on the
 // way, which a replay of its own must follow to the same ending.
 //
-//   tumblewick-walkthrough [--script FILE]
+//   tumblewick-walkthrough [--script FILE] [--shots FOLDER]
+//
+// With --shots, the script also writes pictures of the places on the way into FOLDER.
 //
 // Run it in a folder that holds the game's data (gfx/, maps/, wav/), such as build/game.
 #include <cstdio>
@@ -15,8 +17,10 @@
 
 int main(int argc, char** argv) {
     std::string scriptPath;
-    for (int i = 1; i + 1 < argc; i += 2)
+    for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--script") == 0) scriptPath = argv[i + 1];
+        else if (std::strcmp(argv[i], "--shots") == 0) setShotFolder(argv[i + 1]);
+    }
     int status = 0;
     startDriver();
     try {
