@@ -403,7 +403,7 @@ TEST(MineReplay, DownTheMazeHoleForADiamondAndBackUpTheLadder) {
         "hold down 150\nhold left 300\nhold right 300\nhold up 150\n"
         "wait 20\n"
         "dump taken.json\n"
-        "hold up 30\n"
+        "press up\nrelease up\n"
         "until town 1000\n"
         "wait 20\n"
         "dump back.json\n");
