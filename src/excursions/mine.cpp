@@ -272,6 +272,9 @@ void settleMineDiamonds(int newTaken) {
         if (cell.taken == 2) cell.taken = newTaken;
 }
 
+// A new game starts with every diamond back in the mine: the diamonds a first game took for good
+// would otherwise be missing from every later game of the run, which could then never afford the
+// shop's goods.
 void forgetMineDiamonds() {
     for (MapCell& cell : TownGrid.cells) cell.taken = 0;
 }
