@@ -381,6 +381,13 @@ TEST_F(MineTest, ASpikeInThePagesLeftColumnOrTopRowIsNotDrawn) {
             for (int x = 32 * c.x; x < 32 * c.x + 32; ++x) painted += pixelAt(Screen, x, y) != 0xFF000000;
         EXPECT_EQ(painted > 0, c.drawn) << c.x << "," << c.y;
     }
+    // Unseen, it still hits.
+    SpikeTable[0] = Spike{};
+    SpikeTable[0].active = 1;
+    SpikeTable[0].y = 1;
+    placePlayer(0, 0, 0, 1);
+    updateMine();
+    EXPECT_EQ(GameState, StateTown);
 }
 
 TEST(MineReplay, DownTheMazeHoleForADiamondAndBackUpTheLadder) {
