@@ -391,3 +391,51 @@ TEST_F(ForestTest, AGhostArrivingAsThePlayerWalksOutIsTooLate) {
 }
 
 }  // namespace
+
+namespace {
+
+// Moves as letters and step counts ("L3 U1": three steps left, one up), as replay holds: a step
+// takes 150 ms of held key.
+std::string walk(const std::string& moves) {
+    std::string script;
+    for (size_t at = 0; at < moves.size();) {
+        const char letter = moves[at];
+        size_t end = moves.find(' ', at);
+        if (end == std::string::npos) end = moves.size();
+        const int steps = std::stoi(moves.substr(at + 1, end - at - 1));
+        const char* key = letter == 'U' ? "up" : letter == 'D' ? "down" : letter == 'L' ? "left" : "right";
+        script += "hold " + std::string(key) + " " + std::to_string(150 * steps) + "\n";
+        at = end + 1;
+    }
+    return script;
+}
+
+// A new game walks from the start to the town's forest exit and in, at map row 32.
+const std::string IntoTheForest = "hold space 30\nuntil town 1000\nwait 211\n" +
+                                  walk("R12 D1 R3 D4 R2 D6 R2 D11 L14 D2 L13") +
+                                  "press left\nrelease left\nuntil forest 500\n";
+
+TEST(ForestReplay, TwoApplesAndTwoCherriesGatheredPastTheGhostsAndCarriedOut) {
+    GameFolder folder;
+    const int status = runScript(
+        IntoTheForest +
+        // The apple of the first page, through the north gate to an apple and a cherry, west to
+        // a cherry, and back the same way.
+        walk("U1 L2 U3 L5 D2 L2 U2 L1 R1 D2 R2 U3 R2 U7 L2 U1 L6 D2 L2 D2 R1 L1 U4 R4 U2 R1 U2 R1 L1 D2 L1 D2"
+             " L4 D1 L2 U1 L4 D1 L4 U1 L4 U1 L1 R1 D1 R4 D1 R2 U1 R6 D1 R2 U1 R7 D3 R3 D6 R1 D2 R1 D2 R3") +
+        "dump inside.json\npress right\nrelease right\nuntil town 500\nwait 50\ndump home.json\n");
+    EXPECT_EQ(status, 0);
+    const std::string inside = readFileText("inside.json");
+    EXPECT_NE(inside.find("\"x\": 19, \"y\": 6, \"offsetX\": 0"), std::string::npos) << "at the way out";
+    EXPECT_NE(inside.find("\"statusLine\": \"Haunted Fruit Forest\""), std::string::npos);
+    EXPECT_NE(inside.find("\"ghosts\": [{\"type\": "), std::string::npos);
+    const std::string home = readFileText("home.json");
+    EXPECT_NE(home.find("{\"name\": \"Apple\", \"count\": 2}"), std::string::npos) << home;
+    EXPECT_NE(home.find("{\"name\": \"Cherry\", \"count\": 2}"), std::string::npos);
+    EXPECT_NE(home.find("\"x\": 0, \"y\": 6, \"offsetX\": 0, \"offsetY\": 0, \"stepX\": 0, \"stepY\": 0, \"viewX\": 0, "
+                        "\"viewY\": 26"),
+              std::string::npos)
+        << "back on the town's exit cell";
+}
+
+}  // namespace

@@ -231,3 +231,28 @@ TEST_F(LakeTest, DrawingShowsTheLineOnlyWhileTheHookIsDown) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LakeReplay, TwoFishLandedInTheFishLake) {
+    GameFolder folder;
+    std::string script =
+        "hold space 30\nuntil town 1000\n"
+        // Along the lakeside road to the town's right edge at row 16.
+        "hold right 1800\nhold down 150\nhold right 2850\nhold down 1050\nhold right 3000\n"
+        "press right\nrelease right\nuntil lake 500\nwait 50\ndump arrived.json\n"
+        "hold right 3000\n";  // out to the far side
+    for (int drop = 0; drop < 12; ++drop) script += "hold space 30\nwait 2500\n";
+    script += "dump fished.json\nhold left 4000\nuntil town 1000\n";
+    EXPECT_EQ(runScript(script), 0);
+    const std::string arrived = readFileText("arrived.json");
+    EXPECT_NE(arrived.find("\"lake\": {\"mode\": 1, \"creatures\": [{\"image\": "), std::string::npos) << arrived;
+    EXPECT_NE(arrived.find("\"y\": 260, \"direction\""), std::string::npos);
+    const std::string fished = readFileText("fished.json");
+    const size_t fish = fished.find("{\"name\": \"Fish\", \"count\": ");
+    ASSERT_NE(fish, std::string::npos) << fished;
+    EXPECT_GE(std::stoi(fished.substr(fish + 26)), 2);
+    EXPECT_NE(fished.find("\"down\": 0}"), std::string::npos);
+}
+
+}  // namespace
