@@ -277,7 +277,7 @@ std::string lakeJson() {
     for (int i = 0; i < used; ++i) {
         const LakeCreature& c = LakeCreatures[i];
         j << (i ? ", " : "") << "{\"image\": " << c.image << ", \"x\": " << c.x << ", \"y\": " << c.y
-          << ", \"direction\": " << c.direction << ", \"caught\": " << FishCaught[i] << "}";
+          << ", \"direction\": " << c.direction << ", \"caught\": " << (LakeMode == LakeFish ? FishCaught[i] : 0) << "}";
     }
     j << "], \"hook\": {\"x\": " << Hook.x << ", \"y\": " << Hook.y << ", \"speedY\": " << Hook.speedY
       << ", \"down\": " << HookDown << "}, \"waterStone\": {\"x\": " << WaterStone.x << ", \"y\": " << WaterStone.y
