@@ -256,6 +256,7 @@ void updateGhosts() {
         const int gy = ghost.y * 32 + ghost.offsetY;
         if ((within(px, gx) || within(px + 16, gx)) && (within(py, gy) || within(py + 31, gy))) hitByGhost();
     }
+    LeftByExit = false;  // the frame is over
 }
 
 void settleForestItems(int newTaken) {
