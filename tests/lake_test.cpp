@@ -89,10 +89,10 @@ TEST_F(LakeTest, TheFishLakeHasOneFishARowAndLandedFishStayAway) {
     // Two fish landed on an earlier visit: the next visit neither moves nor draws them.
     FishCaught[1] = FishCaught[4] = FishLanded;
     setUpLake(LakeFish);
-    const LakeCreature landed = LakeCreatures[1];
+    const LakeCreature landed = LakeCreatures[1], swimming = LakeCreatures[0];
     lakePass();
     EXPECT_EQ(LakeCreatures[1].x, landed.x);
-    EXPECT_NE(LakeCreatures[0].x, 0 + LakeCreatures[0].x - LakeCreatures[0].direction);
+    EXPECT_NE(LakeCreatures[0].x, swimming.x);
     drawLake();
     const Image withoutThem = Screen;
     FishCaught[1] = FishCaught[4] = FishSwimming;
