@@ -119,6 +119,13 @@ TEST_F(ShippedMountain, LoadsWithAtMostElevenMonstersAndTheArrivalOnALadder) {
     EXPECT_EQ(mountain(ProfessorsPlace.first, ProfessorsPlace.second).solid, 0);
     EXPECT_EQ(mountain(ProfessorsPlace.first, ProfessorsPlace.second + 1).solid, 1);
     EXPECT_EQ(mountain(ProfessorsPlace.first - 1, ProfessorsPlace.second).kind, MountainProfessor);
+    // The skies end at pixel row 400, so the bottom rows of the two sky screens are whole tiles.
+    for (int j = 0; j < 20; ++j) {
+        for (auto [c, r] : {Cell{20 + j, 51}, Cell{j, 12}}) {
+            const int kind = mountain(c, r).kind;
+            EXPECT_TRUE(kind == MountainWaterFloor || kind == MountainGrass || kind == MountainBlock) << c << "," << r;
+        }
+    }
     // The other world has the same pillars and the professor where he stood.
     for (int column : {6, 8, 12, 14}) EXPECT_EQ(mountain(column, 7).kind, MountainPillar) << column;
     EXPECT_EQ(mountain(4, 8).kind, MountainProfessor);
