@@ -147,7 +147,9 @@ TEST_F(ShippedMountain, TheClimbReachesTheProfessorAndEveryWayHomeLandsOnTheTown
             for (auto [c, r] : reach.cells) {
                 ASSERT_TRUE(c >= 0 && c < 80 && r >= 0 && r < 52) << c << "," << r;
                 EXPECT_FALSE(c < 20 && r < 13) << "the other world at " << c << "," << r;
-                if (r == 51) EXPECT_EQ(c, 8) << "row 51 reached in column " << c;
+                if (r == 51) {
+                    EXPECT_EQ(c, 8) << "row 51 reached in column " << c;
+                }
             }
             // Down on row 51 keeps the screen column and the town's saved view: town screen 1, row 0.
             EXPECT_FALSE(reach.homeColumns.empty());
