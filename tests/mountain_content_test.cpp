@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "model/grid.h"
+#include "model/inventory.h"
 #include "model/player.h"
 #include "model/tasks.h"
 #include "mountain/mountain.h"
@@ -15,6 +16,7 @@
 #include "shell/game.h"
 #include "support.h"
 #include "town/town.h"
+#include "ui/messages.h"
 
 namespace {
 
@@ -202,6 +204,144 @@ TEST_F(ShippedMountain, MonstersKeepToTheirScreensOutOfRockAndTheNativesAwayFrom
             }
         }
     }
+}
+
+// A player who watches the monsters: the real loop, pass by pass, with keys held for one step at
+// a time and waits on the ladders until the way is clear.
+struct Climber {
+    bool answering = false;  // Space taps answer the professor's pages
+
+    const Spider& monsterOn(int row, int near) {
+        const Spider* best = nullptr;
+        for (const Spider& s : SpiderTable)
+            if (s.active && s.y == row && (!best || std::abs(s.x - near) < std::abs(best->x - near))) best = &s;
+        EXPECT_NE(best, nullptr) << "no monster on row " << row;
+        return *best;
+    }
+    static int left(const Spider& s) { return 32 * s.x + s.offsetX; }
+
+    void pass() {
+        const Cell at = standing();
+        runPass();
+        ASSERT_EQ(GameState, StateMountain) << "touched near " << at.first << "," << at.second;
+    }
+    void walk(int key, int steps) {
+        for (int i = 0; i < steps; ++i) {
+            const Cell from = standing();
+            headlessPressKey(key);
+            pass();
+            headlessReleaseKey(key);
+            keyDown(key);
+            for (int n = 0; n < 20 && (Player.stepX || Player.stepY); ++n) pass();
+            ASSERT_NE(standing(), from) << "stuck at " << from.first << "," << from.second << " key " << key;
+            ASSERT_EQ(GameState, StateMountain);
+        }
+    }
+    // Waits until the monster on that row is well away from the column, walking away from it
+    // (direction +1 east, -1 west).
+    void waitFor(int row, int column, int direction) {
+        for (int n = 0; n < 3000; ++n) {
+            const Spider& s = monsterOn(row, column);
+            const int gap = (left(s) - 32 * column) * direction;
+            if (s.stepX == direction && gap > 48) return;
+            pass();
+        }
+        FAIL() << "the monster on row " << row << " never cleared column " << column;
+    }
+    void talk() {
+        headlessPressKey(KeySpace);
+        runPass();
+        headlessReleaseKey(KeySpace);
+        answering = true;
+        runPass();
+        answering = false;
+    }
+};
+
+TEST(ShippedMountainClimb, APlayerCanClimbPastTheMonstersToTheProfessorTwiceInARun) {
+    GameFolder folder;
+    openHeadlessScreen();
+    startUp();
+    resetTasks(-1);
+    resetInventory();
+    TaskLog[1].state = TaskCompleted;
+    loadTownMap();
+    GameState = StateTown;
+    Player = PlayerRecord{};
+    Player.viewX = 20;
+    Player.x = 8;
+    Climber c;
+    headlessSetClockHook([&c] {
+        static bool down = false;
+        if (!c.answering && StatusLine.rfind("%You hit", 0) != 0) return;
+        down = !down;
+        if (down) headlessPressKey(KeySpace);
+        else headlessReleaseKey(KeySpace);
+    });
+    auto upFromTheTown = [&c] {
+        headlessPressKey(KeyUp);
+        runPass();
+        headlessReleaseKey(KeyUp);
+        keyDown(KeyUp);
+        ASSERT_EQ(GameState, StateMountain);
+        ASSERT_EQ(standing(), Arrival);
+        c.walk(KeyUp, 6);  // the arrival ladder
+    };
+
+    // The long way, before the first talk.
+    upFromTheTown();
+    c.walk(KeyRight, 56);  // the bridge, the mountain's foot, the caves, to the ladder at 64
+    c.walk(KeyUp, 3);
+    c.waitFor(41, 64, -1);
+    c.walk(KeyUp, 1);
+    c.walk(KeyRight, 6);
+    c.walk(KeyUp, 2);
+    c.waitFor(38, 70, -1);
+    c.walk(KeyUp, 1);
+    c.walk(KeyRight, 4);
+    c.walk(KeyUp, 2);
+    c.waitFor(34, 74, 1);
+    c.walk(KeyUp, 2);
+    c.walk(KeyLeft, 10);
+    c.walk(KeyUp, 5);
+    c.walk(KeyLeft, 22);  // the gallery
+    c.walk(KeyDown, 5);
+    c.walk(KeyRight, 1);
+    c.pass();
+    EXPECT_EQ(StatusLine, "#Press Space to talk to Professor White!");
+    c.talk();
+    ASSERT_EQ(TaskLog[2].state, TaskActive);
+    ASSERT_EQ(standing(), ProfessorsPlace);
+
+    // Down the shaft the tremor opened, past the cavern's monster, and home.
+    c.walk(KeyLeft, 3);
+    c.walk(KeyDown, 7);
+    c.walk(KeyRight, 12);
+    c.walk(KeyDown, 1);
+    c.waitFor(43, 54, 1);
+    c.walk(KeyDown, 3);
+    c.walk(KeyLeft, 46);
+    c.walk(KeyDown, 6);
+    headlessPressKey(KeyDown);
+    runPass();
+    headlessReleaseKey(KeyDown);
+    keyDown(KeyDown);
+    ASSERT_EQ(GameState, StateTown);
+    EXPECT_EQ(Player.viewX + Player.x, 28);
+    EXPECT_EQ(Player.viewY + Player.y, 0);
+
+    // The short way up with the four stones, and the ending.
+    for (const char* stone : {"Earth_Stone", "Fire_Stone", "Water_Stone", "Air_Stone"}) addItem(stone);
+    upFromTheTown();
+    c.walk(KeyRight, 46);
+    c.waitFor(43, 54, -1);
+    c.walk(KeyUp, 4);
+    c.walk(KeyLeft, 12);
+    c.walk(KeyUp, 7);
+    c.walk(KeyRight, 1);
+    c.talk();
+    EXPECT_EQ(GameState, StateFinished);
+    headlessSetClockHook(nullptr);
 }
 
 }  // namespace
