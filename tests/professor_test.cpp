@@ -76,9 +76,9 @@ struct Watch {
     std::vector<Page> pages;
     std::vector<std::string> events;  // "page N", "prompt TEXT", "sample N", "state N"
     std::map<int64_t, int> presents;  // presents so far at each tick
-    std::vector<Image> pictures;      // the picture presented at each tick
+    std::vector<Image> pictures;  // the pictures presented at the first two ticks after a tremor sample
     size_t soundsSeen = 0;
-    bool keepPictures = false;
+    int picturesToKeep = 0;
 
     void note(const std::string& event) {
         if (events.empty() || events.back() != event) events.push_back(event);
@@ -88,7 +88,10 @@ struct Watch {
         const int64_t now = headlessNowMs();
         presents[now] = headlessPresentCount();
         const auto& plays = headlessSoundPlays();
-        for (; soundsSeen < plays.size(); ++soundsSeen) note("sample " + std::to_string(plays[soundsSeen].sample));
+        for (; soundsSeen < plays.size(); ++soundsSeen) {
+            note("sample " + std::to_string(plays[soundsSeen].sample));
+            if (plays[soundsSeen].sample == SampleTremor) picturesToKeep = 2;
+        }
         std::vector<std::string> lines(MessageLines, MessageLines + MessageLineCount);
         const Image& shown = headlessPresentedScreen();
         // A page is on view while its panel's closing line is shown.
@@ -99,7 +102,10 @@ struct Watch {
         for (const char* prompt :
              {"Press Space to place the Air Stone...", "Press Space to continue...", "To be continued?"})
             if (textShownAt(shown, 20, 11, prompt, 0xFFFFFFFF, true)) note(std::string("prompt ") + prompt);
-        if (keepPictures) pictures.push_back(shown);
+        if (picturesToKeep > 0) {
+            pictures.push_back(shown);
+            --picturesToKeep;
+        }
     }
 };
 
@@ -178,7 +184,6 @@ TEST_F(ProfessorTest, TheFirstTalkShowsThreePagesAroundATremorMovesThePlayerAndS
         ASSERT_EQ(boulders(), 2);
         standBesideTheProfessor();
         Watch watch;
-        watch.keepPictures = true;
         watchAndAnswer(watch);
         const size_t soundsBefore = headlessSoundPlays().size();
         pressSpace();
@@ -216,15 +221,9 @@ TEST_F(ProfessorTest, TheFirstTalkShowsThreePagesAroundATremorMovesThePlayerAndS
         EXPECT_EQ(watch.presents[tremor + 10] - watch.presents[tremor], 2);  // the stone placed, frame 1
         EXPECT_EQ(watch.presents[tremor + 410] - watch.presents[tremor + 10], 40);
         EXPECT_EQ(watch.pages[1].time, tremor + 420);  // the page's wait polls once more
-        int64_t t0 = tremor + 10;
-        size_t index = 0;
-        for (const auto& [time, count] : watch.presents) {
-            if (time == t0) break;
-            ++index;
-        }
-        ASSERT_LT(index + 1, watch.pictures.size());
-        const Image& down = watch.pictures[index];
-        const Image& up = watch.pictures[index + 1];
+        ASSERT_EQ(watch.pictures.size(), 2u);
+        const Image& down = watch.pictures[0];
+        const Image& up = watch.pictures[1];
         EXPECT_TRUE(shows(down, MountainImages[MountainAirStone], 192, 228));
         EXPECT_TRUE(shows(up, MountainImages[MountainAirStone], 192, 220));
         EXPECT_TRUE(shows(down, MountainImages[MountainProfessor], 128, 260));
@@ -270,7 +269,6 @@ TEST_F(ProfessorTest, WithAllFourStonesTheEndingPlaysInItsOrderAndKeepsTheStones
     const char* const stones[] = {"Air_Stone", "Earth_Stone", "Fire_Stone", "Water_Stone"};
     for (const char* stone : stones) addItem(stone);
     Watch watch;
-    watch.keepPictures = true;
     watchAndAnswer(watch);
     const size_t soundsBefore = headlessSoundPlays().size();
     pressSpace();
@@ -298,14 +296,9 @@ TEST_F(ProfessorTest, WithAllFourStonesTheEndingPlaysInItsOrderAndKeepsTheStones
         ASSERT_EQ(watch.presents[rush + 10 * frame] - watch.presents[rush + 10 * (frame - 1)], 1) << frame;
 
     // The tremor shakes the scene but not the four stones on their pillars.
-    size_t index = 0;
-    for (const auto& [time, count] : watch.presents) {
-        if (time == tremor + 10) break;
-        ++index;
-    }
-    ASSERT_LT(index + 1, watch.pictures.size());
-    for (const Image* frame : {&watch.pictures[index], &watch.pictures[index + 1]}) {
-        const int shake = frame == &watch.pictures[index] ? 4 : -4;
+    ASSERT_EQ(watch.pictures.size(), 2u);
+    for (const Image* frame : {&watch.pictures[0], &watch.pictures[1]}) {
+        const int shake = frame == &watch.pictures[0] ? 4 : -4;
         for (int i = 0; i < 4; ++i)
             EXPECT_TRUE(shows(*frame, MountainImages[MountainAirStone + i], (int[]){192, 256, 384, 448}[i], 224)) << i;
         EXPECT_TRUE(shows(*frame, MountainImages[MountainProfessor], 128, 256 + shake)) << shake;
@@ -330,8 +323,8 @@ TEST_F(ProfessorTest, TheTransportFliesEveryTileButTheProfessorOverTheOtherWorld
     loadMountainMap();
     Player.x = 5;
     Watch watch;
-    watch.keepPictures = true;
     watchAndAnswer(watch);
+    watch.picturesToKeep = 2;
     const int presentsBefore = headlessPresentCount();
     playTransportEffect();
     headlessSetClockHook(nullptr);
