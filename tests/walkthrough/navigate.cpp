@@ -11,18 +11,29 @@ Cell playerCell() { return {Player.viewX + Player.x, Player.viewY + Player.y}; }
 
 std::vector<Cell> findPath(Cell from, Cell to, int columns, int rows, const StepAllowed& allowed) {
     if (from == to) return {};
+    return findPathToAny(from, [to](Cell c) { return c == to; }, columns, rows, allowed);
+}
+
+std::vector<Cell> findPathToAny(Cell from, const std::function<bool(Cell)>& wanted, int columns, int rows,
+                                const StepAllowed& allowed) {
     const auto index = [rows](Cell c) { return c.column * rows + c.row; };
     const auto inside = [columns, rows](Cell c) { return c.column >= 0 && c.row >= 0 && c.column < columns && c.row < rows; };
-    if (!inside(from) || !inside(to)) return {};
+    if (!inside(from)) return {};
     std::vector<int> cameFrom(static_cast<size_t>(columns) * rows, -1);
     std::queue<Cell> frontier;
     frontier.push(from);
     cameFrom[index(from)] = index(from);
     const int dx[4] = {0, 0, -1, 1}, dy[4] = {-1, 1, 0, 0};
+    bool found = false;
+    Cell to = from;
     while (!frontier.empty()) {
         const Cell c = frontier.front();
         frontier.pop();
-        if (c == to) break;
+        if (!(c == from) && wanted(c)) {
+            to = c;
+            found = true;
+            break;
+        }
         for (int d = 0; d < 4; ++d) {
             const Cell n{c.column + dx[d], c.row + dy[d]};
             if (!inside(n) || cameFrom[index(n)] >= 0 || !allowed(c, n)) continue;
@@ -30,7 +41,7 @@ std::vector<Cell> findPath(Cell from, Cell to, int columns, int rows, const Step
             frontier.push(n);
         }
     }
-    if (cameFrom[index(to)] < 0) return {};
+    if (!found) return {};
     std::vector<Cell> path;
     for (Cell c = to; !(c == from); c = {cameFrom[index(c)] / rows, cameFrom[index(c)] % rows}) path.insert(path.begin(), c);
     return path;
