@@ -1,14 +1,277 @@
-// The mine is not dug yet: whoever climbs down the hole climbs straight back up.
 #include "excursions/mine.h"
 
-#include "platform/platform.h"
-#include "shell/game.h"
-#include "town/town.h"
+#include <cmath>
+#include <cstdlib>
+#include <string>
 
-void loadMineArt(int) {}
-void loadMineMap() {}
-void placeAtMineExit() {}
-void drawMine() { drawTown(); }  // the town stays in view until the way opens
-void handleMineInput() { GameState = StateTown; }
-void updateMine() {}
-void forgetMineDiamonds() {}
+#include "model/grid.h"
+#include "model/inventory.h"
+#include "model/player.h"
+#include "platform/sound_bank.h"
+#include "shell/game.h"
+#include "ui/messages.h"
+#include "ui/status_bar.h"
+
+Image MineImages[MineImageCount];
+Spike SpikeTable[SpikeCount];
+
+namespace {
+
+int SpikesFilled = 0;
+// Set when the player climbs out in this frame: the world still moves in this frame's update,
+// but nothing down here can hit a player who is already up the ladder (a hit would roll back
+// diamonds that the mine has just given up for good).
+bool ClimbedOut = false;
+
+// Beyond the grid is rock: no boulder falls out of it, no spike or player leaves it.
+bool outside(int column, int row) { return !insideGrid(TownGrid, column, row); }
+
+int kindAt(int column, int row) {
+    return outside(column, row) ? MineBlock : gridCell(static_cast<const AreaGrid&>(TownGrid), column, row).kind;
+}
+
+bool solidAt(int column, int row) {
+    return outside(column, row) || gridCell(static_cast<const AreaGrid&>(TownGrid), column, row).solid != 0;
+}
+
+void setKind(int column, int row, int kind, int solid) {
+    if (outside(column, row)) return;
+    MapCell& cell = gridCell(TownGrid, column, row);
+    cell.kind = kind;
+    cell.solid = solid;
+}
+
+int playerColumn() { return Player.viewX + Player.x; }
+int playerRow() { return Player.viewY + Player.y; }
+
+void classifyMinePixel(int column, int row, int red, int green, int blue) {
+    MapCell& cell = gridCell(TownGrid, column, row);
+    if (cell.taken == 1) return;  // its diamond is gone for good
+    const int rgb = red << 16 | green << 8 | blue;
+    switch (rgb) {
+        case 0xFF8000: setKind(column, row, MineEarth, 0); break;
+        case 0x000000: setKind(column, row, MineBlock, 1); break;
+        case 0xFF0000: setKind(column, row, MineBoulder, 1); break;
+        case 0xFFFF00: setKind(column, row, MineDiamond, 0); break;
+        case 0xFF00FF: setKind(column, row, MineExit, 0); break;
+        case 0x0000FF:
+            // Eleven spikes at most; the markers beyond them are plain tunnel.
+            if (SpikesFilled < SpikeCount) {
+                Spike& spike = SpikeTable[SpikesFilled++];
+                spike = Spike{};
+                spike.active = 1;
+                spike.x = column;
+                spike.y = row;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+// A step a spike may take of its own choice: only into plain tunnel.
+bool openForSpike(int column, int row) { return !solidAt(column, row) && kindAt(column, row) == MineEmpty; }
+
+const int DirectionX[4] = {0, 0, -1, 1};  // up, down, left, right
+const int DirectionY[4] = {-1, 1, 0, 0};
+
+bool playerHitBy(const Spike& spike, int px, int py) {
+    const int sx = spike.x * 32 + spike.offsetX, sy = spike.y * 32 + spike.offsetY;
+    auto within = [](int v, int from) { return v >= from && v <= from + 31; };
+    return (within(px, sx) || within(px + 16, sx)) && (within(py, sy) || within(py + 31, sy));
+}
+
+// A hit ends the visit: the player waits, then goes up with only what he brought down. A boulder
+// hit first shows the page again, the boulder in the player's cell.
+void endVisitByHit(const char* text, bool redraw) {
+    playSample(SampleHurt);
+    lockScreen();
+    if (redraw) drawMine();
+    StatusLine = text;
+    greyPlayfield();
+    drawStatusBar();
+    unlockScreen();
+    waitSpaceOrEscape();
+    restoreInventory();
+    settleMineDiamonds(0);
+    GameState = StateTown;
+}
+
+// Boulders of the page shown drop through every empty cell beneath them; a boulder in the page's
+// bottom row drops one cell into the page below. True when one lands on the player.
+bool dropBoulders() {
+    for (int row = 0; row < 13; ++row) {
+        for (int column = 0; column < 20; ++column) {
+            const int c = Player.viewX + column, r = Player.viewY + row;
+            if (kindAt(c, r) != MineBoulder || kindAt(c, r + 1) != MineEmpty || solidAt(c, r + 1)) continue;
+            setKind(c, r + 1, MineBoulder, 1);
+            setKind(c, r, MineEmpty, 0);
+        }
+        if (!ClimbedOut && kindAt(playerColumn(), playerRow()) == MineBoulder) return true;
+    }
+    return false;
+}
+
+void moveSpikes() {
+    int order[4] = {0, 1, 2, 3};
+    const int px = playerColumn() * 32 + Player.offsetX + 8;
+    const int py = playerRow() * 32 + Player.offsetY;
+    for (Spike& spike : SpikeTable) {
+        if (!spike.active) continue;
+        spike.offsetX += spike.stepX;
+        spike.offsetY += spike.stepY;
+        if (std::abs(spike.offsetX) == 32) {
+            spike.offsetX = 0;
+            spike.x += spike.stepX;
+        }
+        if (std::abs(spike.offsetY) == 32) {
+            spike.offsetY = 0;
+            spike.y += spike.stepY;
+        }
+        if (spike.offsetX == 0 && spike.offsetY == 0) {
+            for (int swap = 0; swap < 11; ++swap) {
+                const int a = static_cast<int>(std::floor(randomUnit() * 4));
+                const int b = static_cast<int>(std::floor(randomUnit() * 4));
+                const int kept = order[a & 3];
+                order[a & 3] = order[b & 3];
+                order[b & 3] = kept;
+            }
+            const bool still = spike.stepX == 0 && spike.stepY == 0;
+            if (still || !openForSpike(spike.x + spike.stepX, spike.y + spike.stepY)) {
+                int tried = 0;
+                for (int i = 0; i < 4; ++i) {
+                    tried = order[i];
+                    if (openForSpike(spike.x + DirectionX[tried], spike.y + DirectionY[tried])) break;
+                }
+                // Walled in, a spike pushes on into the last way it tried; only the edge of the
+                // mine itself stops it, and then it waits where it is.
+                if (outside(spike.x + DirectionX[tried], spike.y + DirectionY[tried])) {
+                    spike.stepX = spike.stepY = 0;
+                } else {
+                    spike.stepX = DirectionX[tried];
+                    spike.stepY = DirectionY[tried];
+                }
+            }
+        }
+        if (!ClimbedOut && playerHitBy(spike, px, py)) endVisitByHit("%You hit a spike! Press Space to continue! ", false);
+    }
+}
+
+// What the end of a step does to the cell left and the cell reached.
+void finishStep(int leftColumn, int leftRow) {
+    if (kindAt(leftColumn, leftRow) != MineExit) setKind(leftColumn, leftRow, MineEmpty, 0);
+    const int c = playerColumn(), r = playerRow();
+    const int kind = kindAt(c, r);
+    if (kind == MineDiamond) {
+        gridCell(TownGrid, c, r).taken = 2;
+        playSample(SampleGain);
+        addItem("Diamond");
+    }
+    if (kind == MineEarth || kind == MineDiamond) setKind(c, r, MineDug, 0);
+}
+
+void readKeys() {
+    const int c = playerColumn(), r = playerRow();
+    if (keyDown(KeyUp)) {
+        if (kindAt(c, r) == MineExit) {
+            GameState = StateTown;
+            ClimbedOut = true;
+            settleMineDiamonds(1);
+            return;
+        }
+        if (!solidAt(c, r - 1)) {
+            Player.stepY = -1;
+            Player.frame = 2;
+            return;
+        }
+    }
+    if (keyDown(KeyDown) && !solidAt(c, r + 1)) {
+        Player.stepY = 1;
+        Player.frame = 3;
+        // Digging out from under a boulder: the player's own cell gives way and the boulder
+        // comes down on him at once.
+        if (kindAt(c, r - 1) == MineBoulder) {
+            Player.stepY = 0;
+            setKind(c, r, MineEmpty, 0);
+        }
+        return;
+    }
+    if (keyDown(KeyLeft) && !solidAt(c - 1, r)) {
+        Player.stepX = -1;
+        Player.frame = 1;
+        return;
+    }
+    if (keyDown(KeyRight) && !solidAt(c + 1, r)) Player.stepX = 1;
+}
+
+}  // namespace
+
+void loadMineArt(int artSet) {
+    for (Image& image : MineImages) createImage(image, 32, 32, 0xFF000000);
+    if (artSet != 1) return;
+    const struct {
+        int slot;
+        const char* path;
+    } files[] = {{1, "gfx/rockfall/earth.bmp"},   {2, "gfx/rockfall/block.bmp"}, {3, "gfx/rockfall/boulder.bmp"},
+                 {4, "gfx/rockfall/diamond.bmp"}, {7, "gfx/stones/fire.bmp"},    {8, "gfx/rockfall/spike.bmp"}};
+    for (const auto& f : files) loadBmp(MineImages[f.slot], f.path);
+}
+
+void loadMineMap() {
+    clearGridKeepTaken(TownGrid);
+    SpikesFilled = 0;
+    ClimbedOut = false;
+    readMapBitmap("maps/mine.bmp", TownGrid.columns, TownGrid.rows, classifyMinePixel);
+}
+
+void placeAtMineExit() {
+    for (int row = 0; row < 13; ++row)
+        for (int column = 0; column < 20; ++column)
+            if (kindAt(Player.viewX + column, Player.viewY + row) == MineExit) {
+                Player.x = column;
+                Player.y = row;
+            }
+}
+
+void drawMine() {
+    for (int row = 0; row < 13; ++row)
+        for (int column = 0; column < 20; ++column) {
+            const int kind = kindAt(Player.viewX + column, Player.viewY + row);
+            drawImage(Screen, 32 * column, 32 * row, MineImages[MineEmpty]);
+            if (kind > 0 && kind < MineImageCount) drawImageKeyed(Screen, 32 * column, 32 * row, MineImages[kind]);
+        }
+    for (const Spike& spike : SpikeTable) {
+        if (!spike.active) continue;
+        const int sx = (spike.x - Player.viewX) * 32 + spike.offsetX;
+        const int sy = (spike.y - Player.viewY) * 32 + spike.offsetY;
+        // A spike resting in the page's left column or top row is not shown, though it still hits.
+        if (sx > 0 && sx < 640 && sy > 0 && sy < 400) drawImageKeyed(Screen, sx, sy, MineImages[MineSpikeImage]);
+    }
+    StatusLine = kindAt(playerColumn(), playerRow()) == MineExit ? "#Press Up to leave this mine!"
+                                                                 : "Underground diamond mine...";
+}
+
+void handleMineInput() {
+    if (Player.stepX == 0 && Player.stepY == 0) readKeys();
+    if (Player.stepX == 0 && Player.stepY == 0) return;
+    const int c = playerColumn(), r = playerRow();
+    stepPlayer();
+    if (Player.stepX == 0 && Player.stepY == 0) finishStep(c, r);
+}
+
+void updateMine() {
+    if (dropBoulders()) {
+        endVisitByHit("%You got hit by a boulder! Press Space to continue! ", true);
+        return;
+    }
+    moveSpikes();
+}
+
+void settleMineDiamonds(int newTaken) {
+    for (MapCell& cell : TownGrid.cells)
+        if (cell.taken == 2) cell.taken = newTaken;
+}
+
+void forgetMineDiamonds() {
+    for (MapCell& cell : TownGrid.cells) cell.taken = 0;
+}

@@ -1,10 +1,43 @@
-// The diamond mine under the town.
+// The diamond mine under the town: loaded into the town's grid, shown page by page in line with
+// the town above it, dug through by the player, with falling boulders and wandering spikes.
 #pragma once
+
+#include "platform/platform.h"
+
+// Tile kinds of the mine; a cell's kind is also the index of its picture.
+enum MineKind : int {
+    MineEmpty = 0,
+    MineEarth = 1,
+    MineBlock = 2,
+    MineBoulder = 3,
+    MineDiamond = 4,
+    MineDug = 5,   // just dug or emptied of its diamond; holds a boulder up until it is left
+    MineExit = 6,
+};
+
+constexpr int MineImageCount = 21;
+constexpr int MineSpikeImage = 8;
+extern Image MineImages[MineImageCount];
+
+struct Spike {
+    int active = 0;
+    int x = 0, y = 0;  // whole-map cell the spike is on or is leaving
+    int image = MineSpikeImage;
+    int stepX = 0, stepY = 0;
+    int offsetX = 0, offsetY = 0;
+};
+
+constexpr int SpikeCount = 11;
+extern Spike SpikeTable[SpikeCount];
+
 void loadMineArt(int artSet);
 void loadMineMap();
 void placeAtMineExit();
 void drawMine();
 void handleMineInput();
 void updateMine();
+// Every diamond taken this visit gets the memory given: 1 at an exit (gone for good), 0 after a
+// hit (back at the next visit).
+void settleMineDiamonds(int newTaken);
 // A new game: every diamond is back in the mine, whatever earlier games took.
 void forgetMineDiamonds();

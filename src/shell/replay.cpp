@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "excursions/mine.h"
+#include "excursions/shop.h"
 #include "model/grid.h"
 #include "model/inventory.h"
 #include "model/player.h"
@@ -231,7 +233,7 @@ std::string screenJson() {
     if (GameState == StateTown || GameState == StateMine) return pageJson(townPageKind);
 
     // The shop's one screen.
-    if (GameState == StateShop) return "[]";
+    if (GameState == StateShop) return pageJson(shopCell);
 
     // The forest's page.
     if (GameState == StateForest) return "[]";
@@ -244,7 +246,17 @@ std::string screenJson() {
 
 // The mine's spikes.
 std::string spikesJson() {
-    return "[]";
+    std::ostringstream j;
+    j << "[";
+    bool first = true;
+    for (const Spike& s : SpikeTable) {
+        if (!s.active) continue;
+        j << (first ? "" : ", ") << "{\"x\": " << s.x << ", \"y\": " << s.y << ", \"offsetX\": " << s.offsetX
+          << ", \"offsetY\": " << s.offsetY << ", \"stepX\": " << s.stepX << ", \"stepY\": " << s.stepY << "}";
+        first = false;
+    }
+    j << "]";
+    return j.str();
 }
 
 // The forest's ghosts.
