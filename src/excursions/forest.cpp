@@ -1,20 +1,270 @@
-// The forest is not planted yet: whoever walks in turns back at once.
 #include "excursions/forest.h"
 
+#include <cmath>
+#include <string>
+
+#include "model/inventory.h"
 #include "model/player.h"
-#include "platform/platform.h"
+#include "model/tasks.h"
+#include "platform/sound_bank.h"
 #include "shell/game.h"
-#include "town/town.h"
+#include "ui/messages.h"
+#include "ui/status_bar.h"
+
+Image ForestImages[ForestImageCount];
+AreaGrid ForestGrid = [] {
+    AreaGrid grid;
+    createGrid(grid, 65, 65);
+    return grid;
+}();
+Ghost GhostTable[GhostCount];
 
 namespace {
+
 SavedPosition ForestTownPosition;
+int GhostsPlaced = 0;
+// Set when the player walks out through the right edge in this frame: a ghost arriving in the
+// same frame is too late to take back what he carried out.
+bool LeftByExit = false;
+
+// The entry and exit column: the right column of the right-hand pages.
+constexpr int ExitColumn = 59;
+constexpr int TaskAncientArtifacts = 2;
+
+MapCell& cellAt(int column, int row) { return gridCell(ForestGrid, column, row); }
+int playerColumn() { return Player.viewX + Player.x; }
+int playerRow() { return Player.viewY + Player.y; }
+
+void setCell(int column, int row, int kind, int solid) {
+    MapCell& cell = cellAt(column, row);
+    cell.kind = kind;
+    cell.solid = solid;
 }
 
-void loadForestArt(int) {}
-void loadForestMap() {}
-void enterForest() { savePosition(ForestTownPosition); }
-void drawForest() { drawTown(); }  // the town stays in view until the way opens
-void handleForestInput() { GameState = StateTown; }
-void updateGhosts() {}
+void placeGhost(int column, int row, int type) {
+    if (GhostsPlaced >= GhostCount) return;  // the table is full: further ghosts stay away
+    Ghost& ghost = GhostTable[GhostsPlaced++];
+    ghost = Ghost{};
+    ghost.type = type;
+    ghost.image = type == GhostHunter ? 9 : 2;
+    ghost.x = column;
+    ghost.y = row;
+}
+
+void classifyForestPixel(int column, int row, int red, int green, int blue) {
+    if (cellAt(column, row).taken == 1) return;  // picked for good: the cell stays grass
+    switch (red << 16 | green << 8 | blue) {
+        case 0x000000: setCell(column, row, ForestTree, 1); break;
+        case 0xFF0000: setCell(column, row, ForestRedApple, 0); break;
+        case 0x00FF00: setCell(column, row, ForestCherry, 0); break;
+        case 0xFF00FF: setCell(column, row, ForestGrass2, 0); break;
+        case 0x0000FF: setCell(column, row, ForestEarthStone, 0); break;
+        case 0xC8C800:
+            if (TaskLog[TaskAncientArtifacts].state == TaskNotStarted) setCell(column, row, ForestBoulder, 1);
+            else setCell(column, row, ForestGrass2, 0);
+            break;
+        case 0xFFFF00: placeGhost(column, row, GhostWanderer); break;
+        case 0x8000FF: placeGhost(column, row, GhostHunter); break;
+        default: break;  // grass
+    }
+}
+
+// A cell a ghost may choose to enter: not solid and not a mossy trail.
+bool freeForGhost(int column, int row) {
+    const MapCell& cell = cellAt(column, row);
+    return cell.solid == 0 && cell.kind != ForestGrass2;
+}
+
+// Direction codes 0 up, 1 down, 2 left, 3 right.
+constexpr int DirectionX[4] = {0, 0, -1, 1};
+constexpr int DirectionY[4] = {-1, 1, 0, 0};
+
+int randomBelow(int n) { return static_cast<int>(std::floor(randomUnit() * n)); }
+
+void shuffleOrder(int order[4]) {
+    for (int i = 0; i < 11; ++i) {
+        const int a = randomBelow(4);
+        const int b = randomBelow(4);
+        const int keep = order[a];
+        order[a] = order[b];
+        order[b] = keep;
+    }
+}
+
+void chooseWanderingMove(Ghost& ghost, const int order[4]) {
+    const MapCell& ahead = cellAt(ghost.x + ghost.stepX, ghost.y + ghost.stepY);
+    const bool standing = ghost.stepX == 0 && ghost.stepY == 0;
+    if (!standing && !ahead.solid && ahead.kind != ForestGrass2) return;  // straight on
+    for (int i = 0; i < 4; ++i) {
+        ghost.stepX = DirectionX[order[i]];
+        ghost.stepY = DirectionY[order[i]];
+        if (freeForGhost(ghost.x + ghost.stepX, ghost.y + ghost.stepY)) return;
+    }
+    // Walled in on every side, a ghost pushes on the way it tried last, but never out of the
+    // forest's grid: there it waits and chooses again.
+    if (!insideGrid(ForestGrid, ghost.x + ghost.stepX, ghost.y + ghost.stepY)) ghost.stepX = ghost.stepY = 0;
+}
+
+void chooseHuntingMove(Ghost& ghost, const int order[4], int column, int row) {
+    ghost.stepX = ghost.stepY = 0;
+    for (int i = 0; i < 4; ++i) {
+        switch (order[i]) {
+            case 0:
+                if (ghost.x < column && freeForGhost(ghost.x + 1, ghost.y)) ghost.stepX = 1;
+                break;
+            case 1:
+                if (ghost.x > column && freeForGhost(ghost.x - 1, ghost.y)) ghost.stepX = -1;
+                break;
+            case 2:
+                if (ghost.y < row && freeForGhost(ghost.x, ghost.y + 1)) ghost.stepY = 1;
+                break;
+            case 3:
+                if (ghost.y > row && freeForGhost(ghost.x, ghost.y - 1)) ghost.stepY = -1;
+                break;
+            default: break;
+        }
+        if (ghost.stepX != 0 || ghost.stepY != 0) return;
+    }
+}
+
+bool within(int value, int low) { return value >= low && value <= low + 31; }
+
+void hitByGhost() {
+    StatusLine = "%You hit a ghost! Press Space to continue!";
+    greyPlayfield();
+    drawStatusBar();
+    waitSpaceOrEscape();
+    restoreInventory();
+    settleForestItems(0);
+    GameState = StateTown;
+}
+
+}  // namespace
+
+void loadForestArt(int artSet) {
+    for (Image& image : ForestImages) createImage(image, 32, 32, 0xFF64FF64);
+    if (artSet != 1) return;
+    static const char* const files[ForestImageCount] = {
+        "grass.bmp",  "tree.bmp",   "ghost.bmp",  "ghost.bmp",            "red_apple.bmp", "cherry.bmp", "green_apple.bmp",
+        "strawberry.bmp", "grass2.bmp", "ghost2.bmp", "ghost2.bmp", "gfx/stones/earth.bmp", "boulder2.bmp"};
+    const std::string folder = "gfx/forest" + std::to_string(artSet) + "/";
+    for (int i = 0; i < ForestImageCount; ++i) {
+        const std::string file = files[i];
+        loadBmp(ForestImages[i], file.rfind("gfx/", 0) == 0 ? file : folder + file);
+    }
+}
+
+void loadForestMap() {
+    for (Ghost& ghost : GhostTable) ghost.type = GhostFree;
+    GhostsPlaced = 0;
+    clearGridKeepTaken(ForestGrid);
+    readMapBitmap("maps/forest.bmp", ForestGrid.columns, ForestGrid.rows, classifyForestPixel);
+}
+
+void enterForest() {
+    savePosition(ForestTownPosition);
+    // The same map row as the town's, on the forest's right column.
+    Player.viewX = 40;
+    Player.x = 19;
+}
+
+void drawForest() {
+    for (int row = 0; row < 13; ++row)
+        for (int column = 0; column < 20; ++column) {
+            drawImage(Screen, 32 * column, 32 * row, ForestImages[ForestGrass]);
+            const int kind = cellAt(Player.viewX + column, Player.viewY + row).kind;
+            if (kind > 0 && kind < ForestImageCount) drawImageKeyed(Screen, 32 * column, 32 * row, ForestImages[kind]);
+        }
+    for (const Ghost& ghost : GhostTable) {
+        if (ghost.type != GhostWanderer && ghost.type != GhostHunter) continue;
+        if (ghost.image < 0 || ghost.image >= ForestImageCount) continue;
+        const int x = (ghost.x - Player.viewX) * 32 + ghost.offsetX;
+        const int y = (ghost.y - Player.viewY) * 32 + ghost.offsetY;
+        // A ghost resting in the page's left column or top row stays unseen, though it still hits.
+        if (x > 0 && x < 640 && y > 0 && y < 400) drawImageKeyed(Screen, x, y, ForestImages[ghost.image]);
+    }
+    StatusLine = "Haunted Fruit Forest";
+}
+
+void handleForestInput() {
+    LeftByExit = false;
+    const bool stepping = Player.stepX != 0 || Player.stepY != 0;
+    if (!stepping) {
+        const int column = playerColumn(), row = playerRow();
+        if (keyDown(KeyUp) && !cellAt(column, row - 1).solid) {
+            Player.stepY = -1;
+            Player.frame = 2;
+        } else if (keyDown(KeyDown) && !cellAt(column, row + 1).solid) {
+            Player.stepY = 1;
+            Player.frame = 3;
+        } else if (keyDown(KeyLeft) && !cellAt(column - 1, row).solid) {
+            Player.stepX = -1;
+            Player.frame = 1;
+        } else if (keyDown(KeyRight)) {
+            if (column == ExitColumn) {
+                GameState = StateTown;
+                settleForestItems(1);
+                LeftByExit = true;
+            } else if (!cellAt(column + 1, row).solid) {
+                Player.stepX = 1;
+            }
+        }
+    }
+    const bool moving = Player.stepX != 0 || Player.stepY != 0;
+    stepPlayer();
+    if (moving && Player.stepX == 0 && Player.stepY == 0) collectForestItem();
+}
+
+void collectForestItem() {
+    MapCell& cell = cellAt(playerColumn(), playerRow());
+    const char* item = nullptr;
+    if (cell.kind == ForestRedApple) item = "Apple";
+    if (cell.kind == ForestCherry) item = "Cherry";
+    if (cell.kind == ForestEarthStone) item = "Earth_Stone";
+    if (!item) return;
+    cell.kind = ForestGrass;
+    cell.taken = 2;
+    addItem(item);
+    playSample(SampleGain);
+}
+
+void updateGhosts() {
+    int order[4] = {0, 1, 2, 3};
+    const int column = playerColumn(), row = playerRow();
+    const int px = column * 32 + Player.offsetX + 8;
+    const int py = row * 32 + Player.offsetY;
+    const bool onHuntingPage = Player.viewX == HuntingViewX && Player.viewY == HuntingViewY;
+    for (Ghost& ghost : GhostTable) {
+        if (ghost.type != GhostWanderer && ghost.type != GhostHunter) continue;
+        ghost.offsetX += ghost.stepX;
+        ghost.offsetY += ghost.stepY;
+        if (std::abs(ghost.offsetX) >= 32) {
+            ghost.offsetX = 0;
+            ghost.x += ghost.stepX;
+        }
+        if (std::abs(ghost.offsetY) >= 32) {
+            ghost.offsetY = 0;
+            ghost.y += ghost.stepY;
+        }
+        if (ghost.offsetX == 0 && ghost.offsetY == 0) {
+            shuffleOrder(order);
+            if (ghost.type == GhostHunter && onHuntingPage) chooseHuntingMove(ghost, order, column, row);
+            else chooseWanderingMove(ghost, order);
+        }
+        if (LeftByExit) continue;
+        const int gx = ghost.x * 32 + ghost.offsetX;
+        const int gy = ghost.y * 32 + ghost.offsetY;
+        if ((within(px, gx) || within(px + 16, gx)) && (within(py, gy) || within(py + 31, gy))) hitByGhost();
+    }
+}
+
+void settleForestItems(int newTaken) {
+    for (MapCell& cell : ForestGrid.cells)
+        if (cell.taken == 2) cell.taken = newTaken;
+}
+
 void returnFromForest() { restorePosition(ForestTownPosition); }
-void forgetForestPickings() {}
+
+void forgetForestPickings() {
+    for (MapCell& cell : ForestGrid.cells) cell.taken = 0;
+}

@@ -1,11 +1,50 @@
-// The Haunted Fruit Forest west of the town.
+// The Haunted Fruit Forest west of the town: 3 x 3 pages of fruit trees and ghosts, read from
+// "maps/forest.bmp" into a grid of its own. Walk out through the right edge to keep what you
+// picked; a ghost's touch sends you home with the basket as it was when you came in.
 #pragma once
+
+#include "model/grid.h"
+#include "platform/platform.h"
+
+// Tile kinds of the forest; a cell's kind is also the index of its picture.
+enum ForestKind : int {
+    ForestGrass = 0,
+    ForestTree = 1,
+    ForestRedApple = 4,
+    ForestCherry = 5,
+    ForestGrass2 = 8,     // a mossy trail: the player walks it, ghosts never do
+    ForestEarthStone = 11,
+    ForestBoulder = 12,   // there until the last quest has started, then a mossy trail
+};
+
+constexpr int ForestImageCount = 13;
+extern Image ForestImages[ForestImageCount];
+// The forest's own grid, 65 x 65; the map fills columns 0..59 and rows 0..38.
+extern AreaGrid ForestGrid;
+
+// Ghost types and the page on which hunters hunt.
+constexpr int GhostFree = 0, GhostWanderer = 1, GhostHunter = 2;
+constexpr int HuntingViewX = 20, HuntingViewY = 26;
+
+struct Ghost {
+    int type = GhostFree;
+    int x = 0, y = 0;  // the map cell the ghost is on or is leaving
+    int image = 0;     // picture slot: 2 wanderer, 9 hunter
+    int stepX = 0, stepY = 0;
+    int offsetX = 0, offsetY = 0;
+};
+constexpr int GhostCount = 21;
+extern Ghost GhostTable[GhostCount];
+
 void loadForestArt(int artSet);
 void loadForestMap();
 void enterForest();
 void drawForest();
 void handleForestInput();
+void collectForestItem();
 void updateGhosts();
+// Every cell picked during this visit gets the taken value given: 1 at the exit, 0 after a hit.
+void settleForestItems(int newTaken);
 void returnFromForest();
 // A new game: all the fruit and the Earth Stone grow back, whatever earlier games picked.
 void forgetForestPickings();

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "excursions/forest.h"
+#include "excursions/lake.h"
 #include "excursions/mine.h"
 #include "excursions/shop.h"
 #include "model/grid.h"
@@ -236,7 +238,10 @@ std::string screenJson() {
     if (GameState == StateShop) return pageJson(shopCell);
 
     // The forest's page.
-    if (GameState == StateForest) return "[]";
+    if (GameState == StateForest)
+        return pageJson([](int column, int row) {
+            return gridCell(static_cast<const AreaGrid&>(ForestGrid), Player.viewX + column, Player.viewY + row).kind;
+        });
 
     // The mountain's screen.
     if (GameState == StateMountain || GameState == StateFinished) return "[]";
@@ -261,12 +266,35 @@ std::string spikesJson() {
 
 // The forest's ghosts.
 std::string ghostsJson() {
-    return "[]";
+    std::ostringstream j;
+    j << "[";
+    bool first = true;
+    for (const Ghost& g : GhostTable) {
+        if (g.type != GhostWanderer && g.type != GhostHunter) continue;
+        j << (first ? "" : ", ") << "{\"type\": " << g.type << ", \"x\": " << g.x << ", \"y\": " << g.y
+          << ", \"offsetX\": " << g.offsetX << ", \"offsetY\": " << g.offsetY << ", \"stepX\": " << g.stepX
+          << ", \"stepY\": " << g.stepY << "}";
+        first = false;
+    }
+    j << "]";
+    return j.str();
 }
 
 // The fishing lake, while it is the active area.
 std::string lakeJson() {
-    return "{}";
+    if (GameState != StateLake) return "{}";
+    std::ostringstream j;
+    j << "{\"mode\": " << LakeMode << ", \"creatures\": [";
+    const int used = LakeMode == LakeFish ? 6 : LakeMode == LakeJellyfish ? LakeCreatureCount : 0;
+    for (int i = 0; i < used; ++i) {
+        const LakeCreature& c = LakeCreatures[i];
+        j << (i ? ", " : "") << "{\"image\": " << c.image << ", \"x\": " << c.x << ", \"y\": " << c.y
+          << ", \"direction\": " << c.direction << ", \"caught\": " << FishCaught[i] << "}";
+    }
+    j << "], \"hook\": {\"x\": " << Hook.x << ", \"y\": " << Hook.y << ", \"speedY\": " << Hook.speedY
+      << ", \"down\": " << HookDown << "}, \"waterStone\": {\"x\": " << WaterStone.x << ", \"y\": " << WaterStone.y
+      << ", \"hooked\": " << WaterStone.hooked << ", \"taken\": " << WaterStone.taken << "}}";
+    return j.str();
 }
 
 // The mountain's monsters.
