@@ -1,5 +1,51 @@
-// The Dark Mountain beyond the river.
+// The Dark Mountain: four by four screens seen from the side, climbed by ladders, paths and
+// ledges, with green monsters on patrol and Professor White by his four stone pillars.
 #pragma once
+
+#include "model/grid.h"
+#include "platform/platform.h"
+
+// Tile kinds of the mountain; a cell's kind is also the index of its picture.
+enum MountainKind : int {
+    MountainEmpty = 0,
+    MountainBlock = 1,
+    MountainLadder = 2,
+    MountainWater = 3,
+    MountainPath = 4,  // a walkway: entered from any side with nothing below it
+    MountainTree = 5,
+    MountainPillar = 7,
+    MountainProfessor = 8,
+    MountainPlayerPicture = 9,  // the player facing right, for the professor's scenes
+    MountainWaterFloor = 10,   // water2: flowing water that can be stood on
+    MountainSpider = 11,        // the two frames of a monster's walk
+    MountainSpider2 = 12,
+    MountainBoulder = 13,  // there only until the professor has had his first look at the Air Stone
+    MountainCaveWall = 14,
+    MountainFloor = 15,
+    MountainGrass = 16,
+    MountainAirStone = 17,
+    MountainEarthStone = 18,
+    MountainFireStone = 19,
+    MountainWaterStone = 20,
+};
+
+constexpr int MountainImageCount = 21;
+extern Image MountainImages[MountainImageCount];
+
+// 97 x 65 cells, of which the four by four screens (columns 0..79, rows 0..51) are played.
+constexpr int MountainColumns = 97, MountainRows = 65;
+extern AreaGrid MountainGrid;
+
+struct Spider {
+    int active = 0;  // 1 present and moving
+    int x = 0, y = 0;  // map cell
+    int image = 0;     // first frame of its walk, always 11
+    int stepX = 0, stepY = 0;
+    int offsetX = 0, offsetY = 0;
+};
+constexpr int SpiderCount = 11;
+extern Spider SpiderTable[SpiderCount];
+
 void createMountainImages();
 void loadMountainArt();
 void loadMountainMap();
@@ -8,3 +54,9 @@ void drawMountain();
 void updateMountainInput();
 void updateMonsters();
 void returnFromMountain();
+// Empties every cell of the given kind (the professor's first tremor shakes the boulders away).
+void removeMountainTiles(int kind);
+// Moves every pixel row of a mountain picture one pixel to the left, wrapping round.
+void rotateImageLeft(int index);
+// The gradient sky of the mountain's foot (red 0, blue) and of the other world (red 255, magenta).
+void drawMountainSky(int red);

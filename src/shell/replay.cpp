@@ -13,6 +13,7 @@
 #include "model/inventory.h"
 #include "model/player.h"
 #include "model/tasks.h"
+#include "mountain/mountain.h"
 #include "platform/headless.h"
 #include "shell/game.h"
 #include "ui/messages.h"
@@ -244,7 +245,10 @@ std::string screenJson() {
         });
 
     // The mountain's screen.
-    if (GameState == StateMountain || GameState == StateFinished) return "[]";
+    if (GameState == StateMountain || GameState == StateFinished)
+        return pageJson([](int column, int row) {
+            return gridCell(static_cast<const AreaGrid&>(MountainGrid), Player.viewX + column, Player.viewY + row).kind;
+        });
 
     return "[]";
 }
@@ -299,7 +303,17 @@ std::string lakeJson() {
 
 // The mountain's monsters.
 std::string monstersJson() {
-    return "[]";
+    std::ostringstream j;
+    j << "[";
+    bool first = true;
+    for (const Spider& s : SpiderTable) {
+        if (s.active != 1) continue;
+        j << (first ? "" : ", ") << "{\"x\": " << s.x << ", \"y\": " << s.y << ", \"offsetX\": " << s.offsetX
+          << ", \"offsetY\": " << s.offsetY << ", \"stepX\": " << s.stepX << "}";
+        first = false;
+    }
+    j << "]";
+    return j.str();
 }
 
 }  // namespace

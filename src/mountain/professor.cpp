@@ -1,0 +1,212 @@
+#include "mountain/professor.h"
+
+#include "model/player.h"
+#include "model/tasks.h"
+#include "mountain/mountain.h"
+#include "platform/platform.h"
+#include "platform/sound_bank.h"
+#include "shell/game.h"
+#include "ui/messages.h"
+#include "ui/status_bar.h"
+
+namespace {
+
+constexpr int ArtefactsTask = 2;
+
+// Where each stone sits on its pillar: screen row 7, columns 6, 8, 12 and 14 of the pillar screen.
+const int StoneX[4] = {192, 256, 384, 448};
+constexpr int StoneY = 224;
+
+// In the scenes the player stands facing right, with no stride and no offset.
+void drawScenePlayer(int shake) {
+    drawImageKeyed(Screen, 32 * Player.x, 32 * Player.y + shake, MountainImages[MountainPlayerPicture]);
+}
+
+void drawStones() {
+    for (int i = 0; i < 4; ++i) drawImageKeyed(Screen, StoneX[i], StoneY, MountainImages[MountainAirStone + i]);
+}
+
+// Each picture of a scene is put together whole and then shown, rather than tile by tile.
+void drawSceneAndPlayer() {
+    lockScreen();
+    drawMountain();
+    drawScenePlayer(0);
+    unlockScreen();
+}
+
+void tremor(int frames, int stones) {
+    for (int i = 0; i < frames; ++i) {
+        drawTremorFrame(i % 2 == 0 ? 4 : -4, stones);
+        pause(10);
+    }
+}
+
+void firstMeeting() {
+    MessageLines[0] = "Well, hello there, stranger! I am Professor White.";
+    MessageLines[1] = "%Mr Oldman sent me up here to see you.";
+    MessageLines[3] = "Last week's earthquake shook the whole mountain";
+    MessageLines[4] = "and uncovered the entrance to this very cave.";
+    MessageLines[6] = "Look at these pillars. They look like seats made";
+    MessageLines[7] = "to hold some kind of ancient stone...";
+    MessageLines[8] = "%Something like this Air Stone perhaps?";
+    MessageLines[10] = "I wonder what would happen if we put this stone";
+    MessageLines[11] = "on one of the pillars?";
+    showMessagesAndWait();
+
+    Player.x = 5;
+    Player.y = 8;
+    drawSceneAndPlayer();
+    showPrompt("Press Space to place the Air Stone...");
+    waitSpaceOrEscape();
+
+    playSample(SampleTremor);
+    drawImageKeyed(Screen, StoneX[0], StoneY, MountainImages[MountainAirStone]);
+    tremor(41, 1);
+
+    lockScreen();
+    drawMountain();
+    drawScenePlayer(0);
+    drawStatusBar();
+    unlockScreen();
+    clearMessages();
+
+    MessageLines[0] = "Did you feel that? The stone belongs here!";
+    MessageLines[2] = "There should be 3 more elemental stones hidden near ";
+    MessageLines[3] = "the town. You should see if you can find them for me!";
+    MessageLines[5] = "With all four, we'll see something more exciting!";
+    MessageLines[7] = "%If the planet splits in half, I'm telling";
+    MessageLines[8] = "%everyone it was your fault, Professor!";
+    MessageLines[10] = "That earlier tremor may have opened up new areas";
+    MessageLines[11] = "for you to explore. Just be careful!";
+    showMessagesAndWait();
+    clearMessages();
+
+    MessageLines[0] = "%What about the monsters on the way up here?";
+    MessageLines[2] = "I don't know what those green things below are.";
+    MessageLines[3] = "They must have lain dormant before the earthquake.";
+    MessageLines[5] = "%They don't look like they're from around here...";
+    MessageLines[7] = "Best avoid them If you can!";
+    MessageLines[9] = "Now get going!";
+    showMessagesAndWait();
+
+    // The Air Stone goes back in the player's pocket; the boulders it shook loose are gone.
+    TaskLog[ArtefactsTask].state = TaskActive;
+    removeMountainTiles(MountainBoulder);
+}
+
+void ending() {
+    MessageLines[0] = "Excellent! You have all the stones!";
+    MessageLines[1] = "Let's set them on the pillars and see what happens!";
+    MessageLines[2] = "%Shouldn't we be wearing goggles or something?";
+    showMessagesAndWait();
+
+    lockScreen();
+    drawMountain();
+    drawScenePlayer(0);
+    drawStones();
+    unlockScreen();
+    showPrompt("Press Space to continue...");
+    waitSpaceOrEscape();
+
+    playSample(SampleTremor);
+    tremor(51, 4);
+    playSample(SampleRush);
+    playTransportEffect();
+    showPrompt("Press Space to continue...");
+    waitSpaceOrEscape();
+
+    lockScreen();
+    drawMountain();
+    unlockScreen();
+    clearMessages();
+    MessageLines[0] = "%Whoa! What was that?!";
+    MessageLines[1] = "It appears we've been transported to another world!";
+    MessageLines[3] = "%Another world? How do we get back home?";
+    MessageLines[4] = "These pillars look just like the ones in the cave.";
+    MessageLines[5] = "Judging by the natives below, they used stones like";
+    MessageLines[6] = "ours to come over to our world in the first place.";
+    MessageLines[8] = "%So we need another 4 stones then?";
+    MessageLines[9] = "I'm afraid so, my young friend!";
+    showMessagesAndWait();
+
+    drawSceneAndPlayer();
+    showPrompt("To be continued?");
+    waitSpaceOrEscape();
+
+    lockScreen();
+    drawMountain();
+    unlockScreen();
+    GameState = StateFinished;
+}
+
+}  // namespace
+
+void talkToProfessor() {
+    Task& task = TaskLog[ArtefactsTask];
+    if (task.state == TaskNotStarted) {
+        firstMeeting();
+    } else if (task.state == TaskActive) {
+        // The stones stay with the player: they are only set on the pillars for the scene.
+        if (completeTask(ArtefactsTask)) {
+            ending();
+        } else {
+            MessageLines[0] = "Not found all the stones yet?";
+            MessageLines[2] = "That earlier tremor may have opened up new";
+            MessageLines[3] = "areas for you to explore. Just be careful!";
+            showMessagesAndWait();
+        }
+    }
+}
+
+void drawTremorFrame(int shake, int stones) {
+    lockScreen();
+    for (int i = 0; i < 13; ++i)
+        for (int j = 0; j < 20; ++j) {
+            drawImage(Screen, 32 * j, 32 * i + shake, MountainImages[MountainEmpty]);
+            const int kind = gridCell(static_cast<const AreaGrid&>(MountainGrid), Player.viewX + j, Player.viewY + i).kind;
+            if (kind >= 0 && kind < MountainImageCount)
+                drawImageKeyed(Screen, 32 * j, 32 * i + shake, MountainImages[kind]);
+        }
+    drawScenePlayer(shake);
+    if (stones == 1) drawImageKeyed(Screen, StoneX[0], StoneY + shake, MountainImages[MountainAirStone]);
+    if (stones >= 2) drawStones();
+    unlockScreen();
+}
+
+void playTransportEffect() {
+    struct Piece {
+        int kind = 0, x = 0, y = 0, dx = 0, dy = 0;
+    };
+    Piece pieces[261];
+    for (int i = 0; i < 13; ++i)
+        for (int j = 0; j < 20; ++j) {
+            Piece& p = pieces[20 * i + j];
+            p.kind = gridCell(static_cast<const AreaGrid&>(MountainGrid), Player.viewX + j, Player.viewY + i).kind;
+            p.x = 32 * j;
+            p.y = 32 * i;
+            p.dx = 10 * randomUnit() > 5 ? 4 : -4;
+            p.dy = 10 * randomUnit() > 5 ? 4 : -4;
+        }
+    Player.viewX = 0;
+    Player.viewY = 0;
+    for (int frame = 1; frame <= 120; ++frame) {
+        lockScreen();
+        drawMountainSky(255);
+        for (int i = 0; i < 13; ++i)
+            for (int j = 0; j < 20; ++j) {
+                const int kind = gridCell(static_cast<const AreaGrid&>(MountainGrid), j, i).kind;
+                if (kind > 0 && kind < MountainImageCount) drawImageKeyed(Screen, 32 * j, 32 * i, MountainImages[kind]);
+            }
+        // The professor goes along with the player; empty cells have nothing to fly.
+        for (Piece& p : pieces) {
+            if (p.kind <= 0 || p.kind == MountainProfessor || p.kind >= MountainImageCount) continue;
+            drawImageKeyed(Screen, p.x, p.y, MountainImages[p.kind]);
+            p.x += p.dx;
+            p.y += p.dy;
+        }
+        drawScenePlayer(0);
+        drawStatusBar();
+        unlockScreen();
+        pause(10);
+    }
+}

@@ -1,0 +1,198 @@
+// The shipped mountain keeps the promises the rest of the game relies on: where the player
+// arrives and may leave, that the climb to Professor White can be made, and where the monsters go.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <queue>
+#include <set>
+#include <utility>
+
+#include "model/grid.h"
+#include "model/player.h"
+#include "model/tasks.h"
+#include "mountain/mountain.h"
+#include "platform/headless.h"
+#include "shell/game.h"
+#include "support.h"
+#include "town/town.h"
+
+namespace {
+
+using Cell = std::pair<int, int>;
+
+const MapCell& mountain(int column, int row) { return gridCell(static_cast<const AreaGrid&>(MountainGrid), column, row); }
+
+void standAt(Cell cell) {
+    Player = PlayerRecord{};
+    Player.viewX = cell.first / 20 * 20;
+    Player.viewY = cell.second / 13 * 13;
+    Player.x = cell.first % 20;
+    Player.y = cell.second % 13;
+}
+
+Cell standing() { return {Player.viewX + Player.x, Player.viewY + Player.y}; }
+
+// One step by the game's own rules: the key is pressed for one update and the step then runs
+// out. Returns whether the player moved; `home` is set when the key took him back to the town.
+bool tryKey(Cell from, int key, Cell& to, bool& home) {
+    standAt(from);
+    GameState = StateMountain;
+    for (int k : {KeyUp, KeyDown, KeyLeft, KeyRight, KeySpace}) {
+        headlessReleaseKey(k);
+        keyDown(k);
+    }
+    headlessPressKey(key);
+    updateMountainInput();
+    headlessReleaseKey(key);
+    keyDown(key);
+    for (int i = 0; i < 14; ++i) updateMountainInput();
+    home = GameState == StateTown;
+    to = standing();
+    return to != from;
+}
+
+struct Reach {
+    std::set<Cell> cells;
+    std::set<int> homeColumns;  // columns of row 51 from which Down went home
+};
+
+Reach reachFrom(Cell start) {
+    Reach reach;
+    reach.cells.insert(start);
+    std::queue<Cell> next;
+    next.push(start);
+    while (!next.empty()) {
+        const Cell at = next.front();
+        next.pop();
+        for (int key : {KeyUp, KeyDown, KeyLeft, KeyRight}) {
+            Cell to;
+            bool home = false;
+            const bool moved = tryKey(at, key, to, home);
+            if (home) reach.homeColumns.insert(at.first);
+            if (moved && !reach.cells.count(to)) {
+                reach.cells.insert(to);
+                next.push(to);
+            }
+        }
+    }
+    return reach;
+}
+
+int MonsterPixels = 0, MonstersInColumnZero = 0;
+void countMonsters(int column, int, int red, int green, int blue) {
+    if (red == 255 && green == 0 && blue == 0) {
+        ++MonsterPixels;
+        MonstersInColumnZero += column == 0;
+    }
+}
+
+struct ShippedMountain : ::testing::Test {
+    GameFolder folder;
+    void SetUp() override {
+        openHeadlessScreen();
+        createMountainImages();
+        resetTasks(-1);
+        for (Spider& s : SpiderTable) s = Spider{};
+        loadMountainMap();
+    }
+};
+
+constexpr Cell Arrival{8, 51};
+constexpr Cell ProfessorsPlace{45, 34};  // where the first talk puts the player
+
+TEST_F(ShippedMountain, LoadsWithAtMostElevenMonstersAndTheArrivalOnALadder) {
+    int filled = 0;
+    for (const MapCell& c : MountainGrid.cells) filled += c.kind != 0;
+    EXPECT_GT(filled, 1000);
+    MonsterPixels = MonstersInColumnZero = 0;
+    readMapBitmap("maps/mountain.bmp", 97, 65, countMonsters);
+    EXPECT_GT(MonsterPixels, 0);
+    EXPECT_LE(MonsterPixels, SpiderCount);
+    EXPECT_EQ(MonstersInColumnZero, 0);
+    EXPECT_EQ(mountain(8, 51).kind, MountainLadder);
+    EXPECT_EQ(mountain(8, 50).kind, MountainLadder);
+    // The pillar screen: four pillars on ground, the professor beside them, room for the player.
+    for (int column : {46, 48, 52, 54}) {
+        EXPECT_EQ(mountain(column, 33).kind, MountainPillar) << column;
+        EXPECT_EQ(mountain(column, 34).solid, 1) << column;
+    }
+    EXPECT_EQ(mountain(ProfessorsPlace.first, ProfessorsPlace.second).solid, 0);
+    EXPECT_EQ(mountain(ProfessorsPlace.first, ProfessorsPlace.second + 1).solid, 1);
+    EXPECT_EQ(mountain(ProfessorsPlace.first - 1, ProfessorsPlace.second).kind, MountainProfessor);
+    // The other world has the same pillars and the professor where he stood.
+    for (int column : {6, 8, 12, 14}) EXPECT_EQ(mountain(column, 7).kind, MountainPillar) << column;
+    EXPECT_EQ(mountain(4, 8).kind, MountainProfessor);
+}
+
+TEST_F(ShippedMountain, TheClimbReachesTheProfessorAndEveryWayHomeLandsOnTheTownsCrossing) {
+    createGrid(TownGrid, 65, 65);
+    TaskLog[1].state = TaskCompleted;
+    loadTownMap();
+    bool boulders = false;
+    for (const MapCell& c : MountainGrid.cells) boulders |= c.kind == MountainBoulder;
+    EXPECT_TRUE(boulders);
+
+    size_t before = 0;
+    for (int task2 : {TaskNotStarted, TaskActive}) {
+        TaskLog[2].state = task2;
+        loadMountainMap();
+        for (const Reach& reach : {reachFrom(Arrival), reachFrom(ProfessorsPlace)}) {
+            for (auto [c, r] : reach.cells) {
+                ASSERT_TRUE(c >= 0 && c < 80 && r >= 0 && r < 52) << c << "," << r;
+                EXPECT_FALSE(c < 20 && r < 13) << "the other world at " << c << "," << r;
+                if (r == 51) EXPECT_EQ(c, 8) << "row 51 reached in column " << c;
+            }
+            // Down on row 51 keeps the screen column and the town's saved view: town screen 1, row 0.
+            EXPECT_FALSE(reach.homeColumns.empty());
+            for (int c : reach.homeColumns)
+                EXPECT_EQ(gridCell(TownGrid, 20 + c % 20, 0).solid, 0) << "home into the river from column " << c;
+        }
+        const Reach up = reachFrom(Arrival);
+        bool pillarScreen = false, besideProfessor = false;
+        for (auto [c, r] : up.cells) {
+            pillarScreen |= c >= 40 && c < 60 && r >= 26 && r < 39;
+            for (int dx = -1; dx <= 1; ++dx) besideProfessor |= mountain(c + dx, r).kind == MountainProfessor;
+        }
+        EXPECT_TRUE(pillarScreen) << "task 2 state " << task2;
+        EXPECT_TRUE(besideProfessor) << "task 2 state " << task2;
+        if (task2 == TaskNotStarted) {
+            before = up.cells.size();
+        } else {
+            EXPECT_GT(up.cells.size(), before + 20) << "the boulders hide new ground";
+        }
+    }
+}
+
+TEST_F(ShippedMountain, MonstersKeepToTheirScreensOutOfRockAndTheNativesAwayFromTheProfessor) {
+    struct Start {
+        int screen;
+    };
+    std::vector<Start> starts;
+    int natives = 0;
+    for (const Spider& s : SpiderTable)
+        if (s.active) {
+            starts.push_back({s.x / 20 + 4 * (s.y / 13)});
+            natives += s.x < 20 && s.y < 13;
+        }
+    EXPECT_GE(natives, 2) << "natives below in the other world";
+    standAt(Arrival);  // nobody patrols there
+    GameState = StateMountain;
+    for (int update = 0; update < 5000; ++update) {
+        updateMonsters();
+        ASSERT_EQ(GameState, StateMountain) << "a monster reached the arrival";
+        for (size_t i = 0; i < starts.size(); ++i) {
+            const Spider& s = SpiderTable[i];
+            const int ahead = s.x + (s.offsetX > 0) - (s.offsetX < 0);
+            ASSERT_EQ(s.x / 20 + 4 * (s.y / 13), starts[i].screen) << "monster " << i;
+            ASSERT_EQ(ahead / 20 + 4 * (s.y / 13), starts[i].screen) << "monster " << i;
+            ASSERT_EQ(mountain(s.x, s.y).solid | mountain(ahead, s.y).solid, 0) << "monster " << i << " in rock";
+            ASSERT_GT(32 * (s.x - s.x / 20 * 20) + s.offsetX, 0) << "monster " << i << " on a screen's left edge";
+            if (s.x < 20 && s.y < 13) {
+                // After the ending the player stands at (5, 8) of the other world for one update.
+                ASSERT_GT(std::abs(32 * (s.y - 8) + s.offsetY), 31) << "native " << i;
+            }
+        }
+    }
+}
+
+}  // namespace
