@@ -1,6 +1,8 @@
 #include "areas.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -20,23 +22,58 @@ namespace {
 
 int manhattan(Cell a, Cell b) { return std::abs(a.column - b.column) + std::abs(a.row - b.row); }
 
-// Walks a path found afresh before every step towards the nearest cell that `wanted` picks,
-// asking `safe` before each step. Returns false when nothing wanted can be reached or the state
-// changed on the way.
+// A hit stops the game on a notice until Space: answer it; the player is then back in the town.
+bool answeredHit() {
+    if (!gameIsWaiting()) return false;
+    answerWaits(3);
+    return true;
+}
+
+// How many cells away the nearest moving danger is (a spike, a ghost); large when there is none.
+using Danger = std::function<int(Cell)>;
+
+// Walks a path found afresh before every step towards the cheapest cell that `wanted` picks.
+// `allowed` is the map's rule; `cost` prices each step by how dangerous it is just now (negative:
+// not now). The player steps on while the next cell is at least `keepAway` from every danger;
+// otherwise he steps aside, away from it, if that helps, or waits. Returns false when nothing
+// wanted can be reached, or the player was hit on the way.
 bool walkToNearest(const std::function<bool(Cell)>& wanted, int columns, int rows, const StepAllowed& allowed,
-                   const std::function<bool(Cell)>& safe, int maxTicks = 60000) {
+                   const StepCost& cost, const Danger& danger, int keepAway, int maxTicks = 60000) {
     const int state = GameState;
+    const int dx[4] = {0, 0, -1, 1}, dy[4] = {-1, 1, 0, 0};
+    Cell target{-1, -1};  // the wanted cell chosen; taking what lies there may change it
     for (int ticks = 0; ticks < maxTicks && GameState == state;) {
-        if (wanted(playerCell())) return true;
-        const std::vector<Cell> path = findPathToAny(playerCell(), wanted, columns, rows, allowed);
-        if (path.empty()) return false;
-        if (safe && !safe(path.front())) {
-            tick();
-            ++ticks;
+        if (answeredHit()) return false;
+        const Cell here = playerCell();
+        if (here == target || wanted(here)) return true;
+        std::vector<Cell> path;
+        if (target.column >= 0) path = findCheapestPath(here, [target](Cell c) { return c == target; }, columns, rows, cost);
+        if (path.empty() || !wanted(target)) {
+            path = findCheapestPath(here, wanted, columns, rows, cost);
+            target = path.empty() ? Cell{-1, -1} : path.back();
+        }
+        if (std::getenv("TW_WALK_TRACE"))
+            std::fprintf(stderr, "at (%d,%d) path %zu to (%d,%d), danger %d\n", here.column, here.row, path.size(),
+                         path.empty() ? -1 : path.back().column, path.empty() ? -1 : path.back().row, danger(here));
+        if (path.empty() && findPathToAny(here, wanted, columns, rows, allowed).empty()) return false;
+        if (!path.empty() && danger(path.front()) >= keepAway) {
+            stepOnto(path.front());
+            ticks += 15;
             continue;
         }
-        stepOnto(path.front());
-        ticks += 15;
+        Cell aside = here;
+        if (danger(here) < keepAway)
+            for (int d = 0; d < 4; ++d) {
+                const Cell n{here.column + dx[d], here.row + dy[d]};
+                if (allowed(here, n) && danger(n) > danger(aside)) aside = n;
+            }
+        if (aside == here) {
+            tick();
+            ++ticks;
+        } else {
+            stepOnto(aside);
+            ticks += 15;
+        }
     }
     return GameState == state && wanted(playerCell());
 }
@@ -65,13 +102,24 @@ bool mineStep(Cell from, Cell to) {
     return !boulderWouldFallInto(to);
 }
 
-bool clearOfSpikes(Cell next) {
-    for (const Spike& s : SpikeTable) {
-        if (!s.active) continue;
-        const Cell at{s.x, s.y}, ahead{s.x + s.stepX, s.y + s.stepY};
-        if (manhattan(next, at) < 3 || manhattan(next, ahead) < 3) return false;
-    }
-    return true;
+int spikeDistance(Cell c) {
+    int nearest = 99;
+    for (const Spike& s : SpikeTable)
+        if (s.active) nearest = std::min({nearest, manhattan(c, {s.x, s.y}), manhattan(c, {s.x + s.stepX, s.y + s.stepY})});
+    return nearest;
+}
+
+// Spikes roam only the open tunnels, so digging through earth is the safer way; a cell under a
+// boulder is passed only when it must be, as leaving it brings the boulder down behind.
+int mineCost(Cell from, Cell to) {
+    if (!mineStep(from, to)) return -1;
+    const int nearestSpike = spikeDistance(to);
+    if (nearestSpike <= 1) return -1;
+    int cost = 1;
+    if (mineCell(to).kind == MineEmpty) cost += 3;
+    if (nearestSpike == 2) cost += 20;
+    if (mineCell({to.column, to.row - 1}).kind == MineBoulder) cost += 40;
+    return cost;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -101,16 +149,30 @@ bool onHuntingPage(Cell c) {
     return c.column >= HuntingViewX && c.column < HuntingViewX + 20 && c.row >= HuntingViewY && c.row < HuntingViewY + 13;
 }
 
-// Ghosts drift a pixel a pass and the player walks two: keep three cells from every ghost, and
-// from where it is heading. Grass2 keeps them off, so a trail cell is always safe.
-bool clearOfGhosts(Cell next) {
-    if (forestCell(next).kind == ForestGrass2) return true;
+// How near the nearest ghost is to a cell (or to where it is heading), counting only hunters
+// or only wanderers. Grass2 keeps them off, so a trail cell is always safe.
+int ghostDistance(Cell c, bool hunters) {
+    if (forestCell(c).kind == ForestGrass2) return 99;
+    int nearest = 99;
     for (const Ghost& g : GhostTable) {
-        if (g.type == GhostFree) continue;
-        const Cell at{g.x, g.y}, ahead{g.x + g.stepX, g.y + g.stepY};
-        if (manhattan(next, at) < 3 || manhattan(next, ahead) < 3) return false;
+        if (g.type == GhostFree || (g.type == GhostHunter) != hunters) continue;
+        nearest = std::min({nearest, manhattan(c, {g.x, g.y}), manhattan(c, {g.x + g.stepX, g.y + g.stepY})});
     }
-    return true;
+    return nearest;
+}
+
+int nearestGhost(Cell c) { return std::min(ghostDistance(c, true), ghostDistance(c, false)); }
+
+// Ghosts drift a pixel a pass and the player walks two. Paths keep off the cells next to a ghost
+// and go round the hunters' page when they can.
+int forestCost(Cell from, Cell to) {
+    if (!forestStep(from, to)) return -1;
+    const int nearest = nearestGhost(to);
+    if (nearest <= 1) return -1;
+    int cost = 1;
+    if (nearest == 2) cost += 10;
+    if (onHuntingPage(to)) cost += 30;
+    return cost;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -189,6 +251,7 @@ bool pathIsClear(Cell from, const std::vector<Cell>& path, int linger) {
 bool climbAlong(const std::function<bool(Cell)>& wanted) {
     Cell previous = playerCell();
     for (int ticks = 0; ticks < 60000 && GameState == StateMountain;) {
+        if (answeredHit()) return false;
         const Cell here = playerCell();
         if (wanted(here)) return true;
         std::vector<Cell> path = findPathToAny(here, wanted, 97, 65, mountainStep);
@@ -359,11 +422,12 @@ void hookWaterStone() {
 bool collectMineDiamonds(int wanted) {
     const auto isDiamond = [](Cell c) { return mineCell(c).kind == MineDiamond; };
     while (GameState == StateMine && itemCount("Diamond") < wanted) {
-        if (!walkToNearest(isDiamond, 60, 39, mineStep, clearOfSpikes)) break;
+        if (!walkToNearest(isDiamond, 60, 39, mineStep, mineCost, spikeDistance, 3)) break;
     }
     if (GameState != StateMine) return false;
     const auto isExit = [](Cell c) { return mineCell(c).kind == MineExit; };
-    check(walkToNearest(isExit, 60, 39, mineStep, clearOfSpikes) || GameState != StateMine, "no way back to an exit");
+    check(walkToNearest(isExit, 60, 39, mineStep, mineCost, spikeDistance, 3) || GameState != StateMine,
+          "no way back to an exit");
     if (GameState != StateMine) return false;
     pressToward(0, -1);
     tickUntil([] { return GameState != StateMine; }, 500, "Up on the exit did not leave the mine");
@@ -402,11 +466,11 @@ bool gatherInForest(int apples, int cherries, bool earthStone) {
                (kind == ForestEarthStone && earthStone && itemCount("Earth_Stone") == 0);
     };
     while (GameState == StateForest) {
-        if (!walkToNearest(wantedHere, 60, 39, forestStep, clearOfGhosts)) break;
+        if (!walkToNearest(wantedHere, 60, 39, forestStep, forestCost, nearestGhost, 2)) break;
     }
     if (GameState != StateForest) return false;
     const auto isExit = [](Cell c) { return c.column == 59 && !forestCell(c).solid; };
-    walkToNearest(isExit, 60, 39, forestStep, clearOfGhosts);
+    walkToNearest(isExit, 60, 39, forestStep, forestCost, nearestGhost, 2);
     if (GameState != StateForest) return false;
     pressToward(1, 0);
     tickUntil([] { return GameState != StateForest; }, 500, "Right on the edge did not leave the forest");

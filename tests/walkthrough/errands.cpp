@@ -137,8 +137,10 @@ GameResult playGame(int idleAtStartMs, int targetSeconds, long long endingMs) {
         check(trip < 12, "the mine gave too few diamonds");
         enterByDoor(MineHoles[trip % 2], StateMine);
         if (trip == 0) shotNow("mine");
-        collectMineDiamonds(DiamondsNeeded);
+        const bool kept = collectMineDiamonds(DiamondsNeeded);
         check(GameState == StateTown, "not back from the mine");
+        std::printf("walkthrough:   mine trip %d by the hole at (%d, %d): %s, %d diamonds held\n", trip + 1,
+                    MineHoles[trip % 2].column, MineHoles[trip % 2].row, kept ? "out by an exit" : "hit", itemCount("Diamond"));
     }
     dumpNow("diamonds");
 
