@@ -34,6 +34,7 @@ std::vector<Event> Events;
 std::vector<std::pair<std::string, std::string>> Dumps;
 std::string Section = "start";
 std::string ShotFolder;
+bool Pressed[KeyCount];
 
 void atPause() {
     PassesSeen[0] = PassesSeen[1];
@@ -109,12 +110,16 @@ void tickUntil(const std::function<bool()>& condition, int maxMilliseconds, cons
     }
 }
 
+bool keyIsPressed(int scancode) { return scancode > 0 && scancode < KeyCount && Pressed[scancode]; }
+
 void pressKey(int scancode) {
+    if (scancode > 0 && scancode < KeyCount) Pressed[scancode] = true;
     pressReplayKeys({scancode});
     record("press " + replayKeyName(scancode));
 }
 
 void releaseKey(int scancode) {
+    if (scancode > 0 && scancode < KeyCount) Pressed[scancode] = false;
     releaseReplayKeys({scancode});
     record("release " + replayKeyName(scancode));
 }
@@ -128,10 +133,10 @@ void holdKey(int scancode, int milliseconds) {
 
 bool gameIsWaiting() { return PassesSeen[0] == PassesSeen[1] && PassesSeen[1] == PassesSeen[2]; }
 
-int answerWaits(int maxWaits) {
+int answerWaits(int maxWaits, const std::function<bool()>& stop) {
     int answered = 0;
     tickFor(30);
-    while (gameIsWaiting()) {
+    while (gameIsWaiting() && !(stop && stop())) {
         if (answered == maxWaits) throw WalkthroughFailure{Section + ": more waits than expected"};
         holdKey(KeySpace, 20);
         tickFor(30);

@@ -29,13 +29,15 @@ void pressKey(int scancode);
 void releaseKey(int scancode);
 // Pressed, then released after the given game time (at least one pause).
 void holdKey(int scancode, int milliseconds);
+// Whether the walkthrough is holding the key down now.
+bool keyIsPressed(int scancode);
 
 // Whether the game is held inside one update (a conversation, a notice, a scene, the title or
 // the completion page): the main loop finished no pass between the last two pauses.
 bool gameIsWaiting();
-// Presses and releases Space until the game is back in its main loop; returns how many waits
-// were answered.
-int answerWaits(int maxWaits);
+// Presses and releases Space until the game is back in its main loop, or until `stop` holds;
+// returns how many waits were answered.
+int answerWaits(int maxWaits, const std::function<bool()>& stop = nullptr);
 
 // A state dump of this moment, written to walkthrough-NAME.json and also into the script, so
 // that a replay of the script writes the same dump at the same moment.

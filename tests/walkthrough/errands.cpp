@@ -1,12 +1,17 @@
 #include "errands.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
 
+#include "areas.h"
 #include "driver.h"
 #include "model/grid.h"
 #include "model/inventory.h"
 #include "model/player.h"
 #include "model/tasks.h"
+#include "platform/headless.h"
 #include "navigate.h"
 #include "platform/platform.h"
 #include "shell/game.h"
@@ -72,19 +77,187 @@ void expectTask(int task, int state) {
           "task " + std::to_string(task) + " is in state " + std::to_string(TaskLog[task].state) + ", not " + std::to_string(state));
 }
 
-}  // namespace
+// Tries an errand until it succeeds: a hit sends the player home, and he goes back in.
+void untilDone(const std::string& what, int tries, const std::function<bool()>& attempt) {
+    for (int i = 0; i < tries; ++i) {
+        if (attempt()) return;
+        check(GameState == StateTown, what + ": not back in the town after a try");
+    }
+    throw WalkthroughFailure{what + ": no success after " + std::to_string(tries) + " tries"};
+}
 
-void playWholeRun() {
+void expectItems(const char* item, int atLeast) {
+    check(itemCount(item) >= atLeast, std::string("holds ") + std::to_string(itemCount(item)) + " " + item + ", not " +
+                                          std::to_string(atLeast));
+}
+
+constexpr int DiamondsNeeded = 5 + 5 + 5 + 40;
+
+struct GameResult {
+    int seconds;       // the completion time the game counted
+    bool newBest;      // whether the completion page said so
+    long long endingMs;  // game time from the last Space at the professor to the completion page
+};
+
+// One whole game from the title to the completion page and back to the title. With a target
+// time, the player dawdles beside the professor so that the game takes exactly that long.
+GameResult playGame(int idleAtStartMs, int targetSeconds, long long endingMs) {
     beginSection("A new game");
     startGame();
+    expectTask(0, TaskNotStarted);
+    check(itemCount("Diamond") == 0, "a new game starts with diamonds");
+    tickFor(idleAtStartMs);
+    shotNow("town");
     dumpNow("new-game");
 
     beginSection("Mr Oldman's breakfast: the list");
     talkTo(Oldman);
     expectTask(0, TaskActive);
-    dumpNow("breakfast-list");
 
-    beginSection("The guard");
+    beginSection("Apples and cherries from the Haunted Fruit Forest");
+    untilDone("the forest", 8, [] {
+        leaveTownBy(ForestWay, -1, 0, StateForest);
+        shotNow("forest");
+        return gatherInForest(2, 2, false) && itemCount("Apple") >= 2 && itemCount("Cherry") >= 2;
+    });
+    expectItems("Apple", 2);
+    expectItems("Cherry", 2);
+    dumpNow("fruit");
+
+    beginSection("Two fish from the fishing lake");
+    leaveTownBy(FishLakeWay, 1, 0, StateLake);
+    shotNow("fish-lake");
+    fishInLake(2);
+    check(GameState == StateTown, "not back from the lake");
+    expectItems("Fish", 2);
+    dumpNow("fish");
+
+    beginSection("Diamonds from the mine");
+    for (int trip = 0; itemCount("Diamond") < DiamondsNeeded; ++trip) {
+        check(trip < 12, "the mine gave too few diamonds");
+        enterByDoor(MineHoles[trip % 2], StateMine);
+        if (trip == 0) shotNow("mine");
+        const bool kept = collectMineDiamonds(DiamondsNeeded);
+        check(GameState == StateTown, "not back from the mine");
+        std::printf("walkthrough:   mine trip %d by the hole at (%d, %d): %s, %d diamonds held\n", trip + 1,
+                    MineHoles[trip % 2].column, MineHoles[trip % 2].row, kept ? "out by an exit" : "hit", itemCount("Diamond"));
+    }
+    dumpNow("diamonds");
+
+    beginSection("Shopping: milk, oats, sweets and the Fire Stone");
+    enterByDoor(ShopDoor, StateShop);
+    for (const char* item : {"Milk", "Oats", "Sweets", "Fire_Stone"}) buyInShop(item);
+    shotNow("shop");
+    leaveShop();
+    for (const char* item : {"Milk", "Oats", "Sweets", "Fire_Stone"}) expectItems(item, 1);
+    dumpNow("shopping");
+
+    beginSection("Mr Oldman's breakfast: served");
+    talkTo(Oldman);
+    expectTask(0, TaskCompleted);
+    expectItems("Air_Stone", 1);
+    dumpNow("breakfast-served");
+
+    beginSection("The guard's sweet tooth");
     talkTo(Guard);
-    expectTask(1, TaskNotStarted);
+    expectTask(1, TaskActive);
+    talkTo(Guard);
+    expectTask(1, TaskCompleted);
+    dumpNow("barrier-open");
+
+    beginSection("Professor White: the first tremor");
+    untilDone("the climb to the professor", 8, [] {
+        leaveTownBy(MountainPath, 0, -1, StateMountain);
+        shotNow("mountain");
+        return climbToProfessor();
+    });
+    shotNow("professor");
+    talkToTheProfessor();
+    expectTask(2, TaskActive);
+    dumpNow("first-tremor");
+    untilDone("the way down", 8, [] {
+        if (GameState == StateTown) {
+            leaveTownBy(MountainPath, 0, -1, StateMountain);
+            return false;
+        }
+        return climbDownHome();
+    });
+
+    beginSection("The Earth Stone");
+    untilDone("the Earth Stone", 8, [] {
+        leaveTownBy(ForestWay, -1, 0, StateForest);
+        return gatherInForest(0, 0, true) && itemCount("Earth_Stone") == 1;
+    });
+    dumpNow("earth-stone");
+
+    beginSection("The Water Stone");
+    leaveTownBy(JellyfishLakeWay, 1, 0, StateLake);
+    shotNow("jellyfish-lake");
+    hookWaterStone();
+    check(GameState == StateTown, "not back from the jellyfish lake");
+    expectItems("Water_Stone", 1);
+    dumpNow("four-stones");
+
+    beginSection("The four stones on their pillars");
+    untilDone("the last climb", 8, [] {
+        leaveTownBy(MountainPath, 0, -1, StateMountain);
+        return climbToProfessor();
+    });
+    if (targetSeconds > 0) {
+        // Dawdle until the ending will finish exactly halfway through the target second.
+        const long long finish = static_cast<long long>(GameStartTime * 1000) + targetSeconds * 1000LL + 500;
+        check(headlessNowMs() + endingMs <= finish, "already slower than the time to match");
+        tickFor(static_cast<int>(finish - endingMs - headlessNowMs()));
+    }
+    const long long pressedAt = headlessNowMs();
+    holdKey(KeySpace, 20);
+    answerWaits(40, [] { return GameState == StateFinished; });
+    tickUntil([] { return gameIsWaiting() && MessageLines[0] == "WELL DONE!"; }, 5000, "no completion page");
+    GameResult result{BestTime, MessageLines[10] == "%** A NEW BEST TIME! **", headlessNowMs() - pressedAt};
+    const std::string took = MessageLines[9];
+    result.seconds = std::atoi(took.c_str() + took.find("took ") + 5) * 60;
+    result.seconds += std::atoi(took.c_str() + took.find(" and ") + 5);
+    expectTask(2, TaskCompleted);
+    for (const char* stone : {"Air_Stone", "Earth_Stone", "Fire_Stone", "Water_Stone"}) expectItems(stone, 1);
+    shotNow("well-done");
+    dumpNow("well-done");
+    answerWaits(2, [] { return GameState == StateTitle; });
+    tickUntil([] { return GameState == StateTitle; }, 2000, "the completion page did not lead to the title");
+    return result;
+}
+
+int savedBestTime() {
+    const std::string bytes = [] {
+        std::FILE* f = std::fopen("save.dat", "rb");
+        std::string b(4, '\0');
+        if (!f) return std::string();
+        const size_t n = std::fread(b.data(), 1, 4, f);
+        std::fclose(f);
+        return n == 4 ? b : std::string();
+    }();
+    if (bytes.size() != 4) return -1;
+    return static_cast<int>(static_cast<unsigned char>(bytes[0]) | static_cast<unsigned char>(bytes[1]) << 8 |
+                            static_cast<unsigned char>(bytes[2]) << 16 | static_cast<unsigned char>(bytes[3]) << 24);
+}
+
+}  // namespace
+
+void playWholeRun() {
+    shotNow("title");
+    // The first game idles a minute at the start, so that the third, which does not, is faster.
+    const GameResult first = playGame(60000, 0, 0);
+    check(first.newBest && first.seconds < DefaultBestTime, "the first game set no new best time");
+    check(savedBestTime() == first.seconds, "save.dat does not hold the first game's time");
+
+    beginSection("A second game, exactly as long");
+    const GameResult second = playGame(0, first.seconds, first.endingMs);
+    check(second.seconds == first.seconds, "the second game took " + std::to_string(second.seconds) + " s, not " +
+                                               std::to_string(first.seconds));
+    check(!second.newBest && savedBestTime() == first.seconds, "the same time counted as a new best");
+
+    beginSection("A third game, faster");
+    const GameResult third = playGame(0, 0, 0);
+    check(third.seconds < first.seconds, "the third game was not faster");
+    check(third.newBest && savedBestTime() == third.seconds, "a faster time did not count as a new best");
+    dumpNow("end");
 }

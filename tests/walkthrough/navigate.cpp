@@ -1,5 +1,6 @@
 #include "navigate.h"
 
+#include <functional>
 #include <queue>
 
 #include "driver.h"
@@ -11,28 +12,52 @@ Cell playerCell() { return {Player.viewX + Player.x, Player.viewY + Player.y}; }
 
 std::vector<Cell> findPath(Cell from, Cell to, int columns, int rows, const StepAllowed& allowed) {
     if (from == to) return {};
+    return findPathToAny(from, [to](Cell c) { return c == to; }, columns, rows, allowed);
+}
+
+std::vector<Cell> findPathToAny(Cell from, const std::function<bool(Cell)>& wanted, int columns, int rows,
+                                const StepAllowed& allowed) {
+    return findCheapestPath(from, wanted, columns, rows, [&allowed](Cell f, Cell t) { return allowed(f, t) ? 1 : -1; });
+}
+
+std::vector<Cell> findCheapestPath(Cell from, const std::function<bool(Cell)>& wanted, int columns, int rows,
+                                   const StepCost& cost) {
     const auto index = [rows](Cell c) { return c.column * rows + c.row; };
     const auto inside = [columns, rows](Cell c) { return c.column >= 0 && c.row >= 0 && c.column < columns && c.row < rows; };
-    if (!inside(from) || !inside(to)) return {};
-    std::vector<int> cameFrom(static_cast<size_t>(columns) * rows, -1);
-    std::queue<Cell> frontier;
-    frontier.push(from);
+    if (!inside(from)) return {};
+    const size_t size = static_cast<size_t>(columns) * rows;
+    std::vector<int> cameFrom(size, -1), spent(size, -1);
+    using Entry = std::pair<int, int>;  // cost so far, cell index
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> frontier;
+    frontier.push({0, index(from)});
+    spent[index(from)] = 0;
     cameFrom[index(from)] = index(from);
     const int dx[4] = {0, 0, -1, 1}, dy[4] = {-1, 1, 0, 0};
+    int goal = -1;
     while (!frontier.empty()) {
-        const Cell c = frontier.front();
+        const auto [soFar, at] = frontier.top();
         frontier.pop();
-        if (c == to) break;
+        if (soFar != spent[at]) continue;
+        const Cell c{at / rows, at % rows};
+        if (!(c == from) && wanted(c)) {
+            goal = at;
+            break;
+        }
         for (int d = 0; d < 4; ++d) {
             const Cell n{c.column + dx[d], c.row + dy[d]};
-            if (!inside(n) || cameFrom[index(n)] >= 0 || !allowed(c, n)) continue;
-            cameFrom[index(n)] = index(c);
-            frontier.push(n);
+            if (!inside(n)) continue;
+            const int step = cost(c, n);
+            if (step < 0) continue;
+            const int total = soFar + step;
+            if (spent[index(n)] >= 0 && spent[index(n)] <= total) continue;
+            spent[index(n)] = total;
+            cameFrom[index(n)] = at;
+            frontier.push({total, index(n)});
         }
     }
-    if (cameFrom[index(to)] < 0) return {};
+    if (goal < 0) return {};
     std::vector<Cell> path;
-    for (Cell c = to; !(c == from); c = {cameFrom[index(c)] / rows, cameFrom[index(c)] % rows}) path.insert(path.begin(), c);
+    for (int at = goal; at != index(from); at = cameFrom[at]) path.insert(path.begin(), Cell{at / rows, at % rows});
     return path;
 }
 
@@ -58,7 +83,8 @@ bool stepOnto(Cell next) {
     releaseKey(key);
     if (GameState != state) return false;
     if (Player.stepX == 0 && Player.stepY == 0) return false;
-    tickUntil([state] { return (Player.stepX == 0 && Player.stepY == 0) || GameState != state; }, 1000, "a step never ended");
+    tickUntil([state] { return (Player.stepX == 0 && Player.stepY == 0) || GameState != state || gameIsWaiting(); }, 1000,
+              "a step never ended");
     return GameState == state && playerCell() == next;
 }
 

@@ -17,6 +17,15 @@ using StepAllowed = std::function<bool(Cell from, Cell to)>;
 Cell playerCell();
 // The shortest path of single steps (excluding `from`, ending on `to`), or an empty list.
 std::vector<Cell> findPath(Cell from, Cell to, int columns, int rows, const StepAllowed& allowed);
+// What one step from `from` to the neighbouring cell `to` costs now; negative: it may not be taken.
+using StepCost = std::function<int(Cell from, Cell to)>;
+
+// The cheapest path to a cell for which `wanted` holds, or an empty list.
+std::vector<Cell> findCheapestPath(Cell from, const std::function<bool(Cell)>& wanted, int columns, int rows,
+                                   const StepCost& cost);
+// The shortest path to the nearest cell for which `wanted` holds, or an empty list.
+std::vector<Cell> findPathToAny(Cell from, const std::function<bool(Cell)>& wanted, int columns, int rows,
+                                const StepAllowed& allowed);
 // Takes one step onto a neighbouring cell: presses the arrow until the step starts, then waits
 // for it to end. Returns false when the step did not start or the game state changed.
 bool stepOnto(Cell next);

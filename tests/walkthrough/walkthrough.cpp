@@ -13,6 +13,9 @@
 #include <string>
 
 #include "driver.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "shell/replay.h"
 #include "errands.h"
 
 int main(int argc, char** argv) {
@@ -27,6 +30,10 @@ int main(int argc, char** argv) {
         playWholeRun();
     } catch (const WalkthroughFailure& failure) {
         std::fprintf(stderr, "walkthrough: FAILED: %s\n", failure.what.c_str());
+        // What the game looked like when it went wrong, for whoever mends it.
+        std::ofstream("walkthrough-failure.json") << dumpStateJson();
+        saveImageBmp(headlessPresentedScreen(), "walkthrough-failure.bmp");
+        std::fprintf(stderr, "walkthrough: the state is in walkthrough-failure.json and .bmp\n");
         status = 1;
     }
     stopDriver();
