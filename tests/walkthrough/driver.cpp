@@ -1,11 +1,9 @@
 #include "driver.h"
 
-#include <condition_variable>
 #include <cstdio>
 #include <fstream>
-#include <mutex>
 #include <sstream>
-#include <thread>
+#include <ucontext.h>
 
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -14,14 +12,13 @@
 
 namespace {
 
-// The game and the walkthrough take turns: the game runs while GameTurn is set, and hands the
-// turn back at each of its pauses.
-std::mutex Turn;
-std::condition_variable TurnChanged;
-bool GameTurn = false;
+// The game and the walkthrough take turns on one thread: the game runs on a stack of its own
+// and hands the turn back at each of its pauses (a switch of contexts, far cheaper than waking
+// another thread a hundred times a second of game time).
+ucontext_t WalkthroughContext, GameContext;
+std::vector<char> GameStack(8 << 20);
 bool StopAsked = false;
 bool GameEnded = false;
-std::thread GameThread;
 
 // LoopPasses at the last three pauses, newest last.
 long PassesSeen[3] = {-1, -2, -3};
@@ -40,30 +37,22 @@ void atPause() {
     PassesSeen[0] = PassesSeen[1];
     PassesSeen[1] = PassesSeen[2];
     PassesSeen[2] = LoopPasses;
-    std::unique_lock<std::mutex> lock(Turn);
-    GameTurn = false;
-    TurnChanged.notify_all();
-    TurnChanged.wait(lock, [] { return GameTurn; });
+    swapcontext(&GameContext, &WalkthroughContext);
     if (StopAsked) throw ProgramExit{0};
 }
 
-void runGameThread() {
+void runGameContext() {
     try {
         runGame();
     } catch (const ProgramExit&) {
     }
-    std::lock_guard<std::mutex> lock(Turn);
     GameEnded = true;
-    GameTurn = false;
-    TurnChanged.notify_all();
+    // Returning ends the context and resumes the walkthrough (uc_link).
 }
 
 void giveTurn() {
-    std::unique_lock<std::mutex> lock(Turn);
     if (GameEnded) throw WalkthroughFailure{Section + ": the game has ended"};
-    GameTurn = true;
-    TurnChanged.notify_all();
-    TurnChanged.wait(lock, [] { return !GameTurn; });
+    swapcontext(&WalkthroughContext, &GameContext);
     if (GameEnded && !StopAsked) throw WalkthroughFailure{Section + ": the game has ended"};
 }
 
@@ -77,25 +66,29 @@ void startDriver() {
     Dumps.clear();
     StopAsked = GameEnded = false;
     headlessSetClockHook(atPause);
-    GameTurn = true;
-    GameThread = std::thread(runGameThread);
-    std::unique_lock<std::mutex> lock(Turn);
-    TurnChanged.wait(lock, [] { return !GameTurn; });
+    getcontext(&GameContext);
+    GameContext.uc_stack.ss_sp = GameStack.data();
+    GameContext.uc_stack.ss_size = GameStack.size();
+    GameContext.uc_link = &WalkthroughContext;
+    makecontext(&GameContext, runGameContext, 0);
+    swapcontext(&WalkthroughContext, &GameContext);
 }
 
 void stopDriver() {
     record("# the end");
-    {
-        std::lock_guard<std::mutex> lock(Turn);
-        StopAsked = true;
-        GameTurn = true;
-        TurnChanged.notify_all();
-    }
-    GameThread.join();
+    StopAsked = true;
+    if (!GameEnded) swapcontext(&WalkthroughContext, &GameContext);
     headlessSetClockHook(nullptr);
 }
 
-void tick() { giveTurn(); }
+std::function<void()> TickObserver;
+
+void setTickObserver(std::function<void()> observer) { TickObserver = std::move(observer); }
+
+void tick() {
+    giveTurn();
+    if (TickObserver) TickObserver();
+}
 
 void tickFor(int milliseconds) {
     const long long end = headlessNowMs() + milliseconds;

@@ -1,4 +1,4 @@
-// A player at the keyboard, as code: runs the real game on the headless backend in a thread of
+// A player at the keyboard, as code: runs the real game on the headless backend on a stack of
 // its own and lets the caller look at the game between any two passes, press and release keys,
 // and let time go by. Every key it presses and releases is written down with its game time, so
 // that the whole session can be written out as a plain replay script that does the same.
@@ -16,11 +16,13 @@ struct WalkthroughFailure {
 // Starts the game (start-up and the main loop, exactly as tumblewick-replay runs it) and stops
 // at its first pause.
 void startDriver();
-// Stops the game, as the end of a replay script does, and waits for its thread.
+// Stops the game, as the end of a replay script does.
 void stopDriver();
 
 // Lets the game run to its next pause (10 ms of game time).
 void tick();
+// Called after every tick, to watch the game as it runs (nullptr: nobody watches).
+void setTickObserver(std::function<void()> observer);
 void tickFor(int milliseconds);
 // Runs until the condition holds; fails with `what` after maxMilliseconds.
 void tickUntil(const std::function<bool()>& condition, int maxMilliseconds, const std::string& what);

@@ -93,6 +93,40 @@ void expectItems(const char* item, int atLeast) {
 
 constexpr int DiamondsNeeded = 5 + 5 + 5 + 40;
 
+// Pictures of the professor's scenes, taken while they play: the tremor a moment after its
+// rumble starts, the trip to the other world halfway through, and the other world itself.
+void watchTheScenes(bool takePictures) {
+    if (!takePictures) {
+        setTickObserver(nullptr);
+        return;
+    }
+    static size_t soundsSeen;
+    static long long tremorAt, transportAt;
+    static bool otherWorldTaken;
+    soundsSeen = headlessSoundPlays().size();
+    tremorAt = transportAt = -1;
+    otherWorldTaken = false;
+    setTickObserver([] {
+        const auto& plays = headlessSoundPlays();
+        for (; soundsSeen < plays.size(); ++soundsSeen) {
+            if (plays[soundsSeen].sample == 3 && tremorAt < 0) tremorAt = plays[soundsSeen].timeMs + 200;
+            if (plays[soundsSeen].sample == 2) transportAt = plays[soundsSeen].timeMs + 600;
+        }
+        if (tremorAt >= 0 && headlessNowMs() >= tremorAt) {
+            shotNow("tremor");
+            tremorAt = 1LL << 60;
+        }
+        if (transportAt >= 0 && headlessNowMs() >= transportAt) {
+            shotNow("transport");
+            transportAt = 1LL << 60;
+        }
+        if (!otherWorldTaken && MessageLines[1] == "It appears we've been transported to another world!") {
+            shotNow("other-world");
+            otherWorldTaken = true;
+        }
+    });
+}
+
 struct GameResult {
     int seconds;       // the completion time the game counted
     bool newBest;      // whether the completion page said so
@@ -101,18 +135,21 @@ struct GameResult {
 
 // One whole game from the title to the completion page and back to the title. With a target
 // time, the player dawdles beside the professor so that the game takes exactly that long.
-GameResult playGame(int idleAtStartMs, int targetSeconds, long long endingMs) {
+GameResult playGame(int game, int idleAtStartMs, int targetSeconds, long long endingMs) {
+    const std::string prefix = "game" + std::to_string(game) + "-";
+    const auto milestone = [&prefix](const char* name) { dumpNow(prefix + name); };
     beginSection("A new game");
     startGame();
     expectTask(0, TaskNotStarted);
     check(itemCount("Diamond") == 0, "a new game starts with diamonds");
     tickFor(idleAtStartMs);
     shotNow("town");
-    dumpNow("new-game");
+    milestone("new-game");
 
     beginSection("Mr Oldman's breakfast: the list");
     talkTo(Oldman);
     expectTask(0, TaskActive);
+    milestone("breakfast-list");
 
     beginSection("Apples and cherries from the Haunted Fruit Forest");
     untilDone("the forest", 8, [] {
@@ -122,7 +159,7 @@ GameResult playGame(int idleAtStartMs, int targetSeconds, long long endingMs) {
     });
     expectItems("Apple", 2);
     expectItems("Cherry", 2);
-    dumpNow("fruit");
+    milestone("fruit");
 
     beginSection("Two fish from the fishing lake");
     leaveTownBy(FishLakeWay, 1, 0, StateLake);
@@ -130,7 +167,7 @@ GameResult playGame(int idleAtStartMs, int targetSeconds, long long endingMs) {
     fishInLake(2);
     check(GameState == StateTown, "not back from the lake");
     expectItems("Fish", 2);
-    dumpNow("fish");
+    milestone("fish");
 
     beginSection("Diamonds from the mine");
     for (int trip = 0; itemCount("Diamond") < DiamondsNeeded; ++trip) {
@@ -142,7 +179,7 @@ GameResult playGame(int idleAtStartMs, int targetSeconds, long long endingMs) {
         std::printf("walkthrough:   mine trip %d by the hole at (%d, %d): %s, %d diamonds held\n", trip + 1,
                     MineHoles[trip % 2].column, MineHoles[trip % 2].row, kept ? "out by an exit" : "hit", itemCount("Diamond"));
     }
-    dumpNow("diamonds");
+    milestone("diamonds");
 
     beginSection("Shopping: milk, oats, sweets and the Fire Stone");
     enterByDoor(ShopDoor, StateShop);
@@ -150,20 +187,20 @@ GameResult playGame(int idleAtStartMs, int targetSeconds, long long endingMs) {
     shotNow("shop");
     leaveShop();
     for (const char* item : {"Milk", "Oats", "Sweets", "Fire_Stone"}) expectItems(item, 1);
-    dumpNow("shopping");
+    milestone("shopping");
 
     beginSection("Mr Oldman's breakfast: served");
     talkTo(Oldman);
     expectTask(0, TaskCompleted);
     expectItems("Air_Stone", 1);
-    dumpNow("breakfast-served");
+    milestone("breakfast-served");
 
     beginSection("The guard's sweet tooth");
     talkTo(Guard);
     expectTask(1, TaskActive);
     talkTo(Guard);
     expectTask(1, TaskCompleted);
-    dumpNow("barrier-open");
+    milestone("barrier-open");
 
     beginSection("Professor White: the first tremor");
     untilDone("the climb to the professor", 8, [] {
@@ -172,9 +209,10 @@ GameResult playGame(int idleAtStartMs, int targetSeconds, long long endingMs) {
         return climbToProfessor();
     });
     shotNow("professor");
+    watchTheScenes(game == 1);
     talkToTheProfessor();
     expectTask(2, TaskActive);
-    dumpNow("first-tremor");
+    milestone("first-tremor");
     untilDone("the way down", 8, [] {
         if (GameState == StateTown) {
             leaveTownBy(MountainPath, 0, -1, StateMountain);
@@ -188,7 +226,7 @@ GameResult playGame(int idleAtStartMs, int targetSeconds, long long endingMs) {
         leaveTownBy(ForestWay, -1, 0, StateForest);
         return gatherInForest(0, 0, true) && itemCount("Earth_Stone") == 1;
     });
-    dumpNow("earth-stone");
+    milestone("earth-stone");
 
     beginSection("The Water Stone");
     leaveTownBy(JellyfishLakeWay, 1, 0, StateLake);
@@ -196,7 +234,7 @@ GameResult playGame(int idleAtStartMs, int targetSeconds, long long endingMs) {
     hookWaterStone();
     check(GameState == StateTown, "not back from the jellyfish lake");
     expectItems("Water_Stone", 1);
-    dumpNow("four-stones");
+    milestone("four-stones");
 
     beginSection("The four stones on their pillars");
     untilDone("the last climb", 8, [] {
@@ -209,6 +247,7 @@ GameResult playGame(int idleAtStartMs, int targetSeconds, long long endingMs) {
         check(headlessNowMs() + endingMs <= finish, "already slower than the time to match");
         tickFor(static_cast<int>(finish - endingMs - headlessNowMs()));
     }
+    watchTheScenes(game == 1);
     const long long pressedAt = headlessNowMs();
     holdKey(KeySpace, 20);
     answerWaits(40, [] { return GameState == StateFinished; });
@@ -220,8 +259,9 @@ GameResult playGame(int idleAtStartMs, int targetSeconds, long long endingMs) {
     expectTask(2, TaskCompleted);
     for (const char* stone : {"Air_Stone", "Earth_Stone", "Fire_Stone", "Water_Stone"}) expectItems(stone, 1);
     shotNow("well-done");
-    dumpNow("well-done");
+    milestone("well-done");
     answerWaits(2, [] { return GameState == StateTitle; });
+    watchTheScenes(false);
     tickUntil([] { return GameState == StateTitle; }, 2000, "the completion page did not lead to the title");
     return result;
 }
@@ -245,18 +285,18 @@ int savedBestTime() {
 void playWholeRun() {
     shotNow("title");
     // The first game idles a minute at the start, so that the third, which does not, is faster.
-    const GameResult first = playGame(60000, 0, 0);
+    const GameResult first = playGame(1, 60000, 0, 0);
     check(first.newBest && first.seconds < DefaultBestTime, "the first game set no new best time");
     check(savedBestTime() == first.seconds, "save.dat does not hold the first game's time");
 
     beginSection("A second game, exactly as long");
-    const GameResult second = playGame(0, first.seconds, first.endingMs);
+    const GameResult second = playGame(2, 0, first.seconds, first.endingMs);
     check(second.seconds == first.seconds, "the second game took " + std::to_string(second.seconds) + " s, not " +
                                                std::to_string(first.seconds));
     check(!second.newBest && savedBestTime() == first.seconds, "the same time counted as a new best");
 
     beginSection("A third game, faster");
-    const GameResult third = playGame(0, 0, 0);
+    const GameResult third = playGame(3, 0, 0, 0);
     check(third.seconds < first.seconds, "the third game was not faster");
     check(third.newBest && savedBestTime() == third.seconds, "a faster time did not count as a new best");
     dumpNow("end");
