@@ -1,6 +1,7 @@
 // The shipped maps keep the promises the rest of the game relies on.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <queue>
 #include <set>
 #include <utility>
@@ -110,3 +111,50 @@ TEST(ShippedTown, HousesSitWithinOneScreenAndWalkersAreAtMostEleven) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each area's map colours: the codes its loader reads, and the colour its map uses on purpose for
+// "nothing here" (grass, floor, tunnel, empty background). Any other colour in a shipped map is a
+// slip of the pen that the loader would quietly read as nothing.
+struct MapColours {
+    const char* file;
+    int width, height;
+    std::set<unsigned> known;
+};
+
+const MapColours ShippedMapColours[] = {
+    {"maps/town.bmp", 60, 39,
+     {0xFF80FF, 0x008000, 0x008040, 0x000000, 0x0000FF, 0x804000, 0x808080, 0x004000, 0xFF8000, 0x00FF00, 0xC0C0C0,
+      0xC8C800, 0xFFFF80, 0x400080, 0x80FFFF, 0xFF0000, 0x800000, /* grass */ 0xFFFFFF}},
+    {"maps/mine.bmp", 60, 39, {0xFF8000, 0x000000, 0xFF0000, 0xFFFF00, 0xFF00FF, 0x0000FF, /* tunnel */ 0x404040}},
+    {"maps/forest.bmp", 60, 39,
+     {0x000000, 0xFF0000, 0x00FF00, 0xFF00FF, 0x0000FF, 0xC8C800, 0xFFFF00, 0x8000FF, /* grass */ 0xFFFFFF}},
+    {"maps/shop.bmp", 20, 13,
+     {0xC0C0C0, 0x000000, 0xFFFF00, 0xFF8080, 0xFFFF80, 0x80FF80, 0x00FF80, /* floor */ 0x202020}},
+    {"maps/mountain.bmp", 80, 52,
+     {0xFFFF80, 0x000000, 0x00FFFF, 0x0000FF, 0xFFFF00, 0xFF8000, 0x808080, 0xFF00FF, 0xFF0000, 0x004040, 0x0080FF,
+      0x80FF00, 0x004080, /* empty */ 0x404040}},
+};
+
+std::map<unsigned, int> ColoursSeen;
+int PixelsSeen = 0;
+void countColour(int, int, int red, int green, int blue) {
+    ++ColoursSeen[static_cast<unsigned>(red << 16 | green << 8 | blue)];
+    ++PixelsSeen;
+}
+
+}  // namespace
+
+TEST(ShippedMaps, EveryPixelOfEveryMapIsAColourItsAreaReads) {
+    GameFolder folder;
+    for (const MapColours& map : ShippedMapColours) {
+        ColoursSeen.clear();
+        PixelsSeen = 0;
+        ASSERT_TRUE(readMapBitmap(map.file, 97, 97, countColour)) << map.file;
+        EXPECT_EQ(PixelsSeen, map.width * map.height) << map.file << " is not " << map.width << " x " << map.height;
+        for (const auto& [colour, count] : ColoursSeen)
+            EXPECT_TRUE(map.known.count(colour)) << map.file << ": " << count << " cells of colour " << std::hex << colour
+                                                  << " that the area does not read";
+    }
+}
