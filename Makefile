@@ -14,7 +14,7 @@ WEB_OUT = $(abspath $(BUILD))/web
 EMENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
 NPM_READY = web/node_modules/.package-lock.json
 
-.PHONY: deps build run test bench web serve clean
+.PHONY: deps build run test bench web serve web-figures clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -52,6 +52,10 @@ $(NPM_READY): web/package.json web/package-lock.json
 test: build web $(NPM_READY)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	cd web && TW_BUILD=$(abspath $(BUILD)) node --test test/browser.test.js
+
+# The figures of docs/web.md: download size, time to the title, passes per second in the town.
+web-figures: web $(NPM_READY)
+	cd web && node figures.js $(WEB_OUT)
 
 bench: build
 	$(BUILD)/bench/tumblewick-bench

@@ -21,6 +21,9 @@ add_executable(tumblewick
   ${TW_NATIVE_BUILD}/generated/font_glyphs.cpp
   web/probe.cpp)
 target_include_directories(tumblewick PRIVATE src)
+# WebAssembly's 128-bit vectors, which every current browser runs: the keyed tile copy, the grey
+# and the picture's colour order become vector loops.
+target_compile_options(tumblewick PRIVATE -msimd128)
 set_target_properties(tumblewick PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${TW_WEB_OUT})
 
 # The game's folder as the virtual file system's root: gfx/, maps/ and wav/, loaded before the

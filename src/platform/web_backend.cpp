@@ -41,8 +41,12 @@ namespace {
 // Event kinds from the page, each followed by one value.
 enum WebEvent : int { EventKeyDown = 1, EventKeyUp = 2, EventTyped = 3, EventReleaseAll = 4 };
 
-Image Presented;              // the screen as last presented: what the canvas shows
-std::vector<uint8_t> Rgba;    // the same as the canvas takes it: red, green, blue, alpha
+// The screen as last presented, in the canvas's own byte order (red, green, blue, alpha), and
+// the same as an image, made again from it only when a screenshot asks.
+std::vector<uint32_t> Rgba;
+int PresentedWidth = 0, PresentedHeight = 0;
+Image Presented;
+bool PresentedStale = false;
 bool PictureWaiting = false;  // presented since the canvas last took a picture
 
 // The game's own file names in its working folder.
@@ -115,21 +119,15 @@ void offerShotIfWritten() {
     std::remove(ShotName);  // offered; the folder need not keep a megabyte for it
 }
 
-// The canvas takes the picture last presented, once per present however many yields follow.
+// An image's pixel (blue, green, red, alpha in memory) in the canvas's order, or back: red and
+// blue change places. Every pixel shows opaque, as in the window.
+uint32_t swapRedBlue(uint32_t p) { return 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16); }
+
+// The canvas takes the picture last presented, once however many presents came before.
 void showPicture() {
     if (!PictureWaiting) return;
     PictureWaiting = false;
-    const size_t count = Presented.pixels.size();
-    Rgba.resize(count * 4);
-    uint8_t* out = Rgba.data();
-    for (size_t i = 0; i < count; ++i, out += 4) {
-        const uint32_t p = Presented.pixels[i];
-        out[0] = static_cast<uint8_t>(p >> 16);
-        out[1] = static_cast<uint8_t>(p >> 8);
-        out[2] = static_cast<uint8_t>(p);
-        out[3] = 0xFF;  // the window shows every pixel opaque, whatever its alpha
-    }
-    twShow(Rgba.data(), Presented.width, Presented.height);
+    twShow(reinterpret_cast<const uint8_t*>(Rgba.data()), PresentedWidth, PresentedHeight);
 }
 
 // Everything the page should see before the game lets the browser run.
@@ -146,22 +144,33 @@ void setWindowTitle(const std::string& title) { twSetTitle(title.c_str()); }
 bool openScreen(int width, int height, int) {
     if (!twOpenCanvas(width, height)) return false;
     createImage(Screen, width, height, 0xFF000000);
-    createImage(Presented, width, height, 0xFF000000);
     restoreSave();
-    PictureWaiting = true;
+    presentScreen();
     return true;
 }
 
 int screenDepth() { return 32; }
 
 void presentScreen() {
-    Presented.width = Screen.width;
-    Presented.height = Screen.height;
-    Presented.pixels = Screen.pixels;
+    const size_t count = Screen.pixels.size();
+    Rgba.resize(count);
+    const uint32_t* in = Screen.pixels.data();
+    uint32_t* out = Rgba.data();
+    for (size_t i = 0; i < count; ++i) out[i] = swapRedBlue(in[i]);
+    PresentedWidth = Screen.width;
+    PresentedHeight = Screen.height;
+    PresentedStale = true;
     PictureWaiting = true;
 }
 
-const Image& presentedPicture() { return Presented; }
+const Image& presentedPicture() {
+    if (PresentedStale) {
+        PresentedStale = false;
+        createImage(Presented, PresentedWidth, PresentedHeight, 0xFF000000);
+        for (size_t i = 0; i < Rgba.size() && i < Presented.pixels.size(); ++i) Presented.pixels[i] = swapRedBlue(Rgba[i]);
+    }
+    return Presented;
+}
 
 void pumpEvents() {
     int events[256];

@@ -12,7 +12,7 @@ const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const puppeteer = require('puppeteer-core');
+const { launchChromium } = require('../chromium.js');
 const { serveFolder } = require('../serve.js');
 
 const Build = path.resolve(process.env.TW_BUILD || path.join(__dirname, '..', '..', 'build'));
@@ -27,15 +27,6 @@ const Whole = [0, 0, Width - 1, Height - 1];
 const Panel = [100, 50, 540, 370];       // the framed text panel
 const StatusBar = [0, 416, Width - 1, Height - 1];
 const Prompt = [10, 10, 340, 25];        // the quit prompt's box
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    const candidate = path.join(dir, 'chromium');
-    if (dir && fs.existsSync(candidate)) return candidate;
-  }
-  return '/usr/bin/chromium';
-}
 
 // ---------------------------------------------------------------------------------------------
 // The replay runner's pictures.
@@ -88,7 +79,7 @@ const IntoTown = 'wait 100\nhold space 30\nuntil town 2000\nwait 200\n';
 
 // ---------------------------------------------------------------------------------------------
 // The page.
-let server, browser, page, profile, origin;
+let server, chromium, page, origin;
 const problems = [];  // console errors, page errors and failed requests, for the last test
 const shots = {};
 
@@ -183,13 +174,8 @@ before(async () => {
 
   server = await serveFolder(WebFolder);
   origin = `http://127.0.0.1:${server.address().port}/`;
-  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tw-chromium-'));
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');  // Chromium will not start as root without it
-  browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args, timeout: 60000,
-                                     protocolTimeout: 60000 });
-  page = await browser.newPage();
+  chromium = await launchChromium();
+  page = await chromium.browser.newPage();
   page.setDefaultTimeout(Wait);
   page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
   page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
@@ -200,9 +186,8 @@ before(async () => {
 });
 
 after(async () => {
-  await browser?.close().catch(() => {});
+  await chromium?.close();
   server?.close();
-  if (profile) fs.rmSync(profile, { recursive: true, force: true });
 });
 
 // ---------------------------------------------------------------------------------------------
@@ -232,6 +217,9 @@ test('Space starts a game: the town shows and the four sounds are decoded', { ti
   });
   assert.ok(tiles <= 16, `${tiles} of the town's 260 tiles differ from the replay's picture; walkers cover at most 16`);
   await waitUntil('the four samples decoded', () => Module.tw.sound.buffers.filter(Boolean).length === 4);
+  // A decoded sample plays on a free channel.
+  assert.ok(await page.evaluate(() => { Module.tw.soundPlay(1); return Module.tw.sound.playing > 0; }),
+            'the gain sound did not start');
 });
 
 test('the arrows walk the player and neither they nor Space scroll the page', { timeout: 60000 }, async () => {
