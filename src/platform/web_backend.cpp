@@ -35,6 +35,7 @@ EM_JS(void, twSoundInit, (int channels), { TW.soundInit(channels); });
 EM_JS(int, twSoundAdd, (const uint8_t* bytes, int count), { return TW.soundAdd(bytes, count); });
 EM_JS(void, twSoundPlay, (int handle), { TW.soundPlay(handle); });
 EM_JS(void, twEnded, (int status), { TW.ended(status); });
+EM_ASYNC_JS(void, twWaitForever, (), { await new Promise(() => {}); });
 
 namespace {
 
@@ -203,10 +204,12 @@ void backendPause(int milliseconds) {
 
 double backendTimerSeconds() { return twNowMs() / 1000.0; }
 
+// A page cannot close itself: the game stops where it is, its last picture stays on the canvas
+// and the page offers to play again. The game never resumes, so nothing of it runs from here on.
 void endProgram(int status) {
     beforeYield();
     twEnded(status);
-    emscripten_force_exit(status);
+    for (;;) twWaitForever();
 }
 
 // Sound through Web Audio: the page keeps the sample files and decodes them once the player's

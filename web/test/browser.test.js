@@ -325,6 +325,15 @@ test('the picture fills the page by whole numbers, centred, with sharp pixels', 
   assert.equal(await page.evaluate(() => window.scrollX + window.scrollY), 0);
 });
 
+test('Escape on the title ends the game, and the page says how to play again', { timeout: 60000 }, async () => {
+  assert.equal((await probe()).state, 0, 'the title is up');
+  await page.keyboard.press('Escape');
+  await waitUntil('the page to say the game has ended',
+    () => document.getElementById('note').textContent.startsWith('The game has ended.'));
+  await page.keyboard.press('Space');  // keys after the end are nobody's, and no error
+  assert.equal(await page.$eval('#note a', (a) => a.textContent), 'Play again');
+});
+
 test('nothing went wrong on the page: no console error, page error or failed request', () => {
   assert.deepEqual(problems, []);
 });
