@@ -20,7 +20,7 @@ var TW = (Module.tw = (function () {
   let canvas = null;
   let context = null;
   let over = false;
-  const figures = { firstPictureMs: -1, pictures: 0 };
+  const figures = { firstPictureMs: -1, pictures: 0, downloads: 0 };
 
   function typedCode(e) {
     if (e.key in TypedControl) return TypedControl[e.key];
@@ -180,6 +180,7 @@ var TW = (Module.tw = (function () {
     },
 
     offerDownload(name, bytes, count) {
+      ++figures.downloads;
       const blob = new Blob([HEAPU8.slice(bytes, bytes + count)], { type: 'image/bmp' });
       const link = document.createElement('a');
       link.href = URL.createObjectURL(blob);

@@ -262,12 +262,18 @@ test('T shows the task list while it is held', { timeout: 60000 }, async () => {
   await page.keyboard.press('x');  // any key typed closes the list
 });
 
-test('S offers the picture as a download, screen.bmp', { timeout: 60000 }, async () => {
+test('S held offers the picture once, as a download, screen.bmp', { timeout: 60000 }, async () => {
   const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'tw-downloads-'));
   try {
     const session = await page.createCDPSession();
     await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-    await page.keyboard.press('s');
+    // Held for 30 passes: the game writes a screenshot on each, the page offers the first.
+    await page.keyboard.down('s');
+    try {
+      await waitUntil('30 passes with S held', (p) => Module._twProbePasses() >= p + 30, (await probe()).passes);
+    } finally {
+      await page.keyboard.up('s');
+    }
     const file = path.join(downloads, 'screen.bmp');
     const until = Date.now() + Wait;
     while (!(fs.existsSync(file) && fs.statSync(file).size === 54 + Width * Height * 3) && Date.now() < until)
@@ -278,8 +284,10 @@ test('S offers the picture as a download, screen.bmp', { timeout: 60000 }, async
     // The status bar stands still in the town: the download shows the same one as the canvas.
     await sendExpected('download', shot);
     assert.equal(await page.evaluate((r) => window.twDiffers('download', r), StatusBar), 0);
-    const files = fs.readdirSync(downloads).filter((f) => !f.endsWith('.crdownload'));
-    assert.deepEqual(files, ['screen.bmp'], 'one press offers one download');
+    await waitUntil('30 more passes', (p) => Module._twProbePasses() >= p + 30, (await probe()).passes);
+    assert.deepEqual(fs.readdirSync(downloads), ['screen.bmp']);
+    // A browser may refuse a page's later downloads by itself, so the page's own count tells.
+    assert.equal(await page.evaluate(() => Module.tw.figures.downloads), 1, 'one press offers one download');
   } finally {
     fs.rmSync(downloads, { recursive: true, force: true });
   }
