@@ -40,7 +40,8 @@ async function main() {
       await page.waitForFunction(() => Module.tw.figures.firstPictureMs > 0, { timeout: 60000 });
       times.push(await page.evaluate(() => Module.tw.figures.firstPictureMs));
     }
-    console.log(`time to title    ${median(times).toFixed(0)} ms (median of ${Loads} uncached loads: ${times.map((t) => t.toFixed(0)).join(', ')})`);
+    const each = times.map((t) => t.toFixed(0)).join(', ');
+    console.log(`time to title    ${median(times).toFixed(0)} ms (median of ${Loads} uncached loads: ${each})`);
 
     await page.keyboard.press('Space');
     await page.waitForFunction(() => Module._twProbeGameState() === 1, { timeout: 60000 });

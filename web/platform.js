@@ -131,7 +131,8 @@ var TW = (Module.tw = (function () {
 
     show(rgba, width, height) {
       if (!context) return;
-      context.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height), 0, 0);
+      const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+      context.putImageData(new ImageData(bytes, width, height), 0, 0);
       // The first picture the canvas takes is the title page: start-up does not yield before it.
       if (figures.firstPictureMs < 0) figures.firstPictureMs = performance.now();
       ++figures.pictures;

@@ -122,7 +122,9 @@ void offerShotIfWritten() {
 
 // An image's pixel (blue, green, red, alpha in memory) in the canvas's order, or back: red and
 // blue change places. Every pixel shows opaque, as in the window.
-uint32_t swapRedBlue(uint32_t p) { return 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16); }
+uint32_t swapRedBlue(uint32_t p) {
+    return 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+}
 
 // The canvas takes the picture last presented, once however many presents came before.
 void showPicture() {
@@ -168,7 +170,8 @@ const Image& presentedPicture() {
     if (PresentedStale) {
         PresentedStale = false;
         createImage(Presented, PresentedWidth, PresentedHeight, 0xFF000000);
-        for (size_t i = 0; i < Rgba.size() && i < Presented.pixels.size(); ++i) Presented.pixels[i] = swapRedBlue(Rgba[i]);
+        for (size_t i = 0; i < Rgba.size() && i < Presented.pixels.size(); ++i)
+            Presented.pixels[i] = swapRedBlue(Rgba[i]);
     }
     return Presented;
 }

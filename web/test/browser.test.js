@@ -235,7 +235,8 @@ test('the arrows walk the player and neither they nor Space scroll the page', { 
   await page.keyboard.press('Space');
   const keys = await page.evaluate(() => window.twKeys);
   for (const code of ['ArrowRight', 'ArrowLeft', 'ArrowDown', 'ArrowUp', 'Space'])
-    assert.ok(keys.some(([c, prevented]) => c === code && prevented), `${code} was left to the page: ${JSON.stringify(keys)}`);
+    assert.ok(keys.some(([c, prevented]) => c === code && prevented),
+              `${code} was left to the page: ${JSON.stringify(keys)}`);
   assert.equal(await page.evaluate(() => window.scrollX + window.scrollY), 0);
 });
 
@@ -327,7 +328,8 @@ test('the picture fills the page by whole numbers, centred, with sharp pixels', 
       return { left: r.left, width: r.width, height: r.height, rendering: getComputedStyle(c).imageRendering };
     });
     assert.equal(box.height, 480 * scale, `the height in ${width} x ${height}`);
-    if (scale > 1 || width >= 640) assert.ok(Math.abs(box.left - (width - box.width) / 2) <= 1, `centred in ${width} x ${height}`);
+    if (width >= 640)
+      assert.ok(Math.abs(box.left - (width - box.width) / 2) <= 1, `centred in ${width} x ${height}`);
     assert.equal(box.rendering, 'pixelated');
   }
   assert.equal(await page.evaluate(() => window.scrollX + window.scrollY), 0);
