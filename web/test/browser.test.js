@@ -183,12 +183,12 @@ before(async () => {
   page.on('response', (r) => { if (r.status() >= 400) problems.push(`HTTP ${r.status()}: ${r.url()}`); });
   await page.setViewport({ width: 800, height: 600 });
   await openPage();
-});
+}, { timeout: 300000 });
 
 after(async () => {
   await chromium?.close();
   server?.close();
-});
+}, { timeout: 60000 });
 
 // ---------------------------------------------------------------------------------------------
 
@@ -304,7 +304,12 @@ test('Escape asks whether to quit, and y goes back to the title', { timeout: 600
   await waitForPicture('title', StatusBar, 'the title\'s status bar');
 });
 
-test('a best time kept in the page\'s storage shows on the title after a reload', { timeout: 90000 }, async () => {
+test('a best time kept in the page\'s storage shows on the title after a reload', { timeout: 120000 }, async () => {
+  // What is not a save file's bytes in hexadecimal is not ours: the default best time stays.
+  await page.evaluate((key) => localStorage.setItem(key, 'best: 75 s'), 'tumblewick/save.dat');
+  await openPage();
+  await waitForPicture('title', Whole, 'the title with the default best time, storage not understood');
+
   // 75 seconds, as save.dat holds it: four bytes, little-endian.
   await page.evaluate((key) => localStorage.setItem(key, '4b000000'), 'tumblewick/save.dat');
   await openPage();
