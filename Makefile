@@ -1,20 +1,39 @@
 # A thin layer over CMake. `make run` builds the game and starts it; `make test` builds it and
-# runs the whole test suite. Both first install any missing Debian packages.
+# the web version and runs the whole test suite, the browser's included. `make web` builds the
+# web version into build/web/ and `make serve` serves it on 127.0.0.1. All first install any
+# missing Debian packages.
 BUILD ?= build
+PORT ?= 8000
 PACKAGES = cmake g++ make libsdl2-dev libsdl2-mixer-dev libgtest-dev googletest libbenchmark-dev lame
+# The web version and its browser test need these too; playing on the desktop does not.
+WEB_PACKAGES = emscripten chromium
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+WEB_OUT = $(abspath $(BUILD))/web
+# Debian's Emscripten runs its JavaScript tools with the system's Node.js modules (acorn and
+# its kin, under /usr/share/nodejs), where a Node.js not from Debian does not look by itself.
+EMENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
+NPM_READY = web/node_modules/.package-lock.json
 
-.PHONY: deps build run test bench walkthrough screenshots clean
+.PHONY: deps web-deps build run test bench walkthrough screenshots web serve web-figures clean
 
-deps:
-	@missing=""; for p in $(PACKAGES); do \
+# Installs those of the packages named that are missing: $(call install-missing,PACKAGES,EXTRA_CHECKS)
+define install-missing
+	@missing=""; for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
+	$(2) \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:$$missing"; \
 	  $(SUDO) apt-get update && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends $$missing; \
 	fi
+endef
+
+deps:
+	$(call install-missing,$(PACKAGES),)
+
+web-deps:
+	$(call install-missing,$(WEB_PACKAGES),command -v node >/dev/null || missing="$$missing nodejs"; command -v npm >/dev/null || missing="$$missing npm";)
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -23,8 +42,28 @@ build: deps
 run: build
 	cd $(BUILD)/game && ./tumblewick
 
-test: build
+# The web version takes the game's data and generated font from the native build.
+web: build web-deps
+	$(EMENV) emcmake cmake -S . -B $(BUILD)/web-cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DTW_NATIVE_BUILD=$(abspath $(BUILD)) -DTW_WEB_OUT=$(WEB_OUT)
+	$(EMENV) cmake --build $(BUILD)/web-cmake -j $(JOBS)
+	@echo "The web version is in $(WEB_OUT): $$(cat $(WEB_OUT)/index.html $(WEB_OUT)/tumblewick.* | wc -c) bytes to download"
+
+serve: web
+	node web/serve.js $(WEB_OUT) $(PORT)
+
+# The browser test's packages, exactly as the lockfile pins them.
+$(NPM_READY): web/package.json web/package-lock.json
+	cd web && npm ci --no-audit --no-fund
+	touch $@
+
+test: build web $(NPM_READY)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	cd web && TW_BUILD=$(abspath $(BUILD)) timeout 900 node --test test/browser.test.js
+
+# The figures of docs/web.md: download size, time to the title, passes per second in the town.
+web-figures: web $(NPM_READY)
+	cd web && node figures.js $(WEB_OUT)
 
 bench: build
 	$(BUILD)/bench/tumblewick-bench

@@ -1,0 +1,234 @@
+// The browser backend, compiled to WebAssembly through Emscripten; no SDL. The page's half of it
+// is web/platform.js (keys, canvas, clock, Web Audio, the page's storage, downloads), which the
+// calls below reach through EM_JS.
+//
+// - The screen: a present copies the screen into the picture the canvas shows; the canvas takes
+//   it when the game next yields to the browser, the only moment a browser can show anything.
+// - Keys arrive from the page as events, gathered whenever the game looks at the keys.
+// - Pauses yield to the browser (Asyncify), so the loop, the waits and the scenes run as written.
+// - save.dat lives in the page's storage: put into the virtual folder when the screen opens
+//   (start-up reads the best time after that) and stored again whenever the game rewrites it.
+// - S: the first screenshot written after S goes down is offered as a download.
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
+
+// ---------------------------------------------------------------------------------------------
+// The page's side (web/platform.js).
+EM_JS(int, twOpenCanvas, (int width, int height), { return TW.openCanvas(width, height); });
+EM_JS(void, twSetTitle, (const char* title), { TW.setTitle(UTF8ToString(title)); });
+EM_JS(void, twShow, (const uint8_t* rgba, int width, int height), { TW.show(rgba, width, height); });
+EM_JS(int, twTakeEvents, (int* out, int capacity), { return TW.takeEvents(out, capacity); });
+EM_ASYNC_JS(void, twSleep, (double milliseconds), { await TW.sleep(milliseconds); });
+EM_JS(double, twNowMs, (), { return performance.now(); });
+EM_JS(int, twStoredSave, (uint8_t* out, int capacity), { return TW.storedSave(out, capacity); });
+EM_JS(void, twStoreSave, (const uint8_t* bytes, int count), { TW.storeSave(bytes, count); });
+EM_JS(void, twOfferDownload, (const char* name, const uint8_t* bytes, int count),
+      { TW.offerDownload(UTF8ToString(name), bytes, count); });
+EM_JS(void, twSoundInit, (int channels), { TW.soundInit(channels); });
+EM_JS(int, twSoundAdd, (const uint8_t* bytes, int count), { return TW.soundAdd(bytes, count); });
+EM_JS(void, twSoundPlay, (int handle), { TW.soundPlay(handle); });
+EM_JS(void, twEnded, (int status), { TW.ended(status); });
+EM_ASYNC_JS(void, twWaitForever, (), { await new Promise(() => {}); });
+
+namespace {
+
+// Event kinds from the page, each followed by one value.
+enum WebEvent : int { EventKeyDown = 1, EventKeyUp = 2, EventTyped = 3, EventReleaseAll = 4 };
+
+// The screen as last presented, in the canvas's own byte order (red, green, blue, alpha), and
+// the same as an image, made again from it only when a screenshot asks.
+std::vector<uint32_t> Rgba;
+int PresentedWidth = 0, PresentedHeight = 0;
+Image Presented;
+bool PresentedStale = false;
+bool PictureWaiting = false;  // presented since the canvas last took a picture
+
+// The game's own file names in its working folder.
+const char* const SaveName = "save.dat";
+const char* const ShotName = "screen.bmp";
+bool ShotWanted = false;  // S went down; the next screenshot written is offered
+
+// save.dat as last stored (or put back), so that it is stored again only once rewritten. The
+// game rewrites it through a temporary file and a rename, which makes a new file.
+struct FileMark {
+    bool exists = false;
+    ino_t inode = 0;
+    off_t size = 0;
+    time_t modified = 0;
+};
+FileMark SaveMark;
+constexpr size_t LargestSave = 1024;  // save.dat is four bytes; anything far larger is not ours
+
+FileMark markOf(const char* path) {
+    FileMark mark;
+    struct stat st;
+    if (stat(path, &st) == 0) {
+        mark.exists = true;
+        mark.inode = st.st_ino;
+        mark.size = st.st_size;
+        mark.modified = st.st_mtime;
+    }
+    return mark;
+}
+
+bool sameMark(const FileMark& a, const FileMark& b) {
+    return a.exists == b.exists && a.inode == b.inode && a.size == b.size && a.modified == b.modified;
+}
+
+// The whole file, when it exists and holds at most largest bytes.
+bool readWhole(const char* path, std::vector<uint8_t>& bytes, size_t largest) {
+    BinaryFile f;
+    if (!openForReading(f, path)) return false;
+    bytes.clear();
+    uint8_t block[4096];
+    size_t got = 0;
+    while (bytes.size() <= largest && (got = readBytes(f, block, sizeof block)) > 0)
+        bytes.insert(bytes.end(), block, block + got);
+    closeFile(f);
+    return bytes.size() <= largest;
+}
+
+void restoreSave() {
+    static uint8_t bytes[LargestSave];
+    const int count = twStoredSave(bytes, static_cast<int>(sizeof bytes));
+    if (count >= 0) writeFileAtomically(SaveName, bytes, static_cast<size_t>(count));
+    SaveMark = markOf(SaveName);
+}
+
+void storeSaveIfRewritten() {
+    const FileMark now = markOf(SaveName);
+    if (sameMark(now, SaveMark)) return;
+    SaveMark = now;
+    std::vector<uint8_t> bytes;
+    if (now.exists && readWhole(SaveName, bytes, LargestSave))
+        twStoreSave(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+void offerShotIfWritten() {
+    if (!ShotWanted) return;
+    std::vector<uint8_t> bytes;
+    if (!readWhole(ShotName, bytes, 64u * 1024 * 1024)) return;
+    ShotWanted = false;
+    twOfferDownload(ShotName, bytes.data(), static_cast<int>(bytes.size()));
+    std::remove(ShotName);  // offered; the folder need not keep a megabyte for it
+}
+
+// An image's pixel (blue, green, red, alpha in memory) in the canvas's order, or back: red and
+// blue change places. Every pixel shows opaque, as in the window.
+uint32_t swapRedBlue(uint32_t p) {
+    return 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+}
+
+// The canvas takes the picture last presented, once however many presents came before.
+void showPicture() {
+    if (!PictureWaiting) return;
+    PictureWaiting = false;
+    twShow(reinterpret_cast<const uint8_t*>(Rgba.data()), PresentedWidth, PresentedHeight);
+}
+
+// Everything the page should see before the game lets the browser run.
+void beforeYield() {
+    showPicture();
+    storeSaveIfRewritten();
+    offerShotIfWritten();
+}
+
+}  // namespace
+
+void setWindowTitle(const std::string& title) { twSetTitle(title.c_str()); }
+
+bool openScreen(int width, int height, int) {
+    if (!twOpenCanvas(width, height)) return false;
+    createImage(Screen, width, height, 0xFF000000);
+    restoreSave();
+    presentScreen();
+    return true;
+}
+
+int screenDepth() { return 32; }
+
+void presentScreen() {
+    const size_t count = Screen.pixels.size();
+    Rgba.resize(count);
+    const uint32_t* in = Screen.pixels.data();
+    uint32_t* out = Rgba.data();
+    for (size_t i = 0; i < count; ++i) out[i] = swapRedBlue(in[i]);
+    PresentedWidth = Screen.width;
+    PresentedHeight = Screen.height;
+    PresentedStale = true;
+    PictureWaiting = true;
+}
+
+const Image& presentedPicture() {
+    if (PresentedStale) {
+        PresentedStale = false;
+        createImage(Presented, PresentedWidth, PresentedHeight, 0xFF000000);
+        for (size_t i = 0; i < Rgba.size() && i < Presented.pixels.size(); ++i)
+            Presented.pixels[i] = swapRedBlue(Rgba[i]);
+    }
+    return Presented;
+}
+
+void pumpEvents() {
+    int events[256];
+    int count = 0;
+    while ((count = twTakeEvents(events, 256)) > 0) {
+        for (int i = 0; i + 1 < count; i += 2) {
+            const int value = events[i + 1];
+            switch (events[i]) {
+                case EventKeyDown:
+                    if (value == KeyS) {
+                        // A new screenshot is on its way; one left over from before is not it.
+                        ShotWanted = true;
+                        std::remove(ShotName);
+                    }
+                    recordKeyEvent(value, true);
+                    break;
+                case EventKeyUp: recordKeyEvent(value, false); break;
+                case EventTyped: queueTypedKey(value); break;
+                case EventReleaseAll: clearAllKeys(); break;
+                default: break;
+            }
+        }
+    }
+}
+
+void backendPause(int milliseconds) {
+    beforeYield();
+    twSleep(milliseconds);
+}
+
+double backendTimerSeconds() { return twNowMs() / 1000.0; }
+
+// A page cannot close itself: the game stops where it is, its last picture stays on the canvas
+// and the page offers to play again. The game never resumes, so nothing of it runs from here on.
+void endProgram(int status) {
+    beforeYield();
+    twEnded(status);
+    for (;;) twWaitForever();
+}
+
+// Sound through Web Audio: the page keeps the sample files and decodes them once the player's
+// first key press lets it start sound; until then, or where there is no sound, playing is silent.
+void soundInit(int, int channels, int) { twSoundInit(channels); }
+
+int soundLoadSample(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (!readWhole(localPath(path).c_str(), bytes, 16u * 1024 * 1024) || bytes.empty()) return 0;
+    return twSoundAdd(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+void soundPlay(int handle) {
+    if (handle > 0) twSoundPlay(handle);
+}
+
+void soundUpdate() {
+    // Web Audio plays on the browser's own; there is nothing to do once a pass.
+}

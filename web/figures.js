@@ -1,0 +1,63 @@
+// The web version's figures, for docs/web.md: what a player downloads, the time from opening
+// the page to the title, and main-loop passes per second in the town. Run by `make web-figures`
+// (never by the tests: the machine is shared and its speed varies).
+//
+//   node figures.js WEB_FOLDER [SECONDS_IN_TOWN]
+'use strict';
+const fs = require('node:fs');
+const path = require('node:path');
+const { launchChromium } = require('./chromium.js');
+const { serveFolder } = require('./serve.js');
+
+const folder = path.resolve(process.argv[2] || path.join(__dirname, '..', 'build', 'web'));
+const seconds = Number(process.argv[3] || 10);
+const Loads = 5;
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+async function main() {
+  const files = ['index.html', 'tumblewick.js', 'tumblewick.wasm', 'tumblewick.data'];
+  let total = 0;
+  for (const name of files) {
+    const size = fs.statSync(path.join(folder, name)).size;
+    total += size;
+    console.log(`${name.padEnd(16)} ${String(size).padStart(9)} bytes`);
+  }
+  console.log(`${'download'.padEnd(16)} ${String(total).padStart(9)} bytes (${(total / 1048576).toFixed(2)} MiB)`);
+
+  const server = await serveFolder(folder);
+  const chromium = await launchChromium();
+  try {
+    const origin = `http://127.0.0.1:${server.address().port}/`;
+    const times = [];
+    let page;
+    for (let i = 0; i < Loads; ++i) {
+      await page?.close();
+      page = await chromium.browser.newPage();
+      await page.setCacheEnabled(false);  // every load fetches the whole download again
+      await page.goto(origin, { waitUntil: 'load', timeout: 60000 });
+      await page.waitForFunction(() => Module.tw.figures.firstPictureMs > 0, { timeout: 60000 });
+      times.push(await page.evaluate(() => Module.tw.figures.firstPictureMs));
+    }
+    const each = times.map((t) => t.toFixed(0)).join(', ');
+    console.log(`time to title    ${median(times).toFixed(0)} ms (median of ${Loads} uncached loads: ${each})`);
+
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => Module._twProbeGameState() === 1, { timeout: 60000 });
+    await sleep(1000);
+    const passes = () => page.evaluate(() => [Module._twProbePasses(), performance.now()]);
+    const [p0, t0] = await passes();
+    await sleep(seconds * 1000);
+    const [p1, t1] = await passes();
+    console.log(`town passes      ${((p1 - p0) / ((t1 - t0) / 1000)).toFixed(1)} per second (over ${seconds} s)`);
+  } finally {
+    await chromium.close();
+    server.close();
+  }
+}
+
+main().catch((e) => {
+  console.error(`figures.js: ${e.message}`);
+  process.exit(1);
+});

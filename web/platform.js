@@ -1,0 +1,225 @@
+// The page's half of the browser backend (src/platform/web_backend.cpp calls into it): the
+// keys, the canvas, the clock, Web Audio, the page's storage for save.dat and the screenshot
+// download. Built into tumblewick.js ahead of the compiled game.
+
+// The game's data are read as plain files; the sounds are decoded here, through Web Audio.
+Module.noAudioDecoding = true;
+Module.noImageDecoding = true;
+
+var TW = (Module.tw = (function () {
+  // PC set-1 scancodes of the keys the game knows, by the key's position on the keyboard.
+  const SetOne = {
+    Escape: 1, KeyT: 20, KeyS: 31, Space: 57,
+    ArrowUp: 72, ArrowLeft: 75, ArrowRight: 77, ArrowDown: 80,
+  };
+  // Keys that type a character without being a printable one.
+  const TypedControl = { Escape: 27, Enter: 13, Backspace: 8, Tab: 9 };
+  const KeyDown = 1, KeyUp = 2, Typed = 3, ReleaseAll = 4;
+
+  const events = [];  // pairs: kind, value; taken by the game whenever it looks at the keys
+  let canvas = null;
+  let context = null;
+  let over = false;
+  const figures = { firstPictureMs: -1, pictures: 0, downloads: 0 };
+
+  function typedCode(e) {
+    if (e.key in TypedControl) return TypedControl[e.key];
+    if (e.key.length === 1 && e.key.charCodeAt(0) < 128) return e.key.charCodeAt(0);
+    return -1;
+  }
+
+  function onKeyDown(e) {
+    if (over) return;
+    startSound(e);
+    // Browser shortcuts (Ctrl, Alt or the command key held) stay the browser's, but a game key
+    // held with them still counts as held, as on the desktop.
+    const shortcut = e.ctrlKey || e.altKey || e.metaKey;
+    const scancode = SetOne[e.code];
+    let used = false;
+    if (scancode) {
+      if (!e.repeat) events.push(KeyDown, scancode);
+      used = true;
+    }
+    const typed = shortcut ? -1 : typedCode(e);
+    if (typed >= 0) {
+      events.push(Typed, typed);
+      used = true;
+    }
+    // Arrows and Space must not scroll the page, nor a typed key start a search.
+    if (used && !shortcut) e.preventDefault();
+  }
+
+  function onKeyUp(e) {
+    const scancode = SetOne[e.code];
+    if (!scancode) return;
+    events.push(KeyUp, scancode);
+    if (!(e.ctrlKey || e.altKey || e.metaKey)) e.preventDefault();
+  }
+
+  // Keys released while the page had no focus never reach it: let go of them all.
+  function releaseAll() {
+    events.push(ReleaseAll, 0);
+  }
+
+  // ---------------------------------------------------------------------------------------
+  // Sound: browsers start sound only after the player has done something on the page, so the
+  // sample files wait here until the first key press, then are decoded once.
+  const sound = { context: null, files: [], buffers: [], channels: 8, playing: 0 };
+
+  function decode(index) {
+    try {
+      sound.context.decodeAudioData(sound.files[index].slice().buffer).then(
+        (buffer) => { sound.buffers[index] = buffer; },
+        () => {});  // a sample the browser cannot decode stays silent
+    } catch (e) {}
+  }
+
+  function startSound(e) {
+    // Escape is no gesture that lets a page start sound.
+    if (e.code === 'Escape') return;
+    if (sound.context) {
+      if (sound.context.state === 'suspended') sound.context.resume().catch(() => {});
+      return;
+    }
+    const AudioContextType = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContextType) return;
+    try {
+      sound.context = new AudioContextType();
+    } catch (err) {
+      sound.context = null;
+      return;
+    }
+    sound.files.forEach((file, index) => decode(index));
+  }
+
+  // ---------------------------------------------------------------------------------------
+  // save.dat in the page's storage, as hexadecimal digits.
+  const SaveKey = 'tumblewick/save.dat';
+
+  function readStorage() {
+    try {
+      return window.localStorage.getItem(SaveKey);
+    } catch (e) {
+      return null;  // storage refused: the best time lasts only as long as the page
+    }
+  }
+
+  return {
+    events,
+    figures,
+    sound,
+    SaveKey,
+
+    openCanvas(width, height) {
+      canvas = Module.canvas || document.getElementById('screen');
+      if (!canvas) return 0;
+      canvas.width = width;
+      canvas.height = height;
+      context = canvas.getContext('2d', { alpha: false, willReadFrequently: true });
+      if (!context) return 0;
+      window.addEventListener('keydown', onKeyDown);
+      window.addEventListener('keyup', onKeyUp);
+      window.addEventListener('blur', releaseAll);
+      document.addEventListener('visibilitychange', () => { if (document.hidden) releaseAll(); });
+      canvas.addEventListener('pointerdown', () => startSound({ code: 'pointer' }));
+      return 1;
+    },
+
+    setTitle(title) {
+      document.title = title;
+    },
+
+    show(rgba, width, height) {
+      if (!context) return;
+      const bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+      context.putImageData(new ImageData(bytes, width, height), 0, 0);
+      // The first picture the canvas takes is the title page: start-up does not yield before it.
+      if (figures.firstPictureMs < 0) figures.firstPictureMs = performance.now();
+      ++figures.pictures;
+    },
+
+    takeEvents(out, capacity) {
+      const count = Math.min(events.length, capacity - (capacity % 2));
+      for (let i = 0; i < count; ++i) HEAP32[(out >> 2) + i] = events[i];
+      events.splice(0, count);
+      return count;
+    },
+
+    // A pause: the browser's timer for all but the last millisecond, then zero-delay messages
+    // until the moment itself, since timers often wake a millisecond or more late.
+    sleep(milliseconds) {
+      return new Promise((resolve) => {
+        const until = performance.now() + milliseconds;
+        const channel = new MessageChannel();
+        channel.port1.onmessage = check;
+        function check() {
+          if (performance.now() >= until) {
+            channel.port1.close();
+            resolve();
+          } else {
+            channel.port2.postMessage(0);
+          }
+        }
+        if (milliseconds > 1) setTimeout(check, milliseconds - 1);
+        else check();
+      });
+    },
+
+    storedSave(out, capacity) {
+      const hex = readStorage();
+      if (hex === null || hex.length % 2 !== 0 || hex.length / 2 > capacity || !/^[0-9a-f]*$/i.test(hex)) return -1;
+      for (let i = 0; i < hex.length / 2; ++i) HEAPU8[out + i] = parseInt(hex.substr(2 * i, 2), 16);
+      return hex.length / 2;
+    },
+
+    storeSave(bytes, count) {
+      let hex = '';
+      for (let i = 0; i < count; ++i) hex += HEAPU8[bytes + i].toString(16).padStart(2, '0');
+      try {
+        window.localStorage.setItem(SaveKey, hex);
+      } catch (e) {}
+    },
+
+    offerDownload(name, bytes, count) {
+      ++figures.downloads;
+      const blob = new Blob([HEAPU8.slice(bytes, bytes + count)], { type: 'image/bmp' });
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = name;
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+    },
+
+    soundInit(channels) {
+      sound.channels = channels;
+    },
+
+    soundAdd(bytes, count) {
+      sound.files.push(HEAPU8.slice(bytes, bytes + count));
+      if (sound.context) decode(sound.files.length - 1);
+      return sound.files.length;
+    },
+
+    soundPlay(handle) {
+      const buffer = sound.buffers[handle - 1];
+      const ctx = sound.context;
+      if (!buffer || !ctx || ctx.state !== 'running' || sound.playing >= sound.channels) return;
+      try {
+        const source = ctx.createBufferSource();
+        source.buffer = buffer;
+        source.connect(ctx.destination);
+        source.onended = () => { --sound.playing; };
+        ++sound.playing;
+        source.start();
+      } catch (e) {}
+    },
+
+    // The player left from the title: the page keeps the last picture and says so.
+    ended(status) {
+      over = true;
+      if (Module.onGameEnded) Module.onGameEnded(status);
+    },
+  };
+})());

@@ -1,0 +1,354 @@
+// The web build played in a real browser: headless Chromium (Debian's) driven by puppeteer-core.
+// The pictures it must show are the replay runner's own (build/game/tumblewick-replay), made
+// from the same data, so the browser's canvas is checked pixel for pixel against the desktop
+// code's picture. Every wait is bounded; a failure names what it waited for and keeps the
+// canvas it saw in build/web-test/.
+//
+//   TW_BUILD=path/to/build node --test test/browser.test.js      (make test runs it)
+'use strict';
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { launchChromium } = require('../chromium.js');
+const { serveFolder } = require('../serve.js');
+
+const Build = path.resolve(process.env.TW_BUILD || path.join(__dirname, '..', '..', 'build'));
+const GameFolder = path.join(Build, 'game');
+const WebFolder = path.join(Build, 'web');
+const Kept = path.join(Build, 'web-test');
+const Width = 640, Height = 480;
+const Wait = 20000;  // the longest any one thing may take to show, in milliseconds
+
+// Regions of the picture, corners included: [x1, y1, x2, y2].
+const Whole = [0, 0, Width - 1, Height - 1];
+const Panel = [100, 50, 540, 370];       // the framed text panel
+const StatusBar = [0, 416, Width - 1, Height - 1];
+const Prompt = [10, 10, 340, 25];        // the quit prompt's box
+
+// ---------------------------------------------------------------------------------------------
+// The replay runner's pictures.
+
+// A 24-bit bottom-up BMP as RGBA bytes, top row first.
+function readBmp(file) {
+  const b = fs.readFileSync(file);
+  assert.equal(b.toString('latin1', 0, 2), 'BM', `${file} is not a BMP`);
+  const offset = b.readUInt32LE(10), width = b.readInt32LE(18), height = b.readInt32LE(22);
+  assert.equal(b.readUInt16LE(28), 24, `${file} is not 24-bit`);
+  const rowBytes = (width * 3 + 3) & ~3;
+  const rgba = Buffer.alloc(width * height * 4);
+  for (let y = 0; y < height; ++y) {
+    const row = offset + (height - 1 - y) * rowBytes;
+    for (let x = 0; x < width; ++x) {
+      const at = (y * width + x) * 4, from = row + x * 3;
+      rgba[at] = b[from + 2];
+      rgba[at + 1] = b[from + 1];
+      rgba[at + 2] = b[from];
+      rgba[at + 3] = 255;
+    }
+  }
+  return { width, height, rgba };
+}
+
+// Runs a replay script in a scratch copy of the game folder (with save.dat holding bestTime, if
+// given) and returns the picture its last `shot` wrote.
+function replayShot(script, bestTime) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tw-replay-'));
+  try {
+    for (const data of ['gfx', 'maps', 'wav']) fs.symlinkSync(path.join(GameFolder, data), path.join(folder, data));
+    if (bestTime !== undefined) fs.writeFileSync(path.join(folder, 'save.dat'), le32(bestTime));
+    fs.writeFileSync(path.join(folder, 'shot.rep'), script + 'shot shot.bmp\n');
+    const run = spawnSync(path.join(GameFolder, 'tumblewick-replay'), ['shot.rep'],
+      { cwd: folder, timeout: 60000, encoding: 'utf8' });
+    assert.equal(run.status, 0, `tumblewick-replay failed (${run.status ?? run.signal}): ${run.stderr}`);
+    return readBmp(path.join(folder, 'shot.bmp'));
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+function le32(value) {
+  const b = Buffer.alloc(4);
+  b.writeInt32LE(value);
+  return b;
+}
+
+const IntoTown = 'wait 100\nhold space 30\nuntil town 2000\nwait 200\n';
+
+// ---------------------------------------------------------------------------------------------
+// The page.
+let server, chromium, page, origin;
+const problems = [];  // console errors, page errors and failed requests, for the last test
+const shots = {};
+
+async function openPage() {
+  await page.goto(origin, { waitUntil: 'load', timeout: 60000 });
+  await page.evaluate(() => {
+    // Counts the pixels of the canvas that differ from an expected picture within a region.
+    window.twDiffers = (expected, [x1, y1, x2, y2]) => {
+      const canvas = document.getElementById('screen');
+      const seen = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      const want = window.twExpected[expected];
+      let count = 0;
+      for (let y = y1; y <= y2; ++y)
+        for (let x = x1; x <= x2; ++x) {
+          const at = (y * canvas.width + x) * 4;
+          if (seen[at] !== want[at] || seen[at + 1] !== want[at + 1] || seen[at + 2] !== want[at + 2]) ++count;
+        }
+      return count;
+    };
+    window.twExpected = {};
+  });
+  for (const [name, shot] of Object.entries(shots)) await sendExpected(name, shot);
+}
+
+async function sendExpected(name, shot) {
+  await page.evaluate((key, b64) => {
+    const raw = atob(b64), bytes = new Uint8Array(raw.length);
+    for (let i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
+    window.twExpected[key] = bytes;
+  }, name, shot.rgba.toString('base64'));
+}
+
+async function keepCanvas(label) {
+  try {
+    fs.mkdirSync(Kept, { recursive: true });
+    const url = await page.evaluate(() => document.getElementById('screen').toDataURL('image/png'));
+    const file = path.join(Kept, `${label}.png`);
+    fs.writeFileSync(file, Buffer.from(url.split(',')[1], 'base64'));
+    return file;
+  } catch (e) {
+    return '(the canvas could not be kept)';
+  }
+}
+
+// Waits until the canvas equals the named picture within the region.
+async function waitForPicture(name, region, what) {
+  try {
+    await page.waitForFunction((n, r) => window.twDiffers(n, r) === 0, { timeout: Wait, polling: 50 }, name, region);
+  } catch (e) {
+    const differing = await page.evaluate((n, r) => window.twDiffers(n, r), name, region).catch(() => '?');
+    const kept = await keepCanvas(name);
+    assert.fail(`${what}: after ${Wait / 1000} s the canvas still differs from the replay's picture in ` +
+                `${differing} pixels of [${region}]; the canvas is kept in ${kept}`);
+  }
+}
+
+// Waits until the page says fn(...args) is true.
+async function waitUntil(what, fn, ...args) {
+  try {
+    await page.waitForFunction(fn, { timeout: Wait, polling: 50 }, ...args);
+  } catch (e) {
+    const kept = await keepCanvas('waiting');
+    assert.fail(`timed out after ${Wait / 1000} s waiting for ${what} (canvas kept in ${kept}): ${e.message}`);
+  }
+}
+
+const probe = () => page.evaluate(() => ({
+  state: Module._twProbeGameState(), x: Module._twProbePlayerX(), y: Module._twProbePlayerY(),
+  passes: Module._twProbePasses(),
+}));
+
+// Holds a key until the probe's reading moves the way asked, then lets go.
+async function holdUntil(key, what, moved) {
+  const from = await probe();
+  await page.keyboard.down(key);
+  try {
+    await waitUntil(what, moved, from);
+  } finally {
+    await page.keyboard.up(key);
+  }
+}
+
+before(async () => {
+  for (const needed of [path.join(GameFolder, 'tumblewick-replay'), path.join(WebFolder, 'tumblewick.wasm')])
+    assert.ok(fs.existsSync(needed), `${needed} is missing: run make build and make web first`);
+  shots.title = replayShot('wait 200\n');
+  shots.town = replayShot(IntoTown);
+  shots.tasks = replayShot(IntoTown + 'press t\nwait 100\n');
+  shots.prompt = replayShot(IntoTown + 'hold escape 30\nwait 100\n');
+  shots.title75 = replayShot('wait 200\n', 75);
+  shots.title135 = replayShot('wait 200\n', 135);
+
+  server = await serveFolder(WebFolder);
+  origin = `http://127.0.0.1:${server.address().port}/`;
+  chromium = await launchChromium();
+  page = await chromium.browser.newPage();
+  page.setDefaultTimeout(Wait);
+  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  page.on('requestfailed', (r) => problems.push(`request failed: ${r.url()}`));
+  page.on('response', (r) => { if (r.status() >= 400) problems.push(`HTTP ${r.status()}: ${r.url()}`); });
+  await page.setViewport({ width: 800, height: 600 });
+  await openPage();
+}, { timeout: 300000 });
+
+after(async () => {
+  await chromium?.close();
+  server?.close();
+}, { timeout: 60000 });
+
+// ---------------------------------------------------------------------------------------------
+
+test('the title page appears, the same picture as the replay runner\'s, with no sound started', { timeout: 60000 }, async () => {
+  await waitForPicture('title', Whole, 'the title page');
+  assert.equal(await page.evaluate(() => document.title), 'Tumblewick [v0.4]');
+  const welcome = await page.$eval('#welcome', (e) => e.textContent);
+  assert.equal(welcome, "Welcome to 'Tumblewick' (v0.4) by Quorrel [https://tumblewick.example.org]");
+  // Browsers let a page start sound only after the player has done something.
+  assert.equal(await page.evaluate(() => Module.tw.sound.context), null);
+});
+
+test('Space starts a game: the town shows and the four sounds are decoded', { timeout: 60000 }, async () => {
+  await page.keyboard.press('Space');
+  await waitUntil('the town (game state 1)', () => Module._twProbeGameState() === 1);
+  assert.deepEqual(await probe().then(({ x, y }) => [x, y]), [8, 8], 'a new game starts at (8, 8)');
+  // The townsfolk walk in real time here and in game time in the replay, so only the tiles they
+  // stand on may differ: the status bar must be the same, and all but a few of the 260 tiles.
+  await waitForPicture('town', StatusBar, 'the town\'s status bar');
+  const tiles = await page.evaluate(() => {
+    let differing = 0;
+    for (let row = 0; row < 13; ++row)
+      for (let column = 0; column < 20; ++column)
+        if (window.twDiffers('town', [32 * column, 32 * row, 32 * column + 31, 32 * row + 31]) > 0) ++differing;
+    return differing;
+  });
+  assert.ok(tiles <= 16, `${tiles} of the town's 260 tiles differ from the replay's picture; walkers cover at most 16`);
+  await waitUntil('the four samples decoded', () => Module.tw.sound.buffers.filter(Boolean).length === 4);
+  // A decoded sample plays on a free channel.
+  assert.ok(await page.evaluate(() => { Module.tw.soundPlay(1); return Module.tw.sound.playing > 0; }),
+            'the gain sound did not start');
+});
+
+test('the arrows walk the player and neither they nor Space scroll the page', { timeout: 60000 }, async () => {
+  await page.evaluate(() => {
+    window.twKeys = [];
+    window.addEventListener('keydown', (e) => window.twKeys.push([e.code, e.defaultPrevented]));
+  });
+  // From the start, (8, 8): path to the right, grass to the left, path above and below.
+  await holdUntil('ArrowRight', 'a step right', (from) => Module._twProbePlayerX() > from.x);
+  await holdUntil('ArrowLeft', 'a step left', (from) => Module._twProbePlayerX() < from.x);
+  await holdUntil('ArrowDown', 'a step down', (from) => Module._twProbePlayerY() > from.y);
+  await holdUntil('ArrowUp', 'a step up', (from) => Module._twProbePlayerY() < from.y);
+  await page.keyboard.press('Space');
+  const keys = await page.evaluate(() => window.twKeys);
+  for (const code of ['ArrowRight', 'ArrowLeft', 'ArrowDown', 'ArrowUp', 'Space'])
+    assert.ok(keys.some(([c, prevented]) => c === code && prevented),
+              `${code} was left to the page: ${JSON.stringify(keys)}`);
+  assert.equal(await page.evaluate(() => window.scrollX + window.scrollY), 0);
+});
+
+test('every held key is let go when the page loses focus', { timeout: 60000 }, async () => {
+  await page.keyboard.down('ArrowDown');
+  const from = await probe();
+  await waitUntil('a step down', (y) => Module._twProbePlayerY() > y, from.y);
+  await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+  const released = await probe();
+  // Counted in passes: the step under way may finish, and then the player stands still.
+  await waitUntil('100 more passes', (p) => Module._twProbePasses() >= p + 100, released.passes);
+  const later = await probe();
+  await page.keyboard.up('ArrowDown');
+  assert.ok(later.y <= released.y + 1, `the player walked on from row ${released.y} to ${later.y} with no key held`);
+});
+
+test('T shows the task list while it is held', { timeout: 60000 }, async () => {
+  await page.keyboard.down('t');
+  try {
+    await waitForPicture('tasks', Panel, 'the task list');
+  } finally {
+    await page.keyboard.up('t');
+  }
+  await page.keyboard.press('x');  // any key typed closes the list
+});
+
+test('S held offers the picture once, as a download, screen.bmp', { timeout: 60000 }, async () => {
+  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'tw-downloads-'));
+  try {
+    const session = await page.createCDPSession();
+    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    // Held for 30 passes: the game writes a screenshot on each, the page offers the first.
+    await page.keyboard.down('s');
+    try {
+      await waitUntil('30 passes with S held', (p) => Module._twProbePasses() >= p + 30, (await probe()).passes);
+    } finally {
+      await page.keyboard.up('s');
+    }
+    const file = path.join(downloads, 'screen.bmp');
+    const until = Date.now() + Wait;
+    while (!(fs.existsSync(file) && fs.statSync(file).size === 54 + Width * Height * 3) && Date.now() < until)
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    assert.ok(fs.existsSync(file), `no screen.bmp arrived in ${downloads} within ${Wait / 1000} s`);
+    const shot = readBmp(file);
+    assert.deepEqual([shot.width, shot.height], [Width, Height]);
+    // The status bar stands still in the town: the download shows the same one as the canvas.
+    await sendExpected('download', shot);
+    assert.equal(await page.evaluate((r) => window.twDiffers('download', r), StatusBar), 0);
+    await waitUntil('30 more passes', (p) => Module._twProbePasses() >= p + 30, (await probe()).passes);
+    assert.deepEqual(fs.readdirSync(downloads), ['screen.bmp']);
+    // A browser may refuse a page's later downloads by itself, so the page's own count tells.
+    assert.equal(await page.evaluate(() => Module.tw.figures.downloads), 1, 'one press offers one download');
+  } finally {
+    fs.rmSync(downloads, { recursive: true, force: true });
+  }
+});
+
+test('Escape asks whether to quit, and y goes back to the title', { timeout: 60000 }, async () => {
+  await page.keyboard.press('Escape');
+  await waitForPicture('prompt', Prompt, 'the quit prompt');
+  await page.keyboard.press('y');
+  await waitUntil('the title (game state 0)', () => Module._twProbeGameState() === 0);
+  // The town behind the panel has moved on since the start, but the panel and the bar have not.
+  await waitForPicture('title', Panel, 'the title\'s panel');
+  await waitForPicture('title', StatusBar, 'the title\'s status bar');
+});
+
+test('a best time kept in the page\'s storage shows on the title after a reload', { timeout: 120000 }, async () => {
+  // What is not a save file's bytes in hexadecimal is not ours: the default best time stays.
+  await page.evaluate((key) => localStorage.setItem(key, 'best: 75 s'), 'tumblewick/save.dat');
+  await openPage();
+  await waitForPicture('title', Whole, 'the title with the default best time, storage not understood');
+
+  // 75 seconds, as save.dat holds it: four bytes, little-endian.
+  await page.evaluate((key) => localStorage.setItem(key, '4b000000'), 'tumblewick/save.dat');
+  await openPage();
+  await waitForPicture('title75', Whole, 'the title with a best time of 1 minute 15 seconds');
+
+  // A best time the game writes through its own save file code reaches the storage and the
+  // next visit.
+  await page.evaluate(() => Module._twProbeWriteBestTime(135));
+  await waitUntil('save.dat stored in the page', () => localStorage.getItem('tumblewick/save.dat') === '87000000');
+  await openPage();
+  await waitForPicture('title135', Whole, 'the title with a best time of 2 minutes 15 seconds');
+});
+
+test('the picture fills the page by whole numbers, centred, with sharp pixels', { timeout: 60000 }, async () => {
+  for (const [width, height, scale] of [[800, 600, 1], [1400, 1100, 2], [2100, 1600, 3], [500, 400, 1]]) {
+    await page.setViewport({ width, height });
+    await waitUntil(`the canvas scaled ${scale} times in ${width} x ${height}`,
+      (w) => Math.abs(document.getElementById('screen').getBoundingClientRect().width - w) < 0.5, 640 * scale);
+    const box = await page.$eval('#screen', (c) => {
+      const r = c.getBoundingClientRect();
+      return { left: r.left, width: r.width, height: r.height, rendering: getComputedStyle(c).imageRendering };
+    });
+    assert.equal(box.height, 480 * scale, `the height in ${width} x ${height}`);
+    if (width >= 640)
+      assert.ok(Math.abs(box.left - (width - box.width) / 2) <= 1, `centred in ${width} x ${height}`);
+    assert.equal(box.rendering, 'pixelated');
+  }
+  assert.equal(await page.evaluate(() => window.scrollX + window.scrollY), 0);
+});
+
+test('Escape on the title ends the game, and the page says how to play again', { timeout: 60000 }, async () => {
+  assert.equal((await probe()).state, 0, 'the title is up');
+  await page.keyboard.press('Escape');
+  await waitUntil('the page to say the game has ended',
+    () => document.getElementById('note').textContent.startsWith('The game has ended.'));
+  await page.keyboard.press('Space');  // keys after the end are nobody's, and no error
+  assert.equal(await page.$eval('#note a', (a) => a.textContent), 'Play again');
+});
+
+test('nothing went wrong on the page: no console error, page error or failed request', () => {
+  assert.deepEqual(problems, []);
+});
