@@ -1,7 +1,10 @@
 # A thin layer over CMake. `make run` builds the game and starts it; `make test` builds it and
 # runs the whole test suite. Both first install any missing Debian packages.
 BUILD ?= build
-PACKAGES = cmake g++ make libsdl2-dev libsdl2-mixer-dev libgtest-dev googletest libbenchmark-dev lame
+# desktop-file-utils and appstream validate what the install puts on the desktop (tested);
+# xvfb and xauth give the window benchmark a display of its own.
+PACKAGES = cmake g++ make libsdl2-dev libsdl2-mixer-dev libgtest-dev googletest libbenchmark-dev lame \
+	desktop-file-utils appstream xvfb xauth
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
