@@ -7,8 +7,9 @@ PACKAGES = cmake g++ make libsdl2-dev libsdl2-mixer-dev libgtest-dev googletest 
 	desktop-file-utils appstream xvfb xauth
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PASSES ?= 1000
 
-.PHONY: deps build run test bench clean
+.PHONY: deps build run test bench window-bench clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -31,6 +32,10 @@ test: build
 
 bench: build
 	$(BUILD)/bench/tumblewick-bench
+
+# The window's cost beside a plain SDL loop under a virtual X server (docs/window-speed.md).
+window-bench: build
+	sh bench/window_bench.sh $(abspath $(BUILD))/bench/tumblewick-window-bench $(abspath $(BUILD))/game $(PASSES)
 
 clean:
 	rm -rf $(BUILD)

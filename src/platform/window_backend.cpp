@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -59,10 +60,33 @@ void showTexture() {
     if (SDL_GetRendererOutputSize(Renderer, &width, &height) != 0) return;
     const PictureRect r = pictureRect(width, height);
     const SDL_Rect to{r.x, r.y, r.width, r.height};
+    // Black only where the picture does not reach: at a scale that fills the window, nothing is
+    // painted twice.
+    const SDL_Rect bars[4] = {{0, 0, width, r.y},
+                              {0, r.y + r.height, width, height - r.y - r.height},
+                              {0, r.y, r.x, r.height},
+                              {r.x + r.width, r.y, width - r.x - r.width, r.height}};
     SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
-    SDL_RenderClear(Renderer);
+    for (const SDL_Rect& bar : bars)
+        if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(Renderer, &bar);
     SDL_RenderCopy(Renderer, Texture, nullptr, &to);
     SDL_RenderPresent(Renderer);
+}
+
+// Whether an OpenGL renderer draws with a software rasteriser (a machine with no graphics card,
+// a virtual display): then its scaled copy is made on the processor anyway, at several times the
+// cost of SDL's own software renderer writing straight into the window's shared memory.
+bool drawsOnTheProcessor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(0x1F01) : nullptr;  // GL_RENDERER
+    if (!name) return false;
+    const std::string gl = reinterpret_cast<const char*>(name);
+    for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+        if (gl.find(software) != std::string::npos) return true;
+    return false;
 }
 
 void toggleFullscreen() {
@@ -206,6 +230,11 @@ bool openScreen(int width, int height, int) {
     // display would slow them all.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED);
+    if (Renderer && !std::getenv("SDL_RENDER_DRIVER") && drawsOnTheProcessor(Renderer)) {
+        SDL_DestroyRenderer(Renderer);
+        Renderer = nullptr;
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (!Renderer) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
     if (!Renderer) return false;
     Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
