@@ -209,6 +209,9 @@ void setWindowTitle(const std::string& title) {
 }
 
 bool openScreen(int width, int height, int) {
+    // On Windows the window is sized in true pixels per monitor; elsewhere the high-DPI flag on
+    // the window does it, and the picture is scaled to the drawable's real pixel size.
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // With no display SDL falls back on drivers that show nothing; unless one was asked for by
     // name, that is no window at all.
