@@ -212,6 +212,11 @@ bool openScreen(int width, int height, int) {
     // On Windows the window is sized in true pixels per monitor; elsewhere the high-DPI flag on
     // the window does it, and the picture is scaled to the drawable's real pixel size.
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    // The name the desktop knows the game by: on Wayland the window's app id must be the name of
+    // the installed desktop file for its icon and title to show; on X11 the window's class,
+    // "tumblewick" after the program, is what the desktop file names.
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", "org.example.Tumblewick", 0);
+    SDL_SetHint(SDL_HINT_APP_NAME, "Tumblewick");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // With no display SDL falls back on drivers that show nothing; unless one was asked for by
     // name, that is no window at all.
