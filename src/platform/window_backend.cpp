@@ -24,6 +24,7 @@ std::string Title = "Tumblewick";
 SDL_Window* Window = nullptr;
 SDL_Renderer* Renderer = nullptr;
 SDL_Texture* Texture = nullptr;
+bool PaintsBarsOnly = false;  // SDL's software renderer: every pixel painted costs the processor
 bool SoundReady = false;
 std::vector<Mix_Chunk*> Samples;
 
@@ -60,15 +61,21 @@ void showTexture() {
     if (SDL_GetRendererOutputSize(Renderer, &width, &height) != 0) return;
     const PictureRect r = pictureRect(width, height);
     const SDL_Rect to{r.x, r.y, r.width, r.height};
-    // Black only where the picture does not reach: at a scale that fills the window, nothing is
-    // painted twice.
-    const SDL_Rect bars[4] = {{0, 0, width, r.y},
-                              {0, r.y + r.height, width, height - r.y - r.height},
-                              {0, r.y, r.x, r.height},
-                              {r.x + r.width, r.y, width - r.x - r.width, r.height}};
     SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
-    for (const SDL_Rect& bar : bars)
-        if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(Renderer, &bar);
+    if (PaintsBarsOnly) {
+        // Black only where the picture does not reach: at a scale that fills the window,
+        // nothing is painted twice.
+        const SDL_Rect bars[4] = {{0, 0, width, r.y},
+                                  {0, r.y + r.height, width, height - r.y - r.height},
+                                  {0, r.y, r.x, r.height},
+                                  {r.x + r.width, r.y, width - r.x - r.width, r.height}};
+        for (const SDL_Rect& bar : bars)
+            if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(Renderer, &bar);
+    } else {
+        // A graphics card (or a rasteriser working like one) clears a frame for nothing and
+        // would otherwise read back the last one.
+        SDL_RenderClear(Renderer);
+    }
     SDL_RenderCopy(Renderer, Texture, nullptr, &to);
     SDL_RenderPresent(Renderer);
 }
@@ -245,6 +252,8 @@ bool openScreen(int width, int height, int) {
     }
     if (!Renderer) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
     if (!Renderer) return false;
+    SDL_RendererInfo info;
+    PaintsBarsOnly = SDL_GetRendererInfo(Renderer, &info) == 0 && std::strcmp(info.name, "software") == 0;
     Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!Texture) return false;
     SDL_SetTextureScaleMode(Texture, SDL_ScaleModeNearest);
