@@ -5,9 +5,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/platform_internal.h"
 
 namespace {
 
@@ -174,6 +178,24 @@ TEST(WindowBackend, APadPluggedInPlaysAsTheKeysAndAnswersThePrompt) {
     pause(10);
     EXPECT_FALSE(keyDown(KeyRight));
     EXPECT_FALSE(keyDown(KeyEscape));
+}
+
+TEST(WindowBackend, AnInstalledGameKeepsItsFilesInThePlayersDataFolder) {
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/tumblewick-home-XXXXXX";
+    const std::string home = mkdtemp(pattern);
+    const std::string before = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", home.c_str(), 1);
+    for (const char* xdg : std::vector<const char*>{"", nullptr, "XDG"}) {  // empty, unset, its own
+        const std::string own = home + "/xdg";
+        if (!xdg) unsetenv("XDG_DATA_HOME");
+        else setenv("XDG_DATA_HOME", *xdg ? own.c_str() : "", 1);
+        const std::string want = (xdg && *xdg ? own : home + "/.local/share") + "/tumblewick/";
+        EXPECT_EQ(backendUserFolder(), want) << (xdg ? xdg : "unset");
+        EXPECT_TRUE(fs::is_directory(want)) << want;
+    }
+    setenv("HOME", before.c_str(), 1);
+    fs::remove_all(home);
 }
 
 }  // namespace

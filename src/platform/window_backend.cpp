@@ -368,7 +368,10 @@ void soundUpdate() {
 
 std::string backendUserFolder() {
     // The user's data folder for the game (created when missing), where an installed game keeps
-    // its best time and screenshots.
+    // its best time and screenshots. An empty XDG_DATA_HOME means the default folder, as if it
+    // were not set; SDL would take it for the root of the file system.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && !*xdg) unsetenv("XDG_DATA_HOME");
     char* path = SDL_GetPrefPath("", "tumblewick");
     if (!path) return "";
     std::string folder = path;
