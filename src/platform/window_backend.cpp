@@ -245,10 +245,13 @@ bool openScreen(int width, int height, int) {
     // display would slow them all.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED);
-    if (Renderer && !std::getenv("SDL_RENDER_DRIVER") && drawsOnTheProcessor(Renderer)) {
+    // On X11 with only a software rasteriser, SDL's software renderer into X's shared memory
+    // instead (measured in docs/window-speed.md). A renderer asked for by name is kept.
+    if (Renderer && driver == "x11" && !std::getenv("SDL_RENDER_DRIVER") && drawsOnTheProcessor(Renderer)) {
         SDL_DestroyRenderer(Renderer);
-        Renderer = nullptr;
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
+        if (!Renderer) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED);
     }
     if (!Renderer) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
     if (!Renderer) return false;
