@@ -21,6 +21,9 @@ SDL_Window* window() {
         opened = true;
         // The offscreen window never has the focus, and SDL hears pads only in a focused one.
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        // The software renderer keeps the presented picture where it can be read back; an
+        // OpenGL one leaves nothing defined behind a present.
+        setenv("SDL_RENDER_DRIVER", "software", 0);
         EXPECT_TRUE(openScreen(ScreenWidth, ScreenHeight, 32));
     }
     return SDL_GetWindowFromID(1);  // the backend's window, the program's first and only one
