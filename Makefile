@@ -4,18 +4,23 @@
 # missing Debian packages.
 BUILD ?= build
 PORT ?= 8000
-PACKAGES = cmake g++ make libsdl2-dev libsdl2-mixer-dev libgtest-dev googletest libbenchmark-dev lame
+# desktop-file-utils and appstream validate what the install puts on the desktop (tested).
+PACKAGES = cmake g++ make libsdl2-dev libsdl2-mixer-dev libgtest-dev googletest libbenchmark-dev lame \
+	desktop-file-utils appstream
 # The web version and its browser test need these too; playing on the desktop does not.
 WEB_PACKAGES = emscripten chromium
+# xvfb and xauth give the window benchmark a display of its own.
+WINDOW_BENCH_PACKAGES = xvfb xauth
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PASSES ?= 1000
 WEB_OUT = $(abspath $(BUILD))/web
 # Debian's Emscripten runs its JavaScript tools with the system's Node.js modules (acorn and
 # its kin, under /usr/share/nodejs), where a Node.js not from Debian does not look by itself.
 EMENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
 NPM_READY = web/node_modules/.package-lock.json
 
-.PHONY: deps web-deps build run test bench walkthrough screenshots web serve web-figures clean
+.PHONY: deps web-deps build run test bench window-bench walkthrough screenshots web serve web-figures clean
 
 # Installs those of the packages named that are missing: $(call install-missing,PACKAGES,EXTRA_CHECKS)
 define install-missing
@@ -78,6 +83,11 @@ screenshots: build
 	rm -rf $(BUILD)/shots && mkdir -p $(BUILD)/shots docs/screenshots
 	tests/walkthrough/run_walkthrough.sh $(BUILD)/game $(abspath $(BUILD))/tests/tumblewick-walkthrough $(abspath $(BUILD))/screenshots.txt $(abspath $(BUILD))/shots
 	for f in $(BUILD)/shots/*.bmp; do /usr/bin/convert "$$f" docs/screenshots/$$(basename "$$f" .bmp).png; done
+
+# The window's cost beside a plain SDL loop under a virtual X server (docs/window-speed.md).
+window-bench: build
+	$(call install-missing,$(WINDOW_BENCH_PACKAGES),)
+	sh bench/window_bench.sh $(abspath $(BUILD))/bench/tumblewick-window-bench $(abspath $(BUILD))/game $(PASSES)
 
 clean:
 	rm -rf $(BUILD)

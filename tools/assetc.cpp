@@ -4,9 +4,11 @@
 //   assetc map IN.map OUT.bmp           map grid with its colour legend -> 24-bit BMP
 //   assetc font IN.txt OUT.cpp          8 x 16 glyphs -> C++ table compiled into the game
 //   assetc sound IN.snd OUT.wav         synthesis recipe -> 16-bit mono WAV
+//   assetc icon PALETTE IN.art N OUT.png pixel art scaled N times, '.' clear -> RGBA PNG
 //
 // Any error names the file and line and exits with status 1, so a broken source fails the build.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -144,13 +146,18 @@ void parseSize(const std::string& path, const Line& l, int& w, int& h) {
     if (w < 1 || h < 1 || w > 1024 || h > 1024) fail(path, l.number, "size out of range");
 }
 
-int art(const std::string& palettePath, const std::string& in, const std::string& out) {
+std::map<char, uint32_t> readPalette(const std::string& palettePath) {
     std::map<char, uint32_t> palette;
     for (const Line& l : readLines(palettePath)) {
         auto ws = words(l.text);
         if (ws.size() < 2 || ws[0].size() != 1) fail(palettePath, l.number, "expected: CHAR RRGGBB name");
         palette[ws[0][0]] = parseHex(palettePath, l.number, ws[1]);
     }
+    return palette;
+}
+
+int art(const std::string& palettePath, const std::string& in, const std::string& out) {
+    const std::map<char, uint32_t> palette = readPalette(palettePath);
     auto lines = readLines(in);
     if (lines.empty()) fail(in, 0, "empty");
     int w = 0, h = 0;
@@ -322,6 +329,86 @@ int sound(const std::string& in, const std::string& out) {
     return 0;
 }
 
+// ---------------------------------------------------------------------------------------------
+// PNG, for the desktop's icons: 8-bit RGBA, the picture stored uncompressed in its zlib stream
+// (the icons are small, and this needs no compression library).
+
+uint32_t crc32Of(const uint8_t* data, size_t n, uint32_t crc = 0) {
+    static uint32_t table[256];
+    if (!table[1])
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[i] = c;
+        }
+    crc = ~crc;
+    for (size_t i = 0; i < n; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+void putBig32(std::vector<uint8_t>& b, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) b.push_back((v >> shift) & 0xFF);
+}
+
+void pngChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
+    putBig32(png, static_cast<uint32_t>(data.size()));
+    std::vector<uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    png.insert(png.end(), body.begin(), body.end());
+    putBig32(png, crc32Of(body.data(), body.size()));
+}
+
+int icon(const std::string& palettePath, const std::string& in, const std::string& scaleText, const std::string& out) {
+    const int scale = parseInt(in, 0, scaleText);
+    if (scale < 1 || scale > 16) fail(in, 0, "icon scale is 1 to 16");
+    std::map<char, uint32_t> palette = readPalette(palettePath);
+    palette['.'] = 0xFF000000u;  // not a colour: marks a clear pixel
+    auto lines = readLines(in);
+    if (lines.empty()) fail(in, 0, "empty");
+    int w = 0, h = 0;
+    parseSize(in, lines[0], w, h);
+    std::vector<uint32_t> pixels;
+    readGrid(in, lines, 1, palette, w, h, pixels);
+    const int W = w * scale, H = h * scale;
+    std::vector<uint8_t> raw;  // filter byte 0, then RGBA, for every row
+    for (int y = 0; y < H; ++y) {
+        raw.push_back(0);
+        for (int x = 0; x < W; ++x) {
+            const uint32_t p = pixels[(y / scale) * w + x / scale];
+            const bool clear = p == 0xFF000000u;
+            raw.push_back(clear ? 0 : (p >> 16) & 0xFF);
+            raw.push_back(clear ? 0 : (p >> 8) & 0xFF);
+            raw.push_back(clear ? 0 : p & 0xFF);
+            raw.push_back(clear ? 0 : 0xFF);
+        }
+    }
+    std::vector<uint8_t> z = {0x78, 0x01};
+    for (size_t at = 0; at < raw.size();) {
+        const size_t n = std::min<size_t>(65535, raw.size() - at);
+        z.push_back(at + n == raw.size() ? 1 : 0);  // the last block says so
+        put16(z, static_cast<uint32_t>(n));
+        put16(z, static_cast<uint32_t>(~n & 0xFFFF));
+        z.insert(z.end(), raw.begin() + static_cast<long>(at), raw.begin() + static_cast<long>(at + n));
+        at += n;
+    }
+    uint32_t a = 1, b = 0;
+    for (uint8_t byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    putBig32(z, b << 16 | a);
+    std::vector<uint8_t> header;
+    putBig32(header, static_cast<uint32_t>(W));
+    putBig32(header, static_cast<uint32_t>(H));
+    for (uint8_t v : {8, 6, 0, 0, 0}) header.push_back(v);  // 8 bits, RGBA, no interlace
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    pngChunk(png, "IHDR", header);
+    pngChunk(png, "IDAT", z);
+    pngChunk(png, "IEND", {});
+    writeFile(out, png);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -330,8 +417,9 @@ int main(int argc, char** argv) {
     if (a.size() == 3 && a[0] == "map") return map(a[1], a[2]);
     if (a.size() == 3 && a[0] == "font") return font(a[1], a[2]);
     if (a.size() == 3 && a[0] == "sound") return sound(a[1], a[2]);
+    if (a.size() == 5 && a[0] == "icon") return icon(a[1], a[2], a[3], a[4]);
     std::fprintf(stderr,
                  "usage: assetc art PALETTE IN.art OUT.bmp | map IN.map OUT.bmp | font IN.txt OUT.cpp | "
-                 "sound IN.snd OUT.wav\n");
+                 "sound IN.snd OUT.wav | icon PALETTE IN.art SCALE OUT.png\n");
     return 2;
 }

@@ -52,7 +52,7 @@ void soundInit(int, int, int) { SoundReady = true; }
 int soundLoadSample(const std::string& path) {
     int slot = ++SamplesLoaded;
     if (!SoundReady) return 0;
-    std::FILE* f = std::fopen(localPath(path).c_str(), "rb");
+    std::FILE* f = std::fopen(dataPath(localPath(path)).c_str(), "rb");
     if (!f) return 0;
     std::fclose(f);
     return slot;
@@ -63,6 +63,10 @@ void soundPlay(int handle) {
 }
 
 void soundUpdate() {}
+
+// A replay keeps save.dat and screen.bmp in the working directory, beside its shots and dumps,
+// wherever the game's data lies: a replay never touches the player's own best time.
+std::string backendUserFolder() { return ""; }
 
 void headlessPressKey(int scancode) { recordKeyEvent(scancode, true); }
 void headlessReleaseKey(int scancode) { recordKeyEvent(scancode, false); }

@@ -25,7 +25,10 @@ constexpr int LongestUnreadPress = 1;
 std::vector<int> Typed;
 size_t TypedTotal = 0;     // every key ever queued
 size_t TypedNoticed = 0;   // TypedTotal at the last read or pause-until-typed
+bool WaitingForTypedKey = false;
 }  // namespace
+
+bool typedKeyWanted() { return WaitingForTypedKey; }
 
 void recordKeyEvent(int scancode, bool down) {
     if (scancode <= 0 || scancode >= KeyCount) return;
@@ -63,14 +66,18 @@ int readTypedKey() {
 }
 
 int waitTypedKey() {
+    WaitingForTypedKey = true;
     pumpEvents();
     while (Typed.empty()) pause(10);
+    WaitingForTypedKey = false;
     return readTypedKey();
 }
 
 void pauseUntilKeyTyped() {
+    WaitingForTypedKey = true;
     pumpEvents();
     while (TypedTotal == TypedNoticed) pause(10);
+    WaitingForTypedKey = false;
     TypedNoticed = TypedTotal;
 }
 
@@ -87,4 +94,5 @@ void resetKeyQueues() {
     clearAllKeys();
     Typed.clear();
     TypedTotal = TypedNoticed = 0;
+    WaitingForTypedKey = false;
 }

@@ -116,6 +116,22 @@ void closeFile(BinaryFile& file);
 bool writeFileAtomically(const std::string& path, const void* bytes, size_t count);
 
 // ---------------------------------------------------------------------------------------------
+// Where the game's files live. The data folder (the one holding gfx/, maps/ and wav/) is looked
+// for in the working directory, then beside the program, then in the installed data folder
+// (share/tumblewick beside the program's bin/). Run from a folder of its own, the game keeps its
+// save file and screenshot there; installed, in the player's own data folder. Until
+// findGameFolders() has run, everything is in the working directory. It returns false, after
+// one message naming every place it looked in, when no data folder is found.
+bool findGameFolders();
+// The path of one of the game's own files (save.dat, screen.bmp) in the save folder.
+std::string savePath(const std::string& name);
+// The first of the places (folders, "" for the working directory) that holds gfx/, maps/ and
+// wav/, or -1; and the message that names them all when none does.
+bool holdsGameData(const std::string& folder);
+int firstDataFolder(const std::vector<std::string>& places);
+std::string missingDataMessage(const std::vector<std::string>& places);
+
+// ---------------------------------------------------------------------------------------------
 // Sound: a small layer of our own. Handles are 0 for "nothing loaded"; playing 0 does nothing.
 void soundInit(int mixRate, int channels, int flags);
 int soundLoadSample(const std::string& path);   // '\' in the path is the Windows separator

@@ -8,6 +8,8 @@
 void recordKeyEvent(int scancode, bool down);
 void clearAllKeys();
 void queueTypedKey(int code);
+// True while the game waits for a typed key (the quit prompt, the task list).
+bool typedKeyWanted();
 
 // Backend hooks.
 void pumpEvents();                 // gathers pending window events (nothing headless)
@@ -16,6 +18,11 @@ double backendTimerSeconds();
 
 // Loads the font's glyph for a character code (32..126); nullptr for any other code.
 const unsigned char* glyphRows(int code);
+
+// The path of a file of the game's data: a relative path names a file in the data folder.
+std::string dataPath(const std::string& path);
+// Where an installed game keeps the player's files, ending in '/'; empty for the working directory.
+std::string backendUserFolder();
 
 // Maps the game's Windows-style sample path onto this platform's separator.
 std::string localPath(const std::string& path);

@@ -1,17 +1,22 @@
 // The window backend over SDL2 and SDL2_mixer. The game draws into its own 640 x 480 buffer;
-// presenting uploads it to a streaming texture. Player conveniences live here, apart from the
-// game's rules: the window can be resized (the picture scales with square pixels) and F11 or
-// Alt+Enter toggles fullscreen.
+// presenting uploads it to a streaming texture, and the renderer (on the graphics card where
+// there is one) scales it by a whole number into the middle of the window, on black. Player
+// conveniences live here, apart from the game's rules: the window can be resized, F11 or
+// Alt+Enter toggles desktop fullscreen, and a gamepad plays as the keys.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <time.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "platform/window_rules.h"
 
 namespace {
 
@@ -19,6 +24,7 @@ std::string Title = "Tumblewick";
 SDL_Window* Window = nullptr;
 SDL_Renderer* Renderer = nullptr;
 SDL_Texture* Texture = nullptr;
+bool PaintsBarsOnly = false;  // SDL's software renderer: every pixel painted costs the processor
 bool SoundReady = false;
 std::vector<Mix_Chunk*> Samples;
 
@@ -50,16 +56,151 @@ int typedCodeOf(SDL_Keycode key) {
 
 void showTexture() {
     if (!Renderer) return;
+    int width = 0, height = 0;
+    // In the drawable's own pixels, which on a high-DPI display are more than the window's size.
+    if (SDL_GetRendererOutputSize(Renderer, &width, &height) != 0) return;
+    const PictureRect r = pictureRect(width, height);
+    const SDL_Rect to{r.x, r.y, r.width, r.height};
     SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
-    SDL_RenderClear(Renderer);
-    SDL_RenderCopy(Renderer, Texture, nullptr, nullptr);
+    if (PaintsBarsOnly) {
+        // Black only where the picture does not reach: at a scale that fills the window,
+        // nothing is painted twice.
+        const SDL_Rect bars[4] = {{0, 0, width, r.y},
+                                  {0, r.y + r.height, width, height - r.y - r.height},
+                                  {0, r.y, r.x, r.height},
+                                  {r.x + r.width, r.y, width - r.x - r.width, r.height}};
+        for (const SDL_Rect& bar : bars)
+            if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(Renderer, &bar);
+    } else {
+        // A graphics card (or a rasteriser working like one) clears a frame for nothing and
+        // would otherwise read back the last one.
+        SDL_RenderClear(Renderer);
+    }
+    SDL_RenderCopy(Renderer, Texture, nullptr, &to);
     SDL_RenderPresent(Renderer);
+}
+
+// Whether an OpenGL renderer draws with a software rasteriser (a machine with no graphics card,
+// a virtual display): then its scaled copy is made on the processor anyway, at several times the
+// cost of SDL's own software renderer writing straight into the window's shared memory.
+bool drawsOnTheProcessor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(0x1F01) : nullptr;  // GL_RENDERER
+    if (!name) return false;
+    const std::string gl = reinterpret_cast<const char*>(name);
+    for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+        if (gl.find(software) != std::string::npos) return true;
+    return false;
 }
 
 void toggleFullscreen() {
     bool full = SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     showTexture();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Gamepads, plugged in and out at any time. Several pads may play at once; a key is held while
+// any button or stick of any pad holds it.
+struct Pad {
+    SDL_GameController* controller;
+    SDL_JoystickID id;
+    int buttonKey[PadButtonCount];  // the key each button pressed, to let go of on release
+    int stickHeld[2];               // the arrow each stick axis holds
+};
+std::vector<Pad> Pads;
+int PadHolds[KeyCount];
+
+void padHold(int key, bool down) {
+    if (key <= 0 || key >= KeyCount) return;
+    if (down) {
+        if (PadHolds[key]++ == 0) recordKeyEvent(key, true);
+    } else if (PadHolds[key] > 0 && --PadHolds[key] == 0) {
+        recordKeyEvent(key, false);
+    }
+}
+
+int padButtonOf(Uint8 button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A: return PadSouth;
+        case SDL_CONTROLLER_BUTTON_B: return PadEast;
+        case SDL_CONTROLLER_BUTTON_X: return PadWest;
+        case SDL_CONTROLLER_BUTTON_Y: return PadNorth;
+        case SDL_CONTROLLER_BUTTON_BACK: return PadBack;
+        case SDL_CONTROLLER_BUTTON_START: return PadStart;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadRight;
+        default: return -1;
+    }
+}
+
+Pad* padOf(SDL_JoystickID id) {
+    for (Pad& p : Pads)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+void addPad(int deviceIndex) {
+    SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
+    if (!c) return;
+    SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+    if (padOf(id)) return;  // already open: SDL reports pads present at start once more
+    Pads.push_back({c, id, {}, {0, 0}});
+}
+
+void removePad(SDL_JoystickID id) {
+    for (size_t i = 0; i < Pads.size(); ++i) {
+        Pad& p = Pads[i];
+        if (p.id != id) continue;
+        for (int& key : p.buttonKey) padHold(key, false), key = 0;
+        for (int& key : p.stickHeld) padHold(key, false), key = 0;
+        SDL_GameControllerClose(p.controller);
+        Pads.erase(Pads.begin() + static_cast<long>(i));
+        return;
+    }
+}
+
+// Focus lost: the window hears no more of the pads until it comes back, so what they held is let go.
+void forgetPadHolds() {
+    for (Pad& p : Pads) {
+        for (int& key : p.buttonKey) key = 0;
+        for (int& key : p.stickHeld) key = 0;
+    }
+    for (int& holds : PadHolds) holds = 0;
+}
+
+void padButton(const SDL_ControllerButtonEvent& e, bool down) {
+    Pad* p = padOf(e.which);
+    const int button = padButtonOf(e.button);
+    if (!p || button < 0) return;
+    int& held = p->buttonKey[button];
+    if (!down) {
+        padHold(held, false);
+        held = 0;
+        return;
+    }
+    if (held) return;
+    const PadAction action = padAction(button, typedKeyWanted());
+    held = action.key;
+    padHold(held, true);
+    if (action.typed >= 0) queueTypedKey(action.typed);
+}
+
+void padStick(const SDL_ControllerAxisEvent& e) {
+    Pad* p = padOf(e.which);
+    if (!p) return;
+    int axis = e.axis == SDL_CONTROLLER_AXIS_LEFTX ? 0 : e.axis == SDL_CONTROLLER_AXIS_LEFTY ? 1 : -1;
+    if (axis < 0) return;
+    const int key = stickKey(axis, e.value, p->stickHeld[axis]);
+    if (key == p->stickHeld[axis]) return;
+    padHold(p->stickHeld[axis], false);
+    p->stickHeld[axis] = key;
+    padHold(key, true);
 }
 
 void closeEverything() {
@@ -75,6 +216,14 @@ void setWindowTitle(const std::string& title) {
 }
 
 bool openScreen(int width, int height, int) {
+    // On Windows the window is sized in true pixels per monitor; elsewhere the high-DPI flag on
+    // the window does it, and the picture is scaled to the drawable's real pixel size.
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    // The name the desktop knows the game by: on Wayland the window's app id must be the name of
+    // the installed desktop file for its icon and title to show; on X11 the window's class,
+    // "tumblewick" after the program, is what the desktop file names.
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", "org.example.Tumblewick", 0);
+    SDL_SetHint(SDL_HINT_APP_NAME, "Tumblewick");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     // With no display SDL falls back on drivers that show nothing; unless one was asked for by
     // name, that is no window at all.
@@ -82,18 +231,35 @@ bool openScreen(int width, int height, int) {
     if (!std::getenv("SDL_VIDEODRIVER") && (driver == "offscreen" || driver == "dummy" || driver == "evdev"))
         return false;
     std::atexit(closeEverything);
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    Window = SDL_CreateWindow(Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                              SDL_WINDOW_RESIZABLE);
+    // A pad is a convenience: the game plays on without one when the subsystem will not start.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    // The window opens at the largest whole scale, at most 3, that fits the desktop it opens on.
+    int scale = 1;
+    SDL_Rect desktop;
+    if (SDL_GetDisplayUsableBounds(0, &desktop) == 0) scale = startScale(desktop.w, desktop.h);
+    Window = SDL_CreateWindow(Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
+                              height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!Window) return false;
+    SDL_SetWindowMinimumSize(Window, width, height);
     // No vsync: every speed of the game is counted in passes, and a present that waited for the
     // display would slow them all.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED);
+    // On X11 with only a software rasteriser, SDL's software renderer into X's shared memory
+    // instead (measured in docs/window-speed.md). A renderer asked for by name is kept.
+    if (Renderer && driver == "x11" && !std::getenv("SDL_RENDER_DRIVER") && drawsOnTheProcessor(Renderer)) {
+        SDL_DestroyRenderer(Renderer);
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
+        if (!Renderer) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED);
+    }
     if (!Renderer) Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_SOFTWARE);
     if (!Renderer) return false;
-    SDL_RenderSetLogicalSize(Renderer, width, height);
+    SDL_RendererInfo info;
+    PaintsBarsOnly = SDL_GetRendererInfo(Renderer, &info) == 0 && std::strcmp(info.name, "software") == 0;
     Texture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!Texture) return false;
+    SDL_SetTextureScaleMode(Texture, SDL_ScaleModeNearest);
     createImage(Screen, width, height, 0xFF000000);
     SDL_StartTextInput();
     presentScreen();
@@ -119,11 +285,15 @@ void pumpEvents() {
                 // time is only ever written at the end of a game.
                 std::exit(0);
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) clearAllKeys();
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    clearAllKeys();
+                    forgetPadHolds();
+                }
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                     showTexture();
                 break;
             case SDL_KEYDOWN: {
+                // The fullscreen keys belong to the window: the game never sees them.
                 if (e.key.keysym.sym == SDLK_F11 ||
                     (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
                     if (!e.key.repeat) toggleFullscreen();
@@ -141,6 +311,11 @@ void pumpEvents() {
                 for (const char* c = e.text.text; *c; ++c)
                     if (static_cast<unsigned char>(*c) < 128) queueTypedKey(static_cast<unsigned char>(*c));
                 break;
+            case SDL_CONTROLLERDEVICEADDED: addPad(e.cdevice.which); break;
+            case SDL_CONTROLLERDEVICEREMOVED: removePad(e.cdevice.which); break;
+            case SDL_CONTROLLERBUTTONDOWN: padButton(e.cbutton, true); break;
+            case SDL_CONTROLLERBUTTONUP: padButton(e.cbutton, false); break;
+            case SDL_CONTROLLERAXISMOTION: padStick(e.caxis); break;
             default:
                 break;
         }
@@ -148,14 +323,17 @@ void pumpEvents() {
 }
 
 void backendPause(int milliseconds) {
-    // Sleep to a deadline, then finish the last fraction of a millisecond precisely.
-    const Uint64 frequency = SDL_GetPerformanceFrequency();
-    const Uint64 deadline = SDL_GetPerformanceCounter() + frequency * static_cast<Uint64>(milliseconds) / 1000;
-    for (;;) {
-        Uint64 now = SDL_GetPerformanceCounter();
-        if (now >= deadline) break;
-        Uint64 leftMs = (deadline - now) * 1000 / frequency;
-        if (leftMs >= 2) SDL_Delay(static_cast<Uint32>(leftMs - 1));
+    // Asleep until the deadline, on the monotonic clock: the processor is free for the whole
+    // pause, and the wake-up comes within a few tens of microseconds of it.
+    timespec deadline;
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += milliseconds / 1000;
+    deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+        deadline.tv_nsec -= 1000000000L;
+        ++deadline.tv_sec;
+    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
     }
 }
 
@@ -176,7 +354,7 @@ void soundInit(int mixRate, int channels, int) {
 
 int soundLoadSample(const std::string& path) {
     if (!SoundReady) return 0;
-    Mix_Chunk* chunk = Mix_LoadWAV(localPath(path).c_str());
+    Mix_Chunk* chunk = Mix_LoadWAV(dataPath(localPath(path)).c_str());
     if (!chunk) return 0;
     Samples.push_back(chunk);
     return static_cast<int>(Samples.size());
@@ -189,4 +367,17 @@ void soundPlay(int handle) {
 
 void soundUpdate() {
     // SDL_mixer mixes on its own thread; there is nothing to do once a pass.
+}
+
+std::string backendUserFolder() {
+    // The user's data folder for the game (created when missing), where an installed game keeps
+    // its best time and screenshots. An empty XDG_DATA_HOME means the default folder, as if it
+    // were not set; SDL would take it for the root of the file system.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && !*xdg) unsetenv("XDG_DATA_HOME");
+    char* path = SDL_GetPrefPath("", "tumblewick");
+    if (!path) return "";
+    std::string folder = path;
+    SDL_free(path);
+    return folder;
 }

@@ -275,7 +275,7 @@ bool runPass() {
     updateActiveArea();
     quitPrompt();
     if (keyDown(KeyT)) showTaskList();
-    if (keyDown(KeyS)) saveScreenshot("screen.bmp");
+    if (keyDown(KeyS)) saveScreenshot(savePath("screen.bmp"));
     pause(10);
     ++LoopPasses;
     return !QuitFlag;

@@ -2,4 +2,7 @@
 #include "platform/platform.h"
 #include "shell/game.h"
 
-int main() { endProgram(runGame()); }
+int main() {
+    if (!findGameFolders()) endProgram(1);
+    endProgram(runGame());
+}

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/platform.h"
 #include "shell/replay.h"
 
 int main(int argc, char** argv) {
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: tumblewick-replay SCRIPT\n");
         return 2;
     }
+    if (!findGameFolders()) return 1;
     std::ifstream in(argv[1]);
     if (!in) {
         std::fprintf(stderr, "replay: cannot read %s\n", argv[1]);

@@ -8,7 +8,7 @@ const char* const SaveFileName = "save.dat";
 
 void readBestTime() {
     BinaryFile file;
-    if (!openForReading(file, SaveFileName)) return;
+    if (!openForReading(file, savePath(SaveFileName))) return;
     uint32_t value = static_cast<uint32_t>(BestTime);
     uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
                         static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
@@ -23,5 +23,5 @@ void writeBestTime() {
     const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
                               static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
     // Through a temporary file and a rename: a crash while writing keeps the old best time.
-    writeFileAtomically(SaveFileName, bytes, sizeof bytes);
+    writeFileAtomically(savePath(SaveFileName), bytes, sizeof bytes);
 }

@@ -1,0 +1,204 @@
+// The SDL window backend itself, on SDL's offscreen video driver with a virtual game controller:
+// the picture's place in a resized window, the fullscreen keys kept from the game, and a pad
+// plugged in, pressed and pulled out. A program of its own (it links the window backend, not the
+// headless one), so it speaks SDL directly to play the display and the pad.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
+
+namespace {
+
+SDL_Window* window() {
+    static bool opened = false;
+    if (!opened) {
+        opened = true;
+        // The offscreen window never has the focus, and SDL hears pads only in a focused one.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        // The software renderer keeps the presented picture where it can be read back; an
+        // OpenGL one leaves nothing defined behind a present.
+        setenv("SDL_RENDER_DRIVER", "software", 0);
+        EXPECT_TRUE(openScreen(ScreenWidth, ScreenHeight, 32));
+    }
+    return SDL_GetWindowFromID(1);  // the backend's window, the program's first and only one
+}
+
+// Reads every key the game knows, so that no press is left over for the next test.
+void drainKeys() {
+    for (int k : {KeyEscape, KeyT, KeyS, KeySpace, KeyUp, KeyLeft, KeyRight, KeyDown}) keyDown(k);
+    keyDown(KeyEscape);
+    while (readTypedKey() >= 0) {
+    }
+}
+
+uint32_t windowPixel(int x, int y) {
+    uint32_t p = 0;
+    SDL_Rect at{x, y, 1, 1};
+    SDL_RenderReadPixels(SDL_GetRenderer(window()), &at, SDL_PIXELFORMAT_ARGB8888, &p, 4);
+    return p;
+}
+
+TEST(WindowBackend, ThePictureIsScaledWholeAndCentredInAResizedWindow) {
+    SDL_Window* w = window();
+    ASSERT_NE(w, nullptr);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(w, &width, &height);
+    EXPECT_EQ(width, 640);  // the offscreen desktop is 1024 x 768: room for 1x only
+    EXPECT_EQ(height, 480);
+    SDL_SetWindowSize(w, 1400, 1000);
+    lockScreen();
+    fillBox(Screen, 0, 0, 639, 479, 0xFF00FF00);
+    fillBox(Screen, 0, 0, 0, 0, 0xFFFF0000);          // the top-left pixel red
+    fillBox(Screen, 639, 479, 639, 479, 0xFF0000FF);  // the bottom-right blue
+    unlockScreen();
+    pause(10);
+    // Twice the size, 1280 x 960, with 60 columns of black each side and 20 rows above and below.
+    EXPECT_EQ(windowPixel(59, 500) & 0xFFFFFF, 0u);
+    EXPECT_EQ(windowPixel(60, 20) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(windowPixel(61, 21) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(windowPixel(62, 20) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(windowPixel(1339, 979) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(windowPixel(1338, 978) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(windowPixel(1340, 500) & 0xFFFFFF, 0u);
+    EXPECT_EQ(windowPixel(700, 19) & 0xFFFFFF, 0u);
+    EXPECT_EQ(windowPixel(700, 980) & 0xFFFFFF, 0u);
+    SDL_SetWindowSize(w, 640, 480);
+}
+
+void pushKey(SDL_Keycode key, SDL_Scancode scancode, Uint16 mod, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = scancode;
+    e.key.keysym.mod = mod;
+    e.key.windowID = SDL_GetWindowID(window());
+    SDL_PushEvent(&e);
+}
+
+TEST(WindowBackend, F11AndAltEnterToggleFullscreenAndNeverReachTheGame) {
+    SDL_Window* w = window();
+    drainKeys();
+    const struct {
+        SDL_Keycode key;
+        SDL_Scancode scancode;
+        Uint16 mod;
+    } toggles[] = {{SDLK_F11, SDL_SCANCODE_F11, KMOD_NONE},
+                   {SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT},
+                   {SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_RALT},
+                   {SDLK_F11, SDL_SCANCODE_F11, KMOD_LALT}};
+    bool full = false;
+    for (const auto& t : toggles) {
+        pushKey(t.key, t.scancode, t.mod, true);
+        pushKey(t.key, t.scancode, t.mod, false);
+        pause(10);
+        full = !full;
+        EXPECT_EQ((SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP, full)
+            << SDL_GetKeyName(t.key);
+        for (int k = 1; k < KeyCount; ++k) EXPECT_FALSE(keyDown(k)) << SDL_GetKeyName(t.key) << " reached key " << k;
+        EXPECT_EQ(readTypedKey(), -1) << SDL_GetKeyName(t.key);
+    }
+    EXPECT_EQ(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN, 0u);
+    pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE, true);  // Enter alone is the game's
+    pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE, false);
+    pause(10);
+    EXPECT_EQ(readTypedKey(), 13);
+}
+
+struct VirtualPad {
+    int index = -1;
+    SDL_Joystick* joystick = nullptr;
+    VirtualPad() {
+        index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                          SDL_CONTROLLER_BUTTON_MAX, 0);
+        joystick = SDL_JoystickOpen(index);
+    }
+    void unplug() {
+        if (joystick) SDL_JoystickClose(joystick);
+        joystick = nullptr;
+        if (index >= 0) SDL_JoystickDetachVirtual(index);
+        index = -1;
+    }
+    ~VirtualPad() { unplug(); }
+    void button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joystick, b, down ? 1 : 0); }
+    void stickX(Sint16 value) { SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, value); }
+};
+
+TEST(WindowBackend, APadPluggedInPlaysAsTheKeysAndAnswersThePrompt) {
+    window();
+    drainKeys();
+    VirtualPad pad;
+    ASSERT_NE(pad.joystick, nullptr) << SDL_GetError();
+    pause(10);  // the pad arrives
+
+    pad.button(SDL_CONTROLLER_BUTTON_A, true);
+    pause(10);
+    EXPECT_TRUE(keyDown(KeySpace));
+    EXPECT_EQ(readTypedKey(), ' ');
+    pad.button(SDL_CONTROLLER_BUTTON_A, false);
+    pause(10);
+    EXPECT_FALSE(keyDown(KeySpace));
+
+    pad.button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+    pad.stickX(-30000);
+    pause(10);
+    EXPECT_TRUE(keyDown(KeyUp));
+    EXPECT_TRUE(keyDown(KeyLeft));
+    pad.button(SDL_CONTROLLER_BUTTON_DPAD_UP, false);
+    pad.stickX(0);
+    pause(10);
+    EXPECT_FALSE(keyDown(KeyUp));
+    EXPECT_FALSE(keyDown(KeyLeft));
+
+    // At the quit prompt south types y and east n, and neither leaves a key held behind.
+    pad.button(SDL_CONTROLLER_BUTTON_A, true);
+    EXPECT_EQ(waitTypedKey(), 'y');
+    EXPECT_FALSE(keyDown(KeySpace));
+    pad.button(SDL_CONTROLLER_BUTTON_A, false);
+    pad.button(SDL_CONTROLLER_BUTTON_B, true);
+    EXPECT_EQ(waitTypedKey(), 'n');
+    EXPECT_FALSE(keyDown(KeyEscape));
+    pad.button(SDL_CONTROLLER_BUTTON_B, false);
+    pause(10);
+    EXPECT_FALSE(keyDown(KeyEscape));
+    EXPECT_EQ(readTypedKey(), -1);
+
+    // Back is Escape, prompt or not; pulled out while the stick is held, the arrow is let go.
+    pad.button(SDL_CONTROLLER_BUTTON_BACK, true);
+    pause(10);
+    EXPECT_TRUE(keyDown(KeyEscape));
+    EXPECT_EQ(readTypedKey(), 27);
+    pad.stickX(32767);
+    pause(10);
+    EXPECT_TRUE(keyDown(KeyRight));
+    pad.unplug();
+    pause(10);
+    EXPECT_FALSE(keyDown(KeyRight));
+    EXPECT_FALSE(keyDown(KeyEscape));
+}
+
+TEST(WindowBackend, AnInstalledGameKeepsItsFilesInThePlayersDataFolder) {
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/tumblewick-home-XXXXXX";
+    const std::string home = mkdtemp(pattern);
+    const std::string before = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", home.c_str(), 1);
+    for (const char* xdg : std::vector<const char*>{"", nullptr, "XDG"}) {  // empty, unset, its own
+        const std::string own = home + "/xdg";
+        if (!xdg) unsetenv("XDG_DATA_HOME");
+        else setenv("XDG_DATA_HOME", *xdg ? own.c_str() : "", 1);
+        const std::string want = (xdg && *xdg ? own : home + "/.local/share") + "/tumblewick/";
+        EXPECT_EQ(backendUserFolder(), want) << (xdg ? xdg : "unset");
+        EXPECT_TRUE(fs::is_directory(want)) << want;
+    }
+    setenv("HOME", before.c_str(), 1);
+    fs::remove_all(home);
+}
+
+}  // namespace
