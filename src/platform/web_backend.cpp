@@ -209,6 +209,9 @@ double backendTimerSeconds() { return twNowMs() / 1000.0; }
 
 // A page cannot close itself: the game stops where it is, its last picture stays on the canvas
 // and the page offers to play again. The game never resumes, so nothing of it runs from here on.
+// save.dat stays in the page's own folder, which the page's storage keeps.
+std::string backendUserFolder() { return ""; }
+
 void endProgram(int status) {
     beforeYield();
     twEnded(status);
