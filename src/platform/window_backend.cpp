@@ -7,6 +7,11 @@
 #include <SDL_mixer.h>
 #include <time.h>
 
+#ifdef __unix__
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -343,8 +348,31 @@ double backendTimerSeconds() {
 
 void endProgram(int status) { std::exit(status); }
 
+namespace {
+// Without a sound device the libraries under SDL (ALSA above all) print pages of their own
+// complaints to the terminal. The game says it once, in its own words, so theirs go nowhere.
+bool openAudioQuietly(int mixRate) {
+#ifdef __unix__
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int nowhere = open("/dev/null", O_WRONLY);
+    if (saved >= 0 && nowhere >= 0) dup2(nowhere, STDERR_FILENO);
+#endif
+    const bool opened = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(mixRate, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+#ifdef __unix__
+    std::fflush(stderr);
+    if (saved >= 0) {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+    if (nowhere >= 0) close(nowhere);
+#endif
+    return opened;
+}
+}  // namespace
+
 void soundInit(int mixRate, int channels, int) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(mixRate, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (!openAudioQuietly(mixRate)) {
         std::fprintf(stderr, "tumblewick: no sound (%s); playing silently\n", SDL_GetError());
         return;
     }
