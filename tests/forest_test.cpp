@@ -49,26 +49,10 @@ void writeFixtureForest(std::vector<Piece> pieces) {
 
 const MapCell& forest(int column, int row) { return gridCell(static_cast<const AreaGrid&>(ForestGrid), column, row); }
 
-void holdOnly(std::initializer_list<int> keys) {
-    for (int k : {KeyUp, KeyDown, KeyLeft, KeyRight, KeySpace, KeyEscape}) headlessReleaseKey(k);
-    for (int k : {KeyUp, KeyDown, KeyLeft, KeyRight, KeySpace, KeyEscape}) keyDown(k);  // forget past presses
-    for (int k : keys) headlessPressKey(k);
-}
-
 // One pass of the forest as the main loop runs it: the player's step, then the ghosts.
 void forestPass() {
     handleForestInput();
     updateGhosts();
-}
-
-// Every wait for Space or Escape is answered: Escape goes down on one tick and up on the next.
-void answerEveryWait() {
-    headlessSetClockHook([] {
-        static bool down = false;
-        down = !down;
-        if (down) headlessPressKey(KeyEscape);
-        else headlessReleaseKey(KeyEscape);
-    });
 }
 
 // The player walks in from the town at map row `row` (town column 0).

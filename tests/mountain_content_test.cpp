@@ -20,16 +20,10 @@
 
 namespace {
 
-using Cell = std::pair<int, int>;
-
 const MapCell& mountain(int column, int row) { return gridCell(static_cast<const AreaGrid&>(MountainGrid), column, row); }
 
 void standAt(Cell cell) {
-    Player = PlayerRecord{};
-    Player.viewX = cell.first / 20 * 20;
-    Player.viewY = cell.second / 13 * 13;
-    Player.x = cell.first % 20;
-    Player.y = cell.second % 13;
+    placePlayer(cell.first / 20 * 20, cell.second / 13 * 13, cell.first % 20, cell.second % 13);
 }
 
 Cell standing() { return {Player.viewX + Player.x, Player.viewY + Player.y}; }

@@ -29,19 +29,7 @@ const std::vector<std::string> FixtureShop = {
     "sAW", "", "", "", "", "", "", "", "..M...X.F.s", "", "", "............X", "XXYXYXYXYXYXX",
 };
 
-unsigned fixtureColour(int column, int row) {
-    if (row < static_cast<int>(FixtureShop.size()) && column < static_cast<int>(FixtureShop[row].size()))
-        return Legend.at(FixtureShop[row][column]);
-    return 0x202020;
-}
-
-void writeFixtureShop() { writeFileBytes("maps/shop.bmp", mapBitmap(20, 13, 20 * 13, fixtureColour)); }
-
-void holdOnly(std::initializer_list<int> keys) {
-    for (int k : {KeyUp, KeyDown, KeyLeft, KeyRight, KeySpace, KeyEscape}) headlessReleaseKey(k);
-    for (int k : {KeyUp, KeyDown, KeyLeft, KeyRight, KeySpace, KeyEscape}) keyDown(k);  // forget past presses
-    for (int k : keys) headlessPressKey(k);
-}
+void writeFixtureShop() { writeFileBytes("maps/shop.bmp", legendMap(Legend, FixtureShop, 0x202020, 20, 13)); }
 
 void giveDiamonds(int n) {
     removeItems("Diamond", itemCount("Diamond"));
@@ -207,12 +195,7 @@ TEST_F(ShopTest, AMissingMapShowsThePanelAndKeepsTheLastLayout) {
     std::remove("maps/shop.bmp");
     clearMessages();
     MessageLines[0] = "left over";
-    headlessSetClockHook([] {
-        static bool down = false;
-        down = !down;
-        if (down) headlessPressKey(KeySpace);
-        else headlessReleaseKey(KeySpace);
-    });
+    answerEveryWait(KeySpace);
     const int presented = headlessPresentCount();
     loadShopMap();
     EXPECT_GT(headlessPresentCount(), presented);
