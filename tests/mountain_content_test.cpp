@@ -254,16 +254,10 @@ struct Climber {
 
 TEST(ShippedMountainClimb, APlayerCanClimbPastTheMonstersToTheProfessorTwiceInARun) {
     GameFolder folder;
-    openHeadlessScreen();
-    startUp();
-    resetTasks(-1);
-    resetInventory();
-    TaskLog[1].state = TaskCompleted;
+    startUpWithTheFirstTaskDone();
     loadTownMap();
     GameState = StateTown;
-    Player = PlayerRecord{};
-    Player.viewX = 20;
-    Player.x = 8;
+    placePlayer(20, 0, 8, 0);
     Climber c;
     headlessSetClockHook([&c] {
         static bool down = false;

@@ -374,17 +374,10 @@ TEST_F(MountainTest, TheWaterFlowsLeftAPixelAnUpdateAndRemovingTilesEmptiesThemE
 
 TEST(MountainLoop, UpFromTheTownsCrossingArrivesOnTheBridgeAndDownTakesThePlayerBackOntoIt) {
     GameFolder folder;
-    openHeadlessScreen();
-    startUp();
-    resetTasks(-1);
-    resetInventory();
-    TaskLog[1].state = TaskCompleted;
+    startUpWithTheFirstTaskDone();
     loadTownMap();
     GameState = StateTown;
-    Player = PlayerRecord{};
-    Player.viewX = 20;
-    Player.x = 8;
-    Player.y = 0;
+    placePlayer(20, 0, 8, 0);
     auto passWith = [](int key) {
         headlessPressKey(key);
         runPass();

@@ -336,11 +336,7 @@ TEST_F(ProfessorTest, TheTransportFliesEveryTileButTheProfessorOverTheOtherWorld
 
 TEST(ProfessorLoop, TheEndingLeadsToTheCompletionPageAndANewBestTimeInTheSaveFile) {
     GameFolder folder;
-    openHeadlessScreen();
-    startUp();
-    resetTasks(-1);
-    resetInventory();
-    TaskLog[1].state = TaskCompleted;
+    startUpWithTheFirstTaskDone();
     TaskLog[2].state = TaskActive;
     for (const char* stone : {"Air_Stone", "Earth_Stone", "Fire_Stone", "Water_Stone"}) addItem(stone);
     loadMountainMap();

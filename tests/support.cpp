@@ -10,8 +10,11 @@
 #include <queue>
 #include <sstream>
 
+#include "model/inventory.h"
 #include "model/player.h"
+#include "model/tasks.h"
 #include "platform/platform.h"
+#include "shell/game.h"
 #include "shell/replay.h"
 
 namespace fs = std::filesystem;
@@ -36,6 +39,14 @@ GameFolder::~GameFolder() {
 void openHeadlessScreen() {
     headlessReset();
     openScreen(ScreenWidth, ScreenHeight, 32);
+}
+
+void startUpWithTheFirstTaskDone() {
+    openHeadlessScreen();
+    startUp();
+    resetTasks(-1);
+    resetInventory();
+    TaskLog[1].state = TaskCompleted;
 }
 
 int runScript(const std::string& script) {
