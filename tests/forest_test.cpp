@@ -214,11 +214,7 @@ TEST_F(ForestTest, HuntersHuntOnlyWhileThePlayerIsOnTheHuntingPage) {
     for (const auto& c : cases) {
         loadForestMap();
         GameState = StateForest;
-        Player = PlayerRecord{};
-        Player.viewX = c.viewX;
-        Player.viewY = c.viewY;
-        Player.x = c.x;
-        Player.y = c.y;
+        placePlayer(c.viewX, c.viewY, c.x, c.y);
         const int column = c.viewX + c.x, row = c.viewY + c.y;
         bool movedAway = false;
         int lastDistance = std::abs(GhostTable[0].x - column) + std::abs(GhostTable[0].y - row);
@@ -316,11 +312,7 @@ TEST_F(ForestTest, AGhostInThePagesLeftColumnOrTopRowIsUnseenButStillTouches) {
     } cases[] = {{40, 30, false}, {41, 30, true}, {45, 26, false}, {45, 27, true}, {59, 38, true}};
     for (const auto& c : cases) {
         loadForestMap();
-        Player = PlayerRecord{};
-        Player.viewX = 40;
-        Player.viewY = 26;
-        Player.x = c.x - 40;
-        Player.y = c.y - 26;
+        placePlayer(40, 26, c.x - 40, c.y - 26);
         drawForest();
         const Image bare = Screen;
         GhostTable[0] = Ghost{GhostWanderer, c.x, c.y, 2, 0, 0, 0, 0};

@@ -33,11 +33,7 @@ Cell standing() { return {Player.viewX + Player.x, Player.viewY + Player.y}; }
 bool tryKey(Cell from, int key, Cell& to, bool& home) {
     standAt(from);
     GameState = StateMountain;
-    for (int k : {KeyUp, KeyDown, KeyLeft, KeyRight, KeySpace}) {
-        headlessReleaseKey(k);
-        keyDown(k);
-    }
-    headlessPressKey(key);
+    holdOnly({key});
     updateMountainInput();
     headlessReleaseKey(key);
     keyDown(key);
@@ -267,10 +263,7 @@ TEST(ShippedMountainClimb, APlayerCanClimbPastTheMonstersToTheProfessorTwiceInAR
         else headlessReleaseKey(KeySpace);
     });
     auto upFromTheTown = [&c] {
-        headlessPressKey(KeyUp);
-        runPass();
-        headlessReleaseKey(KeyUp);
-        keyDown(KeyUp);
+        passWith(KeyUp);
         ASSERT_EQ(GameState, StateMountain);
         ASSERT_EQ(standing(), Arrival);
         c.walk(KeyUp, 6);  // the arrival ladder
@@ -310,10 +303,7 @@ TEST(ShippedMountainClimb, APlayerCanClimbPastTheMonstersToTheProfessorTwiceInAR
     c.walk(KeyDown, 3);
     c.walk(KeyLeft, 46);
     c.walk(KeyDown, 6);
-    headlessPressKey(KeyDown);
-    runPass();
-    headlessReleaseKey(KeyDown);
-    keyDown(KeyDown);
+    passWith(KeyDown);
     ASSERT_EQ(GameState, StateTown);
     EXPECT_EQ(Player.viewX + Player.x, 28);
     EXPECT_EQ(Player.viewY + Player.y, 0);

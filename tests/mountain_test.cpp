@@ -237,11 +237,7 @@ TEST_F(MountainTest, TwoScreensHaveASkyBehindTheTilesAndMonstersToggleTheirFrame
     };
     for (const auto& c : cases) {
         createImage(Screen, ScreenWidth, ScreenHeight, 0xFF123456);
-        Player = PlayerRecord{};
-        Player.viewX = c.viewX;
-        Player.viewY = c.viewY;
-        Player.x = 10;
-        Player.y = 10;
+        placePlayer(c.viewX, c.viewY, 10, 10);
         drawMountain();
         EXPECT_EQ(pixelAt(Screen, 300, 25), c.emptyRow25) << c.viewX << "," << c.viewY;
         // The ladder sits in cell (2, 1): its transparent corner at pixel (64, 32) shows the sky
@@ -378,12 +374,6 @@ TEST(MountainLoop, UpFromTheTownsCrossingArrivesOnTheBridgeAndDownTakesThePlayer
     loadTownMap();
     GameState = StateTown;
     placePlayer(20, 0, 8, 0);
-    auto passWith = [](int key) {
-        headlessPressKey(key);
-        runPass();
-        headlessReleaseKey(key);
-        keyDown(key);
-    };
     passWith(KeyUp);
     ASSERT_EQ(GameState, StateMountain);
     runPass();

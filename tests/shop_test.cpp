@@ -76,11 +76,7 @@ TEST_F(ShopTest, TheColourTableGivesKinds) {
 }
 
 TEST_F(ShopTest, ThePlayerWalksInByHimselfAndTheLineOffersTheShop) {
-    Player = PlayerRecord{};
-    Player.x = 7;
-    Player.y = 4;
-    Player.viewX = 20;
-    Player.viewY = 13;
+    placePlayer(20, 13, 7, 4);
     enterShop();
     EXPECT_EQ(Player.x, 0);
     EXPECT_EQ(Player.y, 11);

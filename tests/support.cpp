@@ -134,6 +134,13 @@ void holdOnly(std::initializer_list<int> keys) {
     for (int k : keys) headlessPressKey(k);
 }
 
+void passWith(int key) {
+    headlessPressKey(key);
+    runPass();
+    headlessReleaseKey(key);
+    keyDown(key);
+}
+
 void answerEveryWait(int key) {
     headlessSetClockHook([key] {
         static bool down = false;

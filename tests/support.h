@@ -46,6 +46,10 @@ std::string legendMap(const std::map<char, unsigned>& legend, const std::vector<
 // Only the given keys held, and every past press of the six game keys forgotten.
 void holdOnly(std::initializer_list<int> keys);
 
+// One pass of the game's loop with `key` pressed for it; then the key is let go and its press
+// forgotten.
+void passWith(int key);
+
 // Every wait is answered: `key` (Escape unless told) goes down on one tick and up on the next.
 void answerEveryWait(int key);
 void answerEveryWait();
