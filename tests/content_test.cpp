@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <queue>
 #include <set>
 #include <utility>
 
@@ -14,25 +13,11 @@
 
 namespace {
 
-using Cell = std::pair<int, int>;
-
 // Every cell the player can walk to from the start, over the 60 x 39 town.
 std::set<Cell> reachableFromStart() {
-    std::set<Cell> seen{{8, 8}};
-    std::queue<Cell> next;
-    next.push({8, 8});
-    while (!next.empty()) {
-        auto [c, r] = next.front();
-        next.pop();
-        for (auto [dc, dr] : {Cell{0, -1}, {0, 1}, {-1, 0}, {1, 0}}) {
-            Cell n{c + dc, r + dr};
-            if (n.first < 0 || n.second < 0 || n.first >= 60 || n.second >= 39) continue;
-            if (gridCell(static_cast<const AreaGrid&>(TownGrid), n.first, n.second).solid || seen.count(n)) continue;
-            seen.insert(n);
-            next.push(n);
-        }
-    }
-    return seen;
+    return reachable({8, 8}, 60, 39, [](int c, int r) {
+        return gridCell(static_cast<const AreaGrid&>(TownGrid), c, r).solid == 0;
+    });
 }
 
 Cell findKind(int kind) {

@@ -3,7 +3,6 @@
 // and the Earth Stone can be reached as the quests need them.
 #include <gtest/gtest.h>
 
-#include <queue>
 #include <set>
 #include <utility>
 
@@ -15,29 +14,10 @@
 
 namespace {
 
-using Cell = std::pair<int, int>;
-
 const MapCell& forest(int column, int row) { return gridCell(static_cast<const AreaGrid&>(ForestGrid), column, row); }
 
 // Every cell reachable from `start` over the 60 x 39 forest; `passable` decides a cell.
-template <typename Passable>
-std::set<Cell> reachable(Cell start, Passable passable) {
-    std::set<Cell> seen{start};
-    std::queue<Cell> next;
-    next.push(start);
-    while (!next.empty()) {
-        auto [c, r] = next.front();
-        next.pop();
-        for (auto [dc, dr] : {Cell{0, -1}, {0, 1}, {-1, 0}, {1, 0}}) {
-            Cell n{c + dc, r + dr};
-            if (n.first < 0 || n.second < 0 || n.first >= 60 || n.second >= 39) continue;
-            if (!passable(n.first, n.second) || seen.count(n)) continue;
-            seen.insert(n);
-            next.push(n);
-        }
-    }
-    return seen;
-}
+std::set<Cell> reachableInForest(Cell start, bool (*passable)(int, int)) { return reachable(start, 60, 39, passable); }
 
 bool walkable(int c, int r) { return forest(c, r).solid == 0; }
 bool ghostWalkable(int c, int r) { return forest(c, r).solid == 0 && forest(c, r).kind != ForestGrass2; }
@@ -96,7 +76,7 @@ TEST_F(ShippedForest, ItsRightEdgeIsOpenExactlyWhereTheTownsForestExitLeads) {
 
 TEST_F(ShippedForest, FruitIsReachableFromTheWayInAndTheEarthStoneOnlyPastTheBoulder) {
     for (int row : {31, 32}) {
-        const auto reach = reachable({59, row}, walkable);
+        const auto reach = reachableInForest({59, row}, walkable);
         int apples = 0, cherries = 0;
         for (auto [c, r] : reach) {
             apples += forest(c, r).kind == ForestRedApple;
@@ -109,12 +89,12 @@ TEST_F(ShippedForest, FruitIsReachableFromTheWayInAndTheEarthStoneOnlyPastTheBou
     TaskLog[2].state = TaskActive;
     loadForestMap();
     bool stone = false;
-    for (auto [c, r] : reachable({59, 31}, walkable)) stone |= forest(c, r).kind == ForestEarthStone;
+    for (auto [c, r] : reachableInForest({59, 31}, walkable)) stone |= forest(c, r).kind == ForestEarthStone;
     EXPECT_TRUE(stone);
     // No ghost can get to it, and none can reach the way out.
     for (const Ghost& g : GhostTable) {
         if (g.type == GhostFree) continue;
-        for (auto [c, r] : reachable({g.x, g.y}, ghostWalkable)) {
+        for (auto [c, r] : reachableInForest({g.x, g.y}, ghostWalkable)) {
             ASSERT_NE(forest(c, r).kind, ForestEarthStone) << "ghost from " << g.x << "," << g.y;
             ASSERT_LT(c, 59) << "ghost from " << g.x << "," << g.y;
         }

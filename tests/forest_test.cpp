@@ -49,26 +49,10 @@ void writeFixtureForest(std::vector<Piece> pieces) {
 
 const MapCell& forest(int column, int row) { return gridCell(static_cast<const AreaGrid&>(ForestGrid), column, row); }
 
-void holdOnly(std::initializer_list<int> keys) {
-    for (int k : {KeyUp, KeyDown, KeyLeft, KeyRight, KeySpace, KeyEscape}) headlessReleaseKey(k);
-    for (int k : {KeyUp, KeyDown, KeyLeft, KeyRight, KeySpace, KeyEscape}) keyDown(k);  // forget past presses
-    for (int k : keys) headlessPressKey(k);
-}
-
 // One pass of the forest as the main loop runs it: the player's step, then the ghosts.
 void forestPass() {
     handleForestInput();
     updateGhosts();
-}
-
-// Every wait for Space or Escape is answered: Escape goes down on one tick and up on the next.
-void answerEveryWait() {
-    headlessSetClockHook([] {
-        static bool down = false;
-        down = !down;
-        if (down) headlessPressKey(KeyEscape);
-        else headlessReleaseKey(KeyEscape);
-    });
 }
 
 // The player walks in from the town at map row `row` (town column 0).
@@ -230,11 +214,7 @@ TEST_F(ForestTest, HuntersHuntOnlyWhileThePlayerIsOnTheHuntingPage) {
     for (const auto& c : cases) {
         loadForestMap();
         GameState = StateForest;
-        Player = PlayerRecord{};
-        Player.viewX = c.viewX;
-        Player.viewY = c.viewY;
-        Player.x = c.x;
-        Player.y = c.y;
+        placePlayer(c.viewX, c.viewY, c.x, c.y);
         const int column = c.viewX + c.x, row = c.viewY + c.y;
         bool movedAway = false;
         int lastDistance = std::abs(GhostTable[0].x - column) + std::abs(GhostTable[0].y - row);
@@ -332,11 +312,7 @@ TEST_F(ForestTest, AGhostInThePagesLeftColumnOrTopRowIsUnseenButStillTouches) {
     } cases[] = {{40, 30, false}, {41, 30, true}, {45, 26, false}, {45, 27, true}, {59, 38, true}};
     for (const auto& c : cases) {
         loadForestMap();
-        Player = PlayerRecord{};
-        Player.viewX = 40;
-        Player.viewY = 26;
-        Player.x = c.x - 40;
-        Player.y = c.y - 26;
+        placePlayer(40, 26, c.x - 40, c.y - 26);
         drawForest();
         const Image bare = Screen;
         GhostTable[0] = Ghost{GhostWanderer, c.x, c.y, 2, 0, 0, 0, 0};

@@ -16,12 +16,6 @@
 
 namespace {
 
-void holdOnly(std::initializer_list<int> keys) {
-    for (int k : {KeyUp, KeyDown, KeyLeft, KeyRight, KeySpace, KeyEscape}) headlessReleaseKey(k);
-    for (int k : {KeyUp, KeyDown, KeyLeft, KeyRight, KeySpace, KeyEscape}) keyDown(k);  // forget past presses
-    for (int k : keys) headlessPressKey(k);
-}
-
 void lakePass() {
     handleBoatInput();
     updateLake();
@@ -61,11 +55,7 @@ struct LakeTest : ::testing::Test {
         loadLakeArt();
         forgetLakeCatch();
         resetInventory();
-        Player = PlayerRecord{};
-        Player.viewX = 40;
-        Player.viewY = 13;
-        Player.x = 19;
-        Player.y = 3;
+        placePlayer(40, 13, 19, 3);
         GameState = StateLake;
     }
     size_t sounds() const { return headlessSoundPlays().size(); }

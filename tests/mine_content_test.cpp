@@ -15,7 +15,6 @@
 
 namespace {
 
-using Cell = std::pair<int, int>;
 constexpr int MineColumns = 60, MineRows = 39;
 
 int SpikeMarkers = 0;

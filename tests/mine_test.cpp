@@ -26,53 +26,21 @@ const std::map<char, unsigned> Legend = {
     {'.', 0xFF8000}, {'X', 0x000000}, {'O', 0xFF0000}, {'*', 0xFFFF00},
     {'E', 0xFF00FF}, {'S', 0x0000FF}, {'_', 0x404040}, {'d', 0xFF8000},
 };
-std::vector<std::string> FixtureRows;
 
-unsigned fixtureColour(int column, int row) {
-    if (row < static_cast<int>(FixtureRows.size()) && column < static_cast<int>(FixtureRows[row].size()))
-        return Legend.at(FixtureRows[row][column]);
-    return 0xFF8000;
-}
-
-void loadFixtureMine(std::vector<std::string> rows, int width = 20, int height = 26) {
-    FixtureRows = std::move(rows);
-    writeFileBytes("maps/mine.bmp", mapBitmap(width, height, width * height, fixtureColour));
+void loadFixtureMine(const std::vector<std::string>& rows, int width = 20, int height = 26) {
+    writeFileBytes("maps/mine.bmp", legendMap(Legend, rows, 0xFF8000, width, height));
     loadMineMap();
-    for (size_t r = 0; r < FixtureRows.size(); ++r)
-        for (size_t c = 0; c < FixtureRows[r].size(); ++c)
-            if (FixtureRows[r][c] == 'd') gridCell(TownGrid, int(c), int(r)).kind = MineDug;
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            if (rows[r][c] == 'd') gridCell(TownGrid, int(c), int(r)).kind = MineDug;
 }
 
 const MapCell& mine(int column, int row) { return gridCell(static_cast<const AreaGrid&>(TownGrid), column, row); }
-
-void placePlayer(int viewX, int viewY, int x, int y) {
-    Player = PlayerRecord{};
-    Player.viewX = viewX;
-    Player.viewY = viewY;
-    Player.x = x;
-    Player.y = y;
-}
-
-void holdOnly(std::initializer_list<int> keys) {
-    for (int k : {KeyUp, KeyDown, KeyLeft, KeyRight, KeySpace, KeyEscape}) headlessReleaseKey(k);
-    for (int k : {KeyUp, KeyDown, KeyLeft, KeyRight, KeySpace, KeyEscape}) keyDown(k);  // forget past presses
-    for (int k : keys) headlessPressKey(k);
-}
 
 // One frame of the mine as the main loop runs it: the player's step, then the world's.
 void frame() {
     handleMineInput();
     updateMine();
-}
-
-// Every wait for Space or Escape is answered: Escape goes down on one tick and up on the next.
-void answerEveryWait() {
-    headlessSetClockHook([] {
-        static bool down = false;
-        down = !down;
-        if (down) headlessPressKey(KeyEscape);
-        else headlessReleaseKey(KeyEscape);
-    });
 }
 
 int soundsOf(int sample) {

@@ -20,16 +20,10 @@
 
 namespace {
 
-using Cell = std::pair<int, int>;
-
 const MapCell& mountain(int column, int row) { return gridCell(static_cast<const AreaGrid&>(MountainGrid), column, row); }
 
 void standAt(Cell cell) {
-    Player = PlayerRecord{};
-    Player.viewX = cell.first / 20 * 20;
-    Player.viewY = cell.second / 13 * 13;
-    Player.x = cell.first % 20;
-    Player.y = cell.second % 13;
+    placePlayer(cell.first / 20 * 20, cell.second / 13 * 13, cell.first % 20, cell.second % 13);
 }
 
 Cell standing() { return {Player.viewX + Player.x, Player.viewY + Player.y}; }
@@ -39,11 +33,7 @@ Cell standing() { return {Player.viewX + Player.x, Player.viewY + Player.y}; }
 bool tryKey(Cell from, int key, Cell& to, bool& home) {
     standAt(from);
     GameState = StateMountain;
-    for (int k : {KeyUp, KeyDown, KeyLeft, KeyRight, KeySpace}) {
-        headlessReleaseKey(k);
-        keyDown(k);
-    }
-    headlessPressKey(key);
+    holdOnly({key});
     updateMountainInput();
     headlessReleaseKey(key);
     keyDown(key);
@@ -260,16 +250,10 @@ struct Climber {
 
 TEST(ShippedMountainClimb, APlayerCanClimbPastTheMonstersToTheProfessorTwiceInARun) {
     GameFolder folder;
-    openHeadlessScreen();
-    startUp();
-    resetTasks(-1);
-    resetInventory();
-    TaskLog[1].state = TaskCompleted;
+    startUpWithTheFirstTaskDone();
     loadTownMap();
     GameState = StateTown;
-    Player = PlayerRecord{};
-    Player.viewX = 20;
-    Player.x = 8;
+    placePlayer(20, 0, 8, 0);
     Climber c;
     headlessSetClockHook([&c] {
         static bool down = false;
@@ -279,10 +263,7 @@ TEST(ShippedMountainClimb, APlayerCanClimbPastTheMonstersToTheProfessorTwiceInAR
         else headlessReleaseKey(KeySpace);
     });
     auto upFromTheTown = [&c] {
-        headlessPressKey(KeyUp);
-        runPass();
-        headlessReleaseKey(KeyUp);
-        keyDown(KeyUp);
+        passWith(KeyUp);
         ASSERT_EQ(GameState, StateMountain);
         ASSERT_EQ(standing(), Arrival);
         c.walk(KeyUp, 6);  // the arrival ladder
@@ -322,10 +303,7 @@ TEST(ShippedMountainClimb, APlayerCanClimbPastTheMonstersToTheProfessorTwiceInAR
     c.walk(KeyDown, 3);
     c.walk(KeyLeft, 46);
     c.walk(KeyDown, 6);
-    headlessPressKey(KeyDown);
-    runPass();
-    headlessReleaseKey(KeyDown);
-    keyDown(KeyDown);
+    passWith(KeyDown);
     ASSERT_EQ(GameState, StateTown);
     EXPECT_EQ(Player.viewX + Player.x, 28);
     EXPECT_EQ(Player.viewY + Player.y, 0);

@@ -30,55 +30,20 @@ const std::map<char, unsigned> Legend = {
 };
 std::vector<std::string> Rows;
 
-unsigned fixtureColour(int column, int row) {
-    if (row < static_cast<int>(Rows.size()) && column < static_cast<int>(Rows[row].size()))
-        return Legend.at(Rows[row][column]);
-    return 0x404040;
-}
-
 // Writes the texts at their places into an 80 x 52 map and loads it.
 void loadFixture(std::initializer_list<std::pair<std::pair<int, int>, std::string>> texts) {
     Rows.assign(52, std::string(80, '.'));
     for (const auto& [at, text] : texts) Rows[at.second].replace(at.first, text.size(), text);
-    writeFileBytes("maps/mountain.bmp", mapBitmap(80, 52, 80 * 52, fixtureColour));
+    writeFileBytes("maps/mountain.bmp", legendMap(Legend, Rows, 0x404040, 80, 52));
     loadMountainMap();
 }
 
 const MapCell& mountain(int column, int row) { return gridCell(static_cast<const AreaGrid&>(MountainGrid), column, row); }
 
-void standAt(int column, int row) {
-    Player = PlayerRecord{};
-    Player.viewX = column / 20 * 20;
-    Player.viewY = row / 13 * 13;
-    Player.x = column % 20;
-    Player.y = row % 13;
-}
-
-void holdOnly(std::initializer_list<int> keys) {
-    for (int k : {KeyUp, KeyDown, KeyLeft, KeyRight, KeySpace, KeyEscape}) headlessReleaseKey(k);
-    for (int k : {KeyUp, KeyDown, KeyLeft, KeyRight, KeySpace, KeyEscape}) keyDown(k);  // forget past presses
-    for (int k : keys) headlessPressKey(k);
-}
-
-// Every wait for Space or Escape is answered: Escape goes down on one tick and up on the next.
-void answerEveryWait() {
-    headlessSetClockHook([] {
-        static bool down = false;
-        down = !down;
-        if (down) headlessPressKey(KeyEscape);
-        else headlessReleaseKey(KeyEscape);
-    });
-}
+void standAt(int column, int row) { placePlayer(column / 20 * 20, row / 13 * 13, column % 20, row % 13); }
 
 // Whether every opaque pixel of the picture is on the screen at (x, y).
-bool shows(const Image& picture, int x, int y) {
-    for (int j = 0; j < picture.height; ++j)
-        for (int i = 0; i < picture.width; ++i) {
-            const uint32_t p = pixelAt(picture, i, j);
-            if ((p & 0xFFFFFF) != TransparentKey && pixelAt(Screen, x + i, y + j) != p) return false;
-        }
-    return true;
-}
+bool shows(const Image& picture, int x, int y) { return shows(Screen, picture, x, y); }
 
 struct MountainTest : ::testing::Test {
     GameFolder folder;
@@ -272,11 +237,7 @@ TEST_F(MountainTest, TwoScreensHaveASkyBehindTheTilesAndMonstersToggleTheirFrame
     };
     for (const auto& c : cases) {
         createImage(Screen, ScreenWidth, ScreenHeight, 0xFF123456);
-        Player = PlayerRecord{};
-        Player.viewX = c.viewX;
-        Player.viewY = c.viewY;
-        Player.x = 10;
-        Player.y = 10;
+        placePlayer(c.viewX, c.viewY, 10, 10);
         drawMountain();
         EXPECT_EQ(pixelAt(Screen, 300, 25), c.emptyRow25) << c.viewX << "," << c.viewY;
         // The ladder sits in cell (2, 1): its transparent corner at pixel (64, 32) shows the sky
@@ -409,23 +370,10 @@ TEST_F(MountainTest, TheWaterFlowsLeftAPixelAnUpdateAndRemovingTilesEmptiesThemE
 
 TEST(MountainLoop, UpFromTheTownsCrossingArrivesOnTheBridgeAndDownTakesThePlayerBackOntoIt) {
     GameFolder folder;
-    openHeadlessScreen();
-    startUp();
-    resetTasks(-1);
-    resetInventory();
-    TaskLog[1].state = TaskCompleted;
+    startUpWithTheFirstTaskDone();
     loadTownMap();
     GameState = StateTown;
-    Player = PlayerRecord{};
-    Player.viewX = 20;
-    Player.x = 8;
-    Player.y = 0;
-    auto passWith = [](int key) {
-        headlessPressKey(key);
-        runPass();
-        headlessReleaseKey(key);
-        keyDown(key);
-    };
+    placePlayer(20, 0, 8, 0);
     passWith(KeyUp);
     ASSERT_EQ(GameState, StateMountain);
     runPass();

@@ -30,12 +30,6 @@ const std::map<char, unsigned> Legend = {
 };
 std::vector<std::string> Rows;
 
-unsigned fixtureColour(int column, int row) {
-    if (row < static_cast<int>(Rows.size()) && column < static_cast<int>(Rows[row].size()))
-        return Legend.at(Rows[row][column]);
-    return 0x404040;
-}
-
 // The pillar screen as the game has it, two boulders elsewhere, and a bare other world.
 void loadPillarFixture() {
     Rows.assign(52, std::string(80, '.'));
@@ -47,16 +41,12 @@ void loadPillarFixture() {
     place(70, 20, "O");
     place(1, 8, "P");
     place(0, 9, "XXXX");
-    writeFileBytes("maps/mountain.bmp", mapBitmap(80, 52, 80 * 52, fixtureColour));
+    writeFileBytes("maps/mountain.bmp", legendMap(Legend, Rows, 0x404040, 80, 52));
     loadMountainMap();
 }
 
 void standBesideTheProfessor() {
-    Player = PlayerRecord{};
-    Player.viewX = 40;
-    Player.viewY = 26;
-    Player.x = 3;
-    Player.y = 8;
+    placePlayer(40, 26, 3, 8);
     Player.frame = 1;
 }
 
@@ -133,15 +123,6 @@ std::pair<std::set<int>, std::set<int>> rowsOf(const std::vector<std::string>& l
         if (lines[i][0] == '%') player.insert(i);
     }
     return {filled, player};
-}
-
-bool shows(const Image& screen, const Image& picture, int x, int y) {
-    for (int j = 0; j < picture.height; ++j)
-        for (int i = 0; i < picture.width; ++i) {
-            const uint32_t p = pixelAt(picture, i, j);
-            if ((p & 0xFFFFFF) != TransparentKey && pixelAt(screen, x + i, y + j) != p) return false;
-        }
-    return true;
 }
 
 struct ProfessorTest : ::testing::Test {
@@ -319,7 +300,7 @@ TEST_F(ProfessorTest, TheTransportFliesEveryTileButTheProfessorOverTheOtherWorld
     Rows[34].replace(44, 1, "P");
     Rows[30].replace(50, 1, "X");
     Rows[8].replace(1, 1, "P");
-    writeFileBytes("maps/mountain.bmp", mapBitmap(80, 52, 80 * 52, fixtureColour));
+    writeFileBytes("maps/mountain.bmp", legendMap(Legend, Rows, 0x404040, 80, 52));
     loadMountainMap();
     Player.x = 5;
     Watch watch;
@@ -355,28 +336,15 @@ TEST_F(ProfessorTest, TheTransportFliesEveryTileButTheProfessorOverTheOtherWorld
 
 TEST(ProfessorLoop, TheEndingLeadsToTheCompletionPageAndANewBestTimeInTheSaveFile) {
     GameFolder folder;
-    openHeadlessScreen();
-    startUp();
-    resetTasks(-1);
-    resetInventory();
-    TaskLog[1].state = TaskCompleted;
+    startUpWithTheFirstTaskDone();
     TaskLog[2].state = TaskActive;
     for (const char* stone : {"Air_Stone", "Earth_Stone", "Fire_Stone", "Water_Stone"}) addItem(stone);
     loadMountainMap();
     GameState = StateMountain;
-    Player = PlayerRecord{};
-    Player.viewX = 40;
-    Player.viewY = 26;
-    Player.x = 5;
-    Player.y = 8;
+    placePlayer(40, 26, 5, 8);
     GameStartTime = timerSeconds();
     // Space goes down and up on alternate ticks: a talk, then every wait answered.
-    headlessSetClockHook([] {
-        static bool down = false;
-        down = !down;
-        if (down) headlessPressKey(KeySpace);
-        else headlessReleaseKey(KeySpace);
-    });
+    answerEveryWait(KeySpace);
     bool finished = false;
     for (int pass = 0; pass < 200 && GameState != StateTitle; ++pass) {
         runPass();

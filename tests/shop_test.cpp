@@ -29,19 +29,7 @@ const std::vector<std::string> FixtureShop = {
     "sAW", "", "", "", "", "", "", "", "..M...X.F.s", "", "", "............X", "XXYXYXYXYXYXX",
 };
 
-unsigned fixtureColour(int column, int row) {
-    if (row < static_cast<int>(FixtureShop.size()) && column < static_cast<int>(FixtureShop[row].size()))
-        return Legend.at(FixtureShop[row][column]);
-    return 0x202020;
-}
-
-void writeFixtureShop() { writeFileBytes("maps/shop.bmp", mapBitmap(20, 13, 20 * 13, fixtureColour)); }
-
-void holdOnly(std::initializer_list<int> keys) {
-    for (int k : {KeyUp, KeyDown, KeyLeft, KeyRight, KeySpace, KeyEscape}) headlessReleaseKey(k);
-    for (int k : {KeyUp, KeyDown, KeyLeft, KeyRight, KeySpace, KeyEscape}) keyDown(k);  // forget past presses
-    for (int k : keys) headlessPressKey(k);
-}
+void writeFixtureShop() { writeFileBytes("maps/shop.bmp", legendMap(Legend, FixtureShop, 0x202020, 20, 13)); }
 
 void giveDiamonds(int n) {
     removeItems("Diamond", itemCount("Diamond"));
@@ -88,11 +76,7 @@ TEST_F(ShopTest, TheColourTableGivesKinds) {
 }
 
 TEST_F(ShopTest, ThePlayerWalksInByHimselfAndTheLineOffersTheShop) {
-    Player = PlayerRecord{};
-    Player.x = 7;
-    Player.y = 4;
-    Player.viewX = 20;
-    Player.viewY = 13;
+    placePlayer(20, 13, 7, 4);
     enterShop();
     EXPECT_EQ(Player.x, 0);
     EXPECT_EQ(Player.y, 11);
@@ -207,12 +191,7 @@ TEST_F(ShopTest, AMissingMapShowsThePanelAndKeepsTheLastLayout) {
     std::remove("maps/shop.bmp");
     clearMessages();
     MessageLines[0] = "left over";
-    headlessSetClockHook([] {
-        static bool down = false;
-        down = !down;
-        if (down) headlessPressKey(KeySpace);
-        else headlessReleaseKey(KeySpace);
-    });
+    answerEveryWait(KeySpace);
     const int presented = headlessPresentCount();
     loadShopMap();
     EXPECT_GT(headlessPresentCount(), presented);

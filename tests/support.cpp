@@ -7,8 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <queue>
 #include <sstream>
 
+#include "model/inventory.h"
+#include "model/player.h"
+#include "model/tasks.h"
+#include "platform/platform.h"
+#include "shell/game.h"
 #include "shell/replay.h"
 
 namespace fs = std::filesystem;
@@ -33,6 +39,14 @@ GameFolder::~GameFolder() {
 void openHeadlessScreen() {
     headlessReset();
     openScreen(ScreenWidth, ScreenHeight, 32);
+}
+
+void startUpWithTheFirstTaskDone() {
+    openHeadlessScreen();
+    startUp();
+    resetTasks(-1);
+    resetInventory();
+    TaskLog[1].state = TaskCompleted;
 }
 
 int runScript(const std::string& script) {
@@ -90,6 +104,85 @@ bool textShownAt(const Image& img, int x, int y, const std::string& text, uint32
             const bool lit = pixelAt(reference, rx, ry) == 0xFFFFFFFF;
             const bool coloured = pixelAt(img, x + rx, y + ry) == colour;
             if (lit ? !coloured : coloured && !overDrawing) return false;
+        }
+    return true;
+}
+
+namespace {
+const std::map<char, unsigned>* DrawnLegend = nullptr;
+const std::vector<std::string>* DrawnRows = nullptr;
+unsigned DrawnFill = 0;
+
+unsigned legendColour(int column, int row) {
+    if (row < static_cast<int>(DrawnRows->size()) && column < static_cast<int>((*DrawnRows)[row].size()))
+        return DrawnLegend->at((*DrawnRows)[row][column]);
+    return DrawnFill;
+}
+}  // namespace
+
+std::string legendMap(const std::map<char, unsigned>& legend, const std::vector<std::string>& rows, unsigned fill,
+                      int width, int height) {
+    DrawnLegend = &legend;
+    DrawnRows = &rows;
+    DrawnFill = fill;
+    return mapBitmap(width, height, width * height, legendColour);
+}
+
+void holdOnly(std::initializer_list<int> keys) {
+    for (int k : {KeyUp, KeyDown, KeyLeft, KeyRight, KeySpace, KeyEscape}) headlessReleaseKey(k);
+    for (int k : {KeyUp, KeyDown, KeyLeft, KeyRight, KeySpace, KeyEscape}) keyDown(k);  // forget past presses
+    for (int k : keys) headlessPressKey(k);
+}
+
+void passWith(int key) {
+    headlessPressKey(key);
+    runPass();
+    headlessReleaseKey(key);
+    keyDown(key);
+}
+
+void answerEveryWait(int key) {
+    headlessSetClockHook([key] {
+        static bool down = false;
+        down = !down;
+        if (down) headlessPressKey(key);
+        else headlessReleaseKey(key);
+    });
+}
+
+void answerEveryWait() { answerEveryWait(KeyEscape); }
+
+void placePlayer(int viewX, int viewY, int x, int y) {
+    Player = PlayerRecord{};
+    Player.viewX = viewX;
+    Player.viewY = viewY;
+    Player.x = x;
+    Player.y = y;
+}
+
+std::set<Cell> reachable(Cell start, int columns, int rows, const std::function<bool(int column, int row)>& passable) {
+    std::set<Cell> seen{start};
+    std::queue<Cell> next;
+    next.push(start);
+    while (!next.empty()) {
+        auto [c, r] = next.front();
+        next.pop();
+        for (auto [dc, dr] : {Cell{0, -1}, {0, 1}, {-1, 0}, {1, 0}}) {
+            Cell n{c + dc, r + dr};
+            if (n.first < 0 || n.second < 0 || n.first >= columns || n.second >= rows) continue;
+            if (!passable(n.first, n.second) || seen.count(n)) continue;
+            seen.insert(n);
+            next.push(n);
+        }
+    }
+    return seen;
+}
+
+bool shows(const Image& screen, const Image& picture, int x, int y) {
+    for (int j = 0; j < picture.height; ++j)
+        for (int i = 0; i < picture.width; ++i) {
+            const uint32_t p = pixelAt(picture, i, j);
+            if ((p & 0xFFFFFF) != TransparentKey && pixelAt(screen, x + i, y + j) != p) return false;
         }
     return true;
 }

@@ -29,45 +29,13 @@ const std::map<char, unsigned> Legend = {
     {'D', 0xFFFF80}, {'%', 0x400080}, {'*', 0x80FFFF}, {'R', 0xFF0000}, {'r', 0x800000}, {'.', 0xFFFFFF},
     {'?', 0x123456},
 };
-std::vector<std::string> FixtureRows;
 
-unsigned fixtureColour(int column, int row) {
-    if (row < static_cast<int>(FixtureRows.size()) && column < static_cast<int>(FixtureRows[row].size()))
-        return Legend.at(FixtureRows[row][column]);
-    return 0xFFFFFF;
-}
-
-void loadFixtureTown(std::vector<std::string> rows) {
-    FixtureRows = std::move(rows);
-    writeFileBytes("maps/town.bmp", mapBitmap(60, 39, 60 * 39, fixtureColour));
+void loadFixtureTown(const std::vector<std::string>& rows) {
+    writeFileBytes("maps/town.bmp", legendMap(Legend, rows, 0xFFFFFF, 60, 39));
     loadTownMap();
 }
 
 const MapCell& town(int column, int row) { return gridCell(static_cast<const AreaGrid&>(TownGrid), column, row); }
-
-void placePlayer(int viewX, int viewY, int x, int y) {
-    Player = PlayerRecord{};
-    Player.viewX = viewX;
-    Player.viewY = viewY;
-    Player.x = x;
-    Player.y = y;
-}
-
-void holdOnly(std::initializer_list<int> keys) {
-    for (int k : {KeyUp, KeyDown, KeyLeft, KeyRight, KeySpace, KeyEscape}) headlessReleaseKey(k);
-    for (int k : {KeyUp, KeyDown, KeyLeft, KeyRight, KeySpace, KeyEscape}) keyDown(k);  // forget past presses
-    for (int k : keys) headlessPressKey(k);
-}
-
-// Every wait for Space or Escape is answered: Escape goes down on one tick and up on the next.
-void answerEveryWait() {
-    headlessSetClockHook([] {
-        static bool down = false;
-        down = !down;
-        if (down) headlessPressKey(KeyEscape);
-        else headlessReleaseKey(KeyEscape);
-    });
-}
 
 struct TownTest : ::testing::Test {
     GameFolder folder;
@@ -127,7 +95,7 @@ TEST_F(TownTest, RockPilesAndTheBarrierFollowTheTasks) {
 }
 
 TEST_F(TownTest, SignsNeedAMapWithPixelsAndAMissingMapIsAnOpenField) {
-    writeFileBytes("maps/town.bmp", mapBitmap(60, 39, 0, fixtureColour));
+    writeFileBytes("maps/town.bmp", mapBitmap(60, 39, 0, [](int, int) { return 0xFFFFFFu; }));
     loadTownMap();
     EXPECT_EQ(town(34, 8).kind, TownGrass);
     std::remove("maps/town.bmp");

@@ -26,11 +26,20 @@ void drawStones() {
     for (int i = 0; i < 4; ++i) drawImageKeyed(Screen, StoneX[i], StoneY, MountainImages[MountainAirStone + i]);
 }
 
-// Each picture of a scene is put together whole and then shown, rather than tile by tile.
-void drawSceneAndPlayer() {
+// Each picture of a scene is put together whole and then shown, rather than tile by tile: the
+// mountain, the player, and last what lies over them (the stones, the status bar) when given.
+void drawSceneAndPlayer(void (*over)() = nullptr) {
     lockScreen();
     drawMountain();
     drawScenePlayer(0);
+    if (over) over();
+    unlockScreen();
+}
+
+// The scene with nobody in it.
+void drawSceneAlone() {
+    lockScreen();
+    drawMountain();
     unlockScreen();
 }
 
@@ -63,11 +72,7 @@ void firstMeeting() {
     drawImageKeyed(Screen, StoneX[0], StoneY, MountainImages[MountainAirStone]);
     tremor(41, 1);
 
-    lockScreen();
-    drawMountain();
-    drawScenePlayer(0);
-    drawStatusBar();
-    unlockScreen();
+    drawSceneAndPlayer(drawStatusBar);
     clearMessages();
 
     MessageLines[0] = "Did you feel that? The stone belongs here!";
@@ -100,11 +105,7 @@ void ending() {
     MessageLines[2] = "%Shouldn't we be wearing goggles or something?";
     showMessagesAndWait();
 
-    lockScreen();
-    drawMountain();
-    drawScenePlayer(0);
-    drawStones();
-    unlockScreen();
+    drawSceneAndPlayer(drawStones);
     showPrompt("Press Space to continue...");
     waitSpaceOrEscape();
 
@@ -115,9 +116,7 @@ void ending() {
     showPrompt("Press Space to continue...");
     waitSpaceOrEscape();
 
-    lockScreen();
-    drawMountain();
-    unlockScreen();
+    drawSceneAlone();
     clearMessages();
     MessageLines[0] = "%Whoa! What was that?!";
     MessageLines[1] = "It appears we've been transported to another world!";
@@ -133,9 +132,7 @@ void ending() {
     showPrompt("To be continued?");
     waitSpaceOrEscape();
 
-    lockScreen();
-    drawMountain();
-    unlockScreen();
+    drawSceneAlone();
     GameState = StateFinished;
 }
 
