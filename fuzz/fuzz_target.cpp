@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "readers.h"
 
@@ -20,7 +21,31 @@ void removeScratch() {
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+// The target works in its scratch folder, so the folders and files named on its command line
+// (inputs, corpus folders, where to write what it finds) are made absolute before it moves there.
+void absoluteArguments(int* argc, char*** argv) {
+    static std::vector<std::string> kept;
+    static std::vector<char*> pointers;
+    kept.assign(*argv, *argv + *argc);
+    for (size_t i = 1; i < kept.size(); ++i) {
+        std::string& a = kept[i];
+        for (const char* flag : {"-artifact_prefix=", "-exact_artifact_path=", "-minimize_crash_internal_step=", "-dict="}) {
+            const std::string f = flag;
+            if (a.rfind(f, 0) == 0 && a.size() > f.size() && a[f.size()] != '/') {
+                const bool folder = a.back() == '/';
+                a = f + fs::absolute(a.substr(f.size())).string() + (folder ? "/" : "");
+            }
+        }
+        if (!a.empty() && a[0] != '-' && a[0] != '/') a = fs::absolute(a).string();
+    }
+    pointers.clear();
+    for (std::string& a : kept) pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    *argv = pointers.data();
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    absoluteArguments(argc, argv);
     char pattern[] = "/tmp/tumblewick-fuzz-XXXXXX";
     if (!mkdtemp(pattern)) std::abort();
     Scratch = pattern;
