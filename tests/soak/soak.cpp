@@ -34,12 +34,15 @@
 
 namespace {
 
+// The game's heap: what is allocated, less the headless backend's own record of every sound
+// played, which it keeps for the tests and which grows by design.
 long heapBytes() {
+    const long sounds = static_cast<long>(headlessSoundPlays().capacity() * sizeof(SoundPlayRecord));
 #ifdef TW_SOAK_ASAN
-    return static_cast<long>(__sanitizer_get_current_allocated_bytes());
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes()) - sounds;
 #else
     const struct mallinfo2 m = mallinfo2();
-    return static_cast<long>(m.uordblks + m.hblkhd);
+    return static_cast<long>(m.uordblks + m.hblkhd) - sounds;
 #endif
 }
 
