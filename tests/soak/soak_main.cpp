@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     const uint32_t seed = argc > 2 ? static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 1;
     const SoakReport report = runSoak(passes, seed);
     std::printf("%s", describeSoak(report).c_str());
-    const long growth = report.heapAtEnd - report.heapAtWarmUp;
+    const long growth = report.heapAtWarmUp > 0 ? report.heapAtEnd - report.heapAtWarmUp : 0;  // 0: stopped in the warm-up
     if (growth > 1024 * 1024) std::printf("the heap grew by %ld bytes\n", growth);
     return report.fault.empty() && growth <= 1024 * 1024 ? 0 : 1;
 }
