@@ -3,6 +3,14 @@
 # web version into build/web/ and `make serve` serves it on 127.0.0.1. All first install any
 # missing Debian packages.
 BUILD ?= build
+FUZZ_BUILD ?= build-fuzz
+SOAK_BUILD ?= build-soak
+FUZZ_SECONDS ?= 300
+SOAK_PASSES ?= 1000000
+SOAK_SEED ?= 1
+# Only `make fuzz` and `make soak` need clang, to build the game again under the sanitizers.
+HARDENING_PACKAGES = clang libclang-rt-14-dev
+FUZZ_READERS = art town mine forest shop mountain save replay
 PORT ?= 8000
 # desktop-file-utils and appstream validate what the install puts on the desktop (tested).
 PACKAGES = cmake g++ make libsdl2-dev libsdl2-mixer-dev libgtest-dev googletest libbenchmark-dev lame \
@@ -20,7 +28,7 @@ WEB_OUT = $(abspath $(BUILD))/web
 EMENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
 NPM_READY = web/node_modules/.package-lock.json
 
-.PHONY: deps web-deps build run test bench window-bench walkthrough screenshots web serve web-figures clean
+.PHONY: deps web-deps build run test bench window-bench walkthrough screenshots web serve web-figures fuzz soak clean
 
 # Installs those of the packages named that are missing: $(call install-missing,PACKAGES,EXTRA_CHECKS)
 define install-missing
@@ -89,5 +97,17 @@ window-bench: build
 	$(call install-missing,$(WINDOW_BENCH_PACKAGES),)
 	sh bench/window_bench.sh $(abspath $(BUILD))/bench/tumblewick-window-bench $(abspath $(BUILD))/game $(PASSES)
 
+fuzz: deps
+	$(call install-missing,$(HARDENING_PACKAGES),)
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTW_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz-,$(FUZZ_READERS))
+	fuzz/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_READERS)
+
+soak: deps
+	$(call install-missing,$(HARDENING_PACKAGES),)
+	cmake -S . -B $(SOAK_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTW_SANITIZE=ON
+	cmake --build $(SOAK_BUILD) -j $(JOBS) --target tumblewick-soak
+	tests/soak/run_soak.sh $(SOAK_BUILD)/game $(SOAK_BUILD)/tests/tumblewick-soak $(SOAK_PASSES) $(SOAK_SEED)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(SOAK_BUILD)

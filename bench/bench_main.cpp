@@ -1,19 +1,55 @@
-// Benchmarks: a title pass, the colour-keyed tile draw beside SDL's own colour-keyed blit, and
-// the grey and darken effects beside a plain copy of the playfield's bytes.
+// Benchmarks: a title pass and a pass in each area (the present left out), the colour-keyed tile
+// draw beside SDL's own colour-keyed blit, the grey and darken effects beside a plain copy of
+// the playfield's bytes, and the whole walkthrough played headless. docs/hardening.md has the
+// figures and the aims.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
+#include "driver.h"
+#include "errands.h"
+#include "excursions/forest.h"
+#include "excursions/lake.h"
+#include "excursions/mine.h"
+#include "excursions/shop.h"
+#include "model/inventory.h"
+#include "model/player.h"
+#include "model/tasks.h"
+#include "mountain/mountain.h"
+#include "platform/headless.h"
 #include "platform/platform.h"
 #include "shell/game.h"
 #include "town/town.h"
 #include "ui/messages.h"
 #include "ui/status_bar.h"
 
+namespace fs = std::filesystem;
+
 namespace {
+
+// A scratch copy of the game folder for the benchmarks that play (they may write save.dat).
+struct ScratchFolder {
+    std::string path, previous;
+    ScratchFolder() {
+        previous = fs::current_path().string();
+        char pattern[] = "/tmp/tumblewick-bench-XXXXXX";
+        path = mkdtemp(pattern);
+        for (const char* data : {"gfx", "wav"}) fs::create_directory_symlink(fs::path(TW_GAME_DIR) / data, fs::path(path) / data);
+        fs::copy(fs::path(TW_GAME_DIR) / "maps", fs::path(path) / "maps", fs::copy_options::recursive);
+        fs::current_path(path);
+    }
+    ~ScratchFolder() {
+        fs::current_path(previous);
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
 
 // A 32 x 32 tile with a magenta border and a solid middle, like most of the game's sprites.
 void makeTile(Image& tile) {
@@ -36,6 +72,70 @@ void BM_TitlePass(benchmark::State& state) {
     unlockScreen();
 }
 BENCHMARK(BM_TitlePass)->Unit(benchmark::kMicrosecond);
+
+// One pass of the main loop in an area, as the player stands there: the area's draw, the player,
+// the status bar, the area's update and the global keys, with an outer lock held so that nothing
+// is presented. The area is entered as the town enters it, outside the timing, whenever the pass
+// left it (the areas not yet open leave at once, so their pass includes the way back to the town).
+void enterTown() {}
+void enterMine() {
+    saveTownPosition();
+    snapshotInventory();
+    loadMineMap();
+    placeAtMineExit();
+}
+void enterLake() { setUpLake(Player.viewY == 0 ? 2 : 1); }
+void enterForestArea() {
+    snapshotInventory();
+    loadForestMap();
+    enterForest();
+}
+void enterShopArea() {
+    loadShopMap();
+    enterShop();
+}
+void enterMountainArea() {
+    loadMountainMap();
+    enterMountain();
+}
+
+void answerWaitsWithSpace() {
+    static int64_t last = 0;
+    static int polls = 0;
+    polls = headlessNowMs() - last > 10 ? 0 : polls + 1;
+    last = headlessNowMs();
+    if (polls % 2) headlessPressKey(KeySpace);
+    else headlessReleaseKey(KeySpace);
+}
+
+void areaPass(benchmark::State& state, int area, void (*enter)()) {
+    ScratchFolder folder;
+    headlessReset();
+    startUp();
+    resetInventory();
+    resetTasks(-1);
+    resetPlayer();
+    headlessSetClockHook(answerWaitsWithSpace);
+    lockScreen();  // held throughout, so nothing is presented
+    for (auto _ : state) {
+        if (GameState != area) {
+            state.PauseTiming();
+            GameState = area;
+            enter();
+            state.ResumeTiming();
+        }
+        runPass();
+        benchmark::DoNotOptimize(Screen.pixels.data());
+    }
+    unlockScreen();
+    headlessSetClockHook(nullptr);
+}
+BENCHMARK_CAPTURE(areaPass, town, StateTown, enterTown)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(areaPass, mine, StateMine, enterMine)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(areaPass, lake, StateLake, enterLake)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(areaPass, forest, StateForest, enterForestArea)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(areaPass, shop, StateShop, enterShopArea)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(areaPass, mountain, StateMountain, enterMountainArea)->Unit(benchmark::kMicrosecond);
 
 void BM_KeyedTilesOurs(benchmark::State& state) {
     Image tile, target;
@@ -102,6 +202,34 @@ void BM_CopyPlayfieldBytes(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CopyPlayfieldBytes)->Unit(benchmark::kMicrosecond);
+
+// The whole walkthrough (tests/walkthrough: every errand of a whole run, played by code on the
+// headless backend), start-up included, in a fresh folder each time. It follows whatever
+// playWholeRun() plays as the walkthrough grows.
+void BM_Walkthrough(benchmark::State& state) {
+    for (auto _ : state) {
+        ScratchFolder folder;
+        // Its progress lines go nowhere while it plays.
+        std::fflush(stdout);
+        const int console = dup(1);
+        const int nowhere = open("/dev/null", O_WRONLY);
+        dup2(nowhere, 1);
+        startDriver();
+        std::string failed;
+        try {
+            playWholeRun();
+        } catch (const WalkthroughFailure& failure) {
+            failed = failure.what;
+        }
+        stopDriver();
+        std::fflush(stdout);
+        dup2(console, 1);
+        close(nowhere);
+        close(console);
+        if (!failed.empty()) state.SkipWithError(failed.c_str());
+    }
+}
+BENCHMARK(BM_Walkthrough)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

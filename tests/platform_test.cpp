@@ -239,6 +239,7 @@ TEST(Bmp, AFileThatIsNotJustRightLeavesTheImageUntouched) {
         {"not a BMP", "PK" + bmpHeader(4, 4, 24).substr(2) + pixels4x4},
         {"absurd width", bmpHeader(0x7FFFFFFF, 4, 24) + pixels4x4},
         {"negative width", bmpHeader(-4, 4, 24) + pixels4x4},
+        {"the most negative height (top-down)", bmpHeader(4, INT32_MIN, 24) + pixels4x4},
     };
     for (const auto& c : cases) {
         writeFileBytes("bad.bmp", c.bytes);

@@ -41,6 +41,14 @@ TEST(ReplayScript, AMalformedLineIsReportedWithItsNumber) {
     EXPECT_EQ(script.steps[4].state, StateTown);
 }
 
+TEST(ReplayScript, ALineOfOtherBlanksIsABlankLine) {
+    ReplayScript script;
+    std::string error;
+    ASSERT_TRUE(parseReplay("wait 10\n\v\n\r\r\n\f \t\nwait 20\r\n", script, error)) << error;
+    ASSERT_EQ(script.steps.size(), 2u);
+    EXPECT_EQ(script.steps[1].milliseconds, 20);
+}
+
 TEST(Replay, TheTitleShowsTheBestTimeAndTheWelcomeLine) {
     GameFolder folder;
     EXPECT_EQ(runScript("wait 100\nshot title.bmp\ndump title.json\n"), 0);

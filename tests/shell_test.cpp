@@ -33,6 +33,8 @@ TEST(SaveFile, ReadsFourLittleEndianBytesAndAShortFileOnlyOverTheBytesItHas) {
         {"longer file: first four", std::string("\x10\x27\x00\x00\xff\xff", 6), true, 10000},
         {"one byte over 1200 (0x04B0)", std::string("\x05", 1), true, 0x0405},
         {"empty file", "", true, 1200},
+        {"damaged: below zero", std::string("\xb0\xb0\x00\xf9", 4), true, 1200},
+        {"damaged: the lowest there is", std::string("\x00\x00\x00\x80", 4), true, 1200},
     };
     for (const auto& c : cases) {
         std::remove("save.dat");

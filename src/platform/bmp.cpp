@@ -1,4 +1,5 @@
 // BMP files: loading art into existing images, and writing screenshots.
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -53,6 +54,7 @@ bool loadBmp(Image& image, const std::string& path) {
         return false;
     }
     bool topDown = height < 0;
+    if (height == INT32_MIN) return false;  // no picture is that tall, and its negation overflows
     if (topDown) height = -height;
     if (width != image.width || height != image.height || width <= 0) return false;
     size_t bytesPerPixel = static_cast<size_t>(bits / 8);

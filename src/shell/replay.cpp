@@ -188,6 +188,7 @@ bool parseReplay(const std::string& text, ReplayScript& script, std::string& err
         std::stringstream words(rest);
         std::vector<std::string> w;
         for (std::string word; words >> word;) w.push_back(word);
+        if (w.empty()) continue;  // only other blanks (a vertical tab, a stray carriage return): a blank line
         const std::string& verb = w[0];
         if (verb == "wait" && w.size() == 2 && parseCount(w[1], step.milliseconds)) {
             step.kind = ReplayStep::Wait;

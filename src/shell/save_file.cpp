@@ -14,8 +14,12 @@ void readBestTime() {
                         static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
     readBytes(file, bytes, 4);  // a shorter file overwrites only the bytes it has
     closeFile(file);
-    BestTime = static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                                    static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
+    const int32_t stored = static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                                                static_cast<uint32_t>(bytes[2]) << 16 |
+                                                static_cast<uint32_t>(bytes[3]) << 24);
+    // No game takes less than no time: a best time below zero comes from a damaged file, would
+    // show as "-5 seconds" and could never be beaten, so the default stays.
+    if (stored >= 0) BestTime = stored;
 }
 
 void writeBestTime() {

@@ -1,0 +1,300 @@
+#include "readers.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "excursions/forest.h"
+#include "excursions/lake.h"
+#include "excursions/mine.h"
+#include "excursions/shop.h"
+#include "model/grid.h"
+#include "model/inventory.h"
+#include "model/player.h"
+#include "model/tasks.h"
+#include "mountain/mountain.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "shell/game.h"
+#include "shell/replay.h"
+#include "town/town.h"
+#include "ui/messages.h"
+
+const char* const ReaderNames[ReaderCount] = {"art", "town", "mine", "forest", "shop", "mountain", "save", "replay"};
+
+namespace {
+
+// Thrown by the clock hook when an input has had its share of game time.
+struct OutOfTime {};
+
+uint64_t Seed = 1;
+int64_t Deadline = 0;
+long PassesAtLastPause = -1;
+int PausesWithoutPass = 0;
+
+uint64_t hashBytes(const uint8_t* data, size_t size) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 0x100000001b3ull;
+    return h | 1;
+}
+
+uint32_t nextRandom() {
+    Seed ^= Seed << 13;
+    Seed ^= Seed >> 7;
+    Seed ^= Seed << 17;
+    return static_cast<uint32_t>(Seed >> 32);
+}
+
+const int PokedKeys[] = {KeyUp, KeyDown, KeyLeft, KeyRight, KeySpace};
+
+// The clock hook while an input is read: a player who pokes at the arrows and Space, answers
+// every wait with Space (and, where that does not end it, a typed n), and stops after a while.
+void pokeAtTheKeys() {
+    if (headlessNowMs() > Deadline) throw OutOfTime{};
+    PausesWithoutPass = LoopPasses == PassesAtLastPause ? PausesWithoutPass + 1 : 0;
+    PassesAtLastPause = LoopPasses;
+    const uint32_t r = nextRandom();
+    if (PausesWithoutPass > 1) {
+        if (PausesWithoutPass % 2) headlessPressKey(KeySpace);
+        else headlessReleaseKey(KeySpace);
+        if (PausesWithoutPass % 16 == 15) headlessTypeKey('n');
+        return;
+    }
+    const int key = PokedKeys[r % 5];
+    if ((r >> 8) % 3 == 0) headlessPressKey(key);
+    else if ((r >> 8) % 3 == 1) headlessReleaseKey(key);
+}
+
+// Each input starts from the same backend: clock at 0, no keys, nothing played.
+void beginInput(const uint8_t* data, size_t size, int milliseconds) {
+    headlessReset();
+    Seed = hashBytes(data, size);
+    Deadline = milliseconds;
+    PassesAtLastPause = -1;
+    PausesWithoutPass = 0;
+    headlessSetClockHook(pokeAtTheKeys);
+}
+
+// An input cut short may leave the screen locked; unlocking past the outermost lock does nothing.
+void endInput() {
+    headlessSetClockHook(nullptr);
+    for (int i = 0; i < 64; ++i) unlockScreen();
+}
+
+bool readFile(const char* path, std::vector<uint8_t>& bytes) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    bytes.clear();
+    uint8_t buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(f);
+    return true;
+}
+
+void writeFile(const char* path, const uint8_t* data, size_t size) {
+    std::FILE* f = std::fopen(path, "wb");
+    if (!f) return;
+    if (size) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Art: every picture the game shows goes through loadBmp into an image of a fixed size.
+std::string feedArt(const uint8_t* data, size_t size) {
+    const char* const path = "fuzz-art.bmp";
+    writeFile(path, data, size);
+    struct Size {
+        int width, height;
+    };
+    std::vector<Size> sizes = {{32, 32}, {128, 128}};
+    if (size >= 26) {
+        // Also an image of the size the file claims, where the game could have made one.
+        int32_t w = 0, h = 0;
+        std::memcpy(&w, data + 18, 4);
+        std::memcpy(&h, data + 22, 4);
+        if (h < 0 && h > -ScreenHeight - 1) h = -h;
+        if (w > 0 && w <= ScreenWidth && h > 0 && h <= ScreenHeight) sizes.push_back({w, h});
+    }
+    beginInput(data, size, 0);
+    std::string problem;
+    for (const Size& s : sizes) {
+        Image image;
+        const uint32_t fill = 0xFF64FF64;
+        createImage(image, s.width, s.height, fill);
+        if (loadBmp(image, path)) {
+            for (uint32_t p : image.pixels)
+                if ((p >> 24) != 0xFF) problem = "a loaded picture has a pixel that is not opaque";
+        } else {
+            for (uint32_t p : image.pixels)
+                if (p != fill) problem = "a picture that was refused still changed the image";
+        }
+        const int x = static_cast<int>(nextRandom() % 700) - 40, y = static_cast<int>(nextRandom() % 540) - 40;
+        drawImageKeyed(Screen, x, y, image);
+        drawImage(Screen, -x, -y, image);
+    }
+    endInput();
+    std::remove(path);
+    return problem;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Maps: the input becomes the area's map file, and the area is entered as the main loop enters
+// it from the town, then played for a few passes.
+void enterTownArea() { loadTownMap(); }
+void enterMineArea() {
+    saveTownPosition();  // the town's step does this before it hands over to the mine
+    snapshotInventory();
+    loadMineMap();
+    placeAtMineExit();
+}
+void enterForestArea() {
+    snapshotInventory();
+    loadForestMap();
+    enterForest();
+}
+void enterShopArea() {
+    loadShopMap();
+    enterShop();
+}
+void enterMountainArea() {
+    loadMountainMap();
+    enterMountain();
+}
+
+struct AreaReader {
+    const char* name;
+    const char* path;
+    int state;
+    void (*enter)();
+};
+const AreaReader Areas[] = {
+    {"town", "maps/town.bmp", StateTown, enterTownArea},
+    {"mine", "maps/mine.bmp", StateMine, enterMineArea},
+    {"forest", "maps/forest.bmp", StateForest, enterForestArea},
+    {"shop", "maps/shop.bmp", StateShop, enterShopArea},
+    {"mountain", "maps/mountain.bmp", StateMountain, enterMountainArea},
+};
+constexpr int PassesPerMap = 6;
+
+std::string feedMap(const AreaReader& area, const uint8_t* data, size_t size) {
+    std::vector<uint8_t> shipped;
+    const bool hadShipped = readFile(area.path, shipped);
+    writeFile(area.path, data, size);
+    beginInput(data, size, 2000);
+    // A game under way, with the quests as far on as the input's hash says: maps follow them.
+    resetPlayer();
+    resetInventory();
+    resetTasks(-1);
+    for (int t = 0; t < 3; ++t) TaskLog[t].state = static_cast<int>((Seed >> (8 * t)) % 3);
+    forgetMineDiamonds();
+    forgetForestPickings();
+    forgetLakeCatch();
+    GameState = area.state;
+    try {
+        area.enter();
+        for (int pass = 0; pass < PassesPerMap && GameState == area.state; ++pass) runPass();
+    } catch (const OutOfTime&) {
+    } catch (const ProgramExit&) {
+    }
+    endInput();
+    std::string problem;
+    if (area.state == StateTown)
+        for (const MapCell& c : TownGrid.cells)
+            if (c.kind < 0 || c.kind >= TownImageCount || (c.solid != 0 && c.solid != 1))
+                problem = "a town cell has a kind or a solid mark the town does not make";
+    if (hadShipped) writeFile(area.path, shipped.data(), shipped.size());
+    else std::remove(area.path);
+    return problem;
+}
+
+// ---------------------------------------------------------------------------------------------
+// save.dat: read at start-up, shown on the title page, rewritten by a faster completion.
+std::string feedSave(const uint8_t* data, size_t size) {
+    writeFile(SaveFileName, data, size);
+    beginInput(data, size, 5000);
+    std::string problem;
+    BestTime = DefaultBestTime;
+    readBestTime();
+    if (BestTime < 0) problem = "a best time below zero was taken from the file";
+    try {
+        GameState = StateTitle;
+        showTitlePanel();  // Space starts a game
+        if (MessageLines[18] != minutesAndSeconds(BestTime)) problem = "the title shows another best time";
+        GameStartTime = timerSeconds() - static_cast<double>(nextRandom() % 2400);
+        const int before = BestTime;
+        GameState = StateFinished;
+        showCompletionPanel();
+        const int after = BestTime;
+        BestTime = DefaultBestTime;
+        readBestTime();
+        if (after < before && BestTime != after) problem = "a new best time does not read back";
+    } catch (const OutOfTime&) {
+        problem = "the title or the completion page never let go";
+    }
+    endInput();
+    std::remove(SaveFileName);
+    BestTime = DefaultBestTime;
+    return problem;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Replay scripts: parsed, and a short one that parses is run, start-up and all.
+bool knownKey(int scancode) { return !replayKeyName(scancode).empty(); }
+
+std::string feedReplay(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    ReplayScript script;
+    std::string error;
+    if (!parseReplay(text, script, error))
+        return error.rfind("line ", 0) == 0 ? "" : "a refused script's reason names no line: " + error;
+    int64_t total = 0;
+    for (ReplayStep& s : script.steps) {
+        switch (s.kind) {
+            case ReplayStep::Hold:
+            case ReplayStep::Press:
+            case ReplayStep::Release:
+                if (s.keys.empty()) return "a key step without keys";
+                for (int k : s.keys)
+                    if (!knownKey(k)) return "a key step with a key scripts cannot name";
+                break;
+            case ReplayStep::Type:
+                if (s.character < 32 || s.character > 126) return "a typed character that is not printable";
+                break;
+            case ReplayStep::Until:
+                if (s.state < 0 || s.state > 7) return "an until with a state the game does not have";
+                break;
+            case ReplayStep::Shot:
+                s.path = "fuzz-shot.bmp";  // never where the script says: this is a fuzzer's script
+                break;
+            case ReplayStep::Dump: s.path = "fuzz-dump.json"; break;
+            case ReplayStep::Wait: break;
+        }
+        if (s.milliseconds < 0) return "a negative time";
+        total += s.milliseconds;
+    }
+    if (total > 3000 || script.steps.size() > 200) return "";
+    const int status = runReplay(script);
+    endInput();
+    std::remove("fuzz-shot.bmp");
+    std::remove("fuzz-dump.json");
+    std::remove(SaveFileName);
+    std::remove("screen.bmp");
+    if (status != 0 && status != 3) return "the replay ended with status " + std::to_string(status);
+    return "";
+}
+
+}  // namespace
+
+void setUpReaders() {
+    headlessReset();
+    startUp();
+}
+
+std::string feedReader(const std::string& name, const uint8_t* data, size_t size) {
+    if (name == "art") return feedArt(data, size);
+    for (const AreaReader& area : Areas)
+        if (name == area.name) return feedMap(area, data, size);
+    if (name == "save") return feedSave(data, size);
+    if (name == "replay") return feedReplay(data, size);
+    return "no reader is called " + name;
+}

@@ -1,0 +1,61 @@
+// Every input that once broke one of the game's readers under a fuzzer, fed again through the
+// same reader in the plain build: what was mended stays mended. And the files the game ships
+// go through the same entries without complaint, so the entries themselves are sound.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "readers.h"
+#include "support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string feed(const std::string& reader, const std::string& bytes) {
+    return feedReader(reader, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+bool knownReader(const std::string& name) {
+    for (const char* r : ReaderNames)
+        if (name == r) return true;
+    return false;
+}
+
+TEST(FuzzInputs, EveryKeptInputIsReadSafely) {
+    GameFolder folder;
+    setUpReaders();
+    int fed = 0;
+    for (const auto& dir : fs::directory_iterator(TW_FUZZ_INPUTS)) {
+        const std::string reader = dir.path().filename().string();
+        EXPECT_TRUE(knownReader(reader)) << "tests/fuzz-inputs/" << reader << " is not a reader";
+        if (!dir.is_directory() || !knownReader(reader)) continue;
+        for (const auto& input : fs::directory_iterator(dir.path())) {
+            EXPECT_EQ(feed(reader, readFileText(input.path().string())), "") << input.path();
+            ++fed;
+        }
+    }
+    EXPECT_GT(fed, 0);
+    headlessReset();
+}
+
+TEST(FuzzInputs, TheShippedFilesGoThroughEveryReader) {
+    GameFolder folder;
+    setUpReaders();
+    const std::string town = readFileText("maps/town.bmp");
+    ASSERT_FALSE(town.empty());
+    for (const char* area : {"town", "mine", "forest", "shop", "mountain"}) {
+        const std::string shipped = readFileText(std::string("maps/") + area + ".bmp");
+        EXPECT_EQ(feed(area, shipped.empty() ? town : shipped), "") << area;
+    }
+    EXPECT_EQ(readFileText("maps/town.bmp"), town) << "the shipped town map was not put back";
+    EXPECT_EQ(feed("art", readFileText("gfx/player/right.bmp")), "");
+    EXPECT_EQ(feed("art", readFileText("gfx/town1/building1.bmp")), "");
+    EXPECT_EQ(feed("save", std::string("\xb0\x04\x00\x00", 4)), "");
+    EXPECT_EQ(feed("replay", "wait 50\nhold space 30\nuntil town 200\nhold escape 20\ntype y\nuntil title 300\n"), "");
+    EXPECT_NE(feed("no such reader", "x"), "");
+    headlessReset();
+}
+
+}  // namespace
