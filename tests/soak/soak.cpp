@@ -35,7 +35,7 @@
 namespace {
 
 // The game's heap: what is allocated, less the headless backend's own record of every sound
-// played, which it keeps for the tests and which grows by design.
+// played, which it keeps for the tests and which only ever grows.
 long heapBytes() {
     const long sounds = static_cast<long>(headlessSoundPlays().capacity() * sizeof(SoundPlayRecord));
 #ifdef TW_SOAK_ASAN
