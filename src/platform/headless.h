@@ -27,6 +27,12 @@ void headlessSetClockHook(std::function<void()> hook);
 // The picture the window would show now: the screen as last presented.
 const Image& headlessPresentedScreen();
 int headlessPresentCount();
+// Each present copies the screen, so that the picture shown can be told from one being drawn.
+// Who looks only between passes (the replay runner, the walkthrough: the game never pauses in
+// the middle of drawing a frame, and every draw outside a frame presents at once) may do without
+// the copy, which is half the cost of a pass here; the screen is then the picture shown.
+void headlessKeepPresentedCopy(bool keep);
 const std::vector<SoundPlayRecord>& headlessSoundPlays();
-// Puts the backend back to its start: clock 0, no keys, empty queues, nothing presented.
+// Puts the backend back to its start: clock 0, no keys, empty queues, nothing presented, a copy
+// kept at each present.
 void headlessReset();

@@ -11,6 +11,7 @@ int64_t NowMs = 0;
 std::function<void()> ClockHook;
 Image Presented;
 int PresentCount = 0;
+bool KeepPresentedCopy = true;
 std::string Title;
 bool SoundReady = false;
 int SamplesLoaded = 0;
@@ -28,13 +29,15 @@ bool openScreen(int width, int height, int) {
 int screenDepth() { return 32; }
 
 void presentScreen() {
-    Presented.width = Screen.width;
-    Presented.height = Screen.height;
-    Presented.pixels = Screen.pixels;
+    if (KeepPresentedCopy) {
+        Presented.width = Screen.width;
+        Presented.height = Screen.height;
+        Presented.pixels = Screen.pixels;
+    }
     ++PresentCount;
 }
 
-const Image& presentedPicture() { return Presented; }
+const Image& presentedPicture() { return KeepPresentedCopy ? Presented : Screen; }
 
 void pumpEvents() {}
 
@@ -73,7 +76,8 @@ void headlessReleaseKey(int scancode) { recordKeyEvent(scancode, false); }
 void headlessTypeKey(int code) { queueTypedKey(code); }
 int64_t headlessNowMs() { return NowMs; }
 void headlessSetClockHook(std::function<void()> hook) { ClockHook = std::move(hook); }
-const Image& headlessPresentedScreen() { return Presented; }
+const Image& headlessPresentedScreen() { return presentedPicture(); }
+void headlessKeepPresentedCopy(bool keep) { KeepPresentedCopy = keep; }
 int headlessPresentCount() { return PresentCount; }
 const std::vector<SoundPlayRecord>& headlessSoundPlays() { return Plays; }
 
@@ -81,6 +85,7 @@ void headlessReset() {
     NowMs = 0;
     ClockHook = nullptr;
     PresentCount = 0;
+    KeepPresentedCopy = true;
     SoundReady = false;
     SamplesLoaded = 0;
     Plays.clear();

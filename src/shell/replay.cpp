@@ -357,6 +357,7 @@ std::string replayKeyName(int scancode) {
 
 int runReplay(const ReplayScript& script) {
     headlessReset();
+    headlessKeepPresentedCopy(false);  // the script looks only between passes
     Runner runner{script.steps};
     headlessSetClockHook([&runner] { runner.advance(); });
     int status = 0;

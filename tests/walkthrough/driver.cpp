@@ -62,6 +62,7 @@ void record(const std::string& line) { Events.push_back({headlessNowMs(), line})
 
 void startDriver() {
     headlessReset();
+    headlessKeepPresentedCopy(false);  // the walkthrough looks only between passes
     Events.clear();
     Dumps.clear();
     StopAsked = GameEnded = false;
