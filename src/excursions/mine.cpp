@@ -1,6 +1,7 @@
 #include "excursions/mine.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -18,6 +19,9 @@ Spike SpikeTable[SpikeCount];
 namespace {
 
 int SpikesFilled = 0;
+// Pictures with no see-through pixel (earth, rock) hide the black under them entirely: such a
+// cell is drawn once, opaque, instead of black first and the picture over it.
+bool SlotIsWhole[MineImageCount];
 // Set when the player climbs out in this frame: the world still moves in this frame's update,
 // but nothing down here can hit a player who is already up the ladder (a hit would roll back
 // diamonds that the mine has just given up for good).
@@ -215,6 +219,11 @@ void loadMineArt(int artSet) {
     } files[] = {{1, "gfx/rockfall/earth.bmp"},   {2, "gfx/rockfall/block.bmp"}, {3, "gfx/rockfall/boulder.bmp"},
                  {4, "gfx/rockfall/diamond.bmp"}, {7, "gfx/stones/fire.bmp"},    {8, "gfx/rockfall/spike.bmp"}};
     for (const auto& f : files) loadBmp(MineImages[f.slot], f.path);
+    for (int slot = 0; slot < MineImageCount; ++slot) {
+        SlotIsWhole[slot] = true;
+        for (uint32_t pixel : MineImages[slot].pixels)
+            if ((pixel & 0xFFFFFF) == TransparentKey) SlotIsWhole[slot] = false;
+    }
 }
 
 void loadMineMap() {
@@ -237,8 +246,13 @@ void drawMine() {
     for (int row = 0; row < 13; ++row)
         for (int column = 0; column < 20; ++column) {
             const int kind = kindAt(Player.viewX + column, Player.viewY + row);
+            const bool known = kind > 0 && kind < MineImageCount;
+            if (known && SlotIsWhole[kind]) {
+                drawImage(Screen, 32 * column, 32 * row, MineImages[kind]);
+                continue;
+            }
             drawImage(Screen, 32 * column, 32 * row, MineImages[MineEmpty]);
-            if (kind > 0 && kind < MineImageCount) drawImageKeyed(Screen, 32 * column, 32 * row, MineImages[kind]);
+            if (known) drawImageKeyed(Screen, 32 * column, 32 * row, MineImages[kind]);
         }
     for (const Spike& spike : SpikeTable) {
         if (!spike.active) continue;
