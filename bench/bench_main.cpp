@@ -77,28 +77,6 @@ BENCHMARK(BM_TitlePass)->Unit(benchmark::kMicrosecond);
 // the status bar, the area's update and the global keys, with an outer lock held so that nothing
 // is presented. The area is entered as the town enters it, outside the timing, whenever the pass
 // left it (the areas not yet open leave at once, so their pass includes the way back to the town).
-void enterTown() {}
-void enterMine() {
-    saveTownPosition();
-    snapshotInventory();
-    loadMineMap();
-    placeAtMineExit();
-}
-void enterLake() { setUpLake(Player.viewY == 0 ? 2 : 1); }
-void enterForestArea() {
-    snapshotInventory();
-    loadForestMap();
-    enterForest();
-}
-void enterShopArea() {
-    loadShopMap();
-    enterShop();
-}
-void enterMountainArea() {
-    loadMountainMap();
-    enterMountain();
-}
-
 void answerWaitsWithSpace() {
     static int64_t last = 0;
     static int polls = 0;
@@ -108,7 +86,7 @@ void answerWaitsWithSpace() {
     else headlessReleaseKey(KeySpace);
 }
 
-void areaPass(benchmark::State& state, int area, void (*enter)()) {
+void areaPass(benchmark::State& state, int area) {
     ScratchFolder folder;
     headlessReset();
     startUp();
@@ -121,7 +99,8 @@ void areaPass(benchmark::State& state, int area, void (*enter)()) {
         if (GameState != area) {
             state.PauseTiming();
             GameState = area;
-            enter();
+            if (area == StateMine) saveTownPosition();  // as the town's hole does
+            enterArea(area);
             state.ResumeTiming();
         }
         runPass();
@@ -130,12 +109,12 @@ void areaPass(benchmark::State& state, int area, void (*enter)()) {
     unlockScreen();
     headlessSetClockHook(nullptr);
 }
-BENCHMARK_CAPTURE(areaPass, town, StateTown, enterTown)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(areaPass, mine, StateMine, enterMine)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(areaPass, lake, StateLake, enterLake)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(areaPass, forest, StateForest, enterForestArea)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(areaPass, shop, StateShop, enterShopArea)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(areaPass, mountain, StateMountain, enterMountainArea)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(areaPass, town, StateTown)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(areaPass, mine, StateMine)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(areaPass, lake, StateLake)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(areaPass, forest, StateForest)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(areaPass, shop, StateShop)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(areaPass, mountain, StateMountain)->Unit(benchmark::kMicrosecond);
 
 void BM_KeyedTilesOurs(benchmark::State& state) {
     Image tile, target;

@@ -140,39 +140,17 @@ std::string feedArt(const uint8_t* data, size_t size) {
 // ---------------------------------------------------------------------------------------------
 // Maps: the input becomes the area's map file, and the area is entered as the main loop enters
 // it from the town, then played for a few passes.
-void enterTownArea() { loadTownMap(); }
-void enterMineArea() {
-    saveTownPosition();  // the town's step does this before it hands over to the mine
-    snapshotInventory();
-    loadMineMap();
-    placeAtMineExit();
-}
-void enterForestArea() {
-    snapshotInventory();
-    loadForestMap();
-    enterForest();
-}
-void enterShopArea() {
-    loadShopMap();
-    enterShop();
-}
-void enterMountainArea() {
-    loadMountainMap();
-    enterMountain();
-}
-
 struct AreaReader {
     const char* name;
     const char* path;
     int state;
-    void (*enter)();
 };
 const AreaReader Areas[] = {
-    {"town", "maps/town.bmp", StateTown, enterTownArea},
-    {"mine", "maps/mine.bmp", StateMine, enterMineArea},
-    {"forest", "maps/forest.bmp", StateForest, enterForestArea},
-    {"shop", "maps/shop.bmp", StateShop, enterShopArea},
-    {"mountain", "maps/mountain.bmp", StateMountain, enterMountainArea},
+    {"town", "maps/town.bmp", StateTown},
+    {"mine", "maps/mine.bmp", StateMine},
+    {"forest", "maps/forest.bmp", StateForest},
+    {"shop", "maps/shop.bmp", StateShop},
+    {"mountain", "maps/mountain.bmp", StateMountain},
 };
 constexpr int PassesPerMap = 6;
 
@@ -191,7 +169,10 @@ std::string feedMap(const AreaReader& area, const uint8_t* data, size_t size) {
     forgetLakeCatch();
     GameState = area.state;
     try {
-        area.enter();
+        // Entered as the main loop enters it from the town (the town itself: its map read).
+        if (area.state == StateTown) loadTownMap();
+        if (area.state == StateMine) saveTownPosition();  // as the town's hole does
+        enterArea(area.state);
         for (int pass = 0; pass < PassesPerMap && GameState == area.state; ++pass) runPass();
     } catch (const OutOfTime&) {
     } catch (const ProgramExit&) {

@@ -44,35 +44,6 @@ void startNewGame() {
     GameStartTime = timerSeconds();
 }
 
-// What an area does when the town has just handed over to it.
-void enterArea(int state) {
-    switch (state) {
-        case StateMine:
-            snapshotInventory();
-            loadMineMap();
-            placeAtMineExit();
-            break;
-        case StateLake:
-            setUpLake(Player.viewY == 0 ? 2 : 1);
-            break;
-        case StateForest:
-            snapshotInventory();
-            loadForestMap();
-            enterForest();
-            break;
-        case StateShop:
-            loadShopMap();
-            enterShop();
-            break;
-        case StateMountain:
-            loadMountainMap();
-            enterMountain();
-            break;
-        default:
-            break;
-    }
-}
-
 // What happens when the player comes back to the town from an area.
 void returnToTown(int from) {
     switch (from) {
@@ -182,6 +153,34 @@ void quitPrompt() {
 }
 
 }  // namespace
+
+void enterArea(int state) {
+    switch (state) {
+        case StateMine:
+            snapshotInventory();
+            loadMineMap();
+            placeAtMineExit();
+            break;
+        case StateLake:
+            setUpLake(Player.viewY == 0 ? 2 : 1);
+            break;
+        case StateForest:
+            snapshotInventory();
+            loadForestMap();
+            enterForest();
+            break;
+        case StateShop:
+            loadShopMap();
+            enterShop();
+            break;
+        case StateMountain:
+            loadMountainMap();
+            enterMountain();
+            break;
+        default:
+            break;
+    }
+}
 
 std::string minutesAndSeconds(int seconds) {
     int minutes = 0;

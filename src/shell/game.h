@@ -27,6 +27,9 @@ extern const char* const WindowTitle;
 extern const char* const AuthorAddress;
 
 void startUp();
+// What an area does when the town has just handed over to it (the mine's hole has already
+// saved the town position): its map loaded, the player placed on its start.
+void enterArea(int state);
 // One pass of the loop; returns false once the player has left from the title.
 bool runPass();
 // Start-up, then passes until the player leaves; returns the exit status.
