@@ -85,10 +85,18 @@ enum KeyCode : int {
 constexpr int KeyCount = 128;
 bool keyDown(int scancode);
 
-// Typed keys, queued as typed (character codes; Escape is 27).
+// Typed keys, queued as typed (character codes; Escape is 27). A key's auto-repeats type nothing.
 int readTypedKey();          // the next typed key, or -1 when none is queued
 int waitTypedKey();          // waits for a typed key and returns it
 void pauseUntilKeyTyped();   // returns once a key is queued; the key stays queued
+
+// Keys that act once. A wait for the player owns the keys that go down while it runs: when it
+// ends, each of them reads as up until it has been released and pressed again, so the key that
+// closes a panel or answers a prompt does nothing more in the game. The two typed-key waits
+// above do this themselves; a wait of the game's own takes a mark when it begins and spends the
+// keys pressed since when it ends.
+unsigned long long keyPressMark();
+void spendKeysPressedSince(unsigned long long mark);
 
 // Time. pause() waits as exactly as the platform allows; the timer reads seconds.
 void pause(int milliseconds);

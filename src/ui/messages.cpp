@@ -18,8 +18,8 @@ constexpr int PlayfieldRows = 416;
 // Polls Space and Escape every 10 ms until one has been seen down and then up; each "down" and
 // "up" is a query of its own. A key already held when the wait begins counts as seen, so its
 // release ends the wait. The title's wait returns within the poll that ends it; the others finish
-// the poll, pause included.
-int waitForRelease(bool returnAtOnce) {
+// the poll, pause included. The keys pressed during the wait are spent when it ends.
+int pollForRelease(bool returnAtOnce) {
     bool spaceSeen = false, escapeSeen = false;
     for (;;) {
         int ended = 0;
@@ -36,6 +36,13 @@ int waitForRelease(bool returnAtOnce) {
         pause(10);
         if (ended) return ended;
     }
+}
+
+int waitForRelease(bool returnAtOnce) {
+    const unsigned long long mark = keyPressMark();
+    const int ended = pollForRelease(returnAtOnce);
+    spendKeysPressedSince(mark);
+    return ended;
 }
 }  // namespace
 
