@@ -71,10 +71,11 @@ TEST(WindowBackend, ThePictureIsScaledWholeAndCentredInAResizedWindow) {
     SDL_SetWindowSize(w, 640, 480);
 }
 
-void pushKey(SDL_Keycode key, SDL_Scancode scancode, Uint16 mod, bool down) {
+void pushKey(SDL_Keycode key, SDL_Scancode scancode, Uint16 mod, bool down, bool repeat = false) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat ? 1 : 0;
     e.key.keysym.sym = key;
     e.key.keysym.scancode = scancode;
     e.key.keysym.mod = mod;
@@ -109,6 +110,58 @@ TEST(WindowBackend, F11AndAltEnterToggleFullscreenAndNeverReachTheGame) {
     pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE, false);
     pause(10);
     EXPECT_EQ(readTypedKey(), 13);
+}
+
+// The text a key types, as SDL sends it right after the key's own event.
+void pushText(const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = SDL_GetWindowID(window());
+    SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+    SDL_PushEvent(&e);
+}
+
+// A key held down types once: the keyboard's repeats of it are neither presses nor typed keys,
+// so that holding T keeps the task list up rather than closing and opening it again.
+TEST(WindowBackend, AutoRepeatsTypeNothingAndPressNothing) {
+    window();
+    drainKeys();
+    const struct {
+        SDL_Keycode key;
+        SDL_Scancode scancode;
+        int setOne;
+        const char* text;  // nullptr: the key types through its key event alone
+        int typed;
+    } keys[] = {{SDLK_t, SDL_SCANCODE_T, KeyT, "t", 't'},
+                {SDLK_SPACE, SDL_SCANCODE_SPACE, KeySpace, " ", ' '},
+                {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KeyEscape, nullptr, 27}};
+    for (const auto& k : keys) {
+        pushKey(k.key, k.scancode, KMOD_NONE, true);
+        if (k.text) pushText(k.text);
+        pause(10);
+        EXPECT_TRUE(keyDown(k.setOne)) << SDL_GetKeyName(k.key);
+        EXPECT_EQ(readTypedKey(), k.typed) << SDL_GetKeyName(k.key);
+        EXPECT_EQ(readTypedKey(), -1) << SDL_GetKeyName(k.key);
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            pushKey(k.key, k.scancode, KMOD_NONE, true, true);
+            if (k.text) pushText(k.text);
+        }
+        pause(10);
+        EXPECT_EQ(readTypedKey(), -1) << SDL_GetKeyName(k.key) << " repeated";
+        EXPECT_TRUE(keyDown(k.setOne)) << SDL_GetKeyName(k.key) << " held";
+        pushKey(k.key, k.scancode, KMOD_NONE, false);
+        pause(10);
+        EXPECT_FALSE(keyDown(k.setOne)) << SDL_GetKeyName(k.key);
+    }
+    // A key typed after a repeat is typed as ever.
+    pushKey(SDLK_t, SDL_SCANCODE_T, KMOD_NONE, true, true);
+    pushKey(SDLK_x, SDL_SCANCODE_X, KMOD_NONE, true);
+    pushText("x");
+    pause(10);
+    EXPECT_EQ(readTypedKey(), 'x');
+    pushKey(SDLK_x, SDL_SCANCODE_X, KMOD_NONE, false);
+    pushKey(SDLK_t, SDL_SCANCODE_T, KMOD_NONE, false);
+    drainKeys();
 }
 
 struct VirtualPad {

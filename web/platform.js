@@ -40,7 +40,8 @@ var TW = (Module.tw = (function () {
       if (!e.repeat) events.push(KeyDown, scancode);
       used = true;
     }
-    const typed = shortcut ? -1 : typedCode(e);
+    // A key held down types once: its auto-repeats are neither presses nor typed keys.
+    const typed = shortcut || e.repeat ? -1 : typedCode(e);
     if (typed >= 0) {
       events.push(Typed, typed);
       used = true;

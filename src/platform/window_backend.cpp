@@ -32,6 +32,7 @@ SDL_Texture* Texture = nullptr;
 bool PaintsBarsOnly = false;  // SDL's software renderer: every pixel painted costs the processor
 bool SoundReady = false;
 std::vector<Mix_Chunk*> Samples;
+bool LastKeyRepeated = false;  // the last key event was an auto-repeat: its text is not typed
 
 // PC set-1 scancodes of the keys the game knows, by SDL scancode.
 int setOneScancode(SDL_Scancode sc) {
@@ -298,13 +299,17 @@ void pumpEvents() {
                     showTexture();
                 break;
             case SDL_KEYDOWN: {
+                // A key held down types once: its auto-repeats, and the text SDL sends after
+                // each of them, are neither presses nor typed keys.
+                LastKeyRepeated = e.key.repeat != 0;
                 // The fullscreen keys belong to the window: the game never sees them.
                 if (e.key.keysym.sym == SDLK_F11 ||
                     (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
                     if (!e.key.repeat) toggleFullscreen();
                     break;
                 }
-                if (!e.key.repeat) recordKeyEvent(setOneScancode(e.key.keysym.scancode), true);
+                if (LastKeyRepeated) break;
+                recordKeyEvent(setOneScancode(e.key.keysym.scancode), true);
                 int typed = typedCodeOf(e.key.keysym.sym);
                 if (typed >= 0) queueTypedKey(typed);
                 break;
@@ -313,6 +318,7 @@ void pumpEvents() {
                 recordKeyEvent(setOneScancode(e.key.keysym.scancode), false);
                 break;
             case SDL_TEXTINPUT:
+                if (LastKeyRepeated) break;
                 for (const char* c = e.text.text; *c; ++c)
                     if (static_cast<unsigned char>(*c) < 128) queueTypedKey(static_cast<unsigned char>(*c));
                 break;

@@ -253,10 +253,17 @@ test('every held key is let go when the page loses focus', { timeout: 60000 }, a
   assert.ok(later.y <= released.y + 1, `the player walked on from row ${released.y} to ${later.y} with no key held`);
 });
 
-test('T shows the task list while it is held', { timeout: 60000 }, async () => {
+test('T shows the task list while it is held, and its repeats do not close it', { timeout: 60000 }, async () => {
   await page.keyboard.down('t');
   try {
     await waitForPicture('tasks', Panel, 'the task list');
+    // The list waits for a key typed, and no pass runs meanwhile; the keyboard's repeats of T
+    // (puppeteer sends a key pressed again while down as a repeat) type nothing.
+    const shown = await probe();
+    for (let i = 0; i < 3; ++i) await page.keyboard.down('t');
+    await waitUntil('the repeats taken by the game', () => Module.tw.events.length === 0);
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal((await probe()).passes, shown.passes, 'a repeat of T closed the list');
   } finally {
     await page.keyboard.up('t');
   }
