@@ -17,11 +17,13 @@ void restartRandom() { Random.seed(20101130u); }
 namespace {
 bool Held[KeyCount];
 // 0 when the key has no unread press; otherwise 1 + the pauses made since that press.
-// A press is remembered until the key is next read, but only through the next pass or two:
-// a tap made while the game was not looking at that key (during a step, or a conversation
-// that only waits for Space and Escape) is not acted on long afterwards.
+// A press is remembered until the key is next read, for as long as one step of the player
+// lasts: a step glides 30 pixels at 2 a pass, 15 passes, in which the arrows are not read, so a
+// tap made at any moment of a step (or of the pass that changes the screen or climbs out of the
+// mine) is taken when the step ends. A tap older than that is not acted on.
 int UnreadPress[KeyCount];
-constexpr int LongestUnreadPress = 1;
+constexpr int StepPasses = 15;
+constexpr int LongestUnreadPress = StepPasses;
 // Keys that act once: a key that went down while a wait ran belongs to that wait. Once the wait
 // is over it reads as up until it has been released and pressed again.
 bool Spent[KeyCount];

@@ -71,7 +71,7 @@ void presentScreen();
 
 // ---------------------------------------------------------------------------------------------
 // Keys by PC set-1 scancode. A key pressed and released between two queries reads as down once,
-// provided it is read within the next pass or two.
+// provided it is read within as many passes as one step of the player takes.
 enum KeyCode : int {
     KeyEscape = 1,
     KeyT = 20,
