@@ -36,6 +36,8 @@ TEST(KeysActOnce, TheKeyThatClosesAPanelOrAnswersThePromptDoesNothingMore) {
          "hold escape 30\nwait 50\nhold escape 50\nwait 300\n", false, false},
         {"a key held on after closing the list still does nothing",
          "hold t 50\nwait 100\npress space\nwait 400\nrelease space\nwait 300\n", false, false},
+        {"F1, then Space closes the help page and does not talk", "hold f1 50\nwait 100\nhold space 50\nwait 300\n",
+         false, false},
         {"pressed again once released, it acts", "hold t 50\nwait 100\nhold space 50\nwait 100\nhold space 50\nwait 300\n",
          true, false},
     };

@@ -68,15 +68,19 @@ bool openScreen(int width, int height, int depth);
 int screenDepth();
 // Shows the screen's pixels in the window (backends); called by the outermost unlock.
 void presentScreen();
+// Whether a game is under way (not the title, not the completion page): a browser's page then
+// asks before it is reloaded or closed. Nothing elsewhere.
+void showGameUnderWay(bool underWay);
 
 // ---------------------------------------------------------------------------------------------
-// Keys by PC set-1 scancode. A key pressed and released between two queries reads as down once,
-// provided it is read within as many passes as one step of the player takes.
+// Keys by PC set-1 scancode; every key the game reads has a name in replay scripts. A key pressed
+// and released between two queries reads as down once, provided it is read within as many passes as one step of the player takes.
 enum KeyCode : int {
     KeyEscape = 1,
     KeyT = 20,
     KeyS = 31,
     KeySpace = 57,
+    KeyF1 = 59,
     KeyUp = 72,
     KeyLeft = 75,
     KeyRight = 77,

@@ -41,6 +41,7 @@ int setOneScancode(SDL_Scancode sc) {
         case SDL_SCANCODE_T: return 20;
         case SDL_SCANCODE_S: return 31;
         case SDL_SCANCODE_SPACE: return 57;
+        case SDL_SCANCODE_F1: return 59;
         case SDL_SCANCODE_UP: return 72;
         case SDL_SCANCODE_LEFT: return 75;
         case SDL_SCANCODE_RIGHT: return 77;
@@ -273,6 +274,9 @@ bool openScreen(int width, int height, int) {
 }
 
 int screenDepth() { return 32; }
+
+// Closing the window needs no question: nothing is lost (see SDL_QUIT below).
+void showGameUnderWay(bool) {}
 
 void presentScreen() {
     if (!Texture) return;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "excursions/forest.h"
 #include "excursions/lake.h"
@@ -14,6 +16,7 @@
 #include "mountain/mountain.h"
 #include "platform/platform.h"
 #include "platform/sound_bank.h"
+#include "shell/help.h"
 #include "town/town.h"
 #include "town/walkers.h"
 #include "ui/messages.h"
@@ -138,6 +141,24 @@ void updateActiveArea() {
     if (GameState == StateTown) returnToTown(area);
 }
 
+// S: the screen is written on every pass while S is held; where it went is said once a press.
+bool ScreenshotSaid = false;
+void screenshotKey() {
+    if (!keyDown(KeyS)) {
+        ScreenshotSaid = false;
+        return;
+    }
+    const std::string path = savePath("screen.bmp");
+    const bool written = saveScreenshot(path);
+    if (ScreenshotSaid) return;
+    ScreenshotSaid = true;
+    std::error_code e;
+    const std::string shown = std::filesystem::absolute(path, e).lexically_normal().string();
+    if (written) std::printf("tumblewick: screenshot written to %s\n", shown.c_str());
+    else std::fprintf(stderr, "tumblewick: cannot write the screenshot to %s\n", shown.c_str());
+    std::fflush(stdout);
+}
+
 void quitPrompt() {
     if (keyDown(KeyEscape)) EscapeHeld = true;
     if (keyDown(KeyEscape) || !EscapeHeld) return;
@@ -233,6 +254,7 @@ void showCompletionPanel() {
 void startUp() {
     QuitFlag = false;
     EscapeHeld = false;
+    ScreenshotSaid = false;
     LoopPasses = 0;
     createGrid(TownGrid, 65, 65);
     BestTime = DefaultBestTime;
@@ -245,6 +267,7 @@ void startUp() {
     DisplayWidth = Screen.width;
     DisplayHeight = Screen.height;
     DisplayDepth = screenDepth();
+    startHelp();
     loadPlayerSprites();
     loadStatusIcons();
     resetPlayer();
@@ -266,15 +289,18 @@ void startUp() {
 
 bool runPass() {
     soundUpdate();
+    showGameUnderWay(GameState != StateTitle && GameState != StateFinished);
     lockScreen();
     drawActiveArea();
     if (GameState != StateTitle && GameState != StateLake) drawPlayer();
     drawStatusBar();
     unlockScreen();
+    if (GameState == StateTitle) showHelpWhenDue();
     updateActiveArea();
     quitPrompt();
     if (keyDown(KeyT)) showTaskList();
-    if (keyDown(KeyS)) saveScreenshot(savePath("screen.bmp"));
+    checkHelpKey();
+    screenshotKey();
     pause(10);
     ++LoopPasses;
     return !QuitFlag;

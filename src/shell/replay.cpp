@@ -28,6 +28,7 @@ struct KeyName {
 const KeyName KeyNames[] = {
     {"escape", KeyEscape, 27}, {"t", KeyT, 't'},        {"s", KeyS, 's'},          {"space", KeySpace, ' '},
     {"up", KeyUp, -1},         {"down", KeyDown, -1},   {"left", KeyLeft, -1},     {"right", KeyRight, -1},
+    {"f1", KeyF1, -1},
 };
 
 const char* const StateNames[] = {"title", "town", "mine", "lake", "forest", "shop", "mountain", "finished"};
