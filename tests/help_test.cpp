@@ -2,7 +2,9 @@
 // starts for the first time shows it once before the title.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -73,6 +75,7 @@ void startAsAPlayer(std::function<void()> atEachPause) {
 TEST(Help, TheFirstStartShowsItOnceBeforeTheTitleAndRemembers) {
     GameFolder folder;
     bool sawHelp = false, sawTitle = false;
+    std::vector<uint32_t> title;
     startAsAPlayer([&] {
         if (headlessNowMs() == 100) {
             sawHelp = helpShown();
@@ -82,12 +85,16 @@ TEST(Help, TheFirstStartShowsItOnceBeforeTheTitleAndRemembers) {
         if (headlessNowMs() == 150) headlessReleaseKey(KeySpace);
         if (headlessNowMs() == 300) {
             sawTitle = MessageLines[0] == "Tumblewick" && !helpShown() && GameState == StateTitle;
+            title = headlessPresentedScreen().pixels;
             throw ProgramExit{0};
         }
     });
     EXPECT_TRUE(sawHelp);
     EXPECT_TRUE(sawTitle) << "the Space that closed the page started no game";
     EXPECT_EQ(readFileText("settings.ini"), "help-shown=1\n");
+    // The title's page then looks just as it always does, over the grey town.
+    EXPECT_EQ(runScript("wait 200\n"), 0);
+    EXPECT_TRUE(headlessPresentedScreen().pixels == title);
 
     bool helpAgain = true;
     startAsAPlayer([&] {

@@ -1,5 +1,8 @@
 #include "shell/help.h"
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/platform.h"
 #include "shell/settings.h"
 #include "ui/messages.h"
@@ -58,8 +61,10 @@ void checkHelpKey() {
 }
 
 void showHelpPage() {
-    // The page borrows the panel's lines and gives them back, so that nothing of the game's own
-    // pages changes.
+    // The page borrows the panel's lines and the screen's picture and gives them back, so that
+    // nothing of the game's own pages changes: the title's page is drawn over the grey town, not
+    // over the page's darkened one.
+    const std::vector<uint32_t> under = Screen.pixels;
     std::string kept[MessageLineCount];
     for (int i = 0; i < MessageLineCount; ++i) kept[i] = MessageLines[i];
     clearMessages();
@@ -80,4 +85,7 @@ void showHelpPage() {
         pause(10);
     }
     spendKeysPressedSince(mark);
+    lockScreen();
+    if (Screen.pixels.size() == under.size()) Screen.pixels = under;
+    unlockScreen();
 }
