@@ -151,6 +151,13 @@ const probe = () => page.evaluate(() => ({
   passes: Module._twProbePasses(),
 }));
 
+// Whether the page would ask before a reload: its beforeunload handler cancels the event.
+const reloadAsks = () => page.evaluate(() => {
+  const e = new Event('beforeunload', { cancelable: true });
+  window.dispatchEvent(e);
+  return e.defaultPrevented;
+});
+
 // Holds a key until the probe's reading moves the way asked, then lets go.
 async function holdUntil(key, what, moved) {
   const from = await probe();
@@ -165,6 +172,7 @@ async function holdUntil(key, what, moved) {
 before(async () => {
   for (const needed of [path.join(GameFolder, 'tumblewick-replay'), path.join(WebFolder, 'tumblewick.wasm')])
     assert.ok(fs.existsSync(needed), `${needed} is missing: run make build and make web first`);
+  shots.help = replayShot(IntoTown + 'hold f1 30\nwait 100\n');
   shots.title = replayShot('wait 200\n');
   shots.town = replayShot(IntoTown);
   shots.tasks = replayShot(IntoTown + 'press t\nwait 100\n');
@@ -191,6 +199,17 @@ after(async () => {
 }, { timeout: 60000 });
 
 // ---------------------------------------------------------------------------------------------
+
+test('the first visit shows the help page once, before the title, and Escape closes it', { timeout: 60000 }, async () => {
+  // The panel itself is the replay's F1 page, whatever lies darkened around it.
+  await waitForPicture('help', Panel, 'the help page');
+  assert.equal(await page.evaluate(() => localStorage.getItem('tumblewick/settings.ini')), null);
+  // Escape closes it and does nothing more: on the title it would end the game.
+  await page.keyboard.press('Escape');
+  await waitUntil('settings.ini kept in the page',
+    () => localStorage.getItem('tumblewick/settings.ini') === 'help-shown=1\n');
+  assert.equal((await probe()).state, 0, 'the title is up');
+});
 
 test('the title page appears, the same picture as the replay runner\'s, with no sound started', { timeout: 60000 }, async () => {
   await waitForPicture('title', Whole, 'the title page');
@@ -238,6 +257,11 @@ test('the arrows walk the player and neither they nor Space scroll the page', { 
     assert.ok(keys.some(([c, prevented]) => c === code && prevented),
               `${code} was left to the page: ${JSON.stringify(keys)}`);
   assert.equal(await page.evaluate(() => window.scrollX + window.scrollY), 0);
+});
+
+test('a reload asks first while a game is under way, and not on the title', { timeout: 60000 }, async () => {
+  assert.equal((await probe()).state, 1, 'a game is under way');
+  assert.equal(await reloadAsks(), true);
 });
 
 test('every held key is let go when the page loses focus', { timeout: 60000 }, async () => {
@@ -309,6 +333,7 @@ test('Escape asks whether to quit, and y goes back to the title', { timeout: 600
   // The town behind the panel has moved on since the start, but the panel and the bar have not.
   await waitForPicture('title', Panel, 'the title\'s panel');
   await waitForPicture('title', StatusBar, 'the title\'s status bar');
+  assert.equal(await reloadAsks(), false, 'on the title a reload loses nothing and asks nothing');
 });
 
 test('a best time kept in the page\'s storage shows on the title after a reload', { timeout: 120000 }, async () => {
