@@ -28,6 +28,8 @@ bool openScreen(int width, int height, int) {
 
 int screenDepth() { return 32; }
 
+void chooseWindowStart(int, int) {}
+
 void showGameUnderWay(bool) {}
 
 void presentScreen() {

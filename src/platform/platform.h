@@ -68,6 +68,9 @@ bool openScreen(int width, int height, int depth);
 int screenDepth();
 // Shows the screen's pixels in the window (backends); called by the outermost unlock.
 void presentScreen();
+// The window's start as the command line asks, before it opens: fullscreen 1, windowed 0 or
+// the usual (-1); a whole scale, or 0 for the largest that fits. Only a window has these.
+void chooseWindowStart(int fullscreen, int scale);
 // Whether a game is under way (not the title, not the completion page): a browser's page then
 // asks before it is reloaded or closed. Nothing elsewhere.
 void showGameUnderWay(bool underWay);
@@ -135,6 +138,9 @@ bool writeFileAtomically(const std::string& path, const void* bytes, size_t coun
 // findGameFolders() has run, everything is in the working directory. It returns false, after
 // one message naming every place it looked in, when no data folder is found.
 bool findGameFolders();
+// A data folder named on the command line (before findGameFolders()): the only place looked in;
+// the player's files then go to the player's own data folder, as for an installed game.
+void nameDataFolder(const std::string& folder);
 // The path of one of the game's own files (save.dat, screen.bmp) in the save folder.
 std::string savePath(const std::string& name);
 // The first of the places (folders, "" for the working directory) that holds gfx/, maps/ and

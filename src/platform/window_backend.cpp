@@ -29,6 +29,8 @@ std::string Title = "Tumblewick";
 SDL_Window* Window = nullptr;
 SDL_Renderer* Renderer = nullptr;
 SDL_Texture* Texture = nullptr;
+int StartFullscreen = -1;  // the command line's choice: 1 fullscreen, 0 windowed, -1 the usual
+int StartScale = 0;        // the command line's scale, 0 for the largest that fits
 bool PaintsBarsOnly = false;  // SDL's software renderer: every pixel painted costs the processor
 bool SoundReady = false;
 std::vector<Mix_Chunk*> Samples;
@@ -210,6 +212,35 @@ void padStick(const SDL_ControllerAxisEvent& e) {
     padHold(key, true);
 }
 
+// Without a sound device or a display the libraries under SDL (ALSA above all, and Wayland's
+// when XDG_RUNTIME_DIR is not set) print their own complaints to the terminal. The game says it
+// once, in its own words, so theirs go nowhere while SDL opens a device.
+template <typename Open>
+bool openQuietly(Open open) {
+#ifdef __unix__
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int nowhere = ::open("/dev/null", O_WRONLY);
+    if (saved >= 0 && nowhere >= 0) dup2(nowhere, STDERR_FILENO);
+#endif
+    const bool opened = open();
+#ifdef __unix__
+    std::fflush(stderr);
+    if (saved >= 0) {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+    if (nowhere >= 0) close(nowhere);
+#endif
+    return opened;
+}
+
+bool openAudioQuietly(int mixRate) {
+    return openQuietly([mixRate] {
+        return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(mixRate, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+    });
+}
+
 void closeEverything() {
     if (SoundReady) Mix_CloseAudio();
     SDL_Quit();
@@ -231,7 +262,7 @@ bool openScreen(int width, int height, int) {
     // "tumblewick" after the program, is what the desktop file names.
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", "org.example.Tumblewick", 0);
     SDL_SetHint(SDL_HINT_APP_NAME, "Tumblewick");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (!openQuietly([] { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; })) return false;
     // With no display SDL falls back on drivers that show nothing; unless one was asked for by
     // name, that is no window at all.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
@@ -241,11 +272,15 @@ bool openScreen(int width, int height, int) {
     // A pad is a convenience: the game plays on without one when the subsystem will not start.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     // The window opens at the largest whole scale, at most 3, that fits the desktop it opens on.
+    // The command line may ask for a scale of its own, and for the whole screen.
     int scale = 1;
     SDL_Rect desktop;
     if (SDL_GetDisplayUsableBounds(0, &desktop) == 0) scale = startScale(desktop.w, desktop.h);
+    if (StartScale > 0) scale = StartScale;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (StartFullscreen == 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     Window = SDL_CreateWindow(Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
-                              height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                              height * scale, flags);
     if (!Window) return false;
     SDL_SetWindowMinimumSize(Window, width, height);
     // No vsync: every speed of the game is counted in passes, and a present that waited for the
@@ -274,6 +309,11 @@ bool openScreen(int width, int height, int) {
 }
 
 int screenDepth() { return 32; }
+
+void chooseWindowStart(int fullscreen, int scale) {
+    StartFullscreen = fullscreen;
+    StartScale = scale;
+}
 
 // Closing the window needs no question: nothing is lost (see SDL_QUIT below).
 void showGameUnderWay(bool) {}
@@ -357,29 +397,6 @@ double backendTimerSeconds() {
 }
 
 void endProgram(int status) { std::exit(status); }
-
-namespace {
-// Without a sound device the libraries under SDL (ALSA above all) print pages of their own
-// complaints to the terminal. The game says it once, in its own words, so theirs go nowhere.
-bool openAudioQuietly(int mixRate) {
-#ifdef __unix__
-    std::fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    const int nowhere = open("/dev/null", O_WRONLY);
-    if (saved >= 0 && nowhere >= 0) dup2(nowhere, STDERR_FILENO);
-#endif
-    const bool opened = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(mixRate, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
-#ifdef __unix__
-    std::fflush(stderr);
-    if (saved >= 0) {
-        dup2(saved, STDERR_FILENO);
-        close(saved);
-    }
-    if (nowhere >= 0) close(nowhere);
-#endif
-    return opened;
-}
-}  // namespace
 
 void soundInit(int mixRate, int channels, int) {
     if (!openAudioQuietly(mixRate)) {

@@ -2,19 +2,32 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
+#include "shell/options.h"
 #include "shell/replay.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: tumblewick-replay SCRIPT\n");
+    const ReplayOptions options = parseReplayOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "%s\n", options.error.c_str());
         return 2;
     }
+    if (options.help) {
+        std::fputs(replayOptionsHelp().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("tumblewick-replay %s\n", GameVersion);
+        return 0;
+    }
     if (!findGameFolders()) return 1;
-    std::ifstream in(argv[1]);
+    const char* const path = options.script.c_str();
+    std::ifstream in(path);
     if (!in) {
-        std::fprintf(stderr, "replay: cannot read %s\n", argv[1]);
+        std::fprintf(stderr, "replay: cannot read %s\n", path);
         return 2;
     }
     std::stringstream text;
@@ -22,7 +35,7 @@ int main(int argc, char** argv) {
     ReplayScript script;
     std::string error;
     if (!parseReplay(text.str(), script, error)) {
-        std::fprintf(stderr, "replay: %s: %s\n", argv[1], error.c_str());
+        std::fprintf(stderr, "replay: %s: %s\n", path, error.c_str());
         return 2;
     }
     return runReplay(script);
