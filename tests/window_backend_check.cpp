@@ -13,6 +13,11 @@
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 
+// The window's icon, compiled into the window backend.
+extern const int WindowIconWidth;
+extern const int WindowIconHeight;
+extern const uint32_t WindowIconPixels[];
+
 namespace {
 
 SDL_Window* window() {
@@ -69,6 +74,30 @@ TEST(WindowBackend, ThePictureIsScaledWholeAndCentredInAResizedWindow) {
     EXPECT_EQ(windowPixel(700, 19) & 0xFFFFFF, 0u);
     EXPECT_EQ(windowPixel(700, 980) & 0xFFFFFF, 0u);
     SDL_SetWindowSize(w, 640, 480);
+}
+
+// The status bar and the bag are never cut off; the icon is the desktop's, drawn twice its size.
+TEST(WindowBackend, NeverSmallerThanThePictureAndCarriesTheGamesIcon) {
+    SDL_Window* w = window();
+    int width = 0, height = 0;
+    SDL_GetWindowMinimumSize(w, &width, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    SDL_SetWindowSize(w, 320, 200);
+    SDL_GetWindowSize(w, &width, &height);
+    EXPECT_GE(width, 640);
+    EXPECT_GE(height, 480);
+    SDL_SetWindowSize(w, 640, 480);
+    ASSERT_EQ(WindowIconWidth, 64);
+    ASSERT_EQ(WindowIconHeight, 64);
+    int opaque = 0, clear = 0;
+    for (int i = 0; i < 64 * 64; ++i) {
+        const uint32_t p = WindowIconPixels[i];
+        opaque += p >> 24 == 0xFF;
+        clear += p == 0;
+    }
+    EXPECT_EQ(opaque + clear, 64 * 64) << "every pixel opaque or clear";
+    EXPECT_GT(opaque, 64 * 64 / 4);
 }
 
 void pushKey(SDL_Keycode key, SDL_Scancode scancode, Uint16 mod, bool down, bool repeat = false) {

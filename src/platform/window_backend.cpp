@@ -23,6 +23,11 @@
 #include "platform/platform_internal.h"
 #include "platform/window_rules.h"
 
+// The game's icon (assets/icons/icon32.art, compiled in by the build).
+extern const int WindowIconWidth;
+extern const int WindowIconHeight;
+extern const uint32_t WindowIconPixels[];
+
 namespace {
 
 std::string Title = "Tumblewick";
@@ -241,6 +246,16 @@ bool openAudioQuietly(int mixRate) {
     });
 }
 
+// The window carries the game's icon, for the title bar and the task switcher.
+void showIcon() {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(WindowIconPixels), WindowIconWidth, WindowIconHeight, 32, WindowIconWidth * 4,
+        SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    SDL_SetWindowIcon(Window, icon);
+    SDL_FreeSurface(icon);
+}
+
 void closeEverything() {
     if (SoundReady) Mix_CloseAudio();
     SDL_Quit();
@@ -282,7 +297,9 @@ bool openScreen(int width, int height, int) {
     Window = SDL_CreateWindow(Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
                               height * scale, flags);
     if (!Window) return false;
+    // Never smaller than the picture: the status bar and the bag would be cut off.
     SDL_SetWindowMinimumSize(Window, width, height);
+    showIcon();
     // No vsync: every speed of the game is counted in passes, and a present that waited for the
     // display would slow them all.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
