@@ -1,5 +1,7 @@
 #include "shell/options.h"
 
+#include <cstdio>
+
 const char* const GameVersion = "0.4";
 
 namespace {
@@ -36,7 +38,7 @@ GameOptions parseGameOptions(const std::vector<std::string>& args) {
             else o.dataFolder = args[i + 1];
             ++i;
         } else {
-            o.error = "unknown option " + a + " (tumblewick --help lists the options)";
+            o.error = "unknown option " + a + " (--help lists the options)";
         }
     }
     return o;
@@ -59,12 +61,12 @@ ReplayOptions parseReplayOptions(const std::vector<std::string>& args) {
     for (const std::string& a : args) {
         if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--version") o.version = true;
-        else if (a.size() > 1 && a[0] == '-') o.error = "unknown option " + a + " (tumblewick-replay --help lists the options)";
+        else if (a.size() > 1 && a[0] == '-') o.error = "unknown option " + a + " (--help lists the options)";
         else if (o.script.empty()) o.script = a;
         else o.error = "one script at a time: " + a + " is one too many";
         if (!o.error.empty()) return o;
     }
-    if (!o.help && !o.version && o.script.empty()) o.error = "usage: tumblewick-replay SCRIPT";
+    if (!o.help && !o.version && o.script.empty()) o.error = "no script given (usage: tumblewick-replay SCRIPT)";
     return o;
 }
 
@@ -74,4 +76,20 @@ std::string replayOptionsHelp() {
            "\n"
            "  --help         print this and leave\n"
            "  --version      print the version and leave\n";
+}
+
+bool answeredWithoutPlaying(const char* program, const std::string& error, bool help, bool version,
+                            const std::string& helpText, int& status) {
+    status = 0;
+    if (!error.empty()) {
+        std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+        status = 2;
+    } else if (help) {
+        std::fputs(helpText.c_str(), stdout);
+    } else if (version) {
+        std::printf("%s %s\n", program, GameVersion);
+    } else {
+        return false;
+    }
+    return true;
 }

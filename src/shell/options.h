@@ -28,3 +28,8 @@ struct ReplayOptions {
 };
 ReplayOptions parseReplayOptions(const std::vector<std::string>& args);
 std::string replayOptionsHelp();
+
+// What a command line that asks for no game gets: an error's line (status 2), the help or the
+// version (status 0). Returns whether the program is done, with its status.
+bool answeredWithoutPlaying(const char* program, const std::string& error, bool help, bool version,
+                            const std::string& helpText, int& status);

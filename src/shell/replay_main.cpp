@@ -11,18 +11,10 @@
 
 int main(int argc, char** argv) {
     const ReplayOptions options = parseReplayOptions(std::vector<std::string>(argv + 1, argv + argc));
-    if (!options.error.empty()) {
-        std::fprintf(stderr, "%s\n", options.error.c_str());
-        return 2;
-    }
-    if (options.help) {
-        std::fputs(replayOptionsHelp().c_str(), stdout);
-        return 0;
-    }
-    if (options.version) {
-        std::printf("tumblewick-replay %s\n", GameVersion);
-        return 0;
-    }
+    int status = 0;
+    if (answeredWithoutPlaying("tumblewick-replay", options.error, options.help, options.version,
+                               replayOptionsHelp(), status))
+        return status;
     if (!findGameFolders()) return 1;
     const char* const path = options.script.c_str();
     std::ifstream in(path);
