@@ -50,6 +50,21 @@ TEST(Help, F1ShowsThePageAndAnyKeyTypedClosesIt) {
     }
 }
 
+TEST(Help, F1OnTheTitleShowsThePageAndThenTheTitleAgain) {
+    GameFolder folder;
+    EXPECT_EQ(runScript("wait 100\n"), 0);
+    const std::vector<uint32_t> title = headlessPresentedScreen().pixels;
+    EXPECT_EQ(runScript("wait 100\nhold f1 30\nwait 100\ntype x\nwait 100\n"), 0);
+    EXPECT_TRUE(headlessPresentedScreen().pixels == title) << "the title's page just as before";
+    EXPECT_EQ(GameState, StateTitle);
+    GameFolder again;
+    EXPECT_EQ(runScript("wait 100\nhold f1 30\nwait 100\n"), 0);
+    EXPECT_TRUE(helpShown());
+    // Space then starts a game as ever.
+    GameFolder play;
+    EXPECT_EQ(runScript("wait 100\nhold f1 30\nwait 100\ntype x\nwait 100\nhold space 30\nuntil town 200\n"), 0);
+}
+
 TEST(Help, TheReplayRunnerNeverShowsItAtTheStartNorWritesSettings) {
     GameFolder folder;
     EXPECT_EQ(runScript("wait 200\n"), 0);

@@ -128,6 +128,15 @@ TEST(Waits, SpaceOrEscapeDiscardsTypedKeysAndTheTitleWaitKeepsThem) {
     }
 }
 
+TEST(Waits, TitleWaitHandsBackF1WhenItGoesDown) {
+    openHeadlessScreen();
+    headlessPressKey(KeyF1);  // held from before: not a new press
+    Timeline t;
+    t.at(30, [] { headlessReleaseKey(KeyF1); }).at(60, [] { headlessPressKey(KeyF1); }).install();
+    EXPECT_EQ(waitTitleKey(), KeyF1);
+    EXPECT_EQ(headlessNowMs(), 60);
+}
+
 TEST(Waits, TitleWaitPrefersSpaceWhenBothAreReleasedInOnePoll) {
     openHeadlessScreen();
     headlessPressKey(KeySpace);

@@ -230,7 +230,9 @@ void showTitlePanel() {
     MessageLines[17] = "%--------------------";
     MessageLines[18] = minutesAndSeconds(BestTime);
     showMessages();
-    if (waitTitleKey() == KeySpace) startNewGame();
+    int key = waitTitleKey();
+    for (; key == KeyF1; key = waitTitleKey()) showHelpPage();
+    if (key == KeySpace) startNewGame();
     else QuitFlag = true;
 }
 

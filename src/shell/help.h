@@ -21,5 +21,6 @@ void startHelp();
 void showHelpWhenDue();
 // Every pass: F1 going down shows the help page.
 void checkHelpKey();
-// Draws the page over what the screen shows and waits for a typed key.
+// Draws the page over what the screen shows, waits for a typed key, then puts back the picture
+// it covered (on the title, the title's page).
 void showHelpPage();

@@ -21,6 +21,7 @@ constexpr int PlayfieldRows = 416;
 // the poll, pause included. The keys pressed during the wait are spent when it ends.
 int pollForRelease(bool returnAtOnce) {
     bool spaceSeen = false, escapeSeen = false;
+    bool helpHeld = returnAtOnce && keyDown(KeyF1);
     for (;;) {
         int ended = 0;
         if (keyDown(KeySpace)) spaceSeen = true;
@@ -32,6 +33,12 @@ int pollForRelease(bool returnAtOnce) {
         if (!keyDown(KeyEscape) && escapeSeen) {
             if (returnAtOnce) return KeyEscape;
             if (!ended) ended = KeyEscape;
+        }
+        // The title's wait also hands F1 back, for the help page, when it goes down.
+        if (returnAtOnce) {
+            const bool help = keyDown(KeyF1);
+            if (help && !helpHeld) return KeyF1;
+            helpHeld = help;
         }
         pause(10);
         if (ended) return ended;
