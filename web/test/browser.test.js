@@ -355,6 +355,36 @@ test('a best time kept in the page\'s storage shows on the title after a reload'
   await waitForPicture('title135', Whole, 'the title with a best time of 2 minutes 15 seconds');
 });
 
+test('the player\'s files are kept in the page: settings, the last session and the runs', { timeout: 120000 }, async () => {
+  // Put back into the game's folder on a visit; a name that is not one of them never is.
+  await page.evaluate(() => {
+    localStorage.setItem('tumblewick/runs/first.txt', 'a run\n');
+    localStorage.setItem('tumblewick/last-session.txt', 'keys\n');
+    localStorage.setItem('tumblewick/elsewhere.txt', 'not ours');
+    localStorage.setItem('tumblewick/runs/../escaped.txt', 'not ours');
+  });
+  await openPage();
+  await waitForPicture('title135', Whole, 'the title');
+  // The probe's files: 0 runs/first.txt, 1 last-session.txt, 2 elsewhere.txt, 3 escaped.txt,
+  // 4 runs/second.txt.
+  const size = (which) => page.evaluate((w) => Module._twProbeFileSize(w), which);
+  assert.equal(await size(0), 6);
+  assert.equal(await size(1), 5);
+  assert.equal(await size(2), -1);
+  assert.equal(await size(3), -1);
+  // Written by the game, a file reaches the storage, bytes as they are; removed, it leaves it.
+  await page.evaluate(() => Module._twProbeWriteFile(4, 0));
+  await waitUntil('runs/second.txt stored', () => localStorage.getItem('tumblewick/runs/second.txt') !== null);
+  assert.equal(await page.evaluate(() => localStorage.getItem('tumblewick/runs/second.txt')),
+               Buffer.from('caf\u00e9 \u0001\n', 'utf8').toString('latin1'));
+  await page.evaluate(() => Module._twProbeWriteFile(0, 1));
+  await waitUntil('runs/first.txt forgotten', () => localStorage.getItem('tumblewick/runs/first.txt') === null);
+  await page.evaluate(() => {
+    for (const key of ['runs/second.txt', 'last-session.txt', 'elsewhere.txt', 'runs/../escaped.txt'])
+      localStorage.removeItem('tumblewick/' + key);
+  });
+});
+
 test('the picture fills the page by whole numbers, centred, with sharp pixels', { timeout: 60000 }, async () => {
   for (const [width, height, scale] of [[800, 600, 1], [1400, 1100, 2], [2100, 1600, 3], [500, 400, 1]]) {
     await page.setViewport({ width, height });
