@@ -13,6 +13,7 @@ check() {  # check WANTED-STATUS WANTED-LINES PROGRAM ARGS...
         echo "FAILED: $* exited $status (wanted $want) with $count lines (wanted $lines):"
         printf '%s\n' "$out"
         failed=1
+        return 1
     fi
 }
 check 0 any "$game/tumblewick" --help
@@ -22,7 +23,11 @@ check 2 1 "$game/tumblewick" --scale 0
 check 0 any "$game/tumblewick-replay" --help
 check 0 1 "$game/tumblewick-replay" --version
 check 2 1 "$game/tumblewick-replay" --bogus
-# A data folder named that holds no data: one line naming it, exit 1, before any window.
+# A data folder named that holds no data: one line naming it, exit 1, before any window. One
+# that does is taken from anywhere: the game gets as far as the window (none here, one line).
 check 1 1 "$game/tumblewick" --data /nonexistent
+home=$(mktemp -d)
+(cd / && HOME=$home check 1 1 "$game/tumblewick" --data "$game") || failed=1
+rm -rf "$home"
 "$game/tumblewick" --version | grep -qx "tumblewick 0.4" || { echo "FAILED: --version"; failed=1; }
 exit $failed
