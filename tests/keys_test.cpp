@@ -5,6 +5,9 @@
 #include <string>
 
 #include "model/player.h"
+#include "mountain/mountain.h"
+#include "platform/headless.h"
+#include "shell/replay.h"
 #include "shell/game.h"
 #include "support.h"
 #include "ui/messages.h"
@@ -46,6 +49,33 @@ TEST(KeysActOnce, TheKeyThatClosesAPanelOrAnswersThePromptDoesNothingMore) {
         EXPECT_EQ(runScript(BelowOldman + c.keys + "type y\nwait 100\n"), 0) << c.what;
         EXPECT_EQ(talkedToOldman(), c.talked) << c.what;
         EXPECT_EQ(GameState == StateTitle, c.prompt) << c.what;
+    }
+}
+
+// The same beside Professor White, on the shipped mountain: Space alone opens his first talk;
+// after the task list it only closes the list.
+TEST(KeysActOnce, TThenSpaceBesideTheProfessorClosesTheListAndDoesNotTalk) {
+    for (bool list : {false, true}) {
+        GameFolder folder;
+        startUpWithTheFirstTaskDone();
+        loadMountainMap();
+        GameState = StateMountain;
+        placePlayer(40, 26, 5, 8);
+        clearMessages();
+        headlessSetClockHook([list] {
+            const int64_t now = headlessNowMs();
+            if (list && now == 100) pressReplayKeys({KeyT});
+            if (list && now == 150) releaseReplayKeys({KeyT});
+            if (now == 300) pressReplayKeys({KeySpace});
+            if (now == 350) releaseReplayKeys({KeySpace});
+            if (now >= 800) throw ProgramExit{0};
+        });
+        try {
+            for (;;) runPass();
+        } catch (const ProgramExit&) {
+        }
+        headlessSetClockHook(nullptr);
+        EXPECT_EQ(MessageLines[0].empty(), list) << (list ? "after the list" : "Space alone");
     }
 }
 
