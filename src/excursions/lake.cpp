@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
+#include "model/game_state.h"
 #include "model/inventory.h"
 #include "model/player.h"
 #include "platform/sound_bank.h"
-#include "shell/game.h"
 #include "ui/messages.h"
 
 int LakeMode = LakeFish;

@@ -18,11 +18,7 @@
 #include "town/walkers.h"
 #include "ui/messages.h"
 #include "ui/status_bar.h"
-
-int GameState = StateTitle;
-int BestTime = DefaultBestTime;
-double GameStartTime = 0;
-long LoopPasses = 0;
+#include "ui/task_list.h"
 
 const char* const WindowTitle = "Tumblewick [v0.4]";
 const char* const AuthorAddress = "https://tumblewick.example.org";

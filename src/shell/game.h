@@ -4,23 +4,8 @@
 
 #include <string>
 
-enum GameStateCode : int {
-    StateTitle = 0,
-    StateTown = 1,
-    StateMine = 2,
-    StateLake = 3,
-    StateForest = 4,
-    StateShop = 5,
-    StateMountain = 6,
-    StateFinished = 7,
-};
+#include "model/game_state.h"
 
-extern int GameState;
-extern int BestTime;          // whole seconds; 1200 unless save.dat says otherwise
-extern double GameStartTime;  // timer seconds when the current game began
-extern long LoopPasses;       // main-loop passes completed
-
-constexpr int DefaultBestTime = 1200;
 extern const char* const SaveFileName;
 extern const char* const WindowTitle;
 // The author's web address, shown on the title page and in its welcome line.
