@@ -19,3 +19,5 @@ extern double GameStartTime;  // timer seconds when the current game began
 extern long LoopPasses;       // main-loop passes completed
 
 constexpr int DefaultBestTime = 1200;
+
+constexpr int StateCount = 8;  // the codes above run 0 .. StateCount - 1

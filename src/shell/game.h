@@ -13,7 +13,8 @@ extern const char* const AuthorAddress;
 
 void startUp();
 // What an area does when the town has just handed over to it (the mine's hole has already
-// saved the town position): its map loaded, the player placed on its start.
+// saved the town position): the inventory kept where its row asks, its map loaded, the player
+// placed on its start. Nothing for the town and the pages.
 void enterArea(int state);
 // One pass of the loop; returns false once the player has left from the title.
 bool runPass();
@@ -26,5 +27,7 @@ void readBestTime();
 void writeBestTime();
 // "M minutes and S seconds" as the title and completion pages show it.
 std::string minutesAndSeconds(int seconds);
+// The title page: the town greyed behind it, then its panel, which starts a game on Space.
+void drawTitlePage();
 void showTitlePanel();
 void showCompletionPanel();

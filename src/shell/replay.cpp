@@ -15,6 +15,7 @@
 #include "model/tasks.h"
 #include "mountain/mountain.h"
 #include "platform/headless.h"
+#include "shell/areas.h"
 #include "shell/game.h"
 #include "ui/messages.h"
 
@@ -29,8 +30,6 @@ const KeyName KeyNames[] = {
     {"escape", KeyEscape, 27}, {"t", KeyT, 't'},        {"s", KeyS, 's'},          {"space", KeySpace, ' '},
     {"up", KeyUp, -1},         {"down", KeyDown, -1},   {"left", KeyLeft, -1},     {"right", KeyRight, -1},
 };
-
-const char* const StateNames[] = {"title", "town", "mine", "lake", "forest", "shop", "mountain", "finished"};
 
 bool parseKeys(const std::string& word, std::vector<int>& keys) {
     std::stringstream in(word);
@@ -56,12 +55,13 @@ bool parseCount(const std::string& word, int& value) {
 }
 
 bool parseState(const std::string& word, int& state) {
-    for (int i = 0; i < 8; ++i)
-        if (word == StateNames[i]) {
-            state = i;
+    // A state by its name in the table of areas, or by its code.
+    for (const AreaOps& area : AreaTable)
+        if (word == area.name) {
+            state = area.state;
             return true;
         }
-    return parseCount(word, state) && state <= 7;
+    return parseCount(word, state) && state < StateCount;
 }
 
 int typedCharacterOf(int scancode) {
