@@ -22,11 +22,13 @@ TEST(AreaTable, EveryStateCodeHasItsOwnRowWithTheOperationsTheLoopCalls) {
         EXPECT_NE(area->inputStep, nullptr);
         if (area->page || code == StateTown) {
             // Only the town hands over to areas, and only areas hand back to it.
+            EXPECT_EQ(area->loadMap, nullptr);
             EXPECT_EQ(area->enter, nullptr);
-            EXPECT_EQ(area->returnToTown, nullptr);
+            EXPECT_EQ(area->leave, nullptr);
+            EXPECT_EQ(area->placeInTown, nullptr);
         } else {
             EXPECT_NE(area->enter, nullptr);
-            EXPECT_NE(area->returnToTown, nullptr);
+            EXPECT_TRUE(area->leave || area->placeInTown) << "nothing puts the player back in the town";
         }
     }
     for (int code : {-1, StateCount, 99}) EXPECT_EQ(areaOf(code), nullptr) << code;

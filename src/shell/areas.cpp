@@ -14,105 +14,73 @@
 #include "ui/messages.h"
 
 // Rows in the order of their codes. Within a pass the loop calls draw, then inputStep, then
-// worldStep; a step that hands the town over to an area is followed by that area's enter in the
-// same pass, and a step that leads back to the town by the area's returnToTown.
+// worldStep; a step that hands the town over to an area is followed in the same pass by that
+// area's loadMap and enter, and a step that leads back to the town by its leave, the town's map
+// read again, and its placeInTown.
 const AreaOps AreaTable[StateCount] = {
     {
-        .state = StateTitle, .name = "title", .page = true, .drawsPlayer = false, .snapshotsInventory = false,
-        .loadArt = nullptr, .forget = nullptr, .enter = nullptr,
-        .draw = drawTitlePage, .inputStep = showTitlePanel, .worldStep = nullptr, .returnToTown = nullptr,
+        .state = StateTitle, .name = "title", .page = true,
+        .draw = drawTitlePage, .inputStep = showTitlePanel,
     },
     {
-        .state = StateTown, .name = "town", .page = false, .drawsPlayer = true, .snapshotsInventory = false,
+        .state = StateTown, .name = "town", .drawsPlayer = true,
         .loadArt = [] {
             loadWalkerArt();
             createTownImages();
             loadTownArt(1);
         },
-        .forget = nullptr, .enter = nullptr,
-        .draw = drawTown, .inputStep = updateTown, .worldStep = updateWalkers, .returnToTown = nullptr,
+        .draw = drawTown, .inputStep = updateTown, .worldStep = updateWalkers,
     },
     {
-        .state = StateMine, .name = "mine", .page = false, .drawsPlayer = true, .snapshotsInventory = true,
-        .loadArt = [] { loadMineArt(1); },
-        .forget = forgetMineDiamonds,
-        .enter = [] {
-            loadMineMap();
-            placeAtMineExit();
-        },
+        .state = StateMine, .name = "mine", .drawsPlayer = true, .snapshotsInventory = true,
+        .loadArt = [] { loadMineArt(1); }, .forget = forgetMineDiamonds,
+        // The town's hole has saved the town position; the mine climbs out onto the hole of the
+        // town screen it is under.
+        .loadMap = loadMineMap, .enter = placeAtMineExit,
         .draw = drawMine, .inputStep = handleMineInput, .worldStep = updateMine,
-        // The mine climbs out onto the hole it was entered by, found on the town's map.
-        .returnToTown = [] {
-            loadTownMap();
-            placeAtMineHole();
-        },
+        .placeInTown = placeAtMineHole,
     },
     {
-        .state = StateLake, .name = "lake", .page = false, .drawsPlayer = false, .snapshotsInventory = false,
+        .state = StateLake, .name = "lake",
         .loadArt = [] {
             createLakeImages();
             loadLakeArt();
         },
         .forget = forgetLakeCatch,
-        // The town's top screens lead to the jellyfish lake, those below to the fish lake.
+        // No map: the town's top screens lead to the jellyfish lake, those below to the fish lake.
         .enter = [] { setUpLake(Player.viewY == 0 ? LakeJellyfish : LakeFish); },
         .draw = drawLake, .inputStep = handleBoatInput, .worldStep = updateLake,
-        .returnToTown = [] {
-            returnFromLake();
-            loadTownMap();
-        },
+        .leave = returnFromLake,
     },
     {
-        .state = StateForest, .name = "forest", .page = false, .drawsPlayer = true, .snapshotsInventory = true,
-        .loadArt = [] { loadForestArt(1); },
-        .forget = forgetForestPickings,
-        .enter = [] {
-            loadForestMap();
-            enterForest();
-        },
+        .state = StateForest, .name = "forest", .drawsPlayer = true, .snapshotsInventory = true,
+        .loadArt = [] { loadForestArt(1); }, .forget = forgetForestPickings,
+        .loadMap = loadForestMap, .enter = enterForest,
         .draw = drawForest, .inputStep = handleForestInput, .worldStep = updateGhosts,
-        .returnToTown = [] {
-            returnFromForest();
-            loadTownMap();
-        },
+        .leave = returnFromForest,
     },
     {
-        .state = StateShop, .name = "shop", .page = false, .drawsPlayer = true, .snapshotsInventory = false,
+        .state = StateShop, .name = "shop", .drawsPlayer = true,
         .loadArt = [] {
             createShopImages();
             loadShopArt();
         },
-        .forget = nullptr,
-        .enter = [] {
-            loadShopMap();
-            enterShop();
-        },
-        .draw = drawShop, .inputStep = updateShopInput, .worldStep = nullptr,
-        .returnToTown = [] {
-            returnFromShop();
-            loadTownMap();
-        },
+        .loadMap = loadShopMap, .enter = enterShop,
+        .draw = drawShop, .inputStep = updateShopInput,
+        .leave = returnFromShop,
     },
     {
-        .state = StateMountain, .name = "mountain", .page = false, .drawsPlayer = true, .snapshotsInventory = false,
+        .state = StateMountain, .name = "mountain", .drawsPlayer = true,
         .loadArt = [] {
             createMountainImages();
             loadMountainArt();
         },
-        .forget = nullptr,
-        .enter = [] {
-            loadMountainMap();
-            enterMountain();
-        },
+        .loadMap = loadMountainMap, .enter = enterMountain,
         .draw = drawMountain, .inputStep = updateMountainInput, .worldStep = updateMonsters,
-        .returnToTown = [] {
-            returnFromMountain();
-            loadTownMap();
-        },
+        .leave = returnFromMountain,
     },
     {
-        .state = StateFinished, .name = "finished", .page = true, .drawsPlayer = true, .snapshotsInventory = false,
-        .loadArt = nullptr, .forget = nullptr, .enter = nullptr,
+        .state = StateFinished, .name = "finished", .page = true, .drawsPlayer = true,
         // The completion page lies over the greyed cave where the last stone was placed.
         .draw = [] {
             drawMountain();
@@ -122,7 +90,6 @@ const AreaOps AreaTable[StateCount] = {
             showCompletionPanel();
             GameState = StateTitle;
         },
-        .worldStep = nullptr, .returnToTown = nullptr,
     },
 };
 

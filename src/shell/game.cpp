@@ -42,8 +42,11 @@ void updateActiveArea() {
     if (area->worldStep) area->worldStep();
     if (area->state == StateTown) {
         enterArea(GameState);
-    } else if (GameState == StateTown && area->returnToTown) {
-        area->returnToTown();
+    } else if (GameState == StateTown && area->enter) {
+        // Every area the town hands over to hands back to it.
+        if (area->leave) area->leave();
+        loadTownMap();
+        if (area->placeInTown) area->placeInTown();
         lockScreen();
         drawTown();
         unlockScreen();
@@ -70,6 +73,7 @@ void enterArea(int state) {
     const AreaOps* area = areaOf(state);
     if (!area || !area->enter) return;
     if (area->snapshotsInventory) snapshotInventory();
+    if (area->loadMap) area->loadMap();
     area->enter();
 }
 
