@@ -1,5 +1,5 @@
-// The main loop and the game states: start-up, one pass of the loop, the title and completion
-// pages, the global keys and the best time on record.
+// The main loop: start-up, one pass of the loop over the table of areas (shell/areas.h), the
+// title and completion pages, the global keys and the best time on record.
 #pragma once
 
 #include <string>
@@ -27,7 +27,8 @@ void readBestTime();
 void writeBestTime();
 // "M minutes and S seconds" as the title and completion pages show it.
 std::string minutesAndSeconds(int seconds);
-// The title page: the town greyed behind it, then its panel, which starts a game on Space.
+// The title page's picture: the town greyed, and the welcome line. showTitlePanel then puts the
+// panel over it and waits: Space starts a game, Escape leaves.
 void drawTitlePage();
 void showTitlePanel();
 void showCompletionPanel();
