@@ -234,7 +234,7 @@ std::string feedReplay(const uint8_t* data, size_t size) {
                 if (s.character < 32 || s.character > 126) return "a typed character that is not printable";
                 break;
             case ReplayStep::Until:
-                if (s.state < 0 || s.state >= StateCount) return "an until with a state the game does not have";
+                if (s.state < 0 || s.state > 7) return "an until with a state the game does not have";
                 break;
             case ReplayStep::Shot:
                 s.path = "fuzz-shot.bmp";  // never where the script says: this is a fuzzer's script

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shell/areas.h"
+#include "shell/replay.h"
 
 namespace {
 
@@ -34,6 +35,17 @@ TEST(AreaTable, EveryStateCodeHasItsOwnRowWithTheOperationsTheLoopCalls) {
     for (int code : {-1, StateCount, 99}) EXPECT_EQ(areaOf(code), nullptr) << code;
     EXPECT_EQ(areaNamed("cellar"), nullptr);
     EXPECT_EQ(areaNamed(""), nullptr);
+}
+
+// Replay scripts name the states as the table does.
+TEST(AreaTable, ReplayScriptsNameEveryStateByItsRowsName) {
+    for (const AreaOps& area : AreaTable) {
+        ReplayScript script;
+        std::string error;
+        ASSERT_TRUE(parseReplay(std::string("until ") + area.name + " 10\n", script, error)) << area.name << ": " << error;
+        ASSERT_EQ(script.steps.size(), 1u);
+        EXPECT_EQ(script.steps[0].state, area.state) << area.name;
+    }
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include "model/tasks.h"
 #include "mountain/mountain.h"
 #include "platform/headless.h"
-#include "shell/areas.h"
 #include "shell/game.h"
 #include "ui/messages.h"
 
@@ -30,6 +29,8 @@ const KeyName KeyNames[] = {
     {"escape", KeyEscape, 27}, {"t", KeyT, 't'},        {"s", KeyS, 's'},          {"space", KeySpace, ' '},
     {"up", KeyUp, -1},         {"down", KeyDown, -1},   {"left", KeyLeft, -1},     {"right", KeyRight, -1},
 };
+
+const char* const StateNames[] = {"title", "town", "mine", "lake", "forest", "shop", "mountain", "finished"};
 
 bool parseKeys(const std::string& word, std::vector<int>& keys) {
     std::stringstream in(word);
@@ -55,13 +56,12 @@ bool parseCount(const std::string& word, int& value) {
 }
 
 bool parseState(const std::string& word, int& state) {
-    // A state by its name in the table of areas, or by its code.
-    for (const AreaOps& area : AreaTable)
-        if (word == area.name) {
-            state = area.state;
+    for (int i = 0; i < 8; ++i)
+        if (word == StateNames[i]) {
+            state = i;
             return true;
         }
-    return parseCount(word, state) && state < StateCount;
+    return parseCount(word, state) && state <= 7;
 }
 
 int typedCharacterOf(int scancode) {
