@@ -24,7 +24,8 @@ int BestTime = DefaultBestTime;
 double GameStartTime = 0;
 long LoopPasses = 0;
 
-const char* const WindowTitle = "Tumblewick [v0.4]";
+// TW_VERSION is the release, set once in CMakeLists.txt: the title, the welcome line and the package.
+const char* const WindowTitle = "Tumblewick [v" TW_VERSION "]";
 const char* const AuthorAddress = "https://tumblewick.example.org";
 
 namespace {
@@ -82,7 +83,7 @@ void drawActiveArea() {
             loadTownMap();
             drawTown();
             greyPlayfield();
-            StatusLine = std::string("#Welcome to 'Tumblewick' (v0.4) by Quorrel [") + AuthorAddress + "]";
+            StatusLine = std::string("#Welcome to 'Tumblewick' (v" TW_VERSION ") by Quorrel [") + AuthorAddress + "]";
             break;
         case StateTown: drawTown(); break;
         case StateMine: drawMine(); break;
