@@ -67,7 +67,7 @@ run: configure
 
 # The Debian package, $(BUILD)/tumblewick_<version>_<arch>.deb (dist/package.cmake).
 deb: configure deb-deps
-	cmake --build $(BUILD) -j $(JOBS) --target tumblewick tumblewick-replay icons man_pages deb_changelog
+	cmake --build $(BUILD) -j $(JOBS) --target deb_contents
 	cd $(BUILD) && cpack -G DEB
 
 # The web version takes the game's data and generated font from the native build.

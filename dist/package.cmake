@@ -39,6 +39,9 @@ monsters on the way. The best completion time is kept between games.
 .
 Played from the keyboard or a gamepad. The package also holds
 tumblewick-replay, which plays the game from a script without a window.")
-# `make deb` builds what the package holds itself, so packaging builds nothing more (no tests).
+# Everything the package holds; `make deb` builds this alone, and packaging builds nothing more
+# (no tests, no benchmarks).
+add_custom_target(deb_contents)
+add_dependencies(deb_contents tumblewick tumblewick-replay game_data icons man_pages deb_changelog)
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 include(CPack)
