@@ -48,8 +48,6 @@ stray=$(cd "$root" && find . ! -type d | sed 's|^\./||' |
 
 play_installed "$game" "$root/usr/games/tumblewick-replay" "$root/usr/share/tumblewick" "$scratch"
 
-# lintian warns when run as root; its own verdict is every other line.
-lintian "$deb" >"$scratch/lintian.txt" 2>&1 || true
-grep -v 'running with root privileges' "$scratch/lintian.txt" | grep -E '^[EW]: ' &&
-  { echo "lintian finds the above"; exit 1; }
+lintian --fail-on error,warning "$deb" >"$scratch/lintian.txt" 2>&1 ||
+  { cat "$scratch/lintian.txt"; echo "lintian fails the package"; exit 1; }
 echo "deb check passed"
