@@ -24,7 +24,7 @@ int BestTime = DefaultBestTime;
 double GameStartTime = 0;
 long LoopPasses = 0;
 
-// TW_VERSION is the release, set once in CMakeLists.txt: the title, the welcome line and the package.
+// TW_VERSION, the release, is set once in CMakeLists.txt for the game and its package alike.
 const char* const WindowTitle = "Tumblewick [v" TW_VERSION "]";
 const char* const AuthorAddress = "https://tumblewick.example.org";
 
