@@ -1,8 +1,8 @@
 #!/bin/sh
 # The Debian package as dpkg would install it: built by CPack from this build into a scratch
 # folder, unpacked with `dpkg -x` into a scratch root, every file where Debian keeps it and
-# nothing elsewhere, the installed replay runner played from another folder, and lintian's
-# verdict: no error and no warning.
+# nothing elsewhere, the installed replay runner played and the installed game started from
+# another folder, and lintian's verdict: no error and no warning.
 # Usage: deb_check.sh BUILD_DIR GAME_DIR VERSION SOURCE_DIR
 set -eu
 . "$(dirname "$0")/installed_game.sh"
@@ -47,6 +47,12 @@ stray=$(cd "$root" && find . ! -type d | sed 's|^\./||' |
 [ -z "$stray" ] || { echo "outside Debian's places:"; echo "$stray"; exit 1; }
 
 play_installed "$game" "$root/usr/games/tumblewick-replay" "$root/usr/share/tumblewick" "$scratch"
+# The game itself, started with no display, stops at the window; before that it has found its
+# data beside /usr/games and, as an installed game, made its own folder under XDG_DATA_HOME.
+(cd "$scratch/elsewhere" && env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME="$scratch/xdg" \
+  SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy timeout 20 "$root/usr/games/tumblewick" 2>"$scratch/game.err") || true
+[ -d "$scratch/xdg/tumblewick" ] ||
+  { cat "$scratch/game.err"; echo "the installed game did not take itself for installed"; exit 1; }
 
 lintian --fail-on error,warning "$deb" >"$scratch/lintian.txt" 2>&1 ||
   { cat "$scratch/lintian.txt"; echo "lintian fails the package"; exit 1; }
