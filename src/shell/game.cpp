@@ -15,7 +15,8 @@
 #include "ui/status_bar.h"
 #include "ui/task_list.h"
 
-const char* const WindowTitle = "Tumblewick [v0.4]";
+// TW_VERSION, the release, is set once in CMakeLists.txt for the game and its package alike.
+const char* const WindowTitle = "Tumblewick [v" TW_VERSION "]";
 const char* const AuthorAddress = "https://tumblewick.example.org";
 
 namespace {
@@ -81,7 +82,7 @@ void drawTitlePage() {
     loadTownMap();
     drawTown();
     greyPlayfield();
-    StatusLine = std::string("#Welcome to 'Tumblewick' (v0.4) by Quorrel [") + AuthorAddress + "]";
+    StatusLine = std::string("#Welcome to 'Tumblewick' (v" TW_VERSION ") by Quorrel [") + AuthorAddress + "]";
 }
 
 std::string minutesAndSeconds(int seconds) {
