@@ -72,7 +72,7 @@ bool loadBmp(Image& image, const std::string& path) {
     return true;
 }
 
-bool saveImageBmp(const Image& image, const std::string& path) {
+bool saveImageBmp(const Image& image, const std::string& path, std::string* reason) {
     const uint32_t rowBytes = bmpRowBytes24(image.width);
     std::vector<uint8_t> b;
     b.reserve(54 + rowBytes * static_cast<size_t>(image.height));
@@ -86,11 +86,16 @@ bool saveImageBmp(const Image& image, const std::string& path) {
         }
         for (uint32_t pad = static_cast<uint32_t>(image.width) * 3; pad < rowBytes; ++pad) b.push_back(0);
     }
-    BinaryFile f;
-    if (!openForWriting(f, path)) return false;
-    bool ok = writeBytes(f, b.data(), b.size());
-    closeFile(f);
-    return ok;
+    // Never through a link in its place, and never half-written.
+    std::string why;
+    if (writeFileAtomically(path, b.data(), b.size(), &why)) return true;
+    if (reason) *reason = why;
+    return false;
 }
 
-bool saveScreenshot(const std::string& path) { return saveImageBmp(presentedPicture(), path); }
+bool saveScreenshot(const std::string& path) {
+    std::string why;
+    if (saveImageBmp(presentedPicture(), path, &why)) return true;
+    warnAboutFile(path, "the screenshot cannot be written: " + why);
+    return false;
+}
