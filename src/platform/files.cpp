@@ -247,8 +247,9 @@ std::set<std::string> Warned;  // the files already warned about in this run
 void forgetFileWarnings() { Warned.clear(); }
 
 void warnAboutFile(const std::string& path, const std::string& why) {
-    if (!Warned.insert(path).second) return;
-    std::fprintf(stderr, "tumblewick: %s: %s\n", path.c_str(), why.c_str());
+    const std::string shown = dataPath(path);
+    if (!Warned.insert(shown).second) return;
+    std::fprintf(stderr, "tumblewick: %s: %s\n", shown.c_str(), why.c_str());
 }
 
 std::string localPath(const std::string& path) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,32 @@ extern Image Screen;
 
 void createImage(Image& image, int width, int height, uint32_t fill);
 
-// Loads a 24- or 32-bit uncompressed BMP (bottom-up or top-down) whose size equals the image's.
-// A missing, truncated, malformed or differently sized file leaves the image untouched.
+// Loads a BMP whose size equals the image's, in any of the layouts paint programs write: 1-,
+// 4- and 8-bit palettes (run-length compressed too), 16, 24 and 32 bits (bit fields too),
+// bottom-up or top-down, behind any of the usual headers. A missing, truncated, malformed or
+// differently sized file leaves the image untouched, after one warning naming the file.
 bool loadBmp(Image& image, const std::string& path);
+
+// The one BMP decoder, shared by pictures and maps. parseBmpHeader reads what the header says
+// (false, why set, for what is not a BMP this game reads); decodeBmpPixels hands each pixel, in
+// the file's order, to visit(x, y, 0xRRGGBB) with (0, 0) the picture's top-left, and returns
+// whether the file held every pixel (a short file stops where it ends). With fillSkipped, the
+// pixels a run-length file leaves out are visited with its first palette colour.
+struct BmpHeader {
+    int64_t width = 0, height = 0;  // height as the picture stands, whichever way it is stored
+    bool topDown = false;
+    int bits = 0;
+    uint32_t compression = 0;
+    uint64_t dataOffset = 0, rowBytes = 0;
+    uint32_t masks[3] = {0, 0, 0};  // red, green, blue, for 16- and 32-bit pixels
+    std::vector<uint32_t> palette;  // 0xRRGGBB
+};
+using BmpPixel = std::function<void(int x, int y, uint32_t rgb)>;
+bool parseBmpHeader(const std::vector<uint8_t>& bytes, BmpHeader& header, std::string& why);
+bool decodeBmpPixels(const std::vector<uint8_t>& bytes, const BmpHeader& header, bool fillSkipped, const BmpPixel& visit);
+// A BMP file of the game's data: its header and no more of it than the header says the picture
+// takes (at most 64 MB). False, why set, when it cannot be opened or read.
+bool readBmpFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& why);
 
 // Reads pixel (x, y); outside the image reads as 0.
 uint32_t pixelAt(const Image& image, int x, int y);
@@ -136,8 +160,8 @@ struct FileLock {
 };
 bool lockFile(FileLock& lock, const std::string& path, std::string& why);
 void unlockFile(FileLock& lock);
-// One line on stderr about a file of the game that is missing or cannot be used: the path and
-// why, said once per path in a run.
+// One line on stderr about a file of the game that is missing or cannot be used: the path (a
+// relative one as found in the data folder) and why, said once per file in a run.
 void warnAboutFile(const std::string& path, const std::string& why);
 // A system error as a few plain words ("the disk is full").
 std::string plainReason(int error);

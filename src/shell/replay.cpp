@@ -154,6 +154,13 @@ struct Runner {
 
 }  // namespace
 
+bool readReplayFile(const std::string& path, std::string& text, std::string& why) {
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(path, LargestScript, bytes, why)) return false;
+    text.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
 bool parseReplay(const std::string& text, ReplayScript& script, std::string& error) {
     script.steps.clear();
     std::stringstream in(text);

@@ -19,6 +19,10 @@ struct ReplayScript {
     std::vector<ReplayStep> steps;
 };
 
+// The text of a script file, a regular file of at most LargestScript bytes; otherwise false with
+// why ("it is a folder, not a file").
+constexpr size_t LargestScript = 8u * 1024 * 1024;
+bool readReplayFile(const std::string& path, std::string& text, std::string& why);
 // Parses a script; on a malformed line returns false with "line N: why" in error.
 bool parseReplay(const std::string& text, ReplayScript& script, std::string& error);
 // Runs the game under the script until the script ends (status 0), the game ends by itself
