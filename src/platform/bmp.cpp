@@ -188,7 +188,10 @@ bool parseBmpHeader(const std::vector<uint8_t>& b, BmpHeader& h, std::string& wh
     }
     if (paletted) {
         const uint32_t most = 1u << bits;
-        const uint32_t entries = coloursUsed == 0 || coloursUsed > most ? most : coloursUsed;
+        uint32_t entries = coloursUsed == 0 || coloursUsed > most ? most : coloursUsed;
+        // The oldest header gives no count: the palette is what lies before the pixels.
+        if (infoSize == 12 && h.dataOffset > after && (h.dataOffset - after) / paletteEntry < entries)
+            entries = static_cast<uint32_t>((h.dataOffset - after) / paletteEntry);
         if (b.size() < after + entries * paletteEntry || (h.dataOffset && h.dataOffset < after + entries * paletteEntry)) {
             why = "its palette is cut short";
             return false;
