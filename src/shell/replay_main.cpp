@@ -13,12 +13,12 @@ int main(int argc, char** argv) {
     if (!findGameFolders()) return 1;
     std::string text, error;
     if (!readReplayFile(argv[1], text, error)) {
-        std::fprintf(stderr, "replay: cannot read %s: %s\n", argv[1], error.c_str());
+        std::fprintf(stderr, "replay: cannot read %s: %s\n", shownText(argv[1]).c_str(), error.c_str());
         return 2;
     }
     ReplayScript script;
     if (!parseReplay(text, script, error)) {
-        std::fprintf(stderr, "replay: %s: %s\n", argv[1], error.c_str());
+        std::fprintf(stderr, "replay: %s: %s\n", shownText(argv[1]).c_str(), error.c_str());
         return 2;
     }
     return runReplay(script);
