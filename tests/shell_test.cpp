@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -134,6 +135,30 @@ TEST(BestTime, TwoGamesOnOneFolderKeepTheBetterTime) {
                     entry.path().filename() == "gfx" || entry.path().filename() == "maps" ||
                     entry.path().filename() == "wav")
             << entry.path();
+}
+
+// Two games finishing again and again at the same moments, each believing the best on record is
+// the default: however their writes interleave, save.dat ends with the better of all their times
+// and is never anything but four bytes.
+TEST(BestTime, TwoGamesWritingAtOnceNeverLoseTheBetterTime) {
+    GameFolder folder;
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    const int first = other == 0 ? 1000 : 999;  // the other game finishes in even times, this one in odd
+    for (int seconds = first; seconds > 300; seconds -= 2) {
+        BestTime = DefaultBestTime;
+        recordBestTime(seconds);
+        const std::string now = readFileText("save.dat");
+        if (now.size() != 4) {
+            if (other == 0) _exit(1);
+            ADD_FAILURE() << "save.dat held " << now.size() << " bytes";
+        }
+    }
+    if (other == 0) _exit(0);
+    int status = 0;
+    waitpid(other, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readFileText("save.dat"), std::string("\x2d\x01\x00\x00", 4)) << "301 s, the best of both";
 }
 
 TEST(BestTime, ASaveFileThatCannotBeReadIsLeftAloneAndThePageSaysSo) {

@@ -330,6 +330,14 @@ test('a best time kept in the page\'s storage shows on the title after a reload'
   assert.equal(await page.evaluate(() => Module._twProbeBestTime()), 120);
   assert.equal(await page.evaluate(() => Module._twProbeRecordBestTime(100)), 1);
   assert.equal(await page.evaluate((key) => localStorage.getItem(key), 'tumblewick/save.dat'), '64000000');
+  // Storage that refuses (full, or forbidden): the new best is said not to be kept.
+  await page.evaluate(() => {
+    window.twSetItem = Storage.prototype.setItem;
+    Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); };
+  });
+  assert.equal(await page.evaluate(() => Module._twProbeRecordBestTime(90)), 2);
+  await page.evaluate(() => { Storage.prototype.setItem = window.twSetItem; });
+  assert.equal(await page.evaluate((key) => localStorage.getItem(key), 'tumblewick/save.dat'), '64000000');
 });
 
 test('the picture fills the page by whole numbers, centred, with sharp pixels', { timeout: 60000 }, async () => {
