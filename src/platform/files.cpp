@@ -53,11 +53,10 @@ bool failOpen(BinaryFile& file, int error) {
 }
 }  // namespace
 
-bool openExactForReading(BinaryFile& file, const std::string& path) {
-    file = BinaryFile{};
-    // Without waiting: a FIFO opened for reading would wait for a writer for ever.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return failOpen(file, errno);
+namespace {
+// Takes over a descriptor opened without waiting, when it is a regular file: it is put back to
+// ordinary (blocking) reads and writes, which a regular file never waits on anyway.
+bool adopt(BinaryFile& file, int fd, const char* mode) {
     struct stat st;
     if (fstat(fd, &st) != 0) {
         const int error = errno;
@@ -69,10 +68,9 @@ bool openExactForReading(BinaryFile& file, const std::string& path) {
         file.why = kindOf(st.st_mode);
         return false;
     }
-    // A regular file never blocks; reads go on as usual.
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    file.handle = fdopen(fd, "rb");
+    file.handle = fdopen(fd, mode);
     if (!file.handle) {
         const int error = errno;
         close(fd);
@@ -81,28 +79,30 @@ bool openExactForReading(BinaryFile& file, const std::string& path) {
     file.size = static_cast<long long>(st.st_size);
     return true;
 }
+}  // namespace
+
+bool openExactForReading(BinaryFile& file, const std::string& path) {
+    file = BinaryFile{};
+    // Without waiting: a FIFO opened for reading would wait for a writer for ever.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return failOpen(file, errno);
+    return adopt(file, fd, "rb");
+}
 
 bool openForReading(BinaryFile& file, const std::string& path) { return openExactForReading(file, dataPath(path)); }
 
 bool openForWriting(BinaryFile& file, const std::string& path) {
     file = BinaryFile{};
-    // Never through a link, and never into a FIFO or a device.
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    // Never through a link, and never into a FIFO or a device; emptied only once it is a file.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
     if (fd < 0) return failOpen(file, errno);
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        file.why = "it is not a regular file";
-        close(fd);
-        return false;
-    }
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    file.handle = fdopen(fd, "wb");
-    if (!file.handle) {
+    if (!adopt(file, fd, "wb")) return false;
+    if (ftruncate(fileno(file.handle), 0) != 0) {
         const int error = errno;
-        close(fd);
+        closeFile(file);
         return failOpen(file, error);
     }
+    file.size = 0;
     return true;
 }
 
