@@ -174,7 +174,7 @@ TEST(BestTime, ASaveFileThatCannotBeReadIsLeftAloneAndThePageSaysSo) {
         {"a link to /dev/zero", [] { fs::create_symlink("/dev/zero", "save.dat"); },
          "It could not be saved: save.dat cannot be read."},
         {"a lock file that is a folder", [] { fs::create_directories("save.dat.lock/x"); },
-         "It could not be saved: save.dat cannot be locked: it is a folder."},
+         "It could not be saved: its lock file is a folder."},
     };
     for (const auto& c : cases) {
         fs::remove_all("save.dat");

@@ -213,7 +213,10 @@ bool lockFile(FileLock& lock, const std::string& path, std::string& why) {
     const std::string name = path + ".lock";
     const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
     if (fd < 0) {
-        why = plainReason(errno);
+        // A folder that takes no new file says why itself; anything else is the lock file's fault.
+        const int error = errno;
+        const bool folder = error == EROFS || error == ENOSPC || error == EDQUOT || error == EACCES || error == EPERM;
+        why = folder ? plainReason(error) : "its lock file " + (error == EISDIR ? "is a folder" : "cannot be opened: " + plainReason(error));
         return false;
     }
 #ifndef __EMSCRIPTEN__

@@ -154,7 +154,8 @@ bool readWholeFile(const std::string& path, size_t largest, std::vector<uint8_t>
 // given) says why in a few plain words ("the disk is full").
 bool writeFileAtomically(const std::string& path, const void* bytes, size_t count, std::string* why = nullptr);
 // A lock on path + ".lock", held against every other game for a read followed by a write of
-// the file. Waits a few seconds at most for another game to let go; false (why set) otherwise.
+// the file. Waits a few seconds at most for another game to let go; false otherwise, with why
+// ("another game kept it locked", "the disk is read-only", "its lock file is a folder").
 struct FileLock {
     int descriptor = -1;
 };

@@ -85,12 +85,14 @@ BestTimeRecord recordBestTime(int seconds) {
     } else {
         stored = StoredUnreadable;
     }
-    if (seconds < BestTime) {
+    // No game is done in no time: a time of zero could never be beaten and would read back as
+    // damage, so it is never taken for a best.
+    if (seconds > 0 && seconds < BestTime) {
         BestTime = seconds;
         record.newBest = true;
         // Only a save.dat that is not there may be made; one that cannot be read is left alone.
         if (stored == StoredUnreadable) {
-            record.why = "save.dat " + (lock.descriptor < 0 ? "cannot be locked: " + why : "cannot be read");
+            record.why = lock.descriptor < 0 ? why : "save.dat cannot be read";
         } else if (writeStoredBest(seconds, why)) {
             record.saved = true;
         } else {
