@@ -224,6 +224,7 @@ TEST(WindowBackend, SamplesAreReadByTheGameAndOnlyPlainFilesReachSdlMixer) {
     std::ofstream(folder + "/quiet.wav", std::ios::binary) << wav;
     ASSERT_EQ(mkfifo((folder + "/fifo.wav").c_str(), 0644), 0);
     fs::create_symlink("/dev/zero", folder + "/zero.wav");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);  // a device that plays into nothing, on every machine
     soundInit(44100, 8, 0);
     alarm(60);  // a load that waited on the FIFO would never return
     EXPECT_EQ(soundLoadSample(folder + "/fifo.wav"), 0);
