@@ -239,6 +239,13 @@ TEST(BmpVariants, EveryLayoutAPaintProgramWritesGivesTheSamePictureAndTheSameMap
     EXPECT_EQ(readBack(TwoColours, makeBmp(TwoColours, OneBit)), "") << OneBit.what;
 }
 
+TEST(BmpVariants, APaletteShorterThanItsDepthWithNoCountIsWhatLiesBeforeThePixels) {
+    GameFolder folder;
+    std::string file = makeBmp(Colours, Layouts[14]);  // 8-bit, eight colours, their count given
+    for (int i = 46; i < 50; ++i) file[i] = 0;         // the count left out: 256 would be assumed
+    EXPECT_EQ(readBack(Colours, file), "");
+}
+
 TEST(BmpVariants, TheShippedTownMapSavedWithALongerHeaderIsTheSameTown) {
     GameFolder folder;
     // The shipped map as the asset compiler writes it, and the same rows behind the 124-byte
@@ -271,6 +278,9 @@ TEST(BmpVariants, WhatStillCannotBeReadIsNamedWithWhyAndLeavesTheFillColour) {
     GameFolder folder;
     const std::string good = makeBmp(Colours, Layouts[0]);
     std::string twoPlanes = good, jpeg = good, tooWide = good, badOffset = good;
+    // An 8-bit picture whose pixels start right behind the header: no room for its palette.
+    std::string noPalette = makeBmp(Colours, Layouts[14]);
+    noPalette[10] = 54;
     twoPlanes[28] = 2;       // two bits a pixel: no paint program writes that
     jpeg[30] = 4;            // JPEG inside a BMP
     tooWide[14] = 77;        // a header of a size no BMP has
@@ -285,6 +295,7 @@ TEST(BmpVariants, WhatStillCannotBeReadIsNamedWithWhyAndLeavesTheFillColour) {
         {"an unknown header", tooWide, "its header is of a kind this game does not read (77 bytes)"},
         {"pixels inside the header", badOffset, "its pixels start at byte 20, inside its header"},
         {"not a BMP", "GIF89a" + good.substr(6), "it is not a BMP file"},
+        {"no room for the palette", noPalette, "its palette is missing or cut short"},
         {"cut short", good.substr(0, good.size() - 7), "its pixels are cut short"},
     };
     for (const auto& c : cases) {

@@ -189,11 +189,12 @@ bool parseBmpHeader(const std::vector<uint8_t>& b, BmpHeader& h, std::string& wh
     if (paletted) {
         const uint32_t most = 1u << bits;
         uint32_t entries = coloursUsed == 0 || coloursUsed > most ? most : coloursUsed;
-        // The oldest header gives no count: the palette is what lies before the pixels.
-        if (infoSize == 12 && h.dataOffset > after && (h.dataOffset - after) / paletteEntry < entries)
+        // The oldest header gives no count, and some writers leave the count at 0 with a short
+        // palette: the palette is what lies before the pixels.
+        if (h.dataOffset >= after && (h.dataOffset - after) / paletteEntry < entries)
             entries = static_cast<uint32_t>((h.dataOffset - after) / paletteEntry);
-        if (b.size() < after + entries * paletteEntry || (h.dataOffset && h.dataOffset < after + entries * paletteEntry)) {
-            why = "its palette is cut short";
+        if (entries == 0 || b.size() < after + entries * paletteEntry) {
+            why = "its palette is missing or cut short";
             return false;
         }
         for (uint32_t i = 0; i < entries; ++i) {
