@@ -161,6 +161,34 @@ TEST(BestTime, TwoGamesWritingAtOnceNeverLoseTheBetterTime) {
     EXPECT_EQ(readFileText("save.dat"), std::string("\x2d\x01\x00\x00", 4)) << "301 s, the best of both";
 }
 
+// A game killed at any moment while it writes save.dat leaves the old best time or the new one,
+// four bytes either way, never an empty or half-written file.
+TEST(BestTime, AGameKilledWhileSavingLeavesTheOldOrTheNewTime) {
+    GameFolder folder;
+    writeFileBytes("save.dat", std::string("\x10\x27\x00\x00", 4));  // 10000 s
+    uint32_t seed = 12345;
+    for (int kill = 0; kill < 60; ++kill) {
+        const pid_t writer = fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            for (int seconds = 9999;; --seconds) {
+                BestTime = DefaultBestTime * 10;
+                recordBestTime(seconds > 0 ? seconds : 9999);
+            }
+        }
+        seed = seed * 1103515245u + 12345u;
+        usleep(200 + (seed >> 16) % 3000);  // somewhere in the middle of a write
+        ::kill(writer, SIGKILL);
+        waitpid(writer, nullptr, 0);
+        const std::string now = readFileText("save.dat");
+        ASSERT_EQ(now.size(), 4u) << "after kill " << kill;
+        const int32_t best = static_cast<uint8_t>(now[0]) | static_cast<uint8_t>(now[1]) << 8 |
+                             static_cast<uint8_t>(now[2]) << 16 | static_cast<uint8_t>(now[3]) << 24;
+        ASSERT_GT(best, 0) << "after kill " << kill;
+        ASSERT_LE(best, 10000) << "after kill " << kill;
+    }
+}
+
 TEST(BestTime, ASaveFileThatCannotBeReadIsLeftAloneAndThePageSaysSo) {
     GameFolder folder;
     namespace fs = std::filesystem;
