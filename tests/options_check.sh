@@ -29,5 +29,5 @@ check 1 1 "$game/tumblewick" --data /nonexistent
 home=$(mktemp -d)
 (cd / && HOME=$home check 1 1 "$game/tumblewick" --data "$game") || failed=1
 rm -rf "$home"
-"$game/tumblewick" --version | grep -qx "tumblewick 0.4" || { echo "FAILED: --version"; failed=1; }
+"$game/tumblewick" --version | grep -qx "tumblewick [0-9][0-9.]*" || { echo "FAILED: --version"; failed=1; }
 exit $failed

@@ -238,8 +238,12 @@ var TW = (Module.tw = (function () {
       }
       try {
         const store = storage();
-        if (store) store.setItem(StoragePrefix + name, text);
-      } catch (e) {}
+        if (!store) return 0;
+        store.setItem(StoragePrefix + name, text);
+        return 1;
+      } catch (e) {
+        return 0;  // storage refused or full: the game says the file could not be kept
+      }
     },
 
     forgetFile(name) {

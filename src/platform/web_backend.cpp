@@ -39,8 +39,8 @@ EM_JS(int, twKeptNames, (char* out, int capacity), {
 EM_JS(int, twStoredSize, (const char* name), { return TW.storedSize(UTF8ToString(name)); });
 EM_JS(int, twStoredFile, (const char* name, uint8_t* out, int capacity),
       { return TW.storedFile(UTF8ToString(name), out, capacity); });
-EM_JS(void, twStoreFile, (const char* name, const uint8_t* bytes, int count),
-      { TW.storeFile(UTF8ToString(name), bytes, count); });
+EM_JS(int, twStoreFile, (const char* name, const uint8_t* bytes, int count),
+      { return TW.storeFile(UTF8ToString(name), bytes, count); });
 EM_JS(void, twForgetFile, (const char* name), { TW.forgetFile(UTF8ToString(name)); });
 EM_JS(void, twOfferDownload, (const char* name, const uint8_t* bytes, int count),
       { TW.offerDownload(UTF8ToString(name), bytes, count); });
@@ -127,6 +127,13 @@ bool keptName(const std::string& name) {
     return true;
 }
 
+// The kept file a path of the save folder names, or "" when it names none.
+std::string keptNameOf(const std::string& path) {
+    const std::string folder = savePath("");
+    const std::string name = !folder.empty() && path.rfind(folder, 0) == 0 ? path.substr(folder.size()) : path;
+    return keptName(name) ? name : "";
+}
+
 // The kept files the game's folder holds now.
 std::vector<std::string> keptFilesPresent() {
     std::vector<std::string> names(std::begin(KeptFiles), std::end(KeptFiles));
@@ -138,6 +145,22 @@ std::vector<std::string> keptFilesPresent() {
         closedir(folder);
     }
     return names;
+}
+
+bool Restoring = false;  // a kept file is being put back from the page's storage, not rewritten
+
+// Puts one kept file back from the page's storage, when it holds one.
+void restoreKeptFile(const std::string& name) {
+    const int size = twStoredSize(name.c_str());
+    if (size < 0 || static_cast<size_t>(size) > LargestKeptFile) return;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size) + 1);
+    const int count = twStoredFile(name.c_str(), bytes.data(), size);
+    if (count < 0) return;
+    if (name.find('/') != std::string::npos) mkdir(savePath(KeptFolder).c_str(), 0755);
+    Restoring = true;
+    writeFileAtomically(savePath(name), bytes.data(), static_cast<size_t>(count));
+    Restoring = false;
+    Marks[name] = markOf(savePath(name));
 }
 
 void restoreKeptFiles() {
@@ -154,30 +177,25 @@ void restoreKeptFiles() {
         if (end == std::string::npos) end = names.size();
         const std::string name = names.substr(start, end - start);
         start = end + 1;
-        if (!keptName(name)) continue;
-        const int size = twStoredSize(name.c_str());
-        if (size < 0 || static_cast<size_t>(size) > LargestKeptFile) continue;
-        std::vector<uint8_t> bytes(static_cast<size_t>(size) + 1);
-        const int count = twStoredFile(name.c_str(), bytes.data(), size);
-        if (count < 0) continue;
-        if (name.find('/') != std::string::npos) mkdir(savePath(KeptFolder).c_str(), 0755);
-        writeFileAtomically(savePath(name), bytes.data(), static_cast<size_t>(count));
+        if (keptName(name)) restoreKeptFile(name);
     }
     for (const std::string& name : keptFilesPresent()) Marks[name] = markOf(savePath(name));
 }
 
-// Every kept file rewritten since it was last stored is stored again; one the game removed is
-// forgotten by the page too.
+// Stores one kept file as it is now; false when the page's storage refused it.
+bool storeKeptFile(const std::string& name) {
+    const FileMark now = markOf(savePath(name));
+    Marks[name] = now;
+    std::vector<uint8_t> bytes;
+    if (!now.exists || !readWhole(savePath(name), bytes, LargestKeptFile)) return true;
+    return twStoreFile(name.c_str(), bytes.data(), static_cast<int>(bytes.size())) != 0;
+}
+
+// Every kept file rewritten since it was last stored is stored again (the game's own writes
+// are stored at once; this catches any other); one the game removed is forgotten by the page.
 void storeKeptFilesIfRewritten() {
-    for (const std::string& name : keptFilesPresent()) {
-        const FileMark now = markOf(savePath(name));
-        FileMark& last = Marks[name];
-        if (sameMark(now, last)) continue;
-        last = now;
-        std::vector<uint8_t> bytes;
-        if (now.exists && readWhole(savePath(name), bytes, LargestKeptFile))
-            twStoreFile(name.c_str(), bytes.data(), static_cast<int>(bytes.size()));
-    }
+    for (const std::string& name : keptFilesPresent())
+        if (!sameMark(markOf(savePath(name)), Marks[name])) storeKeptFile(name);
     for (auto it = Marks.begin(); it != Marks.end();) {
         if (it->second.exists && !markOf(savePath(it->first)).exists) {
             twForgetFile(it->first.c_str());
@@ -299,6 +317,22 @@ double backendTimerSeconds() { return twNowMs() / 1000.0; }
 // and the page offers to play again. The game never resumes, so nothing of it runs from here on.
 // The player's files stay in the page's own folder, which the page's storage keeps.
 std::string backendUserFolder() { return ""; }
+bool backendKeepsFilesInWorkingFolder() { return true; }
+
+// Another tab may have stored a better time (or other settings) since this one started: the
+// game reads what the page's storage holds now before it compares, and stores what it writes
+// at once.
+void backendRefreshFile(const std::string& path) {
+    const std::string name = keptNameOf(path);
+    if (!name.empty()) restoreKeptFile(name);
+}
+
+bool backendKeepFile(const std::string& path, std::string* why) {
+    const std::string name = keptNameOf(path);
+    if (name.empty() || Restoring || storeKeptFile(name)) return true;
+    if (why) *why = "the browser refused to store it";
+    return false;
+}
 
 void endProgram(int status) {
     beforeYield();
@@ -312,7 +346,7 @@ void soundInit(int, int channels, int) { twSoundInit(channels); }
 
 int soundLoadSample(const std::string& path) {
     std::vector<uint8_t> bytes;
-    if (!readWhole(localPath(path).c_str(), bytes, 16u * 1024 * 1024) || bytes.empty()) return 0;
+    if (!readSampleFile(path, bytes) || bytes.empty()) return 0;
     return twSoundAdd(bytes.data(), static_cast<int>(bytes.size()));
 }
 

@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-const char* const GameVersion = "0.4";
+// TW_VERSION, the release, is set once in CMakeLists.txt.
+const char* const GameVersion = TW_VERSION;
 
 namespace {
 constexpr int LargestScale = 8;

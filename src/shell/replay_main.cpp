@@ -1,7 +1,5 @@
 // tumblewick-replay SCRIPT: runs the game on the headless backend under a replay script.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,18 +14,15 @@ int main(int argc, char** argv) {
                                replayOptionsHelp(), status))
         return status;
     if (!findGameFolders()) return 1;
-    const char* const path = options.script.c_str();
-    std::ifstream in(path);
-    if (!in) {
-        std::fprintf(stderr, "replay: cannot read %s\n", path);
+    const std::string& path = options.script;
+    std::string text, error;
+    if (!readReplayFile(path, text, error)) {
+        std::fprintf(stderr, "replay: cannot read %s: %s\n", shownText(path).c_str(), error.c_str());
         return 2;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     ReplayScript script;
-    std::string error;
-    if (!parseReplay(text.str(), script, error)) {
-        std::fprintf(stderr, "replay: %s: %s\n", path, error.c_str());
+    if (!parseReplay(text, script, error)) {
+        std::fprintf(stderr, "replay: %s: %s\n", shownText(path).c_str(), error.c_str());
         return 2;
     }
     return runReplay(script);
