@@ -291,7 +291,11 @@ test('T shows the task list while it is held, and its repeats do not close it', 
   } finally {
     await page.keyboard.up('t');
   }
-  await page.keyboard.press('x');  // any key typed closes the list
+  // Any key typed closes the list, and passes run again. A key pressed while the list is still
+  // up would be the list's, so the next test waits for that.
+  const closedFrom = (await probe()).passes;
+  await page.keyboard.press('x');
+  await waitUntil('the list closed', (p) => Module._twProbePasses() > p + 2, closedFrom);
 });
 
 test('S held offers the picture once, as a download, screen.bmp', { timeout: 60000 }, async () => {
@@ -381,7 +385,7 @@ test('the player\'s files are kept in the page: settings, the last session and t
     localStorage.setItem('tumblewick/runs/../escaped.txt', 'not ours');
   });
   await openPage();
-  await waitForPicture('title135', Whole, 'the title');
+  await waitUntil('the title shown', () => Module.tw.figures.pictures > 0 && Module._twProbeGameState() === 0);
   // The probe's files: 0 runs/first.txt, 1 last-session.txt, 2 elsewhere.txt, 3 escaped.txt,
   // 4 runs/second.txt.
   const size = (which) => page.evaluate((w) => Module._twProbeFileSize(w), which);
