@@ -409,9 +409,8 @@ TEST(ShippedMountainClimb, APlayerCanClimbPastTheMonstersToTheProfessorTwiceInAR
     c.waitFor(41, 64, -1);
     c.walk(KeyUp, 1);
     c.walk(KeyRight, 6);
-    c.walk(KeyUp, 2);
-    c.waitFor(38, 70, -1);
-    c.walk(KeyUp, 1);
+    c.walk(KeyUp, 3);  // onto the ledge of row 38, out of its monster's reach
+    c.waitFor(38, 74, 1);
     c.walk(KeyRight, 4);
     c.walk(KeyUp, 2);
     c.waitFor(34, 74, 1);
