@@ -107,6 +107,32 @@ TEST(ShippedMine, SeventyDiamondsOrMoreCanBeReachedFromTheExits) {
     EXPECT_GE(pagesWithDiamonds, 5);
 }
 
+// Spikes roam only open tunnel. Every spike's tunnel lies within its own page, away from the
+// page's left column and top row, where a spike is not drawn: no spike comes at the player from
+// a page he cannot see, and none is ever unseen on the page he is on.
+TEST(ShippedMine, EverySpikeKeepsToATunnelInsideItsPageWhereItIsAlwaysSeen) {
+    GameFolder folder;
+    createGrid(TownGrid, 65, 65);
+    forgetMineDiamonds();
+    for (Spike& s : SpikeTable) s = Spike{};
+    loadMineMap();
+    int spikes = 0;
+    for (const Spike& s : SpikeTable) {
+        if (!s.active) continue;
+        ++spikes;
+        const int page = s.x / 20 + 3 * (s.y / 13);
+        const auto tunnel = reachable({s.x, s.y}, MineColumns, MineRows, [](int c, int r) {
+            return gridCell(TownGrid, c, r).kind == MineEmpty && !gridCell(TownGrid, c, r).solid;
+        });
+        for (auto [c, r] : tunnel) {
+            EXPECT_EQ(c / 20 + 3 * (r / 13), page) << "the spike from " << s.x << "," << s.y << " reaches " << c << "," << r;
+            EXPECT_TRUE(c % 20 != 0 && r % 13 != 0) << "the spike from " << s.x << "," << s.y << " rests unseen at " << c
+                                                    << "," << r;
+        }
+    }
+    EXPECT_GT(spikes, 0);
+}
+
 // A greedy newcomer: from the hole he climbed down, he walks to the nearest diamond he can reach
 // without ever standing under a boulder or stepping into a spike's tunnel, and he sees only the
 // page he is on. When his page has no such diamond left he crosses into the nearest page he has

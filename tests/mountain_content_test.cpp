@@ -191,6 +191,8 @@ TEST_F(ShippedMountain, MonstersKeepToTheirScreensOutOfRockAndTheNativesAwayFrom
             ASSERT_EQ(ahead / 20 + 4 * (s.y / 13), starts[i].screen) << "monster " << i;
             ASSERT_EQ(mountain(s.x, s.y).solid | mountain(ahead, s.y).solid, 0) << "monster " << i << " in rock";
             ASSERT_GT(32 * (s.x - s.x / 20 * 20) + s.offsetX, 0) << "monster " << i << " on a screen's left edge";
+            // Nor on a screen's top row, where it would touch but not be drawn.
+            ASSERT_GT(32 * (s.y % 13) + s.offsetY, 0) << "monster " << i << " on a screen's top row";
             if (s.x < 20 && s.y < 13) {
                 // After the ending the player stands at (5, 8) of the other world for one update.
                 ASSERT_GT(std::abs(32 * (s.y - 8) + s.offsetY), 31) << "native " << i;
