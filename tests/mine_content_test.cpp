@@ -34,12 +34,17 @@ std::set<Cell> cellsOfKind(int kind) {
     return found;
 }
 
-TEST(ShippedMine, ItLoadsClosedAllRoundWithNoMoreSpikesThanTheTableHolds) {
-    GameFolder folder;
+// The shipped mine as a first visit finds it: every diamond there, every spike at its start.
+void loadFreshMine() {
     createGrid(TownGrid, 65, 65);
     forgetMineDiamonds();
     for (Spike& s : SpikeTable) s = Spike{};
     loadMineMap();
+}
+
+TEST(ShippedMine, ItLoadsClosedAllRoundWithNoMoreSpikesThanTheTableHolds) {
+    GameFolder folder;
+    loadFreshMine();
     for (int c = 0; c < MineColumns; ++c) {
         EXPECT_EQ(gridCell(TownGrid, c, 0).solid, 1) << "top edge at " << c;
         EXPECT_EQ(gridCell(TownGrid, c, MineRows - 1).solid, 1) << "bottom edge at " << c;
@@ -112,10 +117,7 @@ TEST(ShippedMine, SeventyDiamondsOrMoreCanBeReachedFromTheExits) {
 // a page he cannot see, and none is ever unseen on the page he is on.
 TEST(ShippedMine, EverySpikeKeepsToATunnelInsideItsPageWhereItIsAlwaysSeen) {
     GameFolder folder;
-    createGrid(TownGrid, 65, 65);
-    forgetMineDiamonds();
-    for (Spike& s : SpikeTable) s = Spike{};
-    loadMineMap();
+    loadFreshMine();
     int spikes = 0;
     for (const Spike& s : SpikeTable) {
         if (!s.active) continue;
