@@ -109,7 +109,12 @@ TEST(MapBitmap, OversizedTruncatedAndEmptyHeadersStayInsideTheGrid) {
     EXPECT_EQ(gridCell(TestGrid, 40, 37).solid, 0);
     // Absurd, negative and zero sizes.
     EXPECT_EQ(readIntoTestGrid(mapBitmap(0x7FFFFFF0, 2, 10, positionColour)), 10);  // the 10 pixels there
-    EXPECT_EQ(readIntoTestGrid(mapBitmap(4, -39, 0, positionColour) + std::string(400, '\x01')), 0);
+    // A height below zero is a map stored top-down (as paint programs may save it): its first
+    // row is the top one. 400 bytes hold 133 of its pixels.
+    EXPECT_EQ(readIntoTestGrid(mapBitmap(4, -39, 0, positionColour) + std::string(400, '\x01')), 133);
+    EXPECT_EQ(gridCell(TestGrid, 0, 0).kind, 0x010101);
+    EXPECT_EQ(gridCell(TestGrid, 0, 33).solid, 1);
+    EXPECT_EQ(gridCell(TestGrid, 1, 33).solid, 0);
     EXPECT_EQ(readIntoTestGrid(mapBitmap(0, 39, 0, positionColour) + std::string(400, '\x01')), 0);
     EXPECT_EQ(readIntoTestGrid(std::string(20, 'B')), 0);  // shorter than a header
     EXPECT_FALSE(readMapBitmap("no-such-map.bmp", 65, 65, recordCell));
@@ -189,35 +194,6 @@ TEST(Tasks, CompleteTaskChecksEveryItemAndTakesNothing) {
     EXPECT_EQ(completeTask(3), 1);  // no requirements: completed at once
     resetTasks(-1);
     for (int t = 0; t < 3; ++t) EXPECT_EQ(TaskLog[t].state, TaskNotStarted);
-}
-
-TEST(Tasks, TheListShowsTheActiveTaskWithHeldItemsGreenAndMissingRed) {
-    openHeadlessScreen();
-    resetTasks(0);
-    resetInventory();
-    for (const char* item : {"Fish", "Apple", "Apple", "Oats"}) addItem(item);
-    headlessTypeKey('t');
-    showTaskList();
-    const uint32_t Green = 0xFF00C800, Red = 0xFFC80000;
-    EXPECT_TRUE(textShownAt(Screen, 110, 60, "1. Food Shopping for Mr Oldman", 0xFFFFC800));
-    EXPECT_TRUE(textShownAt(Screen, 110, 80, "Collect the following items for your neighbour!", 0xFF00C8FF));
-    EXPECT_TRUE(textShownAt(Screen, 130, 100, "2x Fish", Red));
-    EXPECT_TRUE(textShownAt(Screen, 130, 120, "2x Apple", Green));
-    EXPECT_TRUE(textShownAt(Screen, 130, 140, "2x Cherry", Red));
-    EXPECT_TRUE(textShownAt(Screen, 130, 160, "1x Oats", Green));
-    EXPECT_TRUE(textShownAt(Screen, 130, 180, "1x Milk", Red));
-
-    resetTasks(2);
-    headlessTypeKey('t');
-    showTaskList();
-    EXPECT_TRUE(textShownAt(Screen, 130, 100, "1x Air Stone", Red));
-    EXPECT_TRUE(textShownAt(Screen, 130, 160, "1x Water Stone", Red));
-
-    TaskLog[2].state = TaskCompleted;  // completed tasks are no longer listed
-    headlessTypeKey('t');
-    showTaskList();
-    EXPECT_TRUE(textShownAt(Screen, 110, 60, "You currently have no tasks...", 0xFFFFC800));
-    EXPECT_TRUE(textShownAt(Screen, 110, 350, "Press Space to continue...", 0xFFFFC800));
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "model/game_state.h"
 #include "model/grid.h"
 #include "model/inventory.h"
 #include "model/player.h"
 #include "platform/sound_bank.h"
-#include "shell/game.h"
 #include "ui/messages.h"
 
 Image ShopImages[ShopImageCount];
@@ -76,6 +76,7 @@ void loadShopMap() {
     BinaryFile probe;
     if (!openForReading(probe, "maps/shop.bmp")) {
         // Without its map the shop shows the panel as it stands and keeps its last layout.
+        warnAboutFile("maps/shop.bmp", "no map: " + probe.why);
         showMessagesAndWait();
         return;
     }

@@ -1,7 +1,6 @@
 // tumblewick-replay SCRIPT: runs the game on the headless backend under a replay script.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <string>
 
 #include "platform/platform.h"
 #include "shell/replay.h"
@@ -12,17 +11,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!findGameFolders()) return 1;
-    std::ifstream in(argv[1]);
-    if (!in) {
-        std::fprintf(stderr, "replay: cannot read %s\n", argv[1]);
+    std::string text, error;
+    if (!readReplayFile(argv[1], text, error)) {
+        std::fprintf(stderr, "replay: cannot read %s: %s\n", shownText(argv[1]).c_str(), error.c_str());
         return 2;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     ReplayScript script;
-    std::string error;
-    if (!parseReplay(text.str(), script, error)) {
-        std::fprintf(stderr, "replay: %s: %s\n", argv[1], error.c_str());
+    if (!parseReplay(text, script, error)) {
+        std::fprintf(stderr, "replay: %s: %s\n", shownText(argv[1]).c_str(), error.c_str());
         return 2;
     }
     return runReplay(script);
