@@ -11,6 +11,7 @@ var TW = (Module.tw = (function () {
   const SetOne = {
     Escape: 1, KeyT: 20, KeyS: 31, Space: 57,
     ArrowUp: 72, ArrowLeft: 75, ArrowRight: 77, ArrowDown: 80,
+    F2: 60,  // the run timer: the page's key, not the game's
   };
   // Keys that type a character without being a printable one.
   const TypedControl = { Escape: 27, Enter: 13, Backspace: 8, Tab: 9 };

@@ -18,6 +18,7 @@ list(FILTER WEB_SOURCES EXCLUDE REGEX "_backend\\.cpp$")
 add_executable(tumblewick
   ${WEB_SOURCES} src/platform/web_backend.cpp
   src/shell/game.cpp src/shell/save_file.cpp src/shell/main.cpp
+  src/shell/key_names.cpp src/shell/run_timer.cpp src/shell/session_record.cpp src/shell/settings.cpp
   ${TW_NATIVE_BUILD}/generated/font_glyphs.cpp
   web/probe.cpp)
 target_include_directories(tumblewick PRIVATE src)

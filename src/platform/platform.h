@@ -81,6 +81,7 @@ enum KeyCode : int {
     KeyLeft = 75,
     KeyRight = 77,
     KeyDown = 80,
+    KeyF2 = 60,  // the run timer: the window's key, never the game's (see pressConvenienceKey)
 };
 constexpr int KeyCount = 128;
 bool keyDown(int scancode);
@@ -93,6 +94,28 @@ void pauseUntilKeyTyped();   // returns once a key is queued; the key stays queu
 // Time. pause() waits as exactly as the platform allows; the timer reads seconds.
 void pause(int milliseconds);
 double timerSeconds();
+
+// ---------------------------------------------------------------------------------------------
+// The session's keys, kept as the game met them (key_record.cpp). Game time is the sum of the
+// pauses asked for so far. While keys are kept, the timer reads game time plus an offset that
+// is set again from the real clock (and kept as a clock event) wherever the two part.
+enum KeptKind : int { KeptDown, KeptUp, KeptTyped, KeptLetGo, KeptClock, KeptConvenience };
+struct KeptKeyEvent {
+    int64_t timeMs;  // game time
+    int kind;
+    int64_t value;   // scancode, character code, or the timer's reading in microseconds
+};
+int64_t gameTimeMs();
+void keepKeyEvents(bool keep);  // starts (or stops) keeping, with an empty list
+bool keepingKeyEvents();
+const std::vector<KeptKeyEvent>& keptKeyEvents();
+// The timer as the run timer shows it: as timerSeconds(), but set again from the real clock
+// only once it has moved a twentieth of a second away.
+double runTimerSeconds();
+// Keys that belong to the player's conveniences, not to the game (F2): the backends hand them
+// to the handler at the end of a pause, and they are kept with the other keys.
+void setConvenienceKeyHandler(void (*handler)(int scancode));
+void pressConvenienceKey(int scancode);
 
 // Uniform in [0, 1), from a fixed seed: every run draws the same sequence.
 double randomUnit();

@@ -1,6 +1,7 @@
 // What the shared platform code and the two backends say to each other; not for game code.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Key events from the backend: a press marks the key down until its release, and also until the
@@ -10,6 +11,17 @@ void clearAllKeys();
 void queueTypedKey(int code);
 // True while the game waits for a typed key (the quit prompt, the task list).
 bool typedKeyWanted();
+
+// Key events as the window or the page gathers them, applied at the end of the next pause
+// (applyGatheredKeys), where a replay applies its commands (key_record.cpp).
+void gatherKeyEvent(int scancode, bool down);
+void gatherTypedKey(int code);
+void gatherLetGo();  // focus lost: every key up, unread presses forgotten
+void gatherConvenienceKey(int scancode);
+void applyGatheredKeys();
+void advanceGameTime(int milliseconds);
+void noteKeyEvent(int kind, int64_t value);
+void resetKeyRecord();  // headless reset: game time 0, nothing gathered or kept
 
 // Backend hooks.
 void pumpEvents();                 // gathers pending window events (nothing headless)

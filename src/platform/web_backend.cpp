@@ -189,11 +189,16 @@ void pumpEvents() {
                         ShotWanted = true;
                         std::remove(ShotName);
                     }
-                    recordKeyEvent(value, true);
+                    // The run timer's key is the page's, never the game's.
+                    if (value == KeyF2) gatherConvenienceKey(KeyF2);
+                    else gatherKeyEvent(value, true);
                     break;
-                case EventKeyUp: recordKeyEvent(value, false); break;
-                case EventTyped: queueTypedKey(value); break;
-                case EventReleaseAll: clearAllKeys(); break;
+                // Gathered now, met by the game at the end of its next pause (key_record.cpp).
+                case EventKeyUp:
+                    if (value != KeyF2) gatherKeyEvent(value, false);
+                    break;
+                case EventTyped: gatherTypedKey(value); break;
+                case EventReleaseAll: gatherLetGo(); break;
                 default: break;
             }
         }

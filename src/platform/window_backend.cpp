@@ -122,9 +122,9 @@ int PadHolds[KeyCount];
 void padHold(int key, bool down) {
     if (key <= 0 || key >= KeyCount) return;
     if (down) {
-        if (PadHolds[key]++ == 0) recordKeyEvent(key, true);
+        if (PadHolds[key]++ == 0) gatherKeyEvent(key, true);
     } else if (PadHolds[key] > 0 && --PadHolds[key] == 0) {
-        recordKeyEvent(key, false);
+        gatherKeyEvent(key, false);
     }
 }
 
@@ -193,7 +193,7 @@ void padButton(const SDL_ControllerButtonEvent& e, bool down) {
     const PadAction action = padAction(button, typedKeyWanted());
     held = action.key;
     padHold(held, true);
-    if (action.typed >= 0) queueTypedKey(action.typed);
+    if (action.typed >= 0) gatherTypedKey(action.typed);
 }
 
 void padStick(const SDL_ControllerAxisEvent& e) {
@@ -291,7 +291,7 @@ void pumpEvents() {
                 std::exit(0);
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                    clearAllKeys();
+                    gatherLetGo();
                     forgetPadHolds();
                 }
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
@@ -304,17 +304,23 @@ void pumpEvents() {
                     if (!e.key.repeat) toggleFullscreen();
                     break;
                 }
-                if (!e.key.repeat) recordKeyEvent(setOneScancode(e.key.keysym.scancode), true);
+                // So does the run timer's.
+                if (e.key.keysym.sym == SDLK_F2) {
+                    if (!e.key.repeat) gatherConvenienceKey(KeyF2);
+                    break;
+                }
+                // Gathered now, met by the game at the end of its next pause (key_record.cpp).
+                if (!e.key.repeat) gatherKeyEvent(setOneScancode(e.key.keysym.scancode), true);
                 int typed = typedCodeOf(e.key.keysym.sym);
-                if (typed >= 0) queueTypedKey(typed);
+                if (typed >= 0) gatherTypedKey(typed);
                 break;
             }
             case SDL_KEYUP:
-                recordKeyEvent(setOneScancode(e.key.keysym.scancode), false);
+                gatherKeyEvent(setOneScancode(e.key.keysym.scancode), false);
                 break;
             case SDL_TEXTINPUT:
                 for (const char* c = e.text.text; *c; ++c)
-                    if (static_cast<unsigned char>(*c) < 128) queueTypedKey(static_cast<unsigned char>(*c));
+                    if (static_cast<unsigned char>(*c) < 128) gatherTypedKey(static_cast<unsigned char>(*c));
                 break;
             case SDL_CONTROLLERDEVICEADDED: addPad(e.cdevice.which); break;
             case SDL_CONTROLLERDEVICEREMOVED: removePad(e.cdevice.which); break;

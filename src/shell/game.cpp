@@ -14,6 +14,8 @@
 #include "mountain/mountain.h"
 #include "platform/platform.h"
 #include "platform/sound_bank.h"
+#include "shell/run_timer.h"
+#include "shell/session_record.h"
 #include "town/town.h"
 #include "town/walkers.h"
 #include "ui/messages.h"
@@ -42,6 +44,7 @@ void startNewGame() {
     forgetLakeCatch();
     GameState = StateTown;
     GameStartTime = timerSeconds();
+    sessionRunStarted();
 }
 
 // What happens when the player comes back to the town from an area.
@@ -214,7 +217,9 @@ void showTitlePanel() {
 }
 
 void showCompletionPanel() {
-    const int elapsed = static_cast<int>(std::floor(timerSeconds() - GameStartTime));
+    const double took = timerSeconds() - GameStartTime;
+    const int elapsed = static_cast<int>(std::floor(took));
+    sessionRunFinished(took);
     clearMessages();
     MessageLines[0] = "WELL DONE!";
     MessageLines[1] = "%==========";
@@ -262,6 +267,7 @@ void startUp() {
     createMountainImages();
     loadMountainArt();
     loadTownMap();
+    sessionStartedUp();
 }
 
 bool runPass() {
@@ -270,11 +276,13 @@ bool runPass() {
     drawActiveArea();
     if (GameState != StateTitle && GameState != StateLake) drawPlayer();
     drawStatusBar();
+    drawRunTimer();
     unlockScreen();
     updateActiveArea();
     quitPrompt();
     if (keyDown(KeyT)) showTaskList();
     if (keyDown(KeyS)) saveScreenshot(savePath("screen.bmp"));
+    sessionPassEnded();
     pause(10);
     ++LoopPasses;
     return !QuitFlag;

@@ -16,19 +16,12 @@
 #include "mountain/mountain.h"
 #include "platform/headless.h"
 #include "shell/game.h"
+#include "shell/key_names.h"
+#include "shell/run_timer.h"
+#include "shell/session_record.h"
 #include "ui/messages.h"
 
 namespace {
-
-struct KeyName {
-    const char* name;
-    int scancode;
-    int typed;  // the character a real keyboard types with it, or -1
-};
-const KeyName KeyNames[] = {
-    {"escape", KeyEscape, 27}, {"t", KeyT, 't'},        {"s", KeyS, 's'},          {"space", KeySpace, ' '},
-    {"up", KeyUp, -1},         {"down", KeyDown, -1},   {"left", KeyLeft, -1},     {"right", KeyRight, -1},
-};
 
 const char* const StateNames[] = {"title", "town", "mine", "lake", "forest", "shop", "mountain", "finished"};
 
@@ -37,8 +30,8 @@ bool parseKeys(const std::string& word, std::vector<int>& keys) {
     std::string name;
     while (std::getline(in, name, '+')) {
         bool known = false;
-        for (const KeyName& k : KeyNames)
-            if (name == k.name) {
+        for (int i = 0; i < KeyNameCount; ++i)
+            if (const KeyName& k = KeyNames[i]; name == k.name) {
                 keys.push_back(k.scancode);
                 known = true;
             }
@@ -55,6 +48,15 @@ bool parseCount(const std::string& word, int& value) {
     return true;
 }
 
+// A count of up to 18 digits (the clock's microseconds).
+bool parseLong(const std::string& word, long long& value) {
+    if (word.empty() || word.size() > 18) return false;
+    for (char c : word)
+        if (c < '0' || c > '9') return false;
+    value = std::atoll(word.c_str());
+    return true;
+}
+
 bool parseState(const std::string& word, int& state) {
     for (int i = 0; i < 8; ++i)
         if (word == StateNames[i]) {
@@ -64,22 +66,23 @@ bool parseState(const std::string& word, int& state) {
     return parseCount(word, state) && state <= 7;
 }
 
-int typedCharacterOf(int scancode) {
-    for (const KeyName& k : KeyNames)
-        if (k.scancode == scancode) return k.typed;
-    return -1;
-}
-
-void pressKeys(const std::vector<int>& keys) {
+// A key goes down, typing its character too unless `quietly`; the run timer's key is handed to
+// the player's conveniences, as the window does.
+void pressKeys(const std::vector<int>& keys, bool quietly = false) {
     for (int k : keys) {
+        if (k == KeyF2) {
+            pressConvenienceKey(k);
+            continue;
+        }
         headlessPressKey(k);
         int typed = typedCharacterOf(k);
-        if (typed >= 0) headlessTypeKey(typed);
+        if (typed >= 0 && !quietly) headlessTypeKey(typed);
     }
 }
 
 void releaseKeys(const std::vector<int>& keys) {
-    for (int k : keys) headlessReleaseKey(k);
+    for (int k : keys)
+        if (k != KeyF2) headlessReleaseKey(k);
 }
 
 std::string jsonString(const std::string& text) {
@@ -134,6 +137,15 @@ struct Runner {
                 case ReplayStep::Press: pressKeys(s.keys); break;
                 case ReplayStep::Release: releaseKeys(s.keys); break;
                 case ReplayStep::Type: headlessTypeKey(s.character); break;
+                case ReplayStep::Down: pressKeys(s.keys, true); break;
+                case ReplayStep::LetGo: headlessLetGo(); break;
+                case ReplayStep::Clock: headlessSetClock(s.value); break;
+                case ReplayStep::Best:
+                    BestTime = static_cast<int>(s.value);
+                    writeBestTime();
+                    forgetBestSplits();
+                    break;
+                case ReplayStep::Split: setBestSplit(s.path, s.value); break;
                 case ReplayStep::Shot:
                     if (!saveImageBmp(headlessPresentedScreen(), s.path))
                         std::fprintf(stderr, "replay: line %d: cannot write %s\n", s.line, s.path.c_str());
@@ -198,6 +210,21 @@ bool parseReplay(const std::string& text, ReplayScript& script, std::string& err
             step.kind = ReplayStep::Press;
         } else if (verb == "release" && w.size() == 2 && parseKeys(w[1], step.keys)) {
             step.kind = ReplayStep::Release;
+        } else if (verb == "down" && w.size() == 2 && parseKeys(w[1], step.keys)) {
+            step.kind = ReplayStep::Down;
+        } else if (verb == "typecode" && w.size() == 2 && parseCount(w[1], step.character) && step.character >= 1 &&
+                   step.character <= 127) {
+            step.kind = ReplayStep::Type;
+        } else if (verb == "letgo" && w.size() == 1) {
+            step.kind = ReplayStep::LetGo;
+        } else if (verb == "clock" && w.size() == 2 && parseLong(w[1], step.value)) {
+            step.kind = ReplayStep::Clock;
+        } else if (verb == "best" && w.size() == 2 && parseCount(w[1], step.character)) {
+            step.kind = ReplayStep::Best;
+            step.value = step.character;
+        } else if (verb == "split" && w.size() == 3 && parseLong(w[2], step.value)) {
+            step.kind = ReplayStep::Split;
+            step.path = w[1];
         } else if ((verb == "shot" || verb == "dump") && w.size() == 2) {
             step.kind = verb == "shot" ? ReplayStep::Shot : ReplayStep::Dump;
             step.path = w[1];
@@ -349,14 +376,19 @@ std::string dumpStateJson() {
 void pressReplayKeys(const std::vector<int>& keys) { pressKeys(keys); }
 void releaseReplayKeys(const std::vector<int>& keys) { releaseKeys(keys); }
 
-std::string replayKeyName(int scancode) {
-    for (const KeyName& k : KeyNames)
-        if (k.scancode == scancode) return k.name;
-    return "";
+std::string replayKeyName(int scancode) { return keyNameOf(scancode); }
+
+namespace {
+void showOrHideRunTimer(int scancode) {
+    if (scancode == KeyF2) toggleRunTimer();
 }
+}  // namespace
 
 int runReplay(const ReplayScript& script) {
     headlessReset();
+    // The conveniences as a game starts with them off: timer hidden, no best run to compare with.
+    resetRunTimer();
+    setConvenienceKeyHandler(showOrHideRunTimer);
     headlessKeepPresentedCopy(false);  // the script looks only between passes
     Runner runner{script.steps};
     headlessSetClockHook([&runner] { runner.advance(); });
@@ -368,5 +400,6 @@ int runReplay(const ReplayScript& script) {
         status = exit.status;
     }
     headlessSetClockHook(nullptr);
+    sessionEnded();
     return status;
 }
