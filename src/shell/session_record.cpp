@@ -201,6 +201,11 @@ void startSessionRecord(bool writesLastSession) {
 
 bool sessionRecordKept() { return Kept; }
 
+void stopSessionRecord() {
+    Kept = WritesLastSession = false;
+    keepKeyEvents(false);
+}
+
 void sessionStartedUp() {
     if (!Kept) return;
     HeadBest = BestTime;

@@ -14,6 +14,8 @@
 // well as runs/; the replay runner, whose script may be that very file, writes only runs/.
 void startSessionRecord(bool writesLastSession);
 bool sessionRecordKept();
+// Stops keeping (tests).
+void stopSessionRecord();
 
 // The game's hooks: start-up done, a new game begun, a game completed (the completion page's
 // own reading, seconds since the game began), the end of every pass, and the end of the program.

@@ -1,0 +1,270 @@
+// The session record, the runs kept in runs/ and the run timer, on the headless backend.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "model/tasks.h"
+#include "platform/headless.h"
+#include "shell/game.h"
+#include "shell/replay.h"
+#include "shell/run_timer.h"
+#include "shell/session_record.h"
+#include "support.h"
+#include "town/walkers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Keeps the session's keys for the test's length only.
+struct KeptSession {
+    KeptSession() { startSessionRecord(false); }
+    ~KeptSession() { stopSessionRecord(); }
+};
+
+// A walk, the task list, the quit prompt answered no, the run timer, and a timer set from
+// outside (as a window's record sets it), ending in a picture and a dump.
+const char* const PlayedScript =
+    "wait 50\nhold space 30\nuntil town 1000\nhold down 300\npress f2\nwait 100\nclock 7000000\n"
+    "hold right 200\nhold t 20\ntype x\nwait 50\nhold escape 40\nwait 30\ntype n\nwait 200\n"
+    "down s\nwait 20\nrelease s\nletgo\ntypecode 9\nwait 300\n";
+
+TEST(SessionRecord, AScriptedSessionAndItsRecordReplayToTheSameStateAndPicture) {
+    GameFolder folder;
+    std::string record, played;
+    double startTime = 0;
+    {
+        KeptSession kept;
+        WalkersPlacedCount = 0;  // the town's walkers as in a program just started
+        ASSERT_EQ(runScript(PlayedScript), 0);
+        record = sessionRecordText(false, gameTimeMs());
+        played = dumpStateJson();
+        startTime = GameStartTime;
+    }
+    EXPECT_EQ(recordProblem(record, true), "") << record;
+    for (const char* line : {"\nbest 1200\n", "\npress space\n", "\npress f2\n", "\nclock 7000000\n", "\ntype n\n",
+                             "\ndown s\n", "\nletgo\n", "\ntypecode 9\n"})
+        EXPECT_NE(record.find(line), std::string::npos) << line << " in\n" << record;
+    EXPECT_TRUE(RunTimerShown);
+    ASSERT_TRUE(fileExists("screen.bmp"));  // S was held, the run timer showing
+    const std::string picture = readFileText("screen.bmp");
+
+    // Here again: the same state.
+    WalkersPlacedCount = 0;
+    ASSERT_EQ(runScript(record), 0);
+    EXPECT_EQ(dumpStateJson(), played);
+    EXPECT_DOUBLE_EQ(GameStartTime, startTime);
+    EXPECT_TRUE(RunTimerShown);
+    EXPECT_FALSE(fileExists("last-session.txt"));  // the runner never writes it
+
+    // And by the runner in a folder of its own, as a player's record is sent: the same picture.
+    // (A program of its own, since the town's walkers step on from one game to the next in one.)
+    fs::create_directory("again");
+    for (const char* data : {"gfx", "maps", "wav"}) fs::create_directory_symlink(fs::absolute(data), fs::path("again") / data);
+    writeFileBytes("again/last-session.txt", record);
+    const std::string command = "cd again && " + std::string(TW_GAME_DIR) + "/tumblewick-replay last-session.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(readFileText("again/screen.bmp") == picture) << "the replay's screen.bmp differs";
+}
+
+TEST(SessionRecord, ADamagedOrForeignRecordIsRefusedWithItsReason) {
+    GameFolder folder;
+    std::string record;
+    {
+        KeptSession kept;
+        ASSERT_EQ(runScript("wait 50\nhold space 30\nuntil town 1000\nhold down 300\n"), 0);
+        record = sessionRecordText(false, gameTimeMs());
+    }
+    std::string withoutALine = record;
+    withoutALine.erase(withoutALine.find("press space\n"), 12);
+    std::string otherVersion = record;
+    otherVersion.replace(otherVersion.find("v0.4"), 4, "v0.3");
+    std::string crlf;
+    for (char c : record) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const struct {
+        const char* what;
+        std::string text;
+        bool mustBeRecord;
+        const char* problem;  // "" for none
+    } cases[] = {
+        {"whole", record, true, ""},
+        {"its line ends changed on the way", crlf, true, ""},
+        {"a line lost", withoutALine, false, "is damaged: its lines do not match"},
+        {"cut short", record.substr(0, record.size() / 2), false, "is damaged: its end line is missing"},
+        {"another version's", otherVersion, false, "was made by Tumblewick v0.3, not by this v0.4"},
+        {"a plain script", "wait 10\n", false, ""},
+        {"a plain script where a record must be", "wait 10\n", true, "is not a Tumblewick record"},
+        {"no version line", "# Tumblewick run record\nwait 10\n", false, "is damaged: its version line is missing"},
+    };
+    for (const auto& c : cases) {
+        const std::string problem = recordProblem(c.text, c.mustBeRecord);
+        if (*c.problem == 0) EXPECT_EQ(problem, "") << c.what;
+        else EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << c.what << ": " << problem;
+    }
+
+    const struct {
+        const char* what;
+        const char* json;
+    } damaged[] = {
+        {"not ours", "{\"game\": \"Other\"}"},
+        {"another version", "{\"game\": \"Tumblewick\", \"version\": \"v9\"}"},
+        {"no finish", "{\"game\": \"Tumblewick\",\n\"version\": \"v0.4\",\n    {\"name\": \"air-stone\", \"timeMs\": 5}\n"},
+        {"a time that is no number",
+         "{\"game\": \"Tumblewick\",\n\"version\": \"v0.4\",\n    {\"name\": \"finish\", \"timeMs\": x}\n"},
+    };
+    for (const auto& d : damaged) {
+        std::vector<Split> splits;
+        std::string why;
+        EXPECT_FALSE(readSplitsJson(d.json, splits, why)) << d.what;
+        EXPECT_FALSE(why.empty()) << d.what;
+    }
+    std::vector<Split> splits;
+    std::string why;
+    ASSERT_TRUE(readSplitsJson(splitsJson({{"air-stone", 1200}, {"finish", 9000}}, "a.txt"), splits, why)) << why;
+    ASSERT_EQ(splits.size(), 2u);
+    EXPECT_EQ(splits[0].name, "air-stone");
+    EXPECT_EQ(splits[1].ms, 9000);
+}
+
+// From the title: a new game, Mr Oldman's task begun at once, `ms` of play, then the ending and
+// the completion page answered.
+void playAGameTaking(int ms) {
+    answerEveryWait(KeySpace);
+    runPass();  // the title: Space starts a new game
+    headlessSetClockHook(nullptr);
+    ASSERT_EQ(GameState, StateTown);
+    TaskLog[0].state = TaskActive;
+    runPass();
+    pause(ms);
+    GameState = StateFinished;
+    answerEveryWait(KeySpace);
+    runPass();
+    headlessSetClockHook(nullptr);
+    ASSERT_EQ(GameState, StateTitle);
+}
+
+std::vector<std::string> runFiles() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator("runs")) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string runTook(const std::string& text) {
+    const size_t at = text.find("# took: ");
+    return at == std::string::npos ? "" : text.substr(at + 8, text.find(' ', at + 8) - at - 8);
+}
+
+TEST(Runs, EveryFinishedGameLeavesItsRecordAndSplitsAndOnlyAFasterOneBecomesTheBest) {
+    GameFolder folder;
+    KeptSession kept;
+    openHeadlessScreen();
+    startUp();
+    const struct {
+        int ms;
+        const char* best;  // the best run's time after it
+    } games[] = {{5000, "0:05.0"}, {9000, "0:05.0"}, {4000, "0:04.0"}, {4000, "0:04.0"}};
+    size_t count = 0;
+    for (const auto& g : games) {
+        playAGameTaking(g.ms);
+        ++count;
+        const std::vector<std::string> names = runFiles();
+        ASSERT_EQ(names.size(), 2 * count + 2);
+        EXPECT_EQ(runTook(readFileText("runs/best.txt")), g.best) << g.ms;
+        std::vector<Split> best;
+        std::string why;
+        ASSERT_TRUE(readSplitsJson(readFileText("runs/best.json"), best, why)) << why;
+        EXPECT_EQ(best.front().name, "task-1-started");
+        EXPECT_EQ(best.back().name, "finish");
+        EXPECT_EQ(runTimeText(best.back().ms), g.best);
+        EXPECT_EQ(recordProblem(readFileText("runs/best.txt"), true), "");
+    }
+    // Each run's own record and splits, named by its date, time and completion time.
+    size_t records = 0;
+    for (const std::string& name : runFiles())
+        if (name.find("_took-0m0") != std::string::npos && name.size() > 4 && name.substr(name.size() - 4) == ".txt") {
+            ++records;
+            EXPECT_TRUE(fileExists("runs/" + name.substr(0, name.size() - 4) + ".json")) << name;
+        }
+    EXPECT_EQ(records, 4u);
+}
+
+TEST(Runs, ADamagedBestRunIsSaidSoAndSetAsideForTheNextOne) {
+    GameFolder folder;
+    KeptSession kept;
+    fs::create_directory("runs");
+    writeFileBytes("runs/best.txt", "not a record at all\n");
+    writeFileBytes("runs/best.json", "{\"game\": \"Tumblewick\", \"version\": \"v0.4\"}\n");
+    openHeadlessScreen();
+    testing::internal::CaptureStderr();
+    startUp();
+    playAGameTaking(3000);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("the best run is refused: runs/best.json is damaged"), std::string::npos) << said;
+    EXPECT_EQ(readFileText("runs/best-refused.txt"), "not a record at all\n");
+    EXPECT_EQ(runTook(readFileText("runs/best.txt")), "0:03.0");
+}
+
+TEST(RunTimer, TimesReadAsMinutesSecondsAndTenths) {
+    const struct {
+        long long ms;
+        const char* text;
+    } cases[] = {{0, "0:00.0"}, {99, "0:00.0"}, {59999, "0:59.9"}, {61234, "1:01.2"}, {3600000, "60:00.0"}, {-5, "0:00.0"}};
+    for (const auto& c : cases) EXPECT_EQ(runTimeText(c.ms), c.text) << c.ms;
+}
+
+// Whether any pixel of the status bar's corner right of the bag has the colour.
+bool cornerHolds(uint32_t colour) {
+    const Image& shown = headlessPresentedScreen();
+    for (int y = ScreenHeight - 48; y < ScreenHeight; ++y)
+        for (int x = 446; x < ScreenWidth; ++x)
+            if ((pixelAt(shown, x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) return true;
+    return false;
+}
+
+bool cornerIsBlack() {
+    const Image& shown = headlessPresentedScreen();
+    for (int y = ScreenHeight - 47; y < ScreenHeight; ++y)
+        for (int x = 446; x < ScreenWidth; ++x)
+            if ((pixelAt(shown, x, y) & 0xFFFFFF) != 0) return false;
+    return true;
+}
+
+TEST(RunTimer, F2ShowsItInTheBarsEmptyCornerNeverReachingTheGamesKeys) {
+    GameFolder folder;
+    ASSERT_EQ(runScript("wait 50\nhold space 30\nuntil town 1000\nwait 100\n"), 0);
+    EXPECT_TRUE(cornerIsBlack());  // off: nothing of it is drawn
+    ASSERT_EQ(runScript("wait 50\nhold space 30\nuntil town 1000\npress f2\nwait 100\n"), 0);
+    EXPECT_TRUE(RunTimerShown);
+    EXPECT_TRUE(cornerHolds(0xFFFFFFFF));
+    EXPECT_FALSE(keyDown(KeyF2));
+    ASSERT_EQ(runScript("wait 50\nhold space 30\nuntil town 1000\nhold f2 20\nwait 20\nhold f2 30\nwait 100\n"), 0);
+    EXPECT_FALSE(RunTimerShown);  // pressed twice: hidden again
+    EXPECT_TRUE(cornerIsBlack());
+    EXPECT_FALSE(fileExists("settings.ini"));  // the runner leaves the player's settings alone
+}
+
+TEST(RunTimer, ASplitShowsHowFarAheadOrBehindTheBestRunItCame) {
+    const struct {
+        long long bestMs;
+        uint32_t colour;  // green ahead, red behind
+    } cases[] = {{600000, 0xFF00C800}, {10, 0xFFC80000}};
+    for (const auto& c : cases) {
+        GameFolder folder;
+        const std::string script = "split task-1-started " + std::to_string(c.bestMs) +
+                                   "\nsplit finish 900000\npress f2\nwait 50\nhold space 30\nuntil town 1000\nwait 50\n";
+        ASSERT_EQ(runScript(script), 0);
+        EXPECT_FALSE(cornerHolds(0xFFFFC800));
+        TaskLog[0].state = TaskActive;
+        runPass();
+        runPass();
+        ASSERT_EQ(runSplits().size(), 1u);
+        EXPECT_EQ(runSplits()[0].name, "task-1-started");
+        EXPECT_TRUE(cornerHolds(0xFFFFC800)) << c.bestMs;  // the split's name and time
+        EXPECT_TRUE(cornerHolds(c.colour)) << c.bestMs;
+    }
+}
+
+}  // namespace
