@@ -25,6 +25,8 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "shell/game.h"
+#include "shell/run_timer.h"
+#include "shell/session_record.h"
 #include "town/town.h"
 #include "ui/messages.h"
 #include "ui/status_bar.h"
@@ -86,9 +88,14 @@ void answerWaitsWithSpace() {
     else headlessReleaseKey(KeySpace);
 }
 
-void areaPass(benchmark::State& state, int area) {
+// With `kept`, as the game plays: the session's keys kept and the run timer showing.
+void areaPass(benchmark::State& state, int area, bool kept) {
     ScratchFolder folder;
     headlessReset();
+    if (kept) {
+        startSessionRecord(false);
+        RunTimerShown = true;
+    }
     startUp();
     resetInventory();
     resetTasks(-1);
@@ -108,13 +115,20 @@ void areaPass(benchmark::State& state, int area) {
     }
     unlockScreen();
     headlessSetClockHook(nullptr);
+    if (kept) {
+        stopSessionRecord();
+        RunTimerShown = false;
+    }
 }
-BENCHMARK_CAPTURE(areaPass, town, StateTown)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(areaPass, mine, StateMine)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(areaPass, lake, StateLake)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(areaPass, forest, StateForest)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(areaPass, shop, StateShop)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(areaPass, mountain, StateMountain)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(areaPass, town, StateTown, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(areaPass, mine, StateMine, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(areaPass, lake, StateLake, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(areaPass, forest, StateForest, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(areaPass, shop, StateShop, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(areaPass, mountain, StateMountain, false)->Unit(benchmark::kMicrosecond);
+// The same with the session record kept and the run timer shown (docs/records.md).
+BENCHMARK_CAPTURE(areaPass, town_kept_timer_shown, StateTown, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(areaPass, mine_kept_timer_shown, StateMine, true)->Unit(benchmark::kMicrosecond);
 
 void BM_KeyedTilesOurs(benchmark::State& state) {
     Image tile, target;

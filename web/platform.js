@@ -181,6 +181,63 @@ var TW = (Module.tw = (function () {
       } catch (e) {}
     },
 
+    // The other kept files, each under "tumblewick/<name>" as its text: settings.ini,
+    // last-session.txt and the records under runs/. Storage that refuses (full, or not allowed)
+    // keeps them only as long as the page.
+    storedFileNames(out, capacity) {
+      let names = '';
+      try {
+        for (let i = 0; i < window.localStorage.length; ++i) {
+          const key = window.localStorage.key(i);
+          if (key.startsWith('tumblewick/') && key !== SaveKey) names += (names ? '\n' : '') + key.slice(11);
+        }
+      } catch (e) {
+        return 0;
+      }
+      const bytes = new TextEncoder().encode(names);
+      if (bytes.length > capacity) return 0;
+      HEAPU8.set(bytes, out);
+      return bytes.length;
+    },
+
+    storedFileLength(name) {
+      try {
+        const text = window.localStorage.getItem('tumblewick/' + name);
+        return text === null ? -1 : new TextEncoder().encode(text).length;
+      } catch (e) {
+        return -1;
+      }
+    },
+
+    storedFile(name, out) {
+      try {
+        HEAPU8.set(new TextEncoder().encode(window.localStorage.getItem('tumblewick/' + name) || ''), out);
+      } catch (e) {}
+    },
+
+    storeFile(name, bytes, count) {
+      try {
+        window.localStorage.setItem('tumblewick/' + name, new TextDecoder().decode(HEAPU8.slice(bytes, bytes + count)));
+      } catch (e) {}
+    },
+
+    // The best run's record, from the page's storage, as a download (the page's link).
+    downloadBestRun() {
+      let text = null;
+      try {
+        text = window.localStorage.getItem('tumblewick/runs/best.txt');
+      } catch (e) {}
+      if (text === null) return false;
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+      link.download = 'tumblewick-best-run.txt';
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+      return true;
+    },
+
     offerDownload(name, bytes, count) {
       ++figures.downloads;
       const blob = new Blob([HEAPU8.slice(bytes, bytes + count)], { type: 'image/bmp' });

@@ -99,3 +99,6 @@ void headlessReset() {
     resetKeyQueues();
     restartRandom();
 }
+
+// Written files stay where they are written.
+void keepFileInStorage(const std::string&) {}

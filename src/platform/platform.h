@@ -137,6 +137,9 @@ void closeFile(BinaryFile& file);
 // Writes the whole file through a temporary file in the same folder and a rename, so a crash
 // while writing never leaves a half-written file behind.
 bool writeFileAtomically(const std::string& path, const void* bytes, size_t count);
+// A file of the save folder that the browser's page keeps in its storage once written
+// (settings.ini, last-session.txt, runs/...); elsewhere the file is kept where it was written.
+void keepFileInStorage(const std::string& path);
 
 // ---------------------------------------------------------------------------------------------
 // Where the game's files live. The data folder (the one holding gfx/, maps/ and wav/) is looked

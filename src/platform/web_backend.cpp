@@ -29,6 +29,11 @@ EM_ASYNC_JS(void, twSleep, (double milliseconds), { await TW.sleep(milliseconds)
 EM_JS(double, twNowMs, (), { return performance.now(); });
 EM_JS(int, twStoredSave, (uint8_t* out, int capacity), { return TW.storedSave(out, capacity); });
 EM_JS(void, twStoreSave, (const uint8_t* bytes, int count), { TW.storeSave(bytes, count); });
+EM_JS(int, twStoredFileNames, (char* out, int capacity), { return TW.storedFileNames(out, capacity); });
+EM_JS(int, twStoredFileLength, (const char* name), { return TW.storedFileLength(UTF8ToString(name)); });
+EM_JS(void, twStoredFile, (const char* name, uint8_t* out), { TW.storedFile(UTF8ToString(name), out); });
+EM_JS(void, twStoreFile, (const char* name, const uint8_t* bytes, int count),
+      { TW.storeFile(UTF8ToString(name), bytes, count); });
 EM_JS(void, twOfferDownload, (const char* name, const uint8_t* bytes, int count),
       { TW.offerDownload(UTF8ToString(name), bytes, count); });
 EM_JS(void, twSoundInit, (int channels), { TW.soundInit(channels); });
@@ -95,6 +100,29 @@ bool readWhole(const char* path, std::vector<uint8_t>& bytes, size_t largest) {
     return bytes.size() <= largest;
 }
 
+// The other kept files (settings.ini, last-session.txt, runs/...), put back into the page's folder
+// as they were stored.
+void restoreKeptFiles() {
+    static char names[65536];
+    const int length = twStoredFileNames(names, static_cast<int>(sizeof names));
+    if (length <= 0) return;
+    std::string list(names, static_cast<size_t>(length));
+    size_t start = 0;
+    while (start < list.size()) {
+        size_t end = list.find('\n', start);
+        if (end == std::string::npos) end = list.size();
+        const std::string name = list.substr(start, end - start);
+        start = end + 1;
+        const int count = twStoredFileLength(name.c_str());
+        if (name.empty() || name.find("..") != std::string::npos || name[0] == '/' || count < 0) continue;
+        std::vector<uint8_t> bytes(static_cast<size_t>(count) + 1);
+        twStoredFile(name.c_str(), bytes.data());
+        const size_t slash = name.rfind('/');
+        if (slash != std::string::npos) mkdir(name.substr(0, slash).c_str(), 0777);
+        writeFileAtomically(name, bytes.data(), static_cast<size_t>(count));
+    }
+}
+
 void restoreSave() {
     static uint8_t bytes[LargestSave];
     const int count = twStoredSave(bytes, static_cast<int>(sizeof bytes));
@@ -148,6 +176,7 @@ bool openScreen(int width, int height, int) {
     if (!twOpenCanvas(width, height)) return false;
     createImage(Screen, width, height, 0xFF000000);
     restoreSave();
+    restoreKeptFiles();
     presentScreen();
     return true;
 }
@@ -203,6 +232,11 @@ void pumpEvents() {
             }
         }
     }
+}
+
+void keepFileInStorage(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (readWhole(path.c_str(), bytes, 4u * 1024 * 1024)) twStoreFile(path.c_str(), bytes.data(), static_cast<int>(bytes.size()));
 }
 
 void backendPause(int milliseconds) {

@@ -415,3 +415,6 @@ std::string backendUserFolder() {
     SDL_free(path);
     return folder;
 }
+
+// Written files stay where they are written.
+void keepFileInStorage(const std::string&) {}

@@ -54,5 +54,5 @@ void changeSetting(const std::string& key, const std::string& value) {
     std::ostringstream out;
     for (const auto& kv : Settings) out << kv.first << '=' << kv.second << '\n';
     const std::string text = out.str();
-    writeFileAtomically(savePath(SettingsName), text.data(), text.size());
+    if (writeFileAtomically(savePath(SettingsName), text.data(), text.size())) keepFileInStorage(savePath(SettingsName));
 }
