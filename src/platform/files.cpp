@@ -74,6 +74,8 @@ std::string dataPath(const std::string& path) {
 
 std::string savePath(const std::string& name) { return SaveFolder + name; }
 
+void useSaveFolder(const std::string& folder) { SaveFolder = withSlash(folder); }
+
 bool holdsGameData(const std::string& folder) {
     std::error_code e;
     const std::filesystem::path f = folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder);

@@ -102,3 +102,7 @@ void headlessReset() {
 
 // Written files stay where they are written.
 void keepFileInStorage(const std::string&) {}
+
+// No other program of the game runs from here.
+bool runCompanion(const std::string&, const std::vector<std::string>&) { return false; }
+void watchOnly(int64_t) {}

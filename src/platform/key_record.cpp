@@ -13,6 +13,8 @@
 // so a replay's timer reads what the window's read.
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -30,6 +32,10 @@ struct Gathered {
 std::vector<Gathered> GatheredEvents;
 
 void (*ConvenienceHandler)(int scancode) = nullptr;
+std::function<void()> PauseHook;  // a script's, when one drives the window (watching a record)
+
+bool FollowsScript = false;  // the timer follows a script's clock lines, not the real clock
+int64_t ScriptOffsetUs = 0;
 
 int64_t OriginUs = 0;       // the real clock when keeping began
 int64_t ClockOffsetUs = 0;  // the timer's reading minus game time, in microseconds
@@ -86,7 +92,17 @@ void gatherTypedKey(int code) { GatheredEvents.push_back({KeptTyped, code}); }
 void gatherLetGo() { GatheredEvents.push_back({KeptLetGo, 0}); }
 void gatherConvenienceKey(int scancode) { GatheredEvents.push_back({KeptConvenience, scancode}); }
 
+void setPauseHook(std::function<void()> hook) { PauseHook = std::move(hook); }
+
+void followScriptClock(bool follow) {
+    FollowsScript = follow;
+    ScriptOffsetUs = 0;
+}
+
+void setScriptClock(int64_t microseconds) { ScriptOffsetUs = microseconds - GameTimeMs * 1000; }
+
 void applyGatheredKeys() {
+    if (PauseHook) PauseHook();
     if (GatheredEvents.empty()) return;
     // Taken first: a convenience key's handler may look at the keys again.
     std::vector<Gathered> events;
@@ -108,6 +124,7 @@ void applyGatheredKeys() {
 
 namespace {
 double keptTimer(bool exact) {
+    if (FollowsScript) return static_cast<double>(GameTimeMs * 1000 + ScriptOffsetUs) / 1e6;
     if (!Keeping) return backendTimerSeconds();
     if (!ClockChecked) {
         ClockChecked = true;

@@ -82,6 +82,7 @@ enum KeyCode : int {
     KeyRight = 77,
     KeyDown = 80,
     KeyF2 = 60,  // the run timer: the window's key, never the game's (see pressConvenienceKey)
+    KeyW = 17,   // on the title, plays the best run: the window's key too
 };
 constexpr int KeyCount = 128;
 bool keyDown(int scancode);
@@ -140,6 +141,9 @@ bool writeFileAtomically(const std::string& path, const void* bytes, size_t coun
 // A file of the save folder that the browser's page keeps in its storage once written
 // (settings.ini, last-session.txt, runs/...); elsewhere the file is kept where it was written.
 void keepFileInStorage(const std::string& path);
+// Runs another of the game's programs (beside this one) in a window of its own while this one's
+// hides, and returns whether it ended with status 0; false where there is none (headless, web).
+bool runCompanion(const std::string& program, const std::vector<std::string>& arguments);
 
 // ---------------------------------------------------------------------------------------------
 // Where the game's files live. The data folder (the one holding gfx/, maps/ and wav/) is looked
@@ -151,6 +155,9 @@ void keepFileInStorage(const std::string& path);
 bool findGameFolders();
 // The path of one of the game's own files (save.dat, screen.bmp) in the save folder.
 std::string savePath(const std::string& name);
+// Puts the game's own files in another folder from here on (a record being watched writes its
+// save.dat there, never over the player's).
+void useSaveFolder(const std::string& folder);
 // The first of the places (folders, "" for the working directory) that holds gfx/, maps/ and
 // wav/, or -1; and the message that names them all when none does.
 bool holdsGameData(const std::string& folder);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Key events from the backend: a press marks the key down until its release, and also until the
@@ -22,6 +23,15 @@ void applyGatheredKeys();
 void advanceGameTime(int milliseconds);
 void noteKeyEvent(int kind, int64_t value);
 void resetKeyRecord();  // headless reset: game time 0, nothing gathered or kept
+// A script driving the window (watching a record): called at the end of every pause, where a
+// replay applies its commands; and the timer following the script's clock lines.
+void setPauseHook(std::function<void()> hook);
+void followScriptClock(bool follow);
+void setScriptClock(int64_t microseconds);
+// The window shows a record being watched: the player's keys do not reach the game, and Escape
+// (or closing the window) ends the program. Until the game time given it plays unseen, as fast
+// as it can (the games of the session before the run).
+void watchOnly(int64_t unseenUntilMs);
 
 // Backend hooks.
 void pumpEvents();                 // gathers pending window events (nothing headless)

@@ -234,6 +234,8 @@ void pumpEvents() {
     }
 }
 
+void watchOnly(int64_t) {}
+
 void keepFileInStorage(const std::string& path) {
     std::vector<uint8_t> bytes;
     if (readWhole(path.c_str(), bytes, 4u * 1024 * 1024)) twStoreFile(path.c_str(), bytes.data(), static_cast<int>(bytes.size()));
@@ -274,3 +276,6 @@ void soundPlay(int handle) {
 void soundUpdate() {
     // Web Audio plays on the browser's own; there is nothing to do once a pass.
 }
+
+// No other program of the game runs from here.
+bool runCompanion(const std::string&, const std::vector<std::string>&) { return false; }

@@ -9,8 +9,12 @@
 
 #ifdef __unix__
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
+
+#include <filesystem>
+#include <system_error>
 
 #include <cerrno>
 #include <cstdio>
@@ -32,6 +36,8 @@ SDL_Texture* Texture = nullptr;
 bool PaintsBarsOnly = false;  // SDL's software renderer: every pixel painted costs the processor
 bool SoundReady = false;
 std::vector<Mix_Chunk*> Samples;
+bool WatchOnly = false;  // a record plays; the player's keys only end it
+int64_t WatchFastUntilMs = 0;  // until this game time it plays unseen, as fast as it can
 
 // PC set-1 scancodes of the keys the game knows, by SDL scancode.
 int setOneScancode(SDL_Scancode sc) {
@@ -274,16 +280,29 @@ bool openScreen(int width, int height, int) {
 int screenDepth() { return 32; }
 
 void presentScreen() {
-    if (!Texture) return;
+    if (!Texture || (WatchOnly && gameTimeMs() < WatchFastUntilMs)) return;
     SDL_UpdateTexture(Texture, nullptr, Screen.pixels.data(), Screen.width * 4);
     showTexture();
 }
 
 const Image& presentedPicture() { return Screen; }
 
+void watchOnly(int64_t unseenUntilMs) {
+    WatchOnly = true;
+    WatchFastUntilMs = unseenUntilMs;
+}
+
 void pumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (WatchOnly && (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT ||
+                          e.type == SDL_CONTROLLERBUTTONDOWN || e.type == SDL_CONTROLLERBUTTONUP ||
+                          e.type == SDL_CONTROLLERAXISMOTION)) {
+            const bool stop = (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) ||
+                              (e.type == SDL_CONTROLLERBUTTONDOWN && e.cbutton.button == SDL_CONTROLLER_BUTTON_B);
+            if (stop) std::exit(0);
+            continue;
+        }
         switch (e.type) {
             case SDL_QUIT:
                 // Closing the window ends the program at once; nothing is lost, since the best
@@ -304,9 +323,9 @@ void pumpEvents() {
                     if (!e.key.repeat) toggleFullscreen();
                     break;
                 }
-                // So does the run timer's.
-                if (e.key.keysym.sym == SDLK_F2) {
-                    if (!e.key.repeat) gatherConvenienceKey(KeyF2);
+                // So do the run timer's and the key that plays the best run on the title.
+                if (e.key.keysym.sym == SDLK_F2 || e.key.keysym.sym == SDLK_w) {
+                    if (!e.key.repeat) gatherConvenienceKey(e.key.keysym.sym == SDLK_F2 ? KeyF2 : KeyW);
                     break;
                 }
                 // Gathered now, met by the game at the end of its next pause (key_record.cpp).
@@ -334,6 +353,7 @@ void pumpEvents() {
 }
 
 void backendPause(int milliseconds) {
+    if (WatchOnly && gameTimeMs() < WatchFastUntilMs) return;
     // Asleep until the deadline, on the monotonic clock: the processor is free for the whole
     // pause, and the wake-up comes within a few tens of microseconds of it.
     timespec deadline;
@@ -414,6 +434,40 @@ std::string backendUserFolder() {
     std::string folder = path;
     SDL_free(path);
     return folder;
+}
+
+// The window hides while another program of the game's runs in a window of its own.
+bool runCompanion(const std::string& program, const std::vector<std::string>& arguments) {
+#ifdef __unix__
+    std::error_code e;
+    const std::string path = (std::filesystem::read_symlink("/proc/self/exe", e).parent_path() / program).string();
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    if (Window) SDL_HideWindow(Window);
+    const pid_t child = fork();
+    if (child == 0) {
+        execv(path.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 1;
+    if (child > 0)
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    if (Window) {
+        SDL_ShowWindow(Window);
+        SDL_RaiseWindow(Window);
+    }
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // what was pressed meanwhile was the other's
+    clearAllKeys();
+    forgetPadHolds();
+    showTexture();
+    return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+#else
+    (void)program;
+    (void)arguments;
+    return false;
+#endif
 }
 
 // Written files stay where they are written.

@@ -1,5 +1,6 @@
 // tumblewick: the game in a window.
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/platform.h"
 #include "shell/game.h"
@@ -8,8 +9,17 @@
 #include "shell/settings.h"
 
 namespace {
-void showOrHideRunTimer(int scancode) {
+bool fileExists(const std::string& path) {
+    std::error_code e;
+    return std::filesystem::is_regular_file(path, e);
+}
+
+// The window's own keys: F2 the run timer; W on the title plays the best run in a window of its
+// own, the game's hidden meanwhile, and comes back to the title.
+void conveniences(int scancode) {
     if (scancode == KeyF2) toggleRunTimer();
+    if (scancode == KeyW && GameState == StateTitle && fileExists(savePath("runs/best.txt")))
+        runCompanion("tumblewick-watch", {savePath("runs/best.txt")});
 }
 }  // namespace
 
@@ -18,7 +28,7 @@ int main() {
     loadSettings();
     loadRunTimerSetting();
     rememberRunTimer(true);
-    setConvenienceKeyHandler(showOrHideRunTimer);
+    setConvenienceKeyHandler(conveniences);
     // The session's keys are kept from the start, and written out however the program ends.
     startSessionRecord(true);
     std::atexit(sessionEnded);

@@ -12,6 +12,7 @@ bool RunTimerShown = false;
 
 namespace {
 bool Remember = false;
+bool Pinned = false;
 
 std::vector<Split> Splits;
 std::vector<Split> Best;
@@ -42,6 +43,8 @@ const Split* bestSplitNamed(const std::string& name) {
     return nullptr;
 }
 }  // namespace
+
+void pinRunTimer() { Pinned = true; }
 
 void toggleRunTimer() {
     RunTimerShown = !RunTimerShown;
@@ -141,7 +144,7 @@ long long bestRunMs() {
 bool bestSplitsGiven() { return BestGiven; }
 
 void drawRunTimer() {
-    if (!RunTimerShown || GameState < StateTown || GameState > StateMountain) return;
+    if (!(RunTimerShown || Pinned) || GameState < StateTown || GameState > StateMountain) return;
     // Right of the eleven bag slots, under the status line: nothing of the game is drawn there.
     const int x = 448, y = Screen.height - 46;
     setTextColour(0xFFFFFFFF);

@@ -19,6 +19,8 @@ void toggleRunTimer();
 void rememberRunTimer(bool remember);
 // Takes the timer's setting from settings.ini (the game at start-up).
 void loadRunTimerSetting();
+// Shown whatever F2 does (a record being watched).
+void pinRunTimer();
 
 // "M:SS.T": minutes, seconds and tenths.
 std::string runTimeText(long long ms);

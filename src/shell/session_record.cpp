@@ -29,6 +29,7 @@ const char* const EndLine = "# end: check ";
 
 bool Kept = false;
 bool WritesLastSession = false;
+bool StartedUp = false;  // the game got as far as its window
 std::chrono::steady_clock::time_point StartedAt;
 std::time_t StartedDate = 0;
 
@@ -193,6 +194,7 @@ void writeLastSession() { writeText(savePath(LastSessionName), sessionRecordText
 
 void startSessionRecord(bool writesLastSession) {
     Kept = true;
+    StartedUp = false;
     WritesLastSession = writesLastSession;
     StartedAt = std::chrono::steady_clock::now();
     StartedDate = std::time(nullptr);
@@ -211,6 +213,7 @@ void stopSessionRecord() {
 
 void sessionStartedUp() {
     if (!Kept) return;
+    StartedUp = true;
     HeadBest = BestTime;
     if (!bestSplitsGiven()) {
         std::vector<Split> best;
@@ -244,7 +247,7 @@ void sessionPassEnded() {
 }
 
 void sessionEnded() {
-    if (Kept && WritesLastSession) writeLastSession();
+    if (Kept && WritesLastSession && StartedUp) writeLastSession();
 }
 
 std::string sessionRecordText(bool asRun, long long endMs) {
