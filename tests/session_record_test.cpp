@@ -128,6 +128,23 @@ TEST(SessionRecord, ADamagedOrForeignRecordIsRefusedWithItsReason) {
     EXPECT_EQ(splits[1].ms, 9000);
 }
 
+TEST(SessionRecord, ARecordNeverWritesOverTheBestTimeAFolderHolds) {
+    GameFolder folder;
+    const std::string hundred("\x64\x00\x00\x00", 4);
+    writeFileBytes("save.dat", hundred);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runScript("best 300\nwait 50\n"), 2);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("save.dat holds a best time of 100 s, not the 300 s"),
+              std::string::npos);
+    EXPECT_EQ(readFileText("save.dat"), hundred);
+    EXPECT_EQ(runScript("best 100\nwait 50\n"), 0);  // the same best: nothing to lose
+    EXPECT_EQ(BestTime, 100);
+    std::remove("save.dat");
+    EXPECT_EQ(runScript("best 300\nwait 50\n"), 0);  // a fresh folder starts from the record's
+    EXPECT_EQ(BestTime, 300);
+    EXPECT_EQ(readFileText("save.dat"), std::string("\x2c\x01\x00\x00", 4));
+}
+
 // From the title: a new game, Mr Oldman's task begun at once, `ms` of play, then the ending and
 // the completion page answered.
 void playAGameTaking(int ms) {

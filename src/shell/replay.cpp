@@ -140,11 +140,24 @@ struct Runner {
                 case ReplayStep::Down: pressKeys(s.keys, true); break;
                 case ReplayStep::LetGo: headlessLetGo(); break;
                 case ReplayStep::Clock: headlessSetClock(s.value); break;
-                case ReplayStep::Best:
+                case ReplayStep::Best: {
+                    // Never over a best time the folder holds already: a record plays in a
+                    // fresh copy of the game folder, or one whose save.dat says the same.
+                    const bool held = std::ifstream(savePath(SaveFileName), std::ios::binary).good();
+                    BestTime = DefaultBestTime;
+                    if (held) readBestTime();
+                    if (held && BestTime != s.value) {
+                        std::fprintf(stderr,
+                                     "replay: line %d: this folder's save.dat holds a best time of %d s, not the %lld s "
+                                     "the script starts from; play it in a fresh copy of the game folder\n",
+                                     s.line, BestTime, s.value);
+                        throw ProgramExit{2};
+                    }
                     BestTime = static_cast<int>(s.value);
-                    writeBestTime();
+                    if (!held) writeBestTime();
                     forgetBestSplits();
                     break;
+                }
                 case ReplayStep::Split: setBestSplit(s.path, s.value); break;
                 case ReplayStep::Shot:
                     if (!saveImageBmp(headlessPresentedScreen(), s.path))
