@@ -304,6 +304,27 @@ test('Escape asks whether to quit, and y goes back to the title', { timeout: 600
   await waitForPicture('title', StatusBar, 'the title\'s status bar');
 });
 
+test('back on the title, the session\'s record is in the page\'s storage and the runner plays it', { timeout: 60000 }, async () => {
+  await waitUntil('last-session.txt stored in the page',
+    () => (localStorage.getItem('tumblewick/last-session.txt') || '').startsWith('# Tumblewick session record\n'));
+  const record = await page.evaluate(() => localStorage.getItem('tumblewick/last-session.txt'));
+  assert.match(record, /\npress space\n/);
+  assert.match(record, /\n# end: check [0-9a-f]{8}\n$/);
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tw-record-'));
+  try {
+    for (const data of ['gfx', 'maps', 'wav']) fs.symlinkSync(path.join(GameFolder, data), path.join(folder, data));
+    fs.writeFileSync(path.join(folder, 'last-session.txt'), record);
+    const run = spawnSync(path.join(GameFolder, 'tumblewick-replay'), ['last-session.txt'], { cwd: folder, encoding: 'utf8' });
+    assert.equal(run.status, 0, `the runner refused the page's record: ${run.stderr}`);
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+  // No game finished yet: the best run's link says so.
+  await page.click('#best-run');
+  await waitUntil('the note about the best run', () => document.getElementById('note').textContent.startsWith('No finished game yet'));
+  await page.evaluate(() => { document.getElementById('note').textContent = ''; });
+});
+
 test('a best time kept in the page\'s storage shows on the title after a reload', { timeout: 120000 }, async () => {
   // What is not a save file's bytes in hexadecimal is not ours: the default best time stays.
   await page.evaluate((key) => localStorage.setItem(key, 'best: 75 s'), 'tumblewick/save.dat');
