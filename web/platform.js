@@ -215,10 +215,29 @@ var TW = (Module.tw = (function () {
       } catch (e) {}
     },
 
+    // When the storage is full, the oldest runs' records make room (their splits, the best run,
+    // the settings and the last session stay).
     storeFile(name, bytes, count) {
-      try {
-        window.localStorage.setItem('tumblewick/' + name, new TextDecoder().decode(HEAPU8.slice(bytes, bytes + count)));
-      } catch (e) {}
+      const text = new TextDecoder().decode(HEAPU8.slice(bytes, bytes + count));
+      for (;;) {
+        try {
+          window.localStorage.setItem('tumblewick/' + name, text);
+          return;
+        } catch (e) {
+          let oldest = null;
+          try {
+            for (let i = 0; i < window.localStorage.length; ++i) {
+              const key = window.localStorage.key(i);
+              if (/^tumblewick\/runs\/.*_took-.*\.txt$/.test(key) && key !== 'tumblewick/' + name && (oldest === null || key < oldest))
+                oldest = key;
+            }
+            if (oldest === null) return;  // nothing left to make room with: kept only in the page
+            window.localStorage.removeItem(oldest);
+          } catch (e2) {
+            return;
+          }
+        }
+      }
     },
 
     // The best run's record, from the page's storage, as a download (the page's link).
