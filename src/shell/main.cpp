@@ -6,7 +6,6 @@
 #include "shell/game.h"
 #include "shell/run_timer.h"
 #include "shell/session_record.h"
-#include "shell/settings.h"
 
 namespace {
 bool fileExists(const std::string& path) {
@@ -25,11 +24,11 @@ void conveniences(int scancode) {
 
 int main() {
     if (!findGameFolders()) endProgram(1);
-    loadSettings();
-    loadRunTimerSetting();
     rememberRunTimer(true);
     setConvenienceKeyHandler(conveniences);
-    // The session's keys are kept from the start, and written out however the program ends.
+    // The session's keys are kept from the start, and written out however the program ends;
+    // the run timer's setting is read once start-up has the save folder ready (the page's
+    // storage puts settings.ini there when the screen opens).
     startSessionRecord(true);
     std::atexit(sessionEnded);
     const int status = runGame();

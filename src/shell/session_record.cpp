@@ -15,6 +15,7 @@
 #include "shell/game.h"
 #include "shell/key_names.h"
 #include "shell/run_timer.h"
+#include "shell/settings.h"
 
 const char* const LastSessionName = "last-session.txt";
 const char* const RunsFolderName = "runs";
@@ -214,6 +215,13 @@ void stopSessionRecord() {
 void sessionStartedUp() {
     if (!Kept) return;
     StartedUp = true;
+    // The game's own session starts with the player's choice of timer; the runner's with it
+    // hidden, its script's f2 kept like any key.
+    if (WritesLastSession) {
+        loadSettings();
+        loadRunTimerSetting();
+        HeadTimerShown = RunTimerShown;
+    }
     HeadBest = BestTime;
     if (!bestSplitsGiven()) {
         std::vector<Split> best;
