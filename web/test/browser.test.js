@@ -253,6 +253,28 @@ test('every held key is let go when the page loses focus', { timeout: 60000 }, a
   assert.ok(later.y <= released.y + 1, `the player walked on from row ${released.y} to ${later.y} with no key held`);
 });
 
+test('F2 shows the run timer in the status bar\'s empty corner and the page keeps the choice', { timeout: 60000 }, async () => {
+  const corner = [448, 434, Width - 1, Height - 1];
+  const lit = () => page.evaluate(([x1, y1, x2, y2]) => {
+    const data = document.getElementById('screen').getContext('2d').getImageData(x1, y1, x2 - x1 + 1, y2 - y1 + 1).data;
+    for (let i = 0; i < data.length; i += 4) if (data[i] || data[i + 1] || data[i + 2]) return true;
+    return false;
+  }, corner);
+  assert.equal(await lit(), false, 'the corner is empty with the timer off');
+  await page.keyboard.press('F2');
+  await waitUntil('the timer drawn', ([x1, y1, x2, y2]) => {
+    const data = document.getElementById('screen').getContext('2d').getImageData(x1, y1, x2 - x1 + 1, y2 - y1 + 1).data;
+    for (let i = 0; i < data.length; i += 4) if (data[i] === 255 && data[i + 1] === 255 && data[i + 2] === 255) return true;
+    return false;
+  }, corner);
+  assert.equal(await page.evaluate(() => localStorage.getItem('tumblewick/settings.ini')), 'timer=1\n');
+  await page.keyboard.press('F2');
+  await waitUntil('the timer gone', () => localStorage.getItem('tumblewick/settings.ini') === 'timer=0\n');
+  const passes = (await probe()).passes;
+  await waitUntil('two more passes', (p) => Module._twProbePasses() >= p + 2, passes);
+  assert.equal(await lit(), false, 'the corner is empty again');
+});
+
 test('T shows the task list while it is held', { timeout: 60000 }, async () => {
   await page.keyboard.down('t');
   try {
