@@ -12,7 +12,6 @@
 #include "shell/run_timer.h"
 #include "shell/session_record.h"
 #include "support.h"
-#include "town/walkers.h"
 
 namespace fs = std::filesystem;
 
@@ -31,42 +30,55 @@ const char* const PlayedScript =
     "hold right 200\nhold t 20\ntype x\nwait 50\nhold escape 40\nwait 30\ntype n\nwait 200\n"
     "down s\nwait 20\nrelease s\nletgo\ntypecode 9\nwait 300\n";
 
-TEST(SessionRecord, AScriptedSessionAndItsRecordReplayToTheSameStateAndPicture) {
-    GameFolder folder;
-    std::string record, played;
-    double startTime = 0;
+// The two halves of the round trip below, each in a program of its own (the areas keep state from
+// one game to the next within one program, so a session is only itself from a fresh start): in
+// the folder named, "play" plays the script and leaves its record; "replay" plays that record.
+// Each leaves the game's dump, its start time and (S was held) its screenshot.
+TEST(SessionRecord, HalfOfTheRoundTrip) {
+    const char* folder = std::getenv("TW_ROUND_TRIP_FOLDER");
+    const char* half = std::getenv("TW_ROUND_TRIP_HALF");
+    if (!folder || !half) GTEST_SKIP() << "run by SessionRecord.AScriptedSessionAndItsRecordReplayToTheSameStateAndPicture";
+    fs::current_path(folder);
+    const bool play = std::string(half) == "play";
     {
         KeptSession kept;
-        WalkersPlacedCount = 0;  // the town's walkers as in a program just started
-        ASSERT_EQ(runScript(PlayedScript), 0);
-        record = sessionRecordText(false, gameTimeMs());
-        played = dumpStateJson();
-        startTime = GameStartTime;
+        ASSERT_EQ(runScript(play ? PlayedScript : readFileText("record.txt")), 0);
+        if (play) writeFileBytes("record.txt", sessionRecordText(false, gameTimeMs()));
     }
+    writeFileBytes(std::string(half) + ".json", dumpStateJson());
+    writeFileBytes(std::string(half) + "-start.txt", std::to_string(GameStartTime));
+    writeFileBytes(std::string(half) + "-timer.txt", RunTimerShown ? "shown" : "hidden");
+    fs::rename("screen.bmp", std::string(half) + ".bmp");
+}
+
+TEST(SessionRecord, AScriptedSessionAndItsRecordReplayToTheSameStateAndPicture) {
+    GameFolder folder;
+    for (const char* half : {"play", "replay"}) {
+        const std::string command = "TW_ROUND_TRIP_FOLDER=" + folder.path + " TW_ROUND_TRIP_HALF=" + half + " " +
+                                    fs::read_symlink("/proc/self/exe").string() +
+                                    " --gtest_filter=SessionRecord.HalfOfTheRoundTrip > half.log 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << half << ":\n" << readFileText("half.log");
+    }
+    const std::string record = readFileText("record.txt");
     EXPECT_EQ(recordProblem(record, true), "") << record;
     for (const char* line : {"\nbest 1200\n", "\npress space\n", "\npress f2\n", "\nclock 7000000\n", "\ntype n\n",
                              "\ndown s\n", "\nletgo\n", "\ntypecode 9\n"})
         EXPECT_NE(record.find(line), std::string::npos) << line << " in\n" << record;
-    EXPECT_TRUE(RunTimerShown);
-    ASSERT_TRUE(fileExists("screen.bmp"));  // S was held, the run timer showing
-    const std::string picture = readFileText("screen.bmp");
-
-    // Here again: the same state.
-    WalkersPlacedCount = 0;
-    ASSERT_EQ(runScript(record), 0);
-    EXPECT_EQ(dumpStateJson(), played);
-    EXPECT_DOUBLE_EQ(GameStartTime, startTime);
-    EXPECT_TRUE(RunTimerShown);
+    EXPECT_EQ(readFileText("replay.json"), readFileText("play.json"));
+    EXPECT_EQ(readFileText("replay-start.txt"), readFileText("play-start.txt"));
+    EXPECT_EQ(readFileText("play-timer.txt"), "shown");
+    EXPECT_EQ(readFileText("replay-timer.txt"), "shown");
+    ASSERT_TRUE(fileExists("play.bmp"));  // S was held, the run timer showing
+    EXPECT_TRUE(readFileText("replay.bmp") == readFileText("play.bmp")) << "the replay's screenshot differs";
     EXPECT_FALSE(fileExists("last-session.txt"));  // the runner never writes it
 
-    // And by the runner in a folder of its own, as a player's record is sent: the same picture.
-    // (A program of its own, since the town's walkers step on from one game to the next in one.)
+    // And by the runner program in a fresh folder, as a player's record is sent.
     fs::create_directory("again");
     for (const char* data : {"gfx", "maps", "wav"}) fs::create_directory_symlink(fs::absolute(data), fs::path("again") / data);
     writeFileBytes("again/last-session.txt", record);
     const std::string command = "cd again && " + std::string(TW_GAME_DIR) + "/tumblewick-replay last-session.txt";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_TRUE(readFileText("again/screen.bmp") == picture) << "the replay's screen.bmp differs";
+    EXPECT_TRUE(readFileText("again/screen.bmp") == readFileText("play.bmp")) << "the runner's screen.bmp differs";
 }
 
 TEST(SessionRecord, ADamagedOrForeignRecordIsRefusedWithItsReason) {
