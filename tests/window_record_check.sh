@@ -24,13 +24,19 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 DISPLAY=:$(cat "$work/display")
 export DISPLAY
 
-(cd "$work/played" && SDL_AUDIODRIVER=dummy timeout 120 ./tumblewick) &
-gamepid=$!
-id=$(timeout 30 xdotool search --sync --name Tumblewick | head -n 1)
-[ -n "$id" ] || { echo "the game's window never showed"; kill "$gamepid" 2>/dev/null; exit 1; }
-xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
-sleep 0.5
+# The game in the played folder, its window found and given the keyboard.
+start_game() {
+  (cd "$work/played" && SDL_AUDIODRIVER=dummy timeout 120 ./tumblewick) &
+  gamepid=$!
+  id=$(timeout 30 xdotool search --sync --name Tumblewick | head -n 1)
+  [ -n "$id" ] || { echo "the game's window never showed"; kill "$gamepid" 2>/dev/null; exit 1; }
+  focus
+  sleep 0.5
+}
+focus() { xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"; }
 tap() { xdotool keydown "$1"; sleep "${2:-0.1}"; xdotool keyup "$1"; sleep 0.2; }
+
+start_game
 tap space                 # a new game
 sleep 0.3
 tap Down 0.4              # a few steps
@@ -62,19 +68,14 @@ mkdir "$work/played/runs"
 cp "$work/played/last-session.txt" "$work/played/runs/best.txt"
 printf '{\n  "game": "Tumblewick",\n  "version": "v0.4",\n  "splits": [\n    {"name": "finish", "label": "Finished", "timeMs": 100000}\n  ]\n}\n' > "$work/played/runs/best.json"
 printf 'd\000\000\000' > "$work/played/save.dat"  # a best time of 100 s, the player's own
-(cd "$work/played" && SDL_AUDIODRIVER=dummy timeout 120 ./tumblewick) &
-gamepid=$!
-id=$(timeout 30 xdotool search --sync --name Tumblewick | head -n 1)
-[ -n "$id" ] || { echo "the game's window never showed again"; kill "$gamepid" 2>/dev/null; exit 1; }
-xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
-sleep 0.5
+start_game
 tap w
 watched=no
 for _ in $(seq 50); do pgrep -f "tumblewick-watch runs/best.txt" >/dev/null && { watched=yes; break; }; sleep 0.1; done
 [ "$watched" = yes ] || { echo "W on the title started no tumblewick-watch"; kill "$gamepid" 2>/dev/null; exit 1; }
 for _ in $(seq 600); do pgrep -f "tumblewick-watch runs/best.txt" >/dev/null || break; sleep 0.1; done
 sleep 0.5
-xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+focus
 sleep 0.3
 tap Escape                # the title again: out
 wait "$gamepid"
