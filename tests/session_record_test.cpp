@@ -61,8 +61,8 @@ TEST(SessionRecord, AScriptedSessionAndItsRecordReplayToTheSameStateAndPicture) 
     }
     const std::string record = readFileText("record.txt");
     EXPECT_EQ(recordProblem(record, true), "") << record;
-    for (const char* line : {"\nbest 1200\n", "\npress space\n", "\npress f2\n", "\nclock 7000000\n", "\ntype n\n",
-                             "\ndown s\n", "\nletgo\n", "\ntypecode 9\n"})
+    for (const char* line : {"\nbest 1200\n", "\nhold space 30\n", "\npress f2\n", "\nclock 7000000\n", "\ntype n\n",
+                             "\nhold t 20\n", "\ndown s\n", "\nrelease s\n", "\nletgo\n", "\ntypecode 9\n"})
         EXPECT_NE(record.find(line), std::string::npos) << line << " in\n" << record;
     EXPECT_EQ(readFileText("replay.json"), readFileText("play.json"));
     EXPECT_EQ(readFileText("replay-start.txt"), readFileText("play-start.txt"));
@@ -90,7 +90,7 @@ TEST(SessionRecord, ADamagedOrForeignRecordIsRefusedWithItsReason) {
         record = sessionRecordText(false, gameTimeMs());
     }
     std::string withoutALine = record;
-    withoutALine.erase(withoutALine.find("press space\n"), 12);
+    withoutALine.erase(withoutALine.find("hold space 30\n"), 14);
     std::string otherVersion = record;
     otherVersion.replace(otherVersion.find("v0.4"), 4, "v0.3");
     std::string crlf;

@@ -94,8 +94,19 @@ void writeEvents(std::ostringstream& out, long long endMs) {
                 const int typed = typedCharacterOf(value);
                 const bool typesItself = typed >= 0 && i + 1 < events.size() && events[i + 1].kind == KeptTyped &&
                                          events[i + 1].value == typed && events[i + 1].timeMs == e.timeMs;
-                out << keyLine(typesItself || typed < 0 ? "press" : "down", value) << "\n";
                 if (typesItself) ++i;
+                // A press let go of with nothing else between is a `hold`.
+                const size_t next = i + 1;
+                const bool held = (typesItself || typed < 0) && !keyNameOf(value).empty() && next < events.size() &&
+                                  events[next].kind == KeptUp && events[next].value == value &&
+                                  events[next].timeMs > e.timeMs && events[next].timeMs <= endMs;
+                if (held) {
+                    out << "hold " << keyNameOf(value) << " " << events[next].timeMs - e.timeMs << "\n";
+                    cursor = events[next].timeMs;
+                    i = next;
+                    break;
+                }
+                out << keyLine(typesItself || typed < 0 ? "press" : "down", value) << "\n";
                 break;
             }
             case KeptUp: out << keyLine("release", value) << "\n"; break;
