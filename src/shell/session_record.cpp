@@ -23,7 +23,7 @@ const char* const RunsFolderName = "runs";
 namespace {
 // The game's version as its records name it: a record plays the same only on the version that
 // made it.
-const char* const RecordVersion = "v0.4";
+const char* const RecordVersion = "v" TW_VERSION;
 const char* const SessionHeading = "# Tumblewick session record";
 const char* const RunHeading = "# Tumblewick run record";
 const char* const EndLine = "# end: check ";
