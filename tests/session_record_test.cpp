@@ -140,6 +140,29 @@ TEST(SessionRecord, ADamagedOrForeignRecordIsRefusedWithItsReason) {
     EXPECT_EQ(splits[1].ms, 9000);
 }
 
+TEST(SessionRecord, TheRecordsOwnCommandsAreReadOrRefusedWithTheirLine) {
+    const struct {
+        const char* line;
+        const char* error;  // "" when the line reads
+    } cases[] = {
+        {"down s+space", ""},           {"typecode 27", ""},        {"letgo", ""},
+        {"clock 123456789012", ""},     {"best 271", ""},           {"split air-stone 159060", ""},
+        {"press f2", ""},               {"typecode 0", "line 1: a character code is 1 to 127, not 0"},
+        {"typecode 128", "line 1: a character code is 1 to 127"}, {"letgo now", "line 1: letgo takes nothing"},
+        {"clock -5", "line 1: \"-5\" is not a whole number"},   {"split finish", "line 1: split takes a name and"},
+        {"best 1000000000", "line 1: 1000000000 is out of range"}, {"down", "line 1: down takes keys"},
+    };
+    for (const auto& c : cases) {
+        ReplayScript script;
+        std::string error;
+        const bool read = parseReplay(std::string(c.line) + "\n", script, error);
+        EXPECT_EQ(read, *c.error == 0) << c.line << ": " << error;
+        if (!read) {
+            EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.line << ": " << error;
+        }
+    }
+}
+
 TEST(SessionRecord, ARecordNeverWritesOverTheBestTimeAFolderHolds) {
     GameFolder folder;
     const std::string hundred("\x64\x00\x00\x00", 4);

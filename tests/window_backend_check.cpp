@@ -4,8 +4,11 @@
 // headless one), so it speaks SDL directly to play the display and the pad.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -232,6 +235,37 @@ TEST(WindowBackend, AnInstalledGameKeepsItsFilesInThePlayersDataFolder) {
     }
     setenv("HOME", before.c_str(), 1);
     fs::remove_all(home);
+}
+
+// SDL_mixer gets a sample's bytes from the game, never a path: a FIFO or a device in a sample's
+// place is refused before SDL_mixer could wait on it or read it for ever, and a real sound plays.
+TEST(WindowBackend, SamplesAreReadByTheGameAndOnlyPlainFilesReachSdlMixer) {
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/tumblewick-sounds-XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    // A tenth of a second of silence as a plain 16-bit mono WAV.
+    std::string wav = "RIFF____WAVEfmt ";
+    auto put = [&wav](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) wav += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    put(16, 4), put(1, 2), put(1, 2), put(44100, 4), put(88200, 4), put(2, 2), put(16, 2);
+    wav += "data";
+    put(8820, 4);
+    wav += std::string(8820, '\0');
+    const uint32_t riff = static_cast<uint32_t>(wav.size() - 8);
+    for (int i = 0; i < 4; ++i) wav[4 + i] = static_cast<char>((riff >> (8 * i)) & 0xFF);
+    std::ofstream(folder + "/quiet.wav", std::ios::binary) << wav;
+    ASSERT_EQ(mkfifo((folder + "/fifo.wav").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", folder + "/zero.wav");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);  // a device that plays into nothing, on every machine
+    soundInit(44100, 8, 0);
+    alarm(60);  // a load that waited on the FIFO would never return
+    EXPECT_EQ(soundLoadSample(folder + "/fifo.wav"), 0);
+    EXPECT_EQ(soundLoadSample(folder + "/zero.wav"), 0);
+    EXPECT_EQ(soundLoadSample(folder + "/missing.wav"), 0);
+    alarm(0);
+    EXPECT_GT(soundLoadSample(folder + "/quiet.wav"), 0) << SDL_GetError();
+    fs::remove_all(folder);
 }
 
 }  // namespace

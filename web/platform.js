@@ -178,7 +178,10 @@ var TW = (Module.tw = (function () {
       for (let i = 0; i < count; ++i) hex += HEAPU8[bytes + i].toString(16).padStart(2, '0');
       try {
         window.localStorage.setItem(SaveKey, hex);
-      } catch (e) {}
+        return 1;
+      } catch (e) {
+        return 0;  // storage refused or full: the game says the time could not be kept
+      }
     },
 
     // The other kept files, each under "tumblewick/<name>" as its text: settings.ini,

@@ -16,4 +16,10 @@ EMSCRIPTEN_KEEPALIVE void twProbeWriteBestTime(int seconds) {
     BestTime = seconds;
     writeBestTime();
 }
+// A completion in `seconds` held against the best on record, as the completion page holds it:
+// 0 no new best, 1 a new best kept, 2 a new best that could not be kept.
+EMSCRIPTEN_KEEPALIVE int twProbeRecordBestTime(int seconds) {
+    const BestTimeRecord record = recordBestTime(seconds);
+    return record.newBest ? (record.saved ? 1 : 2) : 0;
+}
 }

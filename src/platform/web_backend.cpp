@@ -28,7 +28,7 @@ EM_JS(int, twTakeEvents, (int* out, int capacity), { return TW.takeEvents(out, c
 EM_ASYNC_JS(void, twSleep, (double milliseconds), { await TW.sleep(milliseconds); });
 EM_JS(double, twNowMs, (), { return performance.now(); });
 EM_JS(int, twStoredSave, (uint8_t* out, int capacity), { return TW.storedSave(out, capacity); });
-EM_JS(void, twStoreSave, (const uint8_t* bytes, int count), { TW.storeSave(bytes, count); });
+EM_JS(int, twStoreSave, (const uint8_t* bytes, int count), { return TW.storeSave(bytes, count); });
 EM_JS(int, twStoredFileNames, (char* out, int capacity), { return TW.storedFileNames(out, capacity); });
 EM_JS(int, twStoredFileLength, (const char* name), { return TW.storedFileLength(UTF8ToString(name)); });
 EM_JS(void, twStoredFile, (const char* name, uint8_t* out), { TW.storedFile(UTF8ToString(name), out); });
@@ -100,6 +100,7 @@ bool readWhole(const char* path, std::vector<uint8_t>& bytes, size_t largest) {
     return bytes.size() <= largest;
 }
 
+bool Restoring = false;  // save.dat is being put back from the page's storage, not rewritten
 // The other kept files (settings.ini, last-session.txt, runs/...), put back into the page's folder
 // as they were stored.
 void restoreKeptFiles() {
@@ -126,17 +127,26 @@ void restoreKeptFiles() {
 void restoreSave() {
     static uint8_t bytes[LargestSave];
     const int count = twStoredSave(bytes, static_cast<int>(sizeof bytes));
+    Restoring = true;
     if (count >= 0) writeFileAtomically(SaveName, bytes, static_cast<size_t>(count));
+    Restoring = false;
     SaveMark = markOf(SaveName);
 }
 
-void storeSaveIfRewritten() {
+// False when the page's storage refused it.
+bool storeSaveIfRewritten() {
     const FileMark now = markOf(SaveName);
-    if (sameMark(now, SaveMark)) return;
+    if (sameMark(now, SaveMark)) return true;
     SaveMark = now;
     std::vector<uint8_t> bytes;
     if (now.exists && readWhole(SaveName, bytes, LargestSave))
-        twStoreSave(bytes.data(), static_cast<int>(bytes.size()));
+        return twStoreSave(bytes.data(), static_cast<int>(bytes.size())) != 0;
+    return true;
+}
+
+bool isSaveFile(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return path.substr(slash == std::string::npos ? 0 : slash + 1) == SaveName;
 }
 
 void offerShotIfWritten() {
@@ -252,6 +262,19 @@ double backendTimerSeconds() { return twNowMs() / 1000.0; }
 // and the page offers to play again. The game never resumes, so nothing of it runs from here on.
 // save.dat stays in the page's own folder, which the page's storage keeps.
 std::string backendUserFolder() { return ""; }
+bool backendKeepsFilesInWorkingFolder() { return true; }
+
+// Another tab may have stored a better time since this one started: the game reads what the
+// page's storage holds now before it compares, and stores what it writes at once.
+void backendRefreshFile(const std::string& path) {
+    if (isSaveFile(path)) restoreSave();
+}
+
+bool backendKeepFile(const std::string& path, std::string* why) {
+    if (!isSaveFile(path) || Restoring || storeSaveIfRewritten()) return true;
+    if (why) *why = "the browser refused to store it";
+    return false;
+}
 
 void endProgram(int status) {
     beforeYield();
@@ -265,7 +288,7 @@ void soundInit(int, int channels, int) { twSoundInit(channels); }
 
 int soundLoadSample(const std::string& path) {
     std::vector<uint8_t> bytes;
-    if (!readWhole(localPath(path).c_str(), bytes, 16u * 1024 * 1024) || bytes.empty()) return 0;
+    if (!readSampleFile(path, bytes) || bytes.empty()) return 0;
     return twSoundAdd(bytes.data(), static_cast<int>(bytes.size()));
 }
 

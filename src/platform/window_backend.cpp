@@ -408,8 +408,15 @@ void soundInit(int mixRate, int channels, int) {
 
 int soundLoadSample(const std::string& path) {
     if (!SoundReady) return 0;
-    Mix_Chunk* chunk = Mix_LoadWAV(dataPath(localPath(path)).c_str());
-    if (!chunk) return 0;
+    // The bytes are read (and checked) here and handed over from memory: SDL_mixer would open a
+    // FIFO or a device as readily as a file.
+    std::vector<uint8_t> bytes;
+    if (!readSampleFile(path, bytes)) return 0;
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+    if (!chunk) {
+        warnAboutFile(dataPath(localPath(path)), std::string("it is not a sound SDL_mixer can play (") + Mix_GetError() + ")");
+        return 0;
+    }
     Samples.push_back(chunk);
     return static_cast<int>(Samples.size());
 }
@@ -422,6 +429,10 @@ void soundPlay(int handle) {
 void soundUpdate() {
     // SDL_mixer mixes on its own thread; there is nothing to do once a pass.
 }
+
+bool backendKeepsFilesInWorkingFolder() { return false; }
+void backendRefreshFile(const std::string&) {}
+bool backendKeepFile(const std::string&, std::string*) { return true; }
 
 std::string backendUserFolder() {
     // The user's data folder for the game (created when missing), where an installed game keeps

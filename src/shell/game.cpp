@@ -130,11 +130,9 @@ void showCompletionPanel() {
     MessageLines[5] = "...and maybe started another!";
     MessageLines[7] = "%THANKS FOR PLAYING!";
     MessageLines[9] = "You took " + minutesAndSeconds(elapsed);
-    if (elapsed < BestTime) {
-        BestTime = elapsed;
-        MessageLines[10] = "%** A NEW BEST TIME! **";
-        writeBestTime();
-    }
+    const BestTimeRecord record = recordBestTime(elapsed);
+    if (record.newBest) MessageLines[10] = "%** A NEW BEST TIME! **";
+    if (record.newBest && !record.saved) MessageLines[11] = "It could not be saved: " + record.why + ".";
     showMessagesAndWait();
 }
 

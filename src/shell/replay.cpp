@@ -1,8 +1,9 @@
 #include "shell/replay.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "excursions/forest.h"
@@ -25,7 +26,36 @@ namespace {
 
 const char* const StateNames[] = {"title", "town", "mine", "lake", "forest", "shop", "mountain", "finished"};
 
-bool parseKeys(const std::string& word, std::vector<int>& keys) {
+}  // namespace
+
+std::string shownText(const std::string& text, size_t longest) {
+    std::string shown;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (shown.size() >= longest) return shown + "... (" + std::to_string(text.size()) + " bytes)";
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 32 && c < 127) {
+            shown += static_cast<char>(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            shown += escaped;
+        }
+    }
+    return shown;
+}
+
+namespace {
+
+// A word or line of the script in a message: in quotes, shown safely.
+std::string quoted(const std::string& text) {
+    std::string q = "\"";
+    q += shownText(text);
+    q += '"';
+    return q;
+}
+
+// Why the keys of a `hold`, `press` or `release` cannot be read, or "" when they can.
+std::string keysProblem(const std::string& word, std::vector<int>& keys) {
     std::stringstream in(word);
     std::string name;
     while (std::getline(in, name, '+')) {
@@ -35,26 +65,36 @@ bool parseKeys(const std::string& word, std::vector<int>& keys) {
                 keys.push_back(k.scancode);
                 known = true;
             }
-        if (!known) return false;
+        if (name.empty()) return "a key name is missing in " + quoted(word);
+        if (!known) return "no key is called " + quoted(name);
     }
-    return !keys.empty();
+    if (keys.empty() || word.back() == '+') return "a key name is missing in " + quoted(word);
+    return "";
 }
 
-bool parseCount(const std::string& word, int& value) {
-    if (word.empty() || word.size() > 9) return false;
-    for (char c : word)
-        if (c < '0' || c > '9') return false;
+constexpr int LargestCount = 999999999;
+
+// Why a time in milliseconds (or a state's number) cannot be read, or "" when it can.
+std::string countProblem(const std::string& word, int& value) {
+    bool digits = !word.empty();
+    for (char c : word) digits = digits && c >= '0' && c <= '9';
+    if (!digits) return quoted(word) + " is not a whole number of milliseconds";
+    if (word.size() > 9) return shownText(word) + " is out of range (at most " + std::to_string(LargestCount) + ")";
     value = std::atoi(word.c_str());
-    return true;
+    return "";
 }
 
-// A count of up to 18 digits (the clock's microseconds).
-bool parseLong(const std::string& word, long long& value) {
-    if (word.empty() || word.size() > 18) return false;
-    for (char c : word)
-        if (c < '0' || c > '9') return false;
+bool parseCount(const std::string& word, int& value) { return countProblem(word, value).empty(); }
+
+// Why a count of up to 18 digits (the clock's microseconds, a split's milliseconds) cannot be
+// read, or "" when it can.
+std::string longProblem(const std::string& word, long long& value) {
+    bool digits = !word.empty();
+    for (char c : word) digits = digits && c >= '0' && c <= '9';
+    if (!digits) return quoted(word) + " is not a whole number";
+    if (word.size() > 18) return shownText(word) + " is out of range (at most 18 digits)";
     value = std::atoll(word.c_str());
-    return true;
+    return "";
 }
 
 bool parseState(const std::string& word, int& state) {
@@ -143,7 +183,8 @@ struct Runner {
                 case ReplayStep::Best: {
                     // Never over a best time the folder holds already: a record plays in a
                     // fresh copy of the game folder, or one whose save.dat says the same.
-                    const bool held = std::ifstream(savePath(SaveFileName), std::ios::binary).good();
+                    struct stat saved;
+                    const bool held = stat(savePath(SaveFileName).c_str(), &saved) == 0;
                     BestTime = DefaultBestTime;
                     if (held) readBestTime();
                     if (held && BestTime != s.value) {
@@ -160,13 +201,19 @@ struct Runner {
                 }
                 case ReplayStep::Split: setBestSplit(s.path, s.value); break;
                 case ReplayStep::Shot:
-                    if (!saveImageBmp(headlessPresentedScreen(), s.path))
-                        std::fprintf(stderr, "replay: line %d: cannot write %s\n", s.line, s.path.c_str());
-                    break;
                 case ReplayStep::Dump: {
-                    std::ofstream out(s.path);
-                    out << dumpStateJson();
-                    if (!out) std::fprintf(stderr, "replay: line %d: cannot write %s\n", s.line, s.path.c_str());
+                    // What a script asks to keep and cannot be kept ends the run: a test must not
+                    // go on to look at a picture or a state that is not there.
+                    std::string why;
+                    const std::string json = s.kind == ReplayStep::Dump ? dumpStateJson() : "";
+                    const bool written = s.kind == ReplayStep::Shot
+                                             ? saveImageBmp(headlessPresentedScreen(), s.path, &why)
+                                             : writeFileAtomically(s.path, json.data(), json.size(), &why);
+                    if (!written) {
+                        std::fprintf(stderr, "replay: line %d: cannot write %s: %s\n", s.line,
+                                     shownText(s.path).c_str(), why.c_str());
+                        throw ProgramExit{ReplayWriteFailed};
+                    }
                     break;
                 }
             }
@@ -179,9 +226,18 @@ struct Runner {
 
 }  // namespace
 
+bool readReplayFile(const std::string& path, std::string& text, std::string& why) {
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(path, LargestScript, bytes, why)) return false;
+    text.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
 bool parseReplay(const std::string& text, ReplayScript& script, std::string& error) {
     script.steps.clear();
-    std::stringstream in(text);
+    // A byte-order mark, as some editors put before the first line, is not part of it.
+    const size_t bom = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    std::stringstream in(text.substr(bom));
     std::string raw;
     int number = 0;
     while (std::getline(in, raw)) {
@@ -200,7 +256,8 @@ bool parseReplay(const std::string& text, ReplayScript& script, std::string& err
         if (rest.rfind("type ", 0) == 0) {
             std::string c = rest.substr(5);
             while (c.size() > 1 && (c.back() == ' ' || c.back() == '\t')) c.pop_back();
-            if (c.size() != 1 || c[0] < 32 || c[0] > 126) return fail("type takes one printable character");
+            if (c.size() != 1 || c[0] < 32 || c[0] > 126)
+                return fail("type takes one printable character, not " + quoted(c));
             step.kind = ReplayStep::Type;
             step.character = static_cast<unsigned char>(c[0]);
             script.steps.push_back(step);
@@ -215,38 +272,52 @@ bool parseReplay(const std::string& text, ReplayScript& script, std::string& err
         for (std::string word; words >> word;) w.push_back(word);
         if (w.empty()) continue;  // only other blanks (a vertical tab, a stray carriage return): a blank line
         const std::string& verb = w[0];
-        if (verb == "wait" && w.size() == 2 && parseCount(w[1], step.milliseconds)) {
+        std::string why;
+        if (verb == "wait") {
             step.kind = ReplayStep::Wait;
-        } else if (verb == "hold" && w.size() == 3 && parseKeys(w[1], step.keys) && parseCount(w[2], step.milliseconds)) {
+            why = w.size() != 2 ? "wait takes one time in milliseconds" : countProblem(w[1], step.milliseconds);
+        } else if (verb == "hold") {
             step.kind = ReplayStep::Hold;
-        } else if (verb == "press" && w.size() == 2 && parseKeys(w[1], step.keys)) {
-            step.kind = ReplayStep::Press;
-        } else if (verb == "release" && w.size() == 2 && parseKeys(w[1], step.keys)) {
-            step.kind = ReplayStep::Release;
-        } else if (verb == "down" && w.size() == 2 && parseKeys(w[1], step.keys)) {
+            why = w.size() != 3 ? "hold takes keys and a time in milliseconds" : keysProblem(w[1], step.keys);
+            if (why.empty()) why = countProblem(w[2], step.milliseconds);
+        } else if (verb == "press" || verb == "release") {
+            step.kind = verb == "press" ? ReplayStep::Press : ReplayStep::Release;
+            why = w.size() != 2 ? verb + " takes keys" : keysProblem(w[1], step.keys);
+        } else if (verb == "down") {
             step.kind = ReplayStep::Down;
-        } else if (verb == "typecode" && w.size() == 2 && parseCount(w[1], step.character) && step.character >= 1 &&
-                   step.character <= 127) {
+            why = w.size() != 2 ? "down takes keys" : keysProblem(w[1], step.keys);
+        } else if (verb == "typecode") {
             step.kind = ReplayStep::Type;
-        } else if (verb == "letgo" && w.size() == 1) {
+            why = w.size() != 2 ? "typecode takes one character code" : longProblem(w[1], step.value);
+            if (why.empty() && (step.value < 1 || step.value > 127)) why = "a character code is 1 to 127, not " + w[1];
+            step.character = static_cast<int>(step.value);
+        } else if (verb == "letgo") {
             step.kind = ReplayStep::LetGo;
-        } else if (verb == "clock" && w.size() == 2 && parseLong(w[1], step.value)) {
+            if (w.size() != 1) why = "letgo takes nothing";
+        } else if (verb == "clock") {
             step.kind = ReplayStep::Clock;
-        } else if (verb == "best" && w.size() == 2 && parseCount(w[1], step.character)) {
+            why = w.size() != 2 ? "clock takes one time in microseconds" : longProblem(w[1], step.value);
+        } else if (verb == "best") {
             step.kind = ReplayStep::Best;
-            step.value = step.character;
-        } else if (verb == "split" && w.size() == 3 && parseLong(w[2], step.value)) {
+            why = w.size() != 2 ? "best takes one time in seconds" : longProblem(w[1], step.value);
+            if (why.empty() && step.value > LargestCount) why = w[1] + " is out of range (at most " + std::to_string(LargestCount) + ")";
+        } else if (verb == "split") {
             step.kind = ReplayStep::Split;
-            step.path = w[1];
-        } else if ((verb == "shot" || verb == "dump") && w.size() == 2) {
+            why = w.size() != 3 ? "split takes a name and a time in milliseconds" : longProblem(w[2], step.value);
+            if (w.size() == 3) step.path = w[1];
+        } else if (verb == "shot" || verb == "dump") {
             step.kind = verb == "shot" ? ReplayStep::Shot : ReplayStep::Dump;
-            step.path = w[1];
-        } else if (verb == "until" && w.size() == 3 && parseState(w[1], step.state) &&
-                   parseCount(w[2], step.milliseconds)) {
+            if (w.size() == 2) step.path = w[1];
+            else why = verb + " takes one path";
+        } else if (verb == "until") {
             step.kind = ReplayStep::Until;
+            if (w.size() != 3) why = "until takes a state and a time in milliseconds";
+            else if (!parseState(w[1], step.state)) why = "no state is called " + quoted(w[1]);
+            else why = countProblem(w[2], step.milliseconds);
         } else {
-            return fail("cannot read \"" + rest + "\"");
+            why = "no command is called " + quoted(verb);
         }
+        if (!why.empty()) return fail(why + ", in " + quoted(rest));
         script.steps.push_back(step);
     }
     return true;

@@ -1,7 +1,6 @@
 // tumblewick-replay SCRIPT: runs the game on the headless backend under a replay script.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <string>
 
 #include "platform/platform.h"
 #include "shell/replay.h"
@@ -13,22 +12,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!findGameFolders()) return 1;
-    std::ifstream in(argv[1]);
-    if (!in) {
-        std::fprintf(stderr, "replay: cannot read %s\n", argv[1]);
+    std::string text, error;
+    if (!readReplayFile(argv[1], text, error)) {
+        std::fprintf(stderr, "replay: cannot read %s: %s\n", shownText(argv[1]).c_str(), error.c_str());
         return 2;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     // A session or run record must be whole and of this version to play the same.
-    if (const std::string problem = recordProblem(text.str(), false); !problem.empty()) {
-        std::fprintf(stderr, "replay: %s %s\n", argv[1], problem.c_str());
+    if (const std::string problem = recordProblem(text, false); !problem.empty()) {
+        std::fprintf(stderr, "replay: %s %s\n", shownText(argv[1]).c_str(), problem.c_str());
         return 2;
     }
     ReplayScript script;
-    std::string error;
-    if (!parseReplay(text.str(), script, error)) {
-        std::fprintf(stderr, "replay: %s: %s\n", argv[1], error.c_str());
+    if (!parseReplay(text, script, error)) {
+        std::fprintf(stderr, "replay: %s: %s\n", shownText(argv[1]).c_str(), error.c_str());
         return 2;
     }
     // Like the game, the runner leaves a record of every game finished in runs/ (but never

@@ -132,12 +132,13 @@ bool writeText(const std::string& path, const std::string& text) {
     return false;
 }
 
+// A file of runs/ as text: a regular file of at most 8 MB (a FIFO or a folder in its place is
+// refused, never waited on).
 bool readText(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::stringstream all;
-    all << in.rdbuf();
-    text = all.str();
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!readWholeFile(path, 8u * 1024 * 1024, bytes, why)) return false;
+    text.assign(bytes.begin(), bytes.end());
     return true;
 }
 

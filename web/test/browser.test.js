@@ -364,6 +364,23 @@ test('a best time kept in the page\'s storage shows on the title after a reload'
   await waitUntil('save.dat stored in the page', () => localStorage.getItem('tumblewick/save.dat') === '87000000');
   await openPage();
   await waitForPicture('title135', Whole, 'the title with a best time of 2 minutes 15 seconds');
+
+  // Another tab finished in 2 minutes meanwhile: a completion in 2:30 is no new best here, and
+  // the better time stays stored; one in 1:40 is, and is stored.
+  await page.evaluate((key) => localStorage.setItem(key, '78000000'), 'tumblewick/save.dat');
+  assert.equal(await page.evaluate(() => Module._twProbeRecordBestTime(150)), 0);
+  assert.equal(await page.evaluate((key) => localStorage.getItem(key), 'tumblewick/save.dat'), '78000000');
+  assert.equal(await page.evaluate(() => Module._twProbeBestTime()), 120);
+  assert.equal(await page.evaluate(() => Module._twProbeRecordBestTime(100)), 1);
+  assert.equal(await page.evaluate((key) => localStorage.getItem(key), 'tumblewick/save.dat'), '64000000');
+  // Storage that refuses (full, or forbidden): the new best is said not to be kept.
+  await page.evaluate(() => {
+    window.twSetItem = Storage.prototype.setItem;
+    Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); };
+  });
+  assert.equal(await page.evaluate(() => Module._twProbeRecordBestTime(90)), 2);
+  await page.evaluate(() => { Storage.prototype.setItem = window.twSetItem; });
+  assert.equal(await page.evaluate((key) => localStorage.getItem(key), 'tumblewick/save.dat'), '64000000');
 });
 
 test('the picture fills the page by whole numbers, centred, with sharp pixels', { timeout: 60000 }, async () => {
