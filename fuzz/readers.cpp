@@ -244,7 +244,8 @@ std::string feedReplay(const uint8_t* data, size_t size) {
             case ReplayStep::Split:
                 if (s.value < 0) return "a negative clock or split";
                 break;
-            case ReplayStep::LetGo: break;
+            case ReplayStep::LetGo:
+            case ReplayStep::Help: break;
             case ReplayStep::Until:
                 if (s.state < 0 || s.state > 7) return "an until with a state the game does not have";
                 break;

@@ -188,4 +188,14 @@ TEST(Replay, HoldingSWritesTheScreenshot) {
     EXPECT_EQ(readFileText("screen.bmp").size(), 54u + 640 * 480 * 3);
 }
 
+// Written on every pass while S is held, but said once a press: one line naming the file.
+TEST(Replay, EachPressOfSSaysOnceWhereTheScreenshotWent) {
+    GameFolder folder;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(runScript("hold space 20\nuntil town 100\nhold s 300\nwait 50\npress s\nrelease s\nwait 50\n"), 0);
+    const std::string said = testing::internal::GetCapturedStdout();
+    const std::string line = "tumblewick: screenshot written to " + folder.path + "/screen.bmp\n";
+    EXPECT_EQ(said, line + line);
+}
+
 }  // namespace

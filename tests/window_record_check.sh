@@ -1,6 +1,6 @@
 #!/bin/sh
-# A session in a real window on a virtual X server, its keys sent by xdotool: a new game, a few
-# steps, F2 for the run timer, S for a screenshot, then Escape, y and Escape on the title. Its
+# A session in a real window on a virtual X server, its keys sent by xdotool: the first start's
+# help page closed, a new game, a few steps, F2 for the run timer, S for a screenshot, then Escape, y and Escape on the title. Its
 # last-session.txt, replayed by the runner in a fresh copy of the game folder, must write the
 # same screen.bmp, byte for byte. Then W on the title, with that record as the best run: it plays
 # in tumblewick-watch's window and the title comes back, the player's save.dat untouched.
@@ -37,7 +37,9 @@ focus() { xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$
 tap() { xdotool keydown "$1"; sleep "${2:-0.1}"; xdotool keyup "$1"; sleep 0.2; }
 
 start_game
-tap space                 # a new game
+tap space                 # the help page of a first start closes...
+sleep 0.3
+tap space                 # ...and a new game
 sleep 0.3
 tap Down 0.4              # a few steps
 tap Right 0.3
@@ -54,6 +56,7 @@ status=$?
 [ -s "$work/played/screen.bmp" ] || { echo "the window wrote no screen.bmp"; exit 1; }
 [ -s "$work/played/last-session.txt" ] || { echo "the window wrote no last-session.txt"; exit 1; }
 grep -q '^press f2' "$work/played/last-session.txt" || { echo "the record holds no F2"; exit 1; }
+grep -qx 'help' "$work/played/last-session.txt" || { echo "the record does not say the help page came first"; exit 1; }
 cp "$work/played/last-session.txt" "$work/replayed/"
 (cd "$work/replayed" && timeout 120 ./tumblewick-replay last-session.txt) || { echo "the replay failed"; exit 1; }
 if ! cmp "$work/played/screen.bmp" "$work/replayed/screen.bmp"; then

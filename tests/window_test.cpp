@@ -68,7 +68,7 @@ TEST(Gamepad, ButtonsActAsTheKeysAndAnswerPromptsWithYAndN) {
         {PadLeft, {KeyLeft, -1}, {KeyLeft, -1}},
         {PadRight, {KeyRight, -1}, {KeyRight, -1}},
         {PadWest, {0, -1}, {0, -1}},
-        {PadStart, {0, -1}, {0, -1}},
+        {PadStart, {KeyF1, -1}, {0, 13}},  // the help page; Enter closes a page that is up
         {-1, {0, -1}, {0, -1}},
         {PadButtonCount, {0, -1}, {0, -1}},
     };

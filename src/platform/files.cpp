@@ -282,6 +282,7 @@ namespace {
 // Both empty, the working directory, until findGameFolders() says otherwise; each ends in '/'.
 std::string DataFolder;
 std::string SaveFolder;
+std::string NamedDataFolder;  // --data DIR
 
 std::string withSlash(const std::filesystem::path& folder) {
     std::string s = folder.lexically_normal().string();
@@ -333,8 +334,21 @@ std::string missingDataMessage(const std::vector<std::string>& places) {
     return message;
 }
 
+void nameDataFolder(const std::string& folder) { NamedDataFolder = folder; }
+
 bool findGameFolders() {
     std::error_code e;
+    if (!NamedDataFolder.empty()) {
+        const std::vector<std::string> named = {withSlash(std::filesystem::absolute(NamedDataFolder, e))};
+        if (firstDataFolder(named) != 0) {
+            std::fprintf(stderr, "tumblewick: %s\n", missingDataMessage(named).c_str());
+            return false;
+        }
+        DataFolder = named[0];
+        const std::string user = backendUserFolder();
+        SaveFolder = user.empty() ? withSlash(std::filesystem::current_path(e)) : user;
+        return true;
+    }
     const std::filesystem::path working = std::filesystem::current_path(e);
     std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", e).parent_path();
     const std::string here = withSlash(working);

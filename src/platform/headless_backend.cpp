@@ -29,6 +29,10 @@ bool openScreen(int width, int height, int) {
 
 int screenDepth() { return 32; }
 
+void chooseWindowStart(int, int) {}
+
+void showGameUnderWay(bool) {}
+
 void presentScreen() {
     if (KeepPresentedCopy) {
         Presented.width = Screen.width;

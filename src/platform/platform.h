@@ -94,15 +94,22 @@ bool openScreen(int width, int height, int depth);
 int screenDepth();
 // Shows the screen's pixels in the window (backends); called by the outermost unlock.
 void presentScreen();
+// The window's start as the command line asks, before it opens: fullscreen 1, windowed 0 or
+// the usual (-1); a whole scale, or 0 for the largest that fits. Only a window has these.
+void chooseWindowStart(int fullscreen, int scale);
+// Whether a game is under way (not the title, not the completion page): a browser's page then
+// asks before it is reloaded or closed. Nothing elsewhere.
+void showGameUnderWay(bool underWay);
 
 // ---------------------------------------------------------------------------------------------
-// Keys by PC set-1 scancode. A key pressed and released between two queries reads as down once,
-// provided it is read within the next pass or two.
+// Keys by PC set-1 scancode; every key the game reads has a name in replay scripts. A key pressed
+// and released between two queries reads as down once, provided it is read within as many passes as one step of the player takes.
 enum KeyCode : int {
     KeyEscape = 1,
     KeyT = 20,
     KeyS = 31,
     KeySpace = 57,
+    KeyF1 = 59,
     KeyUp = 72,
     KeyLeft = 75,
     KeyRight = 77,
@@ -113,10 +120,18 @@ enum KeyCode : int {
 constexpr int KeyCount = 128;
 bool keyDown(int scancode);
 
-// Typed keys, queued as typed (character codes; Escape is 27).
+// Typed keys, queued as typed (character codes; Escape is 27). A key's auto-repeats type nothing.
 int readTypedKey();          // the next typed key, or -1 when none is queued
 int waitTypedKey();          // waits for a typed key and returns it
 void pauseUntilKeyTyped();   // returns once a key is queued; the key stays queued
+
+// Keys that act once. A wait for the player owns the keys that go down while it runs: when it
+// ends, each of them reads as up until it has been released and pressed again, so the key that
+// closes a panel or answers a prompt does nothing more in the game. The two typed-key waits
+// above do this themselves; a wait of the game's own takes a mark when it begins and spends the
+// keys pressed since when it ends.
+unsigned long long keyPressMark();
+void spendKeysPressedSince(unsigned long long mark);
 
 // Time. pause() waits as exactly as the platform allows; the timer reads seconds.
 void pause(int milliseconds);
@@ -207,6 +222,9 @@ bool runCompanion(const std::string& program, const std::vector<std::string>& ar
 // everything is in the working directory. It returns false, after one message naming every
 // place it looked in once, with what each lacks, when no data folder is found.
 bool findGameFolders();
+// A data folder named on the command line (before findGameFolders()): the only place looked in;
+// the player's files then go to the player's own data folder, as for an installed game.
+void nameDataFolder(const std::string& folder);
 // The path of one of the game's own files (save.dat, screen.bmp) in the save folder.
 std::string savePath(const std::string& name);
 // Puts the game's own files in another folder from here on (a record being watched writes its

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "model/grid.h"
 #include "model/inventory.h"
@@ -10,6 +12,7 @@
 #include "platform/platform.h"
 #include "platform/sound_bank.h"
 #include "shell/areas.h"
+#include "shell/help.h"
 #include "shell/run_timer.h"
 #include "shell/session_record.h"
 #include "town/town.h"
@@ -55,6 +58,24 @@ void updateActiveArea() {
         drawTown();
         unlockScreen();
     }
+}
+
+// S: the screen is written on every pass while S is held; where it went is said once a press.
+bool ScreenshotSaid = false;
+void screenshotKey() {
+    if (!keyDown(KeyS)) {
+        ScreenshotSaid = false;
+        return;
+    }
+    const std::string path = savePath("screen.bmp");
+    const bool written = saveScreenshot(path);
+    if (ScreenshotSaid) return;
+    ScreenshotSaid = true;
+    std::error_code e;
+    const std::string shown = std::filesystem::absolute(path, e).lexically_normal().string();
+    if (written) std::printf("tumblewick: screenshot written to %s\n", shown.c_str());
+    else std::fprintf(stderr, "tumblewick: cannot write the screenshot to %s\n", shown.c_str());
+    std::fflush(stdout);
 }
 
 void quitPrompt() {
@@ -115,7 +136,9 @@ void showTitlePanel() {
     MessageLines[17] = "%--------------------";
     MessageLines[18] = minutesAndSeconds(BestTime);
     showMessages();
-    if (waitTitleKey() == KeySpace) startNewGame();
+    int key = waitTitleKey();
+    for (; key == KeyF1; key = waitTitleKey()) showHelpPage();
+    if (key == KeySpace) startNewGame();
     else QuitFlag = true;
 }
 
@@ -139,6 +162,7 @@ void showCompletionPanel() {
 void startUp() {
     QuitFlag = false;
     EscapeHeld = false;
+    ScreenshotSaid = false;
     LoopPasses = 0;
     createGrid(TownGrid, 65, 65);
     BestTime = DefaultBestTime;
@@ -151,6 +175,7 @@ void startUp() {
     DisplayWidth = Screen.width;
     DisplayHeight = Screen.height;
     DisplayDepth = screenDepth();
+    startHelp();
     loadPlayerSprites();
     loadStatusIcons();
     resetPlayer();
@@ -164,6 +189,7 @@ void startUp() {
 
 bool runPass() {
     soundUpdate();
+    showGameUnderWay(GameState != StateTitle && GameState != StateFinished);
     lockScreen();
     const AreaOps* area = areaOf(GameState);
     if (area) area->draw();
@@ -171,10 +197,12 @@ bool runPass() {
     drawStatusBar();
     drawRunTimer();
     unlockScreen();
+    if (GameState == StateTitle) showHelpWhenDue();
     updateActiveArea();
     quitPrompt();
     if (keyDown(KeyT)) showTaskList();
-    if (keyDown(KeyS)) saveScreenshot(savePath("screen.bmp"));
+    checkHelpKey();
+    screenshotKey();
     sessionPassEnded();
     pause(10);
     ++LoopPasses;

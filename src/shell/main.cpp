@@ -1,9 +1,13 @@
 // tumblewick: the game in a window.
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "shell/game.h"
+#include "shell/help.h"
+#include "shell/options.h"
 #include "shell/run_timer.h"
 #include "shell/session_record.h"
 
@@ -22,8 +26,15 @@ void conveniences(int scancode) {
 }
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const GameOptions options = parseGameOptions(std::vector<std::string>(argv + 1, argv + argc));
+    int status = 0;
+    if (answeredWithoutPlaying("tumblewick", options.error, options.help, options.version, gameOptionsHelp(), status))
+        return status;
+    if (!options.dataFolder.empty()) nameDataFolder(options.dataFolder);
+    chooseWindowStart(options.fullscreen, options.scale);
     if (!findGameFolders()) endProgram(1);
+    PlayedByAPlayer = true;
     rememberRunTimer(true);
     setConvenienceKeyHandler(conveniences);
     // The session's keys are kept from the start, and written out however the program ends;
@@ -31,7 +42,7 @@ int main() {
     // storage puts settings.ini there when the screen opens).
     startSessionRecord(true);
     std::atexit(sessionEnded);
-    const int status = runGame();
+    const int played = runGame();
     sessionEnded();
-    endProgram(status);
+    endProgram(played);
 }

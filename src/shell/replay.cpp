@@ -17,6 +17,7 @@
 #include "mountain/mountain.h"
 #include "platform/headless.h"
 #include "shell/game.h"
+#include "shell/help.h"
 #include "shell/key_names.h"
 #include "shell/run_timer.h"
 #include "shell/session_record.h"
@@ -200,6 +201,7 @@ struct Runner {
                     break;
                 }
                 case ReplayStep::Split: setBestSplit(s.path, s.value); break;
+                case ReplayStep::Help: makeHelpPageDue(); break;
                 case ReplayStep::Shot:
                 case ReplayStep::Dump: {
                     // What a script asks to keep and cannot be kept ends the run: a test must not
@@ -291,6 +293,9 @@ bool parseReplay(const std::string& text, ReplayScript& script, std::string& err
             why = w.size() != 2 ? "typecode takes one character code" : longProblem(w[1], step.value);
             if (why.empty() && (step.value < 1 || step.value > 127)) why = "a character code is 1 to 127, not " + w[1];
             step.character = static_cast<int>(step.value);
+        } else if (verb == "help") {
+            step.kind = ReplayStep::Help;
+            if (w.size() != 1) why = "help takes nothing";
         } else if (verb == "letgo") {
             step.kind = ReplayStep::LetGo;
             if (w.size() != 1) why = "letgo takes nothing";

@@ -6,7 +6,7 @@
 #include <vector>
 
 struct ReplayStep {
-    enum Kind { Wait, Hold, Press, Release, Type, Shot, Dump, Until, Down, LetGo, Clock, Best, Split } kind = Wait;
+    enum Kind { Wait, Hold, Press, Release, Type, Shot, Dump, Until, Down, LetGo, Clock, Best, Split, Help } kind = Wait;
     int line = 0;
     std::vector<int> keys;  // scancodes, for hold, press and release
     int milliseconds = 0;   // wait, hold, until

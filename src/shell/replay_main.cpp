@@ -1,20 +1,24 @@
 // tumblewick-replay SCRIPT: runs the game on the headless backend under a replay script.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
+#include "shell/options.h"
 #include "shell/replay.h"
 #include "shell/session_record.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: tumblewick-replay SCRIPT\n");
-        return 2;
-    }
+    const ReplayOptions options = parseReplayOptions(std::vector<std::string>(argv + 1, argv + argc));
+    int status = 0;
+    if (answeredWithoutPlaying("tumblewick-replay", options.error, options.help, options.version,
+                               replayOptionsHelp(), status))
+        return status;
     if (!findGameFolders()) return 1;
+    const std::string& path = options.script;
     std::string text, error;
-    if (!readReplayFile(argv[1], text, error)) {
-        std::fprintf(stderr, "replay: cannot read %s: %s\n", shownText(argv[1]).c_str(), error.c_str());
+    if (!readReplayFile(path, text, error)) {
+        std::fprintf(stderr, "replay: cannot read %s: %s\n", shownText(path).c_str(), error.c_str());
         return 2;
     }
     // A session or run record must be whole and of this version to play the same.
@@ -24,7 +28,7 @@ int main(int argc, char** argv) {
     }
     ReplayScript script;
     if (!parseReplay(text, script, error)) {
-        std::fprintf(stderr, "replay: %s: %s\n", shownText(argv[1]).c_str(), error.c_str());
+        std::fprintf(stderr, "replay: %s: %s\n", shownText(path).c_str(), error.c_str());
         return 2;
     }
     // Like the game, the runner leaves a record of every game finished in runs/ (but never

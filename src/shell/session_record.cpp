@@ -13,6 +13,7 @@
 
 #include "platform/platform.h"
 #include "shell/game.h"
+#include "shell/help.h"
 #include "shell/key_names.h"
 #include "shell/run_timer.h"
 #include "shell/settings.h"
@@ -38,6 +39,7 @@ std::time_t StartedDate = 0;
 int HeadBest = DefaultBestTime;
 std::vector<Split> HeadSplits;
 bool HeadTimerShown = false;
+bool HeadHelpDue = false;  // the help page came up before the first title, as at a first start
 
 long long RunStartMs = -1;     // game time when the current game began
 long long FinishedRunMs = -1;  // a completed game waiting for its record (at the return to the title)
@@ -212,6 +214,7 @@ void startSessionRecord(bool writesLastSession) {
     StartedAt = std::chrono::steady_clock::now();
     StartedDate = std::time(nullptr);
     HeadTimerShown = RunTimerShown;
+    HeadHelpDue = false;
     FinishedRunMs = RunStartMs = -1;
     LastState = StateTitle;
     keepKeyEvents(true);
@@ -233,6 +236,7 @@ void sessionStartedUp() {
         loadSettings();
         loadRunTimerSetting();
         HeadTimerShown = RunTimerShown;
+        HeadHelpDue = helpPageDue();
     }
     HeadBest = BestTime;
     if (!bestSplitsGiven()) {
@@ -287,6 +291,7 @@ std::string sessionRecordText(bool asRun, long long endMs) {
     out << "best " << HeadBest << "\n";
     for (const Split& s : HeadSplits) out << "split " << s.name << " " << s.ms << "\n";
     if (HeadTimerShown) out << "press f2\n";
+    if (HeadHelpDue) out << "help\n";
     writeEvents(out, endMs);
     return withEndLine(out.str());
 }

@@ -151,6 +151,13 @@ const probe = () => page.evaluate(() => ({
   passes: Module._twProbePasses(),
 }));
 
+// Whether the page would ask before a reload: its beforeunload handler cancels the event.
+const reloadAsks = () => page.evaluate(() => {
+  const e = new Event('beforeunload', { cancelable: true });
+  window.dispatchEvent(e);
+  return e.defaultPrevented;
+});
+
 // Holds a key until the probe's reading moves the way asked, then lets go.
 async function holdUntil(key, what, moved) {
   const from = await probe();
@@ -165,6 +172,7 @@ async function holdUntil(key, what, moved) {
 before(async () => {
   for (const needed of [path.join(GameFolder, 'tumblewick-replay'), path.join(WebFolder, 'tumblewick.wasm')])
     assert.ok(fs.existsSync(needed), `${needed} is missing: run make build and make web first`);
+  shots.help = replayShot(IntoTown + 'hold f1 30\nwait 100\n');
   shots.title = replayShot('wait 200\n');
   shots.town = replayShot(IntoTown);
   shots.tasks = replayShot(IntoTown + 'press t\nwait 100\n');
@@ -191,6 +199,17 @@ after(async () => {
 }, { timeout: 60000 });
 
 // ---------------------------------------------------------------------------------------------
+
+test('the first visit shows the help page once, before the title, and Escape closes it', { timeout: 60000 }, async () => {
+  // The panel itself is the replay's F1 page, whatever lies darkened around it.
+  await waitForPicture('help', Panel, 'the help page');
+  assert.equal(await page.evaluate(() => localStorage.getItem('tumblewick/settings.ini')), null);
+  // Escape closes it and does nothing more: on the title it would end the game.
+  await page.keyboard.press('Escape');
+  await waitUntil('settings.ini kept in the page',
+    () => localStorage.getItem('tumblewick/settings.ini') === 'help-shown=1\n');
+  assert.equal((await probe()).state, 0, 'the title is up');
+});
 
 test('the title page appears, the same picture as the replay runner\'s, with no sound started', { timeout: 60000 }, async () => {
   await waitForPicture('title', Whole, 'the title page');
@@ -240,6 +259,11 @@ test('the arrows walk the player and neither they nor Space scroll the page', { 
   assert.equal(await page.evaluate(() => window.scrollX + window.scrollY), 0);
 });
 
+test('a reload asks first while a game is under way, and not on the title', { timeout: 60000 }, async () => {
+  assert.equal((await probe()).state, 1, 'a game is under way');
+  assert.equal(await reloadAsks(), true);
+});
+
 test('every held key is let go when the page loses focus', { timeout: 60000 }, async () => {
   await page.keyboard.down('ArrowDown');
   const from = await probe();
@@ -267,22 +291,33 @@ test('F2 shows the run timer in the status bar\'s empty corner and the page keep
     for (let i = 0; i < data.length; i += 4) if (data[i] === 255 && data[i + 1] === 255 && data[i + 2] === 255) return true;
     return false;
   }, corner);
-  assert.equal(await page.evaluate(() => localStorage.getItem('tumblewick/settings.ini')), 'timer=1\n');
+  assert.match(await page.evaluate(() => localStorage.getItem('tumblewick/settings.ini')), /^timer=1$/m);
   await page.keyboard.press('F2');
-  await waitUntil('the timer gone', () => localStorage.getItem('tumblewick/settings.ini') === 'timer=0\n');
+  await waitUntil('the timer gone', () => /^timer=0$/m.test(localStorage.getItem('tumblewick/settings.ini') || ''));
   const passes = (await probe()).passes;
   await waitUntil('two more passes', (p) => Module._twProbePasses() >= p + 2, passes);
   assert.equal(await lit(), false, 'the corner is empty again');
 });
 
-test('T shows the task list while it is held', { timeout: 60000 }, async () => {
+test('T shows the task list while it is held, and its repeats do not close it', { timeout: 60000 }, async () => {
   await page.keyboard.down('t');
   try {
     await waitForPicture('tasks', Panel, 'the task list');
+    // The list waits for a key typed, and no pass runs meanwhile; the keyboard's repeats of T
+    // (puppeteer sends a key pressed again while down as a repeat) type nothing.
+    const shown = await probe();
+    for (let i = 0; i < 3; ++i) await page.keyboard.down('t');
+    await waitUntil('the repeats taken by the game', () => Module.tw.events.length === 0);
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal((await probe()).passes, shown.passes, 'a repeat of T closed the list');
   } finally {
     await page.keyboard.up('t');
   }
-  await page.keyboard.press('x');  // any key typed closes the list
+  // Any key typed closes the list, and passes run again. A key pressed while the list is still
+  // up would be the list's, so the next test waits for that.
+  const closedFrom = (await probe()).passes;
+  await page.keyboard.press('x');
+  await waitUntil('the list closed', (p) => Module._twProbePasses() > p + 2, closedFrom);
 });
 
 test('S held offers the picture once, as a download, screen.bmp', { timeout: 60000 }, async () => {
@@ -324,6 +359,7 @@ test('Escape asks whether to quit, and y goes back to the title', { timeout: 600
   // The town behind the panel has moved on since the start, but the panel and the bar have not.
   await waitForPicture('title', Panel, 'the title\'s panel');
   await waitForPicture('title', StatusBar, 'the title\'s status bar');
+  assert.equal(await reloadAsks(), false, 'on the title a reload loses nothing and asks nothing');
 });
 
 test('back on the title, the session\'s record is in the page\'s storage and the runner plays it', { timeout: 60000 }, async () => {
@@ -381,6 +417,36 @@ test('a best time kept in the page\'s storage shows on the title after a reload'
   assert.equal(await page.evaluate(() => Module._twProbeRecordBestTime(90)), 2);
   await page.evaluate(() => { Storage.prototype.setItem = window.twSetItem; });
   assert.equal(await page.evaluate((key) => localStorage.getItem(key), 'tumblewick/save.dat'), '64000000');
+});
+
+test('the player\'s files are kept in the page: settings, the last session and the runs', { timeout: 120000 }, async () => {
+  // Put back into the game's folder on a visit; a name that is not one of them never is.
+  await page.evaluate(() => {
+    localStorage.setItem('tumblewick/runs/first.txt', 'a run\n');
+    localStorage.setItem('tumblewick/last-session.txt', 'keys\n');
+    localStorage.setItem('tumblewick/elsewhere.txt', 'not ours');
+    localStorage.setItem('tumblewick/runs/../escaped.txt', 'not ours');
+  });
+  await openPage();
+  await waitUntil('the title shown', () => Module.tw.figures.pictures > 0 && Module._twProbeGameState() === 0);
+  // The probe's files: 0 runs/first.txt, 1 last-session.txt, 2 elsewhere.txt, 3 escaped.txt,
+  // 4 runs/second.txt.
+  const size = (which) => page.evaluate((w) => Module._twProbeFileSize(w), which);
+  assert.equal(await size(0), 6);
+  assert.equal(await size(1), 5);
+  assert.equal(await size(2), -1);
+  assert.equal(await size(3), -1);
+  // Written by the game, a file reaches the storage, bytes as they are; removed, it leaves it.
+  await page.evaluate(() => Module._twProbeWriteFile(4, 0));
+  await waitUntil('runs/second.txt stored', () => localStorage.getItem('tumblewick/runs/second.txt') !== null);
+  assert.equal(await page.evaluate(() => localStorage.getItem('tumblewick/runs/second.txt')),
+               Buffer.from('caf\u00e9 \u0001\n', 'utf8').toString('latin1'));
+  await page.evaluate(() => Module._twProbeWriteFile(0, 1));
+  await waitUntil('runs/first.txt forgotten', () => localStorage.getItem('tumblewick/runs/first.txt') === null);
+  await page.evaluate(() => {
+    for (const key of ['runs/second.txt', 'last-session.txt', 'elsewhere.txt', 'runs/../escaped.txt'])
+      localStorage.removeItem('tumblewick/' + key);
+  });
 });
 
 test('the picture fills the page by whole numbers, centred, with sharp pixels', { timeout: 60000 }, async () => {
