@@ -151,6 +151,7 @@ TEST(SessionRecord, TheRecordsOwnCommandsAreReadOrRefusedWithTheirLine) {
         {"typecode 128", "line 1: a character code is 1 to 127"}, {"letgo now", "line 1: letgo takes nothing"},
         {"clock -5", "line 1: \"-5\" is not a whole number"},   {"split finish", "line 1: split takes a name and"},
         {"best 1000000000", "line 1: 1000000000 is out of range"}, {"down", "line 1: down takes keys"},
+        {"help", ""},                   {"help me", "line 1: help takes nothing"}, {"press f1", ""},
     };
     for (const auto& c : cases) {
         ReplayScript script;
