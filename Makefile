@@ -22,6 +22,8 @@ DEB_PACKAGES = dpkg-dev file lintian
 WEB_PACKAGES = emscripten chromium
 # xvfb and xauth give the window benchmark a display of its own.
 WINDOW_BENCH_PACKAGES = xvfb xauth
+# The session record's window check also types into that display.
+WINDOW_CHECK_PACKAGES = xvfb xauth xdotool
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PASSES ?= 1000
@@ -86,6 +88,7 @@ $(NPM_READY): web/package.json web/package-lock.json
 	touch $@
 
 test: build deb-deps web $(NPM_READY)
+	$(call install-missing,$(WINDOW_CHECK_PACKAGES),)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	cd web && TW_BUILD=$(abspath $(BUILD)) timeout 900 node --test test/browser.test.js
 

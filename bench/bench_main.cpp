@@ -21,6 +21,8 @@
 #include "platform/platform.h"
 #include "shell/areas.h"
 #include "shell/game.h"
+#include "shell/run_timer.h"
+#include "shell/session_record.h"
 #include "town/town.h"
 #include "ui/messages.h"
 #include "ui/status_bar.h"
@@ -81,9 +83,14 @@ void answerWaitsWithSpace() {
     else headlessReleaseKey(KeySpace);
 }
 
-void areaPass(benchmark::State& state, int area) {
+// With `kept`, as the game plays: the session's keys kept and the run timer showing.
+void areaPass(benchmark::State& state, int area, bool kept) {
     ScratchFolder folder;
     headlessReset();
+    if (kept) {
+        startSessionRecord(false);
+        RunTimerShown = true;
+    }
     startUp();
     resetInventory();
     resetTasks(-1);
@@ -103,13 +110,22 @@ void areaPass(benchmark::State& state, int area) {
     }
     unlockScreen();
     headlessSetClockHook(nullptr);
+    if (kept) {
+        stopSessionRecord();
+        RunTimerShown = false;
+    }
 }
-// One areaPass/<name> for every area in the table (its pages left out).
+// One areaPass/<name> for every area in the table (its pages left out); and for the town and
+// the mine, the same with the session record kept and the run timer shown (docs/records.md).
 void registerAreaPasses() {
     for (const AreaOps& area : AreaTable)
         if (!area.page)
-            benchmark::RegisterBenchmark((std::string("areaPass/") + area.name).c_str(), areaPass, area.state)
+            benchmark::RegisterBenchmark((std::string("areaPass/") + area.name).c_str(), areaPass, area.state, false)
                 ->Unit(benchmark::kMicrosecond);
+    for (const int state : {StateTown, StateMine})
+        benchmark::RegisterBenchmark((std::string("areaPass/") + areaOf(state)->name + "_kept_timer_shown").c_str(),
+                                     areaPass, state, true)
+            ->Unit(benchmark::kMicrosecond);
 }
 
 void BM_KeyedTilesOurs(benchmark::State& state) {

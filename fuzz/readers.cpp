@@ -228,14 +228,24 @@ std::string feedReplay(const uint8_t* data, size_t size) {
         switch (s.kind) {
             case ReplayStep::Hold:
             case ReplayStep::Press:
+            case ReplayStep::Down:
             case ReplayStep::Release:
                 if (s.keys.empty()) return "a key step without keys";
                 for (int k : s.keys)
                     if (!knownKey(k)) return "a key step with a key scripts cannot name";
                 break;
             case ReplayStep::Type:
-                if (s.character < 32 || s.character > 126) return "a typed character that is not printable";
+                if (s.character < 1 || s.character > 127) return "a typed character outside 1..127";
                 break;
+            case ReplayStep::Best:
+                if (s.value < 0 || s.value > 999999999) return "a best time of more than nine digits";
+                break;
+            case ReplayStep::Clock:
+            case ReplayStep::Split:
+                if (s.value < 0) return "a negative clock or split";
+                break;
+            case ReplayStep::LetGo:
+            case ReplayStep::Help: break;
             case ReplayStep::Until:
                 if (s.state < 0 || s.state > 7) return "an until with a state the game does not have";
                 break;

@@ -144,6 +144,39 @@ TEST(WindowBackend, F11AndAltEnterToggleFullscreenAndNeverReachTheGame) {
     EXPECT_EQ(readTypedKey(), 13);
 }
 
+// Keys are the window's to gather at any time, but the game meets them only at the end of a
+// pause, where a replay applies its own: so a session's record plays back at the same points.
+TEST(WindowBackend, KeysReachTheGameAtTheEndOfAPauseAsInAReplay) {
+    window();
+    drainKeys();
+    pushKey(SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_NONE, true);
+    EXPECT_FALSE(keyDown(KeySpace));  // gathered in the middle of a pass: not yet
+    EXPECT_EQ(readTypedKey(), -1);
+    pause(10);
+    EXPECT_TRUE(keyDown(KeySpace));
+    pushKey(SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_NONE, false);
+    EXPECT_TRUE(keyDown(KeySpace));  // still held until the pause
+    pause(10);
+    EXPECT_FALSE(keyDown(KeySpace));
+}
+
+// F2 (the run timer) and W (the best run, on the title) are the window's, as F11 is.
+TEST(WindowBackend, F2AndWGoToTheConveniencesNeverToTheGame) {
+    window();
+    drainKeys();
+    static std::vector<int> handled;
+    setConvenienceKeyHandler([](int scancode) { handled.push_back(scancode); });
+    for (auto key : {std::pair{SDLK_F2, SDL_SCANCODE_F2}, std::pair{SDLK_w, SDL_SCANCODE_W}}) {
+        pushKey(key.first, key.second, KMOD_NONE, true);
+        pushKey(key.first, key.second, KMOD_NONE, false);
+        pause(10);
+        for (int k = 1; k < KeyCount; ++k) EXPECT_FALSE(keyDown(k)) << SDL_GetKeyName(key.first) << " reached key " << k;
+        EXPECT_EQ(readTypedKey(), -1);
+    }
+    setConvenienceKeyHandler(nullptr);
+    EXPECT_EQ(handled, (std::vector<int>{KeyF2, KeyW}));
+}
+
 // The text a key types, as SDL sends it right after the key's own event.
 void pushText(const char* text) {
     SDL_Event e{};

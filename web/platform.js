@@ -11,6 +11,7 @@ var TW = (Module.tw = (function () {
   const SetOne = {
     Escape: 1, KeyT: 20, KeyS: 31, Space: 57, F1: 59,
     ArrowUp: 72, ArrowLeft: 75, ArrowRight: 77, ArrowDown: 80,
+    F2: 60,  // the run timer: the page's key, not the game's
   };
   // Keys that type a character without being a printable one.
   const TypedControl = { Escape: 27, Enter: 13, Backspace: 8, Tab: 9 };
@@ -251,6 +252,20 @@ var TW = (Module.tw = (function () {
         const store = storage();
         if (store) store.removeItem(StoragePrefix + name);
       } catch (e) {}
+    },
+
+    // The best run's record, from the page's storage, as a download (the page's link).
+    downloadBestRun() {
+      const bytes = storedBytes('runs/best.txt');
+      if (bytes === null) return false;
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
+      link.download = 'tumblewick-best-run.txt';
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+      return true;
     },
 
     offerDownload(name, bytes, count) {

@@ -14,11 +14,12 @@ file(GLOB WEB_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/src/platform/*.cpp
   ${CMAKE_SOURCE_DIR}/src/model/*.cpp ${CMAKE_SOURCE_DIR}/src/ui/*.cpp
   ${CMAKE_SOURCE_DIR}/src/town/*.cpp ${CMAKE_SOURCE_DIR}/src/excursions/*.cpp ${CMAKE_SOURCE_DIR}/src/mountain/*.cpp)
-list(FILTER WEB_SOURCES EXCLUDE REGEX "_backend\\.cpp$")
+list(FILTER WEB_SOURCES EXCLUDE REGEX "(_backend|window_script)\\.cpp$")
 add_executable(tumblewick
   ${WEB_SOURCES} src/platform/web_backend.cpp
   src/shell/game.cpp src/shell/areas.cpp src/shell/save_file.cpp src/shell/settings.cpp src/shell/help.cpp
   src/shell/options.cpp src/shell/main.cpp
+  src/shell/key_names.cpp src/shell/run_timer.cpp src/shell/session_record.cpp
   ${TW_NATIVE_BUILD}/generated/font_glyphs.cpp
   web/probe.cpp)
 target_include_directories(tumblewick PRIVATE src)

@@ -298,6 +298,8 @@ std::string dataPath(const std::string& path) {
 
 std::string savePath(const std::string& name) { return SaveFolder + name; }
 
+void useSaveFolder(const std::string& folder) { SaveFolder = withSlash(folder); }
+
 std::string missingGameData(const std::string& folder) {
     namespace fs = std::filesystem;
     std::error_code e;

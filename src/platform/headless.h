@@ -21,7 +21,12 @@ struct SoundPlayRecord {
 void headlessPressKey(int scancode);
 void headlessReleaseKey(int scancode);
 void headlessTypeKey(int code);
+// Every key up and every unread press forgotten, as when the window loses focus.
+void headlessLetGo();
 int64_t headlessNowMs();
+// The timer reads the given microseconds now, and moves on with the virtual clock from there
+// (a replay's `clock`); until then it reads the virtual clock itself.
+void headlessSetClock(int64_t microseconds);
 // Called after every advance of the virtual clock (each pause), with the clock already moved on.
 void headlessSetClockHook(std::function<void()> hook);
 // The picture the window would show now: the screen as last presented.

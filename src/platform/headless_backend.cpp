@@ -8,6 +8,7 @@
 
 namespace {
 int64_t NowMs = 0;
+int64_t ClockOffsetUs = 0;  // the timer's reading minus the virtual clock
 std::function<void()> ClockHook;
 Image Presented;
 int PresentCount = 0;
@@ -50,7 +51,7 @@ void backendPause(int milliseconds) {
     if (ClockHook) ClockHook();
 }
 
-double backendTimerSeconds() { return static_cast<double>(NowMs) / 1000.0; }
+double backendTimerSeconds() { return static_cast<double>(NowMs * 1000 + ClockOffsetUs) / 1e6; }
 
 void endProgram(int status) { throw ProgramExit{status}; }
 
@@ -81,7 +82,12 @@ bool backendKeepFile(const std::string&, std::string*) { return true; }
 void headlessPressKey(int scancode) { recordKeyEvent(scancode, true); }
 void headlessReleaseKey(int scancode) { recordKeyEvent(scancode, false); }
 void headlessTypeKey(int code) { queueTypedKey(code); }
+void headlessLetGo() {
+    clearAllKeys();
+    noteKeyEvent(KeptLetGo, 0);
+}
 int64_t headlessNowMs() { return NowMs; }
+void headlessSetClock(int64_t microseconds) { ClockOffsetUs = microseconds - NowMs * 1000; }
 void headlessSetClockHook(std::function<void()> hook) { ClockHook = std::move(hook); }
 const Image& headlessPresentedScreen() { return presentedPicture(); }
 void headlessKeepPresentedCopy(bool keep) { KeepPresentedCopy = keep; }
@@ -90,6 +96,7 @@ const std::vector<SoundPlayRecord>& headlessSoundPlays() { return Plays; }
 
 void headlessReset() {
     NowMs = 0;
+    ClockOffsetUs = 0;
     ClockHook = nullptr;
     PresentCount = 0;
     KeepPresentedCopy = true;
@@ -99,3 +106,10 @@ void headlessReset() {
     resetKeyQueues();
     restartRandom();
 }
+
+// Written files stay where they are written.
+void keepFileInStorage(const std::string&) {}
+
+// No other program of the game runs from here.
+bool runCompanion(const std::string&, const std::vector<std::string>&) { return false; }
+void watchOnly(int64_t) {}

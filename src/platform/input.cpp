@@ -43,6 +43,7 @@ void recordKeyEvent(int scancode, bool down) {
     if (!down || !Held[scancode]) Spent[scancode] = false;
     Held[scancode] = down;
     if (down) UnreadPress[scancode] = 1;
+    noteKeyEvent(down ? KeptDown : KeptUp, scancode);
 }
 
 void clearAllKeys() {
@@ -56,6 +57,7 @@ void clearAllKeys() {
 void queueTypedKey(int code) {
     Typed.push_back(code);
     ++TypedTotal;
+    noteKeyEvent(KeptTyped, code);
 }
 
 bool keyDown(int scancode) {
@@ -109,15 +111,18 @@ void pauseUntilKeyTyped() {
 void pause(int milliseconds) {
     for (int& press : UnreadPress)
         if (press != 0 && ++press > 1 + LongestUnreadPress) press = 0;
-    if (milliseconds > 0) backendPause(milliseconds);
+    if (milliseconds > 0) {
+        advanceGameTime(milliseconds);
+        backendPause(milliseconds);
+    }
     pumpEvents();
+    if (milliseconds > 0) applyGatheredKeys();
 }
-
-double timerSeconds() { return backendTimerSeconds(); }
 
 void resetKeyQueues() {
     clearAllKeys();
     Typed.clear();
     TypedTotal = TypedNoticed = 0;
     WaitingForTypedKey = false;
+    resetKeyRecord();
 }

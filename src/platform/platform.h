@@ -114,6 +114,8 @@ enum KeyCode : int {
     KeyLeft = 75,
     KeyRight = 77,
     KeyDown = 80,
+    KeyF2 = 60,  // the run timer: the window's key, never the game's (see pressConvenienceKey)
+    KeyW = 17,   // on the title, plays the best run: the window's key too
 };
 constexpr int KeyCount = 128;
 bool keyDown(int scancode);
@@ -134,6 +136,28 @@ void spendKeysPressedSince(unsigned long long mark);
 // Time. pause() waits as exactly as the platform allows; the timer reads seconds.
 void pause(int milliseconds);
 double timerSeconds();
+
+// ---------------------------------------------------------------------------------------------
+// The session's keys, kept as the game met them (key_record.cpp). Game time is the sum of the
+// pauses asked for so far. While keys are kept, the timer reads game time plus an offset that
+// is set again from the real clock (and kept as a clock event) wherever the two part.
+enum KeptKind : int { KeptDown, KeptUp, KeptTyped, KeptLetGo, KeptClock, KeptConvenience };
+struct KeptKeyEvent {
+    int64_t timeMs;  // game time
+    int kind;
+    int64_t value;   // scancode, character code, or the timer's reading in microseconds
+};
+int64_t gameTimeMs();
+void keepKeyEvents(bool keep);  // starts (or stops) keeping, with an empty list
+bool keepingKeyEvents();
+const std::vector<KeptKeyEvent>& keptKeyEvents();
+// The timer as the run timer shows it: as timerSeconds(), but set again from the real clock
+// only once it has moved a twentieth of a second away.
+double runTimerSeconds();
+// Keys that belong to the player's conveniences, not to the game (F2): the backends hand them
+// to the handler at the end of a pause, and they are kept with the other keys.
+void setConvenienceKeyHandler(void (*handler)(int scancode));
+void pressConvenienceKey(int scancode);
 
 // Uniform in [0, 1), from a fixed seed: every run draws the same sequence.
 double randomUnit();
@@ -182,6 +206,12 @@ void unlockFile(FileLock& lock);
 void warnAboutFile(const std::string& path, const std::string& why);
 // A system error as a few plain words ("the disk is full").
 std::string plainReason(int error);
+// A file of the save folder that the browser's page keeps in its storage once written
+// (settings.ini, last-session.txt, runs/...); elsewhere the file is kept where it was written.
+void keepFileInStorage(const std::string& path);
+// Runs another of the game's programs (beside this one) in a window of its own while this one's
+// hides, and returns whether it ended with status 0; false where there is none (headless, web).
+bool runCompanion(const std::string& program, const std::vector<std::string>& arguments);
 
 // ---------------------------------------------------------------------------------------------
 // Where the game's files live. The data folder (the one holding gfx/, maps/ with the town's map,
@@ -197,6 +227,9 @@ bool findGameFolders();
 void nameDataFolder(const std::string& folder);
 // The path of one of the game's own files (save.dat, screen.bmp) in the save folder.
 std::string savePath(const std::string& name);
+// Puts the game's own files in another folder from here on (a record being watched writes its
+// save.dat there, never over the player's).
+void useSaveFolder(const std::string& folder);
 // The first of the places (folders, "" for the working directory) that holds gfx/, maps/ (with
 // maps/town.bmp) and wav/, or -1; and the message that names them all when none does.
 // missingGameData says what a folder lacks ("no gfx/, wav/", "no maps/town.bmp"), "" for nothing.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,26 @@ void clearAllKeys();
 void queueTypedKey(int code);
 // True while the game waits for a typed key (the quit prompt, the task list).
 bool typedKeyWanted();
+
+// Key events as the window or the page gathers them, applied at the end of the next pause
+// (applyGatheredKeys), where a replay applies its commands (key_record.cpp).
+void gatherKeyEvent(int scancode, bool down);
+void gatherTypedKey(int code);
+void gatherLetGo();  // focus lost: every key up, unread presses forgotten
+void gatherConvenienceKey(int scancode);
+void applyGatheredKeys();
+void advanceGameTime(int milliseconds);
+void noteKeyEvent(int kind, int64_t value);
+void resetKeyRecord();  // headless reset: game time 0, nothing gathered or kept
+// A script driving the window (watching a record): called at the end of every pause, where a
+// replay applies its commands; and the timer following the script's clock lines.
+void setPauseHook(std::function<void()> hook);
+void followScriptClock(bool follow);
+void setScriptClock(int64_t microseconds);
+// The window shows a record being watched: the player's keys do not reach the game, and Escape
+// (or closing the window) ends the program. Until the game time given it plays unseen, as fast
+// as it can (the games of the session before the run).
+void watchOnly(int64_t unseenUntilMs);
 
 // Backend hooks.
 void pumpEvents();                 // gathers pending window events (nothing headless)

@@ -295,16 +295,26 @@ void pumpEvents() {
                         ShotWanted = true;
                         std::remove(ShotName);
                     }
-                    recordKeyEvent(value, true);
+                    // The run timer's key is the page's, never the game's.
+                    if (value == KeyF2) gatherConvenienceKey(KeyF2);
+                    else gatherKeyEvent(value, true);
                     break;
-                case EventKeyUp: recordKeyEvent(value, false); break;
-                case EventTyped: queueTypedKey(value); break;
-                case EventReleaseAll: clearAllKeys(); break;
+                // Gathered now, met by the game at the end of its next pause (key_record.cpp).
+                case EventKeyUp:
+                    if (value != KeyF2) gatherKeyEvent(value, false);
+                    break;
+                case EventTyped: gatherTypedKey(value); break;
+                case EventReleaseAll: gatherLetGo(); break;
                 default: break;
             }
         }
     }
 }
+
+void watchOnly(int64_t) {}
+
+// The page stores its kept files itself whenever one is rewritten (storeKeptFilesIfRewritten).
+void keepFileInStorage(const std::string&) {}
 
 void backendPause(int milliseconds) {
     beforeYield();
@@ -357,3 +367,6 @@ void soundPlay(int handle) {
 void soundUpdate() {
     // Web Audio plays on the browser's own; there is nothing to do once a pass.
 }
+
+// No other program of the game runs from here.
+bool runCompanion(const std::string&, const std::vector<std::string>&) { return false; }

@@ -9,8 +9,12 @@
 
 #ifdef __unix__
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
+
+#include <filesystem>
+#include <system_error>
 
 #include <cerrno>
 #include <cstdio>
@@ -39,6 +43,8 @@ int StartScale = 0;        // the command line's scale, 0 for the largest that f
 bool PaintsBarsOnly = false;  // SDL's software renderer: every pixel painted costs the processor
 bool SoundReady = false;
 std::vector<Mix_Chunk*> Samples;
+bool WatchOnly = false;  // a record plays; the player's keys only end it
+int64_t WatchFastUntilMs = 0;  // until this game time it plays unseen, as fast as it can
 bool LastKeyRepeated = false;  // the last key event was an auto-repeat: its text is not typed
 
 // PC set-1 scancodes of the keys the game knows, by SDL scancode.
@@ -131,9 +137,9 @@ int PadHolds[KeyCount];
 void padHold(int key, bool down) {
     if (key <= 0 || key >= KeyCount) return;
     if (down) {
-        if (PadHolds[key]++ == 0) recordKeyEvent(key, true);
+        if (PadHolds[key]++ == 0) gatherKeyEvent(key, true);
     } else if (PadHolds[key] > 0 && --PadHolds[key] == 0) {
-        recordKeyEvent(key, false);
+        gatherKeyEvent(key, false);
     }
 }
 
@@ -202,7 +208,7 @@ void padButton(const SDL_ControllerButtonEvent& e, bool down) {
     const PadAction action = padAction(button, typedKeyWanted());
     held = action.key;
     padHold(held, true);
-    if (action.typed >= 0) queueTypedKey(action.typed);
+    if (action.typed >= 0) gatherTypedKey(action.typed);
 }
 
 void padStick(const SDL_ControllerAxisEvent& e) {
@@ -336,16 +342,29 @@ void chooseWindowStart(int fullscreen, int scale) {
 void showGameUnderWay(bool) {}
 
 void presentScreen() {
-    if (!Texture) return;
+    if (!Texture || (WatchOnly && gameTimeMs() < WatchFastUntilMs)) return;
     SDL_UpdateTexture(Texture, nullptr, Screen.pixels.data(), Screen.width * 4);
     showTexture();
 }
 
 const Image& presentedPicture() { return Screen; }
 
+void watchOnly(int64_t unseenUntilMs) {
+    WatchOnly = true;
+    WatchFastUntilMs = unseenUntilMs;
+}
+
 void pumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (WatchOnly && (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT ||
+                          e.type == SDL_CONTROLLERBUTTONDOWN || e.type == SDL_CONTROLLERBUTTONUP ||
+                          e.type == SDL_CONTROLLERAXISMOTION)) {
+            const bool stop = (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) ||
+                              (e.type == SDL_CONTROLLERBUTTONDOWN && e.cbutton.button == SDL_CONTROLLER_BUTTON_B);
+            if (stop) std::exit(0);
+            continue;
+        }
         switch (e.type) {
             case SDL_QUIT:
                 // Closing the window ends the program at once; nothing is lost, since the best
@@ -353,7 +372,7 @@ void pumpEvents() {
                 std::exit(0);
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                    clearAllKeys();
+                    gatherLetGo();
                     forgetPadHolds();
                 }
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
@@ -369,19 +388,25 @@ void pumpEvents() {
                     if (!e.key.repeat) toggleFullscreen();
                     break;
                 }
+                // So do the run timer's and the key that plays the best run on the title.
+                if (e.key.keysym.sym == SDLK_F2 || e.key.keysym.sym == SDLK_w) {
+                    if (!e.key.repeat) gatherConvenienceKey(e.key.keysym.sym == SDLK_F2 ? KeyF2 : KeyW);
+                    break;
+                }
                 if (LastKeyRepeated) break;
-                recordKeyEvent(setOneScancode(e.key.keysym.scancode), true);
+                // Gathered now, met by the game at the end of its next pause (key_record.cpp).
+                gatherKeyEvent(setOneScancode(e.key.keysym.scancode), true);
                 int typed = typedCodeOf(e.key.keysym.sym);
-                if (typed >= 0) queueTypedKey(typed);
+                if (typed >= 0) gatherTypedKey(typed);
                 break;
             }
             case SDL_KEYUP:
-                recordKeyEvent(setOneScancode(e.key.keysym.scancode), false);
+                gatherKeyEvent(setOneScancode(e.key.keysym.scancode), false);
                 break;
             case SDL_TEXTINPUT:
                 if (LastKeyRepeated) break;
                 for (const char* c = e.text.text; *c; ++c)
-                    if (static_cast<unsigned char>(*c) < 128) queueTypedKey(static_cast<unsigned char>(*c));
+                    if (static_cast<unsigned char>(*c) < 128) gatherTypedKey(static_cast<unsigned char>(*c));
                 break;
             case SDL_CONTROLLERDEVICEADDED: addPad(e.cdevice.which); break;
             case SDL_CONTROLLERDEVICEREMOVED: removePad(e.cdevice.which); break;
@@ -395,6 +420,7 @@ void pumpEvents() {
 }
 
 void backendPause(int milliseconds) {
+    if (WatchOnly && gameTimeMs() < WatchFastUntilMs) return;
     // Asleep until the deadline, on the monotonic clock: the processor is free for the whole
     // pause, and the wake-up comes within a few tens of microseconds of it.
     timespec deadline;
@@ -464,3 +490,41 @@ std::string backendUserFolder() {
     SDL_free(path);
     return folder;
 }
+
+// The window hides while another program of the game's runs in a window of its own.
+bool runCompanion(const std::string& program, const std::vector<std::string>& arguments) {
+#ifdef __unix__
+    std::error_code e;
+    const std::string path = (std::filesystem::read_symlink("/proc/self/exe", e).parent_path() / program).string();
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    if (Window) SDL_HideWindow(Window);
+    const pid_t child = fork();
+    if (child == 0) {
+        execv(path.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 1;
+    if (child > 0)
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    if (Window) {
+        SDL_ShowWindow(Window);
+        SDL_RaiseWindow(Window);
+    }
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);  // what was pressed meanwhile was the other's
+    clearAllKeys();  // as a focus lost, and kept so: the game meets it at this same pause
+    noteKeyEvent(KeptLetGo, 0);
+    forgetPadHolds();
+    showTexture();
+    return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+#else
+    (void)program;
+    (void)arguments;
+    return false;
+#endif
+}
+
+// Written files stay where they are written.
+void keepFileInStorage(const std::string&) {}

@@ -13,6 +13,8 @@
 #include "platform/sound_bank.h"
 #include "shell/areas.h"
 #include "shell/help.h"
+#include "shell/run_timer.h"
+#include "shell/session_record.h"
 #include "town/town.h"
 #include "ui/messages.h"
 #include "ui/status_bar.h"
@@ -35,6 +37,7 @@ void startNewGame() {
     forgetAreas();
     GameState = StateTown;
     GameStartTime = timerSeconds();
+    sessionRunStarted();
 }
 
 // One pass's steps of the active state, then the hand-overs they made: from the town into an
@@ -140,7 +143,9 @@ void showTitlePanel() {
 }
 
 void showCompletionPanel() {
-    const int elapsed = static_cast<int>(std::floor(timerSeconds() - GameStartTime));
+    const double took = timerSeconds() - GameStartTime;
+    const int elapsed = static_cast<int>(std::floor(took));
+    sessionRunFinished(took);
     clearMessages();
     MessageLines[0] = "WELL DONE!";
     MessageLines[1] = "%==========";
@@ -179,6 +184,7 @@ void startUp() {
     for (const AreaOps& area : AreaTable)
         if (area.loadArt) area.loadArt();
     loadTownMap();
+    sessionStartedUp();
 }
 
 bool runPass() {
@@ -189,6 +195,7 @@ bool runPass() {
     if (area) area->draw();
     if (area && area->drawsPlayer) drawPlayer();
     drawStatusBar();
+    drawRunTimer();
     unlockScreen();
     if (GameState == StateTitle) showHelpWhenDue();
     updateActiveArea();
@@ -196,6 +203,7 @@ bool runPass() {
     if (keyDown(KeyT)) showTaskList();
     checkHelpKey();
     screenshotKey();
+    sessionPassEnded();
     pause(10);
     ++LoopPasses;
     return !QuitFlag;

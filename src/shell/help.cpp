@@ -37,10 +37,12 @@ namespace {
 const char* const HelpShownKey = "help-shown";
 bool HelpDue = false;
 bool HelpKeyWasDown = false;
+bool HelpMadeDue = false;  // by a replay's `help`, for the next start-up
 }  // namespace
 
 void startHelp() {
-    HelpDue = false;
+    HelpDue = HelpMadeDue;
+    HelpMadeDue = false;
     HelpKeyWasDown = false;
     if (!PlayedByAPlayer) return;
     loadSettings();
@@ -53,6 +55,10 @@ void showHelpWhenDue() {
     showHelpPage();
     changeSetting(HelpShownKey, "1");
 }
+
+bool helpPageDue() { return HelpDue; }
+
+void makeHelpPageDue() { HelpMadeDue = true; }
 
 void checkHelpKey() {
     const bool down = keyDown(KeyF1);

@@ -19,6 +19,10 @@ extern bool PlayedByAPlayer;
 void startHelp();
 // Before the title's page: the help page, the first time the game ever starts.
 void showHelpWhenDue();
+// Whether start-up found the help page due (a session's record notes it), and a replay's way of
+// making it due as that first start did.
+bool helpPageDue();
+void makeHelpPageDue();
 // Every pass: F1 going down shows the help page.
 void checkHelpKey();
 // Draws the page over what the screen shows, waits for a typed key, then puts back the picture

@@ -1,4 +1,6 @@
 // tumblewick: the game in a window.
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -6,6 +8,23 @@
 #include "shell/game.h"
 #include "shell/help.h"
 #include "shell/options.h"
+#include "shell/run_timer.h"
+#include "shell/session_record.h"
+
+namespace {
+bool fileExists(const std::string& path) {
+    std::error_code e;
+    return std::filesystem::is_regular_file(path, e);
+}
+
+// The window's own keys: F2 the run timer; W on the title plays the best run in a window of its
+// own, the game's hidden meanwhile, and comes back to the title.
+void conveniences(int scancode) {
+    if (scancode == KeyF2) toggleRunTimer();
+    if (scancode == KeyW && GameState == StateTitle && fileExists(savePath("runs/best.txt")))
+        runCompanion("tumblewick-watch", {savePath("runs/best.txt")});
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     const GameOptions options = parseGameOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -16,5 +35,14 @@ int main(int argc, char** argv) {
     chooseWindowStart(options.fullscreen, options.scale);
     if (!findGameFolders()) endProgram(1);
     PlayedByAPlayer = true;
-    endProgram(runGame());
+    rememberRunTimer(true);
+    setConvenienceKeyHandler(conveniences);
+    // The session's keys are kept from the start, and written out however the program ends;
+    // the run timer's setting is read once start-up has the save folder ready (the page's
+    // storage puts settings.ini there when the screen opens).
+    startSessionRecord(true);
+    std::atexit(sessionEnded);
+    const int played = runGame();
+    sessionEnded();
+    endProgram(played);
 }

@@ -1,5 +1,7 @@
 #include "shell/replay.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -15,20 +17,13 @@
 #include "mountain/mountain.h"
 #include "platform/headless.h"
 #include "shell/game.h"
+#include "shell/help.h"
+#include "shell/key_names.h"
+#include "shell/run_timer.h"
+#include "shell/session_record.h"
 #include "ui/messages.h"
 
 namespace {
-
-struct KeyName {
-    const char* name;
-    int scancode;
-    int typed;  // the character a real keyboard types with it, or -1
-};
-const KeyName KeyNames[] = {
-    {"escape", KeyEscape, 27}, {"t", KeyT, 't'},        {"s", KeyS, 's'},          {"space", KeySpace, ' '},
-    {"up", KeyUp, -1},         {"down", KeyDown, -1},   {"left", KeyLeft, -1},     {"right", KeyRight, -1},
-    {"f1", KeyF1, -1},
-};
 
 const char* const StateNames[] = {"title", "town", "mine", "lake", "forest", "shop", "mountain", "finished"};
 
@@ -66,8 +61,8 @@ std::string keysProblem(const std::string& word, std::vector<int>& keys) {
     std::string name;
     while (std::getline(in, name, '+')) {
         bool known = false;
-        for (const KeyName& k : KeyNames)
-            if (name == k.name) {
+        for (int i = 0; i < KeyNameCount; ++i)
+            if (const KeyName& k = KeyNames[i]; name == k.name) {
                 keys.push_back(k.scancode);
                 known = true;
             }
@@ -92,6 +87,17 @@ std::string countProblem(const std::string& word, int& value) {
 
 bool parseCount(const std::string& word, int& value) { return countProblem(word, value).empty(); }
 
+// Why a count of up to 18 digits (the clock's microseconds, a split's milliseconds) cannot be
+// read, or "" when it can.
+std::string longProblem(const std::string& word, long long& value) {
+    bool digits = !word.empty();
+    for (char c : word) digits = digits && c >= '0' && c <= '9';
+    if (!digits) return quoted(word) + " is not a whole number";
+    if (word.size() > 18) return shownText(word) + " is out of range (at most 18 digits)";
+    value = std::atoll(word.c_str());
+    return "";
+}
+
 bool parseState(const std::string& word, int& state) {
     for (int i = 0; i < 8; ++i)
         if (word == StateNames[i]) {
@@ -101,22 +107,23 @@ bool parseState(const std::string& word, int& state) {
     return parseCount(word, state) && state <= 7;
 }
 
-int typedCharacterOf(int scancode) {
-    for (const KeyName& k : KeyNames)
-        if (k.scancode == scancode) return k.typed;
-    return -1;
-}
-
-void pressKeys(const std::vector<int>& keys) {
+// A key goes down, typing its character too unless `quietly`; the run timer's key is handed to
+// the player's conveniences, as the window does.
+void pressKeys(const std::vector<int>& keys, bool quietly = false) {
     for (int k : keys) {
+        if (k == KeyF2) {
+            pressConvenienceKey(k);
+            continue;
+        }
         headlessPressKey(k);
         int typed = typedCharacterOf(k);
-        if (typed >= 0) headlessTypeKey(typed);
+        if (typed >= 0 && !quietly) headlessTypeKey(typed);
     }
 }
 
 void releaseKeys(const std::vector<int>& keys) {
-    for (int k : keys) headlessReleaseKey(k);
+    for (int k : keys)
+        if (k != KeyF2) headlessReleaseKey(k);
 }
 
 std::string jsonString(const std::string& text) {
@@ -171,6 +178,30 @@ struct Runner {
                 case ReplayStep::Press: pressKeys(s.keys); break;
                 case ReplayStep::Release: releaseKeys(s.keys); break;
                 case ReplayStep::Type: headlessTypeKey(s.character); break;
+                case ReplayStep::Down: pressKeys(s.keys, true); break;
+                case ReplayStep::LetGo: headlessLetGo(); break;
+                case ReplayStep::Clock: headlessSetClock(s.value); break;
+                case ReplayStep::Best: {
+                    // Never over a best time the folder holds already: a record plays in a
+                    // fresh copy of the game folder, or one whose save.dat says the same.
+                    struct stat saved;
+                    const bool held = stat(savePath(SaveFileName).c_str(), &saved) == 0;
+                    BestTime = DefaultBestTime;
+                    if (held) readBestTime();
+                    if (held && BestTime != s.value) {
+                        std::fprintf(stderr,
+                                     "replay: line %d: this folder's save.dat holds a best time of %d s, not the %lld s "
+                                     "the script starts from; play it in a fresh copy of the game folder\n",
+                                     s.line, BestTime, s.value);
+                        throw ProgramExit{2};
+                    }
+                    BestTime = static_cast<int>(s.value);
+                    if (!held) writeBestTime();
+                    forgetBestSplits();
+                    break;
+                }
+                case ReplayStep::Split: setBestSplit(s.path, s.value); break;
+                case ReplayStep::Help: makeHelpPageDue(); break;
                 case ReplayStep::Shot:
                 case ReplayStep::Dump: {
                     // What a script asks to keep and cannot be kept ends the run: a test must not
@@ -254,6 +285,31 @@ bool parseReplay(const std::string& text, ReplayScript& script, std::string& err
         } else if (verb == "press" || verb == "release") {
             step.kind = verb == "press" ? ReplayStep::Press : ReplayStep::Release;
             why = w.size() != 2 ? verb + " takes keys" : keysProblem(w[1], step.keys);
+        } else if (verb == "down") {
+            step.kind = ReplayStep::Down;
+            why = w.size() != 2 ? "down takes keys" : keysProblem(w[1], step.keys);
+        } else if (verb == "typecode") {
+            step.kind = ReplayStep::Type;
+            why = w.size() != 2 ? "typecode takes one character code" : longProblem(w[1], step.value);
+            if (why.empty() && (step.value < 1 || step.value > 127)) why = "a character code is 1 to 127, not " + w[1];
+            step.character = static_cast<int>(step.value);
+        } else if (verb == "help") {
+            step.kind = ReplayStep::Help;
+            if (w.size() != 1) why = "help takes nothing";
+        } else if (verb == "letgo") {
+            step.kind = ReplayStep::LetGo;
+            if (w.size() != 1) why = "letgo takes nothing";
+        } else if (verb == "clock") {
+            step.kind = ReplayStep::Clock;
+            why = w.size() != 2 ? "clock takes one time in microseconds" : longProblem(w[1], step.value);
+        } else if (verb == "best") {
+            step.kind = ReplayStep::Best;
+            why = w.size() != 2 ? "best takes one time in seconds" : longProblem(w[1], step.value);
+            if (why.empty() && step.value > LargestCount) why = w[1] + " is out of range (at most " + std::to_string(LargestCount) + ")";
+        } else if (verb == "split") {
+            step.kind = ReplayStep::Split;
+            why = w.size() != 3 ? "split takes a name and a time in milliseconds" : longProblem(w[2], step.value);
+            if (w.size() == 3) step.path = w[1];
         } else if (verb == "shot" || verb == "dump") {
             step.kind = verb == "shot" ? ReplayStep::Shot : ReplayStep::Dump;
             if (w.size() == 2) step.path = w[1];
@@ -409,14 +465,19 @@ std::string dumpStateJson() {
 void pressReplayKeys(const std::vector<int>& keys) { pressKeys(keys); }
 void releaseReplayKeys(const std::vector<int>& keys) { releaseKeys(keys); }
 
-std::string replayKeyName(int scancode) {
-    for (const KeyName& k : KeyNames)
-        if (k.scancode == scancode) return k.name;
-    return "";
+std::string replayKeyName(int scancode) { return keyNameOf(scancode); }
+
+namespace {
+void showOrHideRunTimer(int scancode) {
+    if (scancode == KeyF2) toggleRunTimer();
 }
+}  // namespace
 
 int runReplay(const ReplayScript& script) {
     headlessReset();
+    // The conveniences as a game starts with them off: timer hidden, no best run to compare with.
+    resetRunTimer();
+    setConvenienceKeyHandler(showOrHideRunTimer);
     headlessKeepPresentedCopy(false);  // the script looks only between passes
     Runner runner{script.steps};
     headlessSetClockHook([&runner] { runner.advance(); });
@@ -428,5 +489,6 @@ int runReplay(const ReplayScript& script) {
         status = exit.status;
     }
     headlessSetClockHook(nullptr);
+    sessionEnded();
     return status;
 }

@@ -6,13 +6,14 @@
 #include <vector>
 
 struct ReplayStep {
-    enum Kind { Wait, Hold, Press, Release, Type, Shot, Dump, Until } kind = Wait;
+    enum Kind { Wait, Hold, Press, Release, Type, Shot, Dump, Until, Down, LetGo, Clock, Best, Split, Help } kind = Wait;
     int line = 0;
     std::vector<int> keys;  // scancodes, for hold, press and release
     int milliseconds = 0;   // wait, hold, until
-    int character = 0;      // type
+    int character = 0;      // type, and typecode
+    long long value = 0;    // clock (microseconds), best (seconds), split (milliseconds)
     int state = 0;          // until
-    std::string path;       // shot, dump
+    std::string path;       // shot, dump; the split's name
 };
 
 struct ReplayScript {

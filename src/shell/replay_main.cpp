@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "shell/options.h"
 #include "shell/replay.h"
+#include "shell/session_record.h"
 
 int main(int argc, char** argv) {
     const ReplayOptions options = parseReplayOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -20,10 +21,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "replay: cannot read %s: %s\n", shownText(path).c_str(), error.c_str());
         return 2;
     }
+    // A session or run record must be whole and of this version to play the same.
+    if (const std::string problem = recordProblem(text, false); !problem.empty()) {
+        std::fprintf(stderr, "replay: %s %s\n", shownText(argv[1]).c_str(), problem.c_str());
+        return 2;
+    }
     ReplayScript script;
     if (!parseReplay(text, script, error)) {
         std::fprintf(stderr, "replay: %s: %s\n", shownText(path).c_str(), error.c_str());
         return 2;
     }
+    // Like the game, the runner leaves a record of every game finished in runs/ (but never
+    // last-session.txt, which may be the very script it plays).
+    startSessionRecord(false);
     return runReplay(script);
 }

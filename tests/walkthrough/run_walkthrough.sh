@@ -8,7 +8,7 @@ set -eu
 game=$1 program=$2 script=$3 shots=${4:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for copy in played replayed; do
+for copy in played replayed again; do
   mkdir "$work/$copy"
   cp -R "$game/gfx" "$game/maps" "$game/wav" "$game/tumblewick-replay" "$work/$copy/"
 done
@@ -27,4 +27,15 @@ done
 cmp -s "$work/played/save.dat" "$work/replayed/save.dat" || { echo "the replay wrote another best time"; exit 1; }
 best=$(od -An -t d4 "$work/replayed/save.dat" | tr -d ' ')
 [ "$best" -lt 1200 ] || { echo "best time $best s is not below 20 minutes"; exit 1; }
+# The runner, like the game, left a record of each of the three games and the best of them, and
+# that best record plays its game again to the same splits.
+runs="$work/replayed/runs"
+records=$(ls "$runs" | grep -c '_took-.*\.txt$' || true)
+[ "$records" -eq 3 ] || { echo "the replay left $records run records, not 3"; exit 1; }
+[ -s "$runs/best.txt" ] && [ -s "$runs/best.json" ] || { echo "the replay left no best run"; exit 1; }
+fastest=$(ls "$runs" | grep '_took-.*\.json$' | while read -r f; do grep -o '"timeMs": [0-9]*,$' "$runs/$f" | tr -dc 0-9; echo; done | sort -n | head -n 1)
+grep -q "\"timeMs\": $fastest,\$" "$runs/best.json" || { echo "runs/best.json is not the fastest game's ($fastest ms)"; exit 1; }
+(cd "$work/again" && ./tumblewick-replay "$runs/best.txt") || { echo "the best run's record did not replay"; exit 1; }
+grep -v '"record"' "$runs/best.json" > "$work/best-splits"
+grep -v '"record"' "$work/again/runs/best.json" | cmp -s - "$work/best-splits" || { echo "the best run's record replays to other splits"; exit 1; }
 echo "walkthrough: best time $best s; $(ls "$work"/played/walkthrough-*.json | wc -l) milestones replayed alike; wall time for both $(awk "BEGIN { print $end - $start }") s"

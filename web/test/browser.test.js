@@ -277,6 +277,28 @@ test('every held key is let go when the page loses focus', { timeout: 60000 }, a
   assert.ok(later.y <= released.y + 1, `the player walked on from row ${released.y} to ${later.y} with no key held`);
 });
 
+test('F2 shows the run timer in the status bar\'s empty corner and the page keeps the choice', { timeout: 60000 }, async () => {
+  const corner = [448, 434, Width - 1, Height - 1];
+  const lit = () => page.evaluate(([x1, y1, x2, y2]) => {
+    const data = document.getElementById('screen').getContext('2d').getImageData(x1, y1, x2 - x1 + 1, y2 - y1 + 1).data;
+    for (let i = 0; i < data.length; i += 4) if (data[i] || data[i + 1] || data[i + 2]) return true;
+    return false;
+  }, corner);
+  assert.equal(await lit(), false, 'the corner is empty with the timer off');
+  await page.keyboard.press('F2');
+  await waitUntil('the timer drawn', ([x1, y1, x2, y2]) => {
+    const data = document.getElementById('screen').getContext('2d').getImageData(x1, y1, x2 - x1 + 1, y2 - y1 + 1).data;
+    for (let i = 0; i < data.length; i += 4) if (data[i] === 255 && data[i + 1] === 255 && data[i + 2] === 255) return true;
+    return false;
+  }, corner);
+  assert.match(await page.evaluate(() => localStorage.getItem('tumblewick/settings.ini')), /^timer=1$/m);
+  await page.keyboard.press('F2');
+  await waitUntil('the timer gone', () => /^timer=0$/m.test(localStorage.getItem('tumblewick/settings.ini') || ''));
+  const passes = (await probe()).passes;
+  await waitUntil('two more passes', (p) => Module._twProbePasses() >= p + 2, passes);
+  assert.equal(await lit(), false, 'the corner is empty again');
+});
+
 test('T shows the task list while it is held, and its repeats do not close it', { timeout: 60000 }, async () => {
   await page.keyboard.down('t');
   try {
@@ -338,6 +360,27 @@ test('Escape asks whether to quit, and y goes back to the title', { timeout: 600
   await waitForPicture('title', Panel, 'the title\'s panel');
   await waitForPicture('title', StatusBar, 'the title\'s status bar');
   assert.equal(await reloadAsks(), false, 'on the title a reload loses nothing and asks nothing');
+});
+
+test('back on the title, the session\'s record is in the page\'s storage and the runner plays it', { timeout: 60000 }, async () => {
+  await waitUntil('last-session.txt stored in the page',
+    () => (localStorage.getItem('tumblewick/last-session.txt') || '').startsWith('# Tumblewick session record\n'));
+  const record = await page.evaluate(() => localStorage.getItem('tumblewick/last-session.txt'));
+  assert.match(record, /\npress space\n/);
+  assert.match(record, /\n# end: check [0-9a-f]{8}\n$/);
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tw-record-'));
+  try {
+    for (const data of ['gfx', 'maps', 'wav']) fs.symlinkSync(path.join(GameFolder, data), path.join(folder, data));
+    fs.writeFileSync(path.join(folder, 'last-session.txt'), record);
+    const run = spawnSync(path.join(GameFolder, 'tumblewick-replay'), ['last-session.txt'], { cwd: folder, encoding: 'utf8' });
+    assert.equal(run.status, 0, `the runner refused the page's record: ${run.stderr}`);
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+  // No game finished yet: the best run's link says so.
+  await page.click('#best-run');
+  await waitUntil('the note about the best run', () => document.getElementById('note').textContent.startsWith('No finished game yet'));
+  await page.evaluate(() => { document.getElementById('note').textContent = ''; });
 });
 
 test('a best time kept in the page\'s storage shows on the title after a reload', { timeout: 120000 }, async () => {
