@@ -13,7 +13,7 @@ HARDENING_PACKAGES = clang libclang-rt-14-dev
 FUZZ_READERS = art town mine forest shop mountain save replay
 PORT ?= 8000
 # desktop-file-utils and appstream validate what the install puts on the desktop (tested).
-PACKAGES = cmake g++ make libsdl2-dev libsdl2-mixer-dev libgtest-dev googletest libbenchmark-dev lame \
+PACKAGES = cmake g++ make libsdl2-dev libsdl2-mixer-dev libgtest-dev googletest libbenchmark-dev lame zlib1g-dev \
 	desktop-file-utils appstream
 # The web version and its browser test need these too; playing on the desktop does not.
 WEB_PACKAGES = emscripten chromium
@@ -60,7 +60,7 @@ web: build web-deps
 	$(EMENV) emcmake cmake -S . -B $(BUILD)/web-cmake -DCMAKE_BUILD_TYPE=Release \
 	  -DTW_NATIVE_BUILD=$(abspath $(BUILD)) -DTW_WEB_OUT=$(WEB_OUT)
 	$(EMENV) cmake --build $(BUILD)/web-cmake -j $(JOBS)
-	@echo "The web version is in $(WEB_OUT): $$(cat $(WEB_OUT)/index.html $(WEB_OUT)/tumblewick.* | wc -c) bytes to download"
+	@echo "The web version is in $(WEB_OUT): $$(cat $(WEB_OUT)/* | wc -c) bytes to download"
 
 serve: web
 	node web/serve.js $(WEB_OUT) $(PORT)
