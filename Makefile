@@ -72,7 +72,7 @@ $(NPM_READY): web/package.json web/package-lock.json
 
 test: build web $(NPM_READY)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	cd web && TW_BUILD=$(abspath $(BUILD)) timeout 900 node --test test/browser.test.js
+	cd web && TW_BUILD=$(abspath $(BUILD)) timeout 900 node --test test/browser.test.js test/devices.test.js
 
 # The figures of docs/web.md: download size, time to the title, passes per second in the town.
 web-figures: web $(NPM_READY)
