@@ -3,7 +3,7 @@
 // and lets go when the finger lifts or slides off; several fingers press several at once, and a
 // finger sliding from one arrow to the next walks the new way. They show on a device with a
 // touch screen, hide as soon as a key or a pad is used, and come back at the next touch.
-// Touching the page never scrolls, zooms, selects or opens a menu (controls.css and below).
+// Touching the page never scrolls, zooms, selects or opens a menu (index.html's style and below).
 
 var TWControls = (Module.twControls = (function () {
   const body = document.body;

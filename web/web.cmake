@@ -24,9 +24,10 @@ target_include_directories(tumblewick PRIVATE src)
 # WebAssembly's 128-bit vectors, which every current browser runs: the keyed tile copy, the grey
 # and the picture's colour order become vector loops.
 target_compile_options(tumblewick PRIVATE -msimd128)
+set(TW_SIZE_OPTION -Oz CACHE STRING "")
 # Compiled for size, but for the code every pass and start-up spend their time in: the drawing,
 # the BMP reader and the backend's present stay at full speed (measured in docs/web.md).
-target_compile_options(tumblewick PRIVATE -Oz)
+target_compile_options(tumblewick PRIVATE ${TW_SIZE_OPTION})
 set_source_files_properties(src/platform/graphics.cpp src/platform/bmp.cpp src/platform/web_backend.cpp
   PROPERTIES COMPILE_OPTIONS -O3)
 set_target_properties(tumblewick PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${TW_WEB_OUT})
@@ -60,7 +61,7 @@ set_property(TARGET tumblewick APPEND PROPERTY LINK_DEPENDS ${WEB_JS})
 set(ASSETC ${TW_NATIVE_BUILD}/tools/assetc)
 set(PALETTE ${CMAKE_SOURCE_DIR}/assets/palette.txt)
 set(WEB_FILES ${WEB_PACK})
-foreach(name index.html controls.css manifest.webmanifest)
+foreach(name index.html manifest.webmanifest)
   add_custom_command(OUTPUT ${TW_WEB_OUT}/${name}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${name} ${TW_WEB_OUT}/${name}
     DEPENDS ${CMAKE_SOURCE_DIR}/web/${name} VERBATIM)
