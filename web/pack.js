@@ -44,7 +44,7 @@
         list.forEach(([path, bytes]) => {
           const slash = path.lastIndexOf('/');
           if (slash > 0) FS.mkdirTree('/' + path.slice(0, slash));
-          FS.writeFile('/' + path, bytes);
+          FS.writeFile('/' + path, bytes, { canOwn: true });  // the file is the unpacked bytes, not a copy
         });
         removeRunDependency(Name);
       },

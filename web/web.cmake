@@ -24,12 +24,10 @@ target_include_directories(tumblewick PRIVATE src)
 # WebAssembly's 128-bit vectors, which every current browser runs: the keyed tile copy, the grey
 # and the picture's colour order become vector loops.
 target_compile_options(tumblewick PRIVATE -msimd128)
-set(TW_SIZE_OPTION -Oz CACHE STRING "")
-# Compiled for size, but for the code every pass and start-up spend their time in: the drawing,
-# the BMP reader and the backend's present stay at full speed (measured in docs/web.md).
-target_compile_options(tumblewick PRIVATE ${TW_SIZE_OPTION})
-set_source_files_properties(src/platform/graphics.cpp src/platform/bmp.cpp src/platform/web_backend.cpp
-  PROPERTIES COMPILE_OPTIONS -O3)
+# Compiled at -O2: as many passes a second as -O3 and the title as soon, with a smaller wasm
+# (173 KB against 203 KB); -Os and -Oz make it smaller still but cost the town a few passes a
+# second (docs/web.md).
+target_compile_options(tumblewick PRIVATE -O2)
 set_target_properties(tumblewick PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${TW_WEB_OUT})
 
 # The game's folder (gfx/, maps/ and wav/) as one tar file packed by gzip, which the page unpacks
