@@ -74,8 +74,9 @@ async function standsStill(page, what) {
   assert.deepEqual([later.x, later.y], [settled.x, settled.y], what);
 }
 
-// True while the game waits for a typed key (the quit prompt): south would type "y" then.
-const promptUp = () => ((Module._twPadAction(0) >> 8) - 1) === 121;
+// True while the game waits for a typed key (the quit prompt).
+const promptUp = () => Module._twProbeTypedKeyWanted() === 1;
+const promptGone = () => Module._twProbeTypedKeyWanted() === 0;
 
 // ---------------------------------------------------------------------------------------------
 // Touch, through the browser's own input: each finger a touch point.
@@ -191,7 +192,7 @@ test('at the quit prompt Escape types n and Space types y, as the desktop pad do
   await tap(phone, 'Escape');
   await waitUntil(phone, 'the quit prompt', promptUp);
   await tap(phone, 'Escape');
-  await waitUntil(phone, 'the prompt to close', () => !(((Module._twPadAction(0) >> 8) - 1) === 121));
+  await waitUntil(phone, 'the prompt to close', promptGone);
   assert.equal((await probe(phone)).state, 1, 'n keeps the game');
   await tap(phone, 'Escape');
   await waitUntil(phone, 'the quit prompt again', promptUp);
@@ -288,7 +289,7 @@ test('with no touch screen the controls are hidden, and a pad plays: it walks, a
   await push(8);  // Back: Escape
   await waitUntil(desk, 'the quit prompt', promptUp);
   await push(1);  // east: n
-  await waitUntil(desk, 'the prompt to close', () => !(((Module._twPadAction(0) >> 8) - 1) === 121));
+  await waitUntil(desk, 'the prompt to close', promptGone);
   assert.equal((await probe(desk)).state, 1, 'n keeps the game');
   await push(8);
   await waitUntil(desk, 'the quit prompt again', promptUp);
