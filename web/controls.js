@@ -72,6 +72,7 @@ var TWControls = (Module.twControls = (function () {
   const full = document.getElementById('fullscreen');
   if (full && document.fullscreenEnabled) {
     full.hidden = false;
+    body.classList.add('fullscreen-button');  // the welcome line keeps clear of it
     full.addEventListener('pointerdown', (e) => e.preventDefault());
     full.addEventListener('click', () => {
       full.blur();
