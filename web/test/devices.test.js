@@ -158,6 +158,10 @@ test('on a touch screen the controls show, named by their keys, below the pictur
   for (const label of ['Space', 'T', 'Escape'])
     assert.ok(controls[label].box.left >= canvas.right - 1, `${label} is not right of the picture in landscape`);
   assert.ok(canvas.bottom <= PhoneTurned.height + 0.5, 'the picture does not fit the turned phone');
+  // The fullscreen button shows where the browser allows fullscreen.
+  const full = await phone.evaluate(() => [document.fullscreenEnabled,
+    getComputedStyle(document.querySelector('button[aria-label="Fullscreen"]')).display !== 'none']);
+  assert.equal(full[1], full[0], `fullscreen allowed: ${full[0]}, its button shown: ${full[1]}`);
 });
 
 test('a tap on Space leaves the title; Right held walks the player, beside a tap on Space, until the finger lifts or slides off', { timeout: 90000 }, async () => {
