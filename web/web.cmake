@@ -54,17 +54,14 @@ target_link_options(tumblewick PRIVATE
   ${WEB_PRE_JS})
 set_property(TARGET tumblewick APPEND PROPERTY LINK_DEPENDS ${WEB_JS})
 
-# The page of our own and its pictures beside the compiled files: the on-screen buttons' faces
-# and the icons the page and its manifest name, drawn by the asset compiler from our pixel art.
+# The page of our own and its pictures beside the compiled files, drawn by the asset compiler
+# from our pixel art: the icons the page and its manifest name, and the on-screen buttons' faces,
+# which go into the page itself (web/inline.cmake), so that they cost no request of their own.
 set(ASSETC ${TW_NATIVE_BUILD}/tools/assetc)
 set(PALETTE ${CMAKE_SOURCE_DIR}/assets/palette.txt)
-set(WEB_FILES ${WEB_PACK})
-foreach(name index.html manifest.webmanifest)
-  add_custom_command(OUTPUT ${TW_WEB_OUT}/${name}
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${name} ${TW_WEB_OUT}/${name}
-    DEPENDS ${CMAKE_SOURCE_DIR}/web/${name} VERBATIM)
-  list(APPEND WEB_FILES ${TW_WEB_OUT}/${name})
-endforeach()
+set(FACES_DIR ${CMAKE_BINARY_DIR}/faces)
+set(WEB_FILES ${WEB_PACK} ${TW_WEB_OUT}/index.html)
+set(FACES)
 foreach(entry up:web/up:1 down:web/down:1 left:web/left:1 right:web/right:1 space:web/space:1
               tasks:web/tasks:1 escape:web/escape:1 fullscreen:web/fullscreen:1
               icon-32:icons/icon32:1 icon-192:icons/icon32:6 icon-512:icons/icon32:16)
@@ -72,12 +69,26 @@ foreach(entry up:web/up:1 down:web/down:1 left:web/left:1 right:web/right:1 spac
   list(GET picture 0 name)
   list(GET picture 1 art)
   list(GET picture 2 times)
-  set(out ${TW_WEB_OUT}/${name}.png)
+  if(art MATCHES "^web/")
+    set(out ${FACES_DIR}/${name}.png)
+    list(APPEND FACES ${out})
+  else()
+    set(out ${TW_WEB_OUT}/${name}.png)
+    list(APPEND WEB_FILES ${out})
+  endif()
   add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${FACES_DIR}
     COMMAND ${ASSETC} icon ${PALETTE} ${CMAKE_SOURCE_DIR}/assets/${art}.art ${times} ${out}
     DEPENDS ${ASSETC} ${CMAKE_SOURCE_DIR}/assets/${art}.art ${PALETTE} VERBATIM)
-  list(APPEND WEB_FILES ${out})
 endforeach()
+add_custom_command(OUTPUT ${TW_WEB_OUT}/index.html
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_SOURCE_DIR}/web/index.html -DFACES=${FACES_DIR} -DOUT=${TW_WEB_OUT}/index.html
+    -P ${CMAKE_SOURCE_DIR}/web/inline.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/inline.cmake ${FACES} VERBATIM)
+add_custom_command(OUTPUT ${TW_WEB_OUT}/manifest.webmanifest
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${TW_WEB_OUT}/manifest.webmanifest
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest VERBATIM)
+list(APPEND WEB_FILES ${TW_WEB_OUT}/manifest.webmanifest)
 
 # The service worker, made last: it names its cache by a hash of every other file, so that a new
 # build is a new cache, fetched whole.
