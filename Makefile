@@ -1,7 +1,7 @@
 # A thin layer over CMake. `make run` builds the game and starts it; `make test` builds it and
 # the web version and runs the whole test suite, the browser's included. `make web` builds the
-# web version into build/web/ and `make serve` serves it on 127.0.0.1. All first install any
-# missing Debian packages.
+# web version into build/web/ and `make serve` serves it on 127.0.0.1; `make deb` makes the
+# Debian package. All first install any missing Debian packages.
 BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
 SOAK_BUILD ?= build-soak
@@ -15,6 +15,9 @@ PORT ?= 8000
 # desktop-file-utils and appstream validate what the install puts on the desktop (tested).
 PACKAGES = cmake g++ make libsdl2-dev libsdl2-mixer-dev libgtest-dev googletest libbenchmark-dev lame zlib1g-dev \
 	desktop-file-utils appstream
+# `make deb` and its test: dpkg-shlibdeps (dpkg-dev, which reads the programs through file) finds
+# the package's dependencies, and lintian checks it.
+DEB_PACKAGES = dpkg-dev file lintian
 # The web version and its browser test need these too; playing on the desktop does not.
 WEB_PACKAGES = emscripten chromium
 # xvfb and xauth give the window benchmark a display of its own.
@@ -28,7 +31,7 @@ WEB_OUT = $(abspath $(BUILD))/web
 EMENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
 NPM_READY = web/node_modules/.package-lock.json
 
-.PHONY: deps web-deps build run test bench window-bench walkthrough screenshots web serve web-figures fuzz soak clean
+.PHONY: deps web-deps deb-deps configure build run deb test bench window-bench walkthrough screenshots web serve web-figures fuzz soak clean
 
 # Installs those of the packages named that are missing: $(call install-missing,PACKAGES,EXTRA_CHECKS)
 define install-missing
@@ -48,12 +51,24 @@ deps:
 web-deps:
 	$(call install-missing,$(WEB_PACKAGES),command -v node >/dev/null || missing="$$missing nodejs"; command -v npm >/dev/null || missing="$$missing npm";)
 
-build: deps
+deb-deps:
+	$(call install-missing,$(DEB_PACKAGES),)
+
+configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the game and its data: no test, benchmark or soak is compiled to play.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target tumblewick
 	cd $(BUILD)/game && ./tumblewick
+
+# The Debian package, $(BUILD)/tumblewick_<version>_<arch>.deb (dist/package.cmake).
+deb: configure deb-deps
+	cmake --build $(BUILD) -j $(JOBS) --target deb_contents
+	cd $(BUILD) && cpack -G DEB
 
 # The web version takes the game's data and generated font from the native build.
 web: build web-deps
@@ -70,7 +85,7 @@ $(NPM_READY): web/package.json web/package-lock.json
 	cd web && npm ci --no-audit --no-fund
 	touch $@
 
-test: build web $(NPM_READY)
+test: build deb-deps web $(NPM_READY)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	cd web && TW_BUILD=$(abspath $(BUILD)) timeout 900 node --test test/browser.test.js test/devices.test.js
 

@@ -14,16 +14,12 @@
 
 #include "driver.h"
 #include "errands.h"
-#include "excursions/forest.h"
-#include "excursions/lake.h"
-#include "excursions/mine.h"
-#include "excursions/shop.h"
 #include "model/inventory.h"
 #include "model/player.h"
 #include "model/tasks.h"
-#include "mountain/mountain.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "shell/areas.h"
 #include "shell/game.h"
 #include "town/town.h"
 #include "ui/messages.h"
@@ -58,14 +54,13 @@ void makeTile(Image& tile) {
         for (int x = 6; x < 26; ++x) tile.pixels[y * 32 + x] = 0xFF6ABE30 + static_cast<uint32_t>(x);
 }
 
+// The title's picture: the town greyed behind the panel, drawn by the title's own row.
 void BM_TitlePass(benchmark::State& state) {
     if (chdir(TW_GAME_DIR) != 0) state.SkipWithError("no game folder");
     startUp();
     lockScreen();  // held throughout, so nothing is presented
     for (auto _ : state) {
-        loadTownMap();
-        drawTown();
-        greyPlayfield();
+        areaOf(StateTitle)->draw();
         drawStatusBar();
         benchmark::DoNotOptimize(Screen.pixels.data());
     }
@@ -109,12 +104,13 @@ void areaPass(benchmark::State& state, int area) {
     unlockScreen();
     headlessSetClockHook(nullptr);
 }
-BENCHMARK_CAPTURE(areaPass, town, StateTown)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(areaPass, mine, StateMine)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(areaPass, lake, StateLake)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(areaPass, forest, StateForest)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(areaPass, shop, StateShop)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(areaPass, mountain, StateMountain)->Unit(benchmark::kMicrosecond);
+// One areaPass/<name> for every area in the table (its pages left out).
+void registerAreaPasses() {
+    for (const AreaOps& area : AreaTable)
+        if (!area.page)
+            benchmark::RegisterBenchmark((std::string("areaPass/") + area.name).c_str(), areaPass, area.state)
+                ->Unit(benchmark::kMicrosecond);
+}
 
 void BM_KeyedTilesOurs(benchmark::State& state) {
     Image tile, target;
@@ -212,4 +208,11 @@ BENCHMARK(BM_Walkthrough)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    registerAreaPasses();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,17 +4,13 @@
 #include <cstring>
 #include <vector>
 
-#include "excursions/forest.h"
-#include "excursions/lake.h"
-#include "excursions/mine.h"
-#include "excursions/shop.h"
 #include "model/grid.h"
 #include "model/inventory.h"
 #include "model/player.h"
 #include "model/tasks.h"
-#include "mountain/mountain.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "shell/areas.h"
 #include "shell/game.h"
 #include "shell/replay.h"
 #include "town/town.h"
@@ -138,53 +134,49 @@ std::string feedArt(const uint8_t* data, size_t size) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Maps: the input becomes the area's map file, and the area is entered as the main loop enters
-// it from the town, then played for a few passes.
+// Maps: the input becomes the area's map file, and the area (its row in the table of areas) is
+// entered as the main loop enters it from the town, then played for a few passes.
 struct AreaReader {
-    const char* name;
+    const char* name;  // the area's name in the table, and the reader's
     const char* path;
-    int state;
 };
 const AreaReader Areas[] = {
-    {"town", "maps/town.bmp", StateTown},
-    {"mine", "maps/mine.bmp", StateMine},
-    {"forest", "maps/forest.bmp", StateForest},
-    {"shop", "maps/shop.bmp", StateShop},
-    {"mountain", "maps/mountain.bmp", StateMountain},
+    {"town", "maps/town.bmp"},   {"mine", "maps/mine.bmp"},         {"forest", "maps/forest.bmp"},
+    {"shop", "maps/shop.bmp"},   {"mountain", "maps/mountain.bmp"},
 };
 constexpr int PassesPerMap = 6;
 
-std::string feedMap(const AreaReader& area, const uint8_t* data, size_t size) {
+std::string feedMap(const AreaReader& reader, const uint8_t* data, size_t size) {
+    const AreaOps* area = areaNamed(reader.name);
+    if (!area) return std::string("no area is called ") + reader.name;
     std::vector<uint8_t> shipped;
-    const bool hadShipped = readFile(area.path, shipped);
-    writeFile(area.path, data, size);
+    const bool hadShipped = readFile(reader.path, shipped);
+    writeFile(reader.path, data, size);
     beginInput(data, size, 2000);
     // A game under way, with the quests as far on as the input's hash says: maps follow them.
     resetPlayer();
     resetInventory();
     resetTasks(-1);
     for (int t = 0; t < 3; ++t) TaskLog[t].state = static_cast<int>((Seed >> (8 * t)) % 3);
-    forgetMineDiamonds();
-    forgetForestPickings();
-    forgetLakeCatch();
-    GameState = area.state;
+    forgetAreas();
+    GameState = area->state;
     try {
         // Entered as the main loop enters it from the town (the town itself: its map read).
-        if (area.state == StateTown) loadTownMap();
-        if (area.state == StateMine) saveTownPosition();  // as the town's hole does
-        enterArea(area.state);
-        for (int pass = 0; pass < PassesPerMap && GameState == area.state; ++pass) runPass();
+        if (area->state == StateTown) loadTownMap();
+        if (area->state == StateMine) saveTownPosition();  // as the town's hole does
+        enterArea(area->state);
+        for (int pass = 0; pass < PassesPerMap && GameState == area->state; ++pass) runPass();
     } catch (const OutOfTime&) {
     } catch (const ProgramExit&) {
     }
     endInput();
     std::string problem;
-    if (area.state == StateTown)
+    if (area->state == StateTown)
         for (const MapCell& c : TownGrid.cells)
             if (c.kind < 0 || c.kind >= TownImageCount || (c.solid != 0 && c.solid != 1))
                 problem = "a town cell has a kind or a solid mark the town does not make";
-    if (hadShipped) writeFile(area.path, shipped.data(), shipped.size());
-    else std::remove(area.path);
+    if (hadShipped) writeFile(reader.path, shipped.data(), shipped.size());
+    else std::remove(reader.path);
     return problem;
 }
 
@@ -273,8 +265,8 @@ void setUpReaders() {
 
 std::string feedReader(const std::string& name, const uint8_t* data, size_t size) {
     if (name == "art") return feedArt(data, size);
-    for (const AreaReader& area : Areas)
-        if (name == area.name) return feedMap(area, data, size);
+    for (const AreaReader& reader : Areas)
+        if (name == reader.name) return feedMap(reader, data, size);
     if (name == "save") return feedSave(data, size);
     if (name == "replay") return feedReplay(data, size);
     return "no reader is called " + name;

@@ -224,6 +224,48 @@ TEST_F(LakeTest, DrawingShowsTheLineOnlyWhileTheHookIsDown) {
 
 namespace {
 
+// Whatever Space was doing as the boat left, the next visit opens with the hook up at the boat
+// and nothing armed: it drops only on a Space of that visit.
+TEST(LakeVisits, EveryVisitOpensWithTheHookUp) {
+    GameFolder folder;
+    startUpWithTheFirstTaskDone();
+    const struct {
+        const char* what;
+        bool spaceHeldAsTheBoatLeaves;
+    } cases[] = {
+        {"Space let go in the pass Left leaves", false},
+        {"Space still held as the boat leaves, let go in the town", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        forgetLakeCatch();
+        placePlayer(40, 13, 19, 3);
+        GameState = StateLake;
+        enterArea(StateLake);
+        holdOnly({KeySpace});  // seen held with the hook up: a drop is armed
+        runPass();
+        if (c.spaceHeldAsTheBoatLeaves) holdOnly({KeyLeft, KeySpace});
+        else holdOnly({KeyLeft});
+        runPass();
+        ASSERT_EQ(GameState, StateTown);
+        holdOnly({});
+        runPass();
+
+        GameState = StateLake;
+        enterArea(StateLake);
+        EXPECT_EQ(HookDown, 0);
+        runPass();
+        EXPECT_EQ(HookDown, 0) << "the hook dropped with no Space of this visit";
+        EXPECT_EQ(Player.x, 0);
+        holdOnly({KeySpace});
+        runPass();
+        holdOnly({});
+        runPass();
+        EXPECT_EQ(HookDown, 1) << "a Space of its own still drops it";
+        EXPECT_EQ(Hook.y, 178);
+    }
+}
+
 TEST(LakeReplay, TwoFishLandedInTheFishLake) {
     GameFolder folder;
     std::string script =

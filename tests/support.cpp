@@ -10,12 +10,8 @@
 #include <queue>
 #include <sstream>
 
-#include "model/inventory.h"
 #include "model/player.h"
-#include "model/tasks.h"
 #include "platform/platform.h"
-#include "shell/game.h"
-#include "shell/replay.h"
 
 namespace fs = std::filesystem;
 
@@ -39,21 +35,6 @@ GameFolder::~GameFolder() {
 void openHeadlessScreen() {
     headlessReset();
     openScreen(ScreenWidth, ScreenHeight, 32);
-}
-
-void startUpWithTheFirstTaskDone() {
-    openHeadlessScreen();
-    startUp();
-    resetTasks(-1);
-    resetInventory();
-    TaskLog[1].state = TaskCompleted;
-}
-
-int runScript(const std::string& script) {
-    ReplayScript parsed;
-    std::string error;
-    EXPECT_TRUE(parseReplay(script, parsed, error)) << error;
-    return runReplay(parsed);
 }
 
 std::string readFileText(const std::string& path) {
@@ -132,13 +113,6 @@ void holdOnly(std::initializer_list<int> keys) {
     for (int k : {KeyUp, KeyDown, KeyLeft, KeyRight, KeySpace, KeyEscape}) headlessReleaseKey(k);
     for (int k : {KeyUp, KeyDown, KeyLeft, KeyRight, KeySpace, KeyEscape}) keyDown(k);  // forget past presses
     for (int k : keys) headlessPressKey(k);
-}
-
-void passWith(int key) {
-    headlessPressKey(key);
-    runPass();
-    headlessReleaseKey(key);
-    keyDown(key);
 }
 
 void answerEveryWait(int key) {

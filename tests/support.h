@@ -25,7 +25,9 @@ struct GameFolder {
 // A fresh headless backend with its 640 x 480 screen open and the clock at 0.
 void openHeadlessScreen();
 
-// The game started up headless on a fresh screen, tasks and bag new, Mr Oldman's task done.
+// These three drive the whole game (support_game.cpp), and only the test program that links it
+// has them. The game started up headless on a fresh screen, tasks and bag new, Mr Oldman's task
+// done.
 void startUpWithTheFirstTaskDone();
 
 // Parses and runs a replay script (which must parse) and returns the runner's status.

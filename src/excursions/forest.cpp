@@ -3,11 +3,11 @@
 #include <cmath>
 #include <string>
 
+#include "model/game_state.h"
 #include "model/inventory.h"
 #include "model/player.h"
 #include "model/tasks.h"
 #include "platform/sound_bank.h"
-#include "shell/game.h"
 #include "ui/messages.h"
 #include "ui/status_bar.h"
 

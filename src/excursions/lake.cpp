@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
+#include "model/game_state.h"
 #include "model/inventory.h"
 #include "model/player.h"
 #include "platform/sound_bank.h"
-#include "shell/game.h"
 #include "ui/messages.h"
 
 int LakeMode = LakeFish;
@@ -199,7 +199,14 @@ void updateLake() {
     }
 }
 
-void returnFromLake() { restorePosition(LakeTownPosition); }
+void returnFromLake() {
+    restorePosition(LakeTownPosition);
+    // The line is reeled in as the boat leaves: a Space let go in the pass that left has dropped
+    // the hook after the boat was already gone, or armed a drop the next visit would make on its
+    // first pass. Nothing hangs on it then: the hook had only just left the boat.
+    HookDown = 0;
+    DropArmed = 0;
+}
 
 void forgetLakeCatch() {
     for (int& flag : FishCaught) flag = FishSwimming;

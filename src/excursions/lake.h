@@ -46,6 +46,8 @@ void setUpLake(int lakeMode);
 void drawLake();
 void handleBoatInput();
 void updateLake();
+// Back to the town: the town position written back and the line reeled in, so that every visit
+// opens with the hook up at the boat.
 void returnFromLake();
 // A new game: every fish swims again and the Water Stone is back in the jellyfish lake.
 void forgetLakeCatch();

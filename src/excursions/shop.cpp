@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "model/game_state.h"
 #include "model/grid.h"
 #include "model/inventory.h"
 #include "model/player.h"
 #include "platform/sound_bank.h"
-#include "shell/game.h"
 #include "ui/messages.h"
 
 Image ShopImages[ShopImageCount];

@@ -23,6 +23,3 @@ extern Task TaskLog[TaskCount];
 void resetTasks(int active);
 // 1 and the task completed when every required item is held; 0 and nothing changed otherwise.
 int completeTask(int index);
-// Draws the active tasks with their requirements (held in green, missing in red) over the
-// darkened playfield, then pauses until a key is typed.
-void showTaskList();

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "model/game_state.h"
 #include "model/player.h"
 #include "model/tasks.h"
 #include "mountain/professor.h"
-#include "shell/game.h"
 #include "ui/messages.h"
 #include "ui/status_bar.h"
 

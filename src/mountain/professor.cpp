@@ -1,11 +1,11 @@
 #include "mountain/professor.h"
 
+#include "model/game_state.h"
 #include "model/player.h"
 #include "model/tasks.h"
 #include "mountain/mountain.h"
 #include "platform/platform.h"
 #include "platform/sound_bank.h"
-#include "shell/game.h"
 #include "ui/messages.h"
 #include "ui/status_bar.h"
 

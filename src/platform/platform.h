@@ -1,7 +1,8 @@
 // The services the game asks of its machine: the screen and off-screen images, drawing, text,
-// keys, pauses, the timer, random numbers, files and sound. Two backends provide the parts that
-// touch the machine (window_backend.cpp over SDL2, headless_backend.cpp for tests and replays);
-// everything else here is plain code shared by both. No game code includes SDL.
+// keys, pauses, the timer, random numbers, files and sound. Three backends provide the parts that
+// touch the machine (window_backend.cpp over SDL2, headless_backend.cpp for tests and replays,
+// web_backend.cpp for the browser); everything else here is plain code shared by them all. No
+// game code includes SDL.
 #pragma once
 
 #include <cstdint>

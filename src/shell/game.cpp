@@ -3,28 +3,20 @@
 #include <cmath>
 #include <cstdio>
 
-#include "excursions/forest.h"
-#include "excursions/lake.h"
-#include "excursions/mine.h"
-#include "excursions/shop.h"
 #include "model/grid.h"
 #include "model/inventory.h"
 #include "model/player.h"
 #include "model/tasks.h"
-#include "mountain/mountain.h"
 #include "platform/platform.h"
 #include "platform/sound_bank.h"
+#include "shell/areas.h"
 #include "town/town.h"
-#include "town/walkers.h"
 #include "ui/messages.h"
 #include "ui/status_bar.h"
+#include "ui/task_list.h"
 
-int GameState = StateTitle;
-int BestTime = DefaultBestTime;
-double GameStartTime = 0;
-long LoopPasses = 0;
-
-const char* const WindowTitle = "Tumblewick [v0.4]";
+// TW_VERSION, the release, is set once in CMakeLists.txt for the game and its package alike.
+const char* const WindowTitle = "Tumblewick [v" TW_VERSION "]";
 const char* const AuthorAddress = "https://tumblewick.example.org";
 
 namespace {
@@ -37,105 +29,29 @@ void startNewGame() {
     resetTasks(-1);
     resetPlayer();
     // Each game is a fresh world: what earlier games took from the areas is back.
-    forgetMineDiamonds();
-    forgetForestPickings();
-    forgetLakeCatch();
+    forgetAreas();
     GameState = StateTown;
     GameStartTime = timerSeconds();
 }
 
-// What happens when the player comes back to the town from an area.
-void returnToTown(int from) {
-    switch (from) {
-        case StateMine:
-            loadTownMap();
-            placeAtMineHole();
-            break;
-        case StateLake:
-            returnFromLake();
-            loadTownMap();
-            break;
-        case StateForest:
-            returnFromForest();
-            loadTownMap();
-            break;
-        case StateShop:
-            returnFromShop();
-            loadTownMap();
-            break;
-        case StateMountain:
-            returnFromMountain();
-            loadTownMap();
-            break;
-        default:
-            return;
-    }
-    // One picture of the town at once, presented whole rather than tile by tile.
-    lockScreen();
-    drawTown();
-    unlockScreen();
-}
-
-void drawActiveArea() {
-    switch (GameState) {
-        case StateTitle:
-            loadTownMap();
-            drawTown();
-            greyPlayfield();
-            StatusLine = std::string("#Welcome to 'Tumblewick' (v0.4) by Quorrel [") + AuthorAddress + "]";
-            break;
-        case StateTown: drawTown(); break;
-        case StateMine: drawMine(); break;
-        case StateLake: drawLake(); break;
-        case StateForest: drawForest(); break;
-        case StateShop: drawShop(); break;
-        case StateMountain: drawMountain(); break;
-        case StateFinished:
-            drawMountain();
-            greyPlayfield();
-            break;
-        default: break;
-    }
-}
-
+// One pass's steps of the active state, then the hand-overs they made: from the town into an
+// area, or from an area back to the town, shown at once as one picture presented whole.
 void updateActiveArea() {
-    const int area = GameState;
-    switch (area) {
-        case StateTitle:
-            showTitlePanel();
-            return;
-        case StateTown:
-            updateTown();
-            updateWalkers();
-            if (GameState >= StateMine && GameState <= StateMountain) enterArea(GameState);
-            return;
-        case StateMine:
-            handleMineInput();
-            updateMine();
-            break;
-        case StateLake:
-            handleBoatInput();
-            updateLake();
-            break;
-        case StateForest:
-            handleForestInput();
-            updateGhosts();
-            break;
-        case StateShop:
-            updateShopInput();
-            break;
-        case StateMountain:
-            updateMountainInput();
-            updateMonsters();
-            break;
-        case StateFinished:
-            showCompletionPanel();
-            GameState = StateTitle;
-            return;
-        default:
-            return;
+    const AreaOps* area = areaOf(GameState);
+    if (!area) return;
+    if (area->inputStep) area->inputStep();
+    if (area->worldStep) area->worldStep();
+    if (area->state == StateTown) {
+        enterArea(GameState);
+    } else if (GameState == StateTown && area->enter) {
+        // Every area the town hands over to hands back to it.
+        if (area->leave) area->leave();
+        loadTownMap();
+        if (area->placeInTown) area->placeInTown();
+        lockScreen();
+        drawTown();
+        unlockScreen();
     }
-    if (GameState == StateTown) returnToTown(area);
 }
 
 void quitPrompt() {
@@ -155,31 +71,18 @@ void quitPrompt() {
 }  // namespace
 
 void enterArea(int state) {
-    switch (state) {
-        case StateMine:
-            snapshotInventory();
-            loadMineMap();
-            placeAtMineExit();
-            break;
-        case StateLake:
-            setUpLake(Player.viewY == 0 ? 2 : 1);
-            break;
-        case StateForest:
-            snapshotInventory();
-            loadForestMap();
-            enterForest();
-            break;
-        case StateShop:
-            loadShopMap();
-            enterShop();
-            break;
-        case StateMountain:
-            loadMountainMap();
-            enterMountain();
-            break;
-        default:
-            break;
-    }
+    const AreaOps* area = areaOf(state);
+    if (!area || !area->enter) return;
+    if (area->snapshotsInventory) snapshotInventory();
+    if (area->loadMap) area->loadMap();
+    area->enter();
+}
+
+void drawTitlePage() {
+    loadTownMap();
+    drawTown();
+    greyPlayfield();
+    StatusLine = std::string("#Welcome to 'Tumblewick' (v" TW_VERSION ") by Quorrel [") + AuthorAddress + "]";
 }
 
 std::string minutesAndSeconds(int seconds) {
@@ -250,25 +153,17 @@ void startUp() {
     resetPlayer();
     GameState = StateTitle;
     readBestTime();
-    loadWalkerArt();
-    createTownImages();
-    loadTownArt(1);
-    loadMineArt(1);
-    createLakeImages();
-    loadLakeArt();
-    loadForestArt(1);
-    createShopImages();
-    loadShopArt();
-    createMountainImages();
-    loadMountainArt();
+    for (const AreaOps& area : AreaTable)
+        if (area.loadArt) area.loadArt();
     loadTownMap();
 }
 
 bool runPass() {
     soundUpdate();
     lockScreen();
-    drawActiveArea();
-    if (GameState != StateTitle && GameState != StateLake) drawPlayer();
+    const AreaOps* area = areaOf(GameState);
+    if (area) area->draw();
+    if (area && area->drawsPlayer) drawPlayer();
     drawStatusBar();
     unlockScreen();
     updateActiveArea();

@@ -1,26 +1,11 @@
-// The main loop and the game states: start-up, one pass of the loop, the title and completion
-// pages, the global keys and the best time on record.
+// The main loop: start-up, one pass of the loop over the table of areas (shell/areas.h), the
+// title and completion pages, the global keys and the best time on record.
 #pragma once
 
 #include <string>
 
-enum GameStateCode : int {
-    StateTitle = 0,
-    StateTown = 1,
-    StateMine = 2,
-    StateLake = 3,
-    StateForest = 4,
-    StateShop = 5,
-    StateMountain = 6,
-    StateFinished = 7,
-};
+#include "model/game_state.h"
 
-extern int GameState;
-extern int BestTime;          // whole seconds; 1200 unless save.dat says otherwise
-extern double GameStartTime;  // timer seconds when the current game began
-extern long LoopPasses;       // main-loop passes completed
-
-constexpr int DefaultBestTime = 1200;
 extern const char* const SaveFileName;
 extern const char* const WindowTitle;
 // The author's web address, shown on the title page and in its welcome line.
@@ -28,7 +13,8 @@ extern const char* const AuthorAddress;
 
 void startUp();
 // What an area does when the town has just handed over to it (the mine's hole has already
-// saved the town position): its map loaded, the player placed on its start.
+// saved the town position): the inventory kept where its row asks, its map loaded, the player
+// placed on its start. Nothing for the town and the pages.
 void enterArea(int state);
 // One pass of the loop; returns false once the player has left from the title.
 bool runPass();
@@ -41,5 +27,8 @@ void readBestTime();
 void writeBestTime();
 // "M minutes and S seconds" as the title and completion pages show it.
 std::string minutesAndSeconds(int seconds);
+// The title page's picture: the town greyed, and the welcome line. showTitlePanel then puts the
+// panel over it and waits: Space starts a game, Escape leaves.
+void drawTitlePage();
 void showTitlePanel();
 void showCompletionPanel();

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "model/game_state.h"
 #include "model/grid.h"
 #include "model/player.h"
 #include "model/tasks.h"
-#include "shell/game.h"
 #include "town/conversations.h"
 #include "town/walkers.h"
 #include "ui/messages.h"

@@ -13,6 +13,7 @@
 #include "model/tasks.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "shell/areas.h"
 #include "shell/game.h"
 #include "shell/replay.h"
 #include "town/town.h"
@@ -33,6 +34,12 @@
 #endif
 
 namespace {
+
+// An area the town hands over to (and which hands back), by its row in the table of areas.
+bool anArea(int state) {
+    const AreaOps* area = areaOf(state);
+    return area && area->enter;
+}
 
 // The game's heap: what is allocated, less the headless backend's own record of every sound
 // played, which it keeps for the tests and which only ever grows.
@@ -302,9 +309,9 @@ void onPause() {
     }
     H.lastPasses = LoopPasses;
     const bool waiting = H.pausesInWait >= 2;
-    if (waiting && GameState >= StateMine && GameState <= StateMountain && !StatusLine.empty() && StatusLine[0] == '%')
+    if (waiting && anArea(GameState) && !StatusLine.empty() && StatusLine[0] == '%')
         H.mishapSeen = true;
-    if (GameState >= StateMine && GameState <= StateMountain) ++H.pausesInArea;
+    if (anArea(GameState)) ++H.pausesInArea;
     if (H.wanderLeft > 0) --H.wanderLeft;
     if (H.heldKey) {
         if (--H.holdLeft <= 0) letGo();
@@ -345,11 +352,13 @@ void beginScenario() {
     loadTownMap();
 }
 
-bool walking(int state) { return state >= StateTown && state <= StateMountain && state != StateLake; }
+// Where the player walks the tiles: the town and every area the loop draws the player in (the
+// lake draws its boat at pixel positions of its own).
+bool walking(int state) { return (state == StateTown || anArea(state)) && areaOf(state)->drawsPlayer; }
 
 std::string checkPass(int presentsBefore) {
     if (headlessPresentCount() == presentsBefore) return "a pass presented nothing";
-    if (GameState < StateTitle || GameState > StateFinished) return "the game state is " + std::to_string(GameState);
+    if (!areaOf(GameState)) return "the game state is " + std::to_string(GameState);
     for (const InventorySlot& slot : Inventory) {
         if (slot.count < 0) return "a slot holds fewer than none of " + slot.name;
         if (slot.name.size() > ItemNameLength) return "an item name is longer than a slot holds";
@@ -398,17 +407,17 @@ SoakReport runSoak(long passes, uint32_t seed) {
                 H.hasGoal = false;
                 beginScenario();
             }
-            if (before == StateTown && after >= StateMine && after <= StateMountain) {
+            if (before == StateTown && anArea(after)) {
                 ++report.entries[after];
                 H.mishapSeen = false;
                 H.pausesInArea = 0;
             }
-            if (before >= StateMine && before <= StateMountain && after == StateTown) {
+            if (anArea(before) && after == StateTown) {
                 if (H.mishapSeen) ++report.mishaps;
                 H.hasGoal = false;
                 H.goHome = below(100) < 15;
             }
-            if (after == StateTitle && before >= StateTown && before <= StateMountain) ++report.quitsToTitle;
+            if (after == StateTitle && (before == StateTown || anArea(before))) ++report.quitsToTitle;
             if (before == StateFinished) ++report.gamesFinished;
             report.fault = checkPass(presents);
             if (!report.fault.empty()) {
@@ -443,12 +452,12 @@ SoakReport runSoak(long passes, uint32_t seed) {
 }
 
 std::string describeSoak(const SoakReport& r) {
-    static const char* const names[8] = {"title", "town", "mine", "lake", "forest", "shop", "mountain", "finished"};
     std::ostringstream out;
     out << "passes: " << r.passes << "\npasses per state:";
-    for (int s = 0; s < 8; ++s) out << " " << names[s] << " " << r.passesIn[s];
+    for (const AreaOps& area : AreaTable) out << " " << area.name << " " << r.passesIn[area.state];
     out << "\nentries from the town:";
-    for (int s = StateMine; s <= StateMountain; ++s) out << " " << names[s] << " " << r.entries[s];
+    for (const AreaOps& area : AreaTable)
+        if (anArea(area.state)) out << " " << area.name << " " << r.entries[area.state];
     out << "\nnew games " << r.newGames << ", returns after a mishap " << r.mishaps << ", quits to the title "
         << r.quitsToTitle << ", games finished " << r.gamesFinished << ", program restarts " << r.programRestarts
         << ", waits answered " << r.waitsAnswered;

@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <string>
 
+#include "model/game_state.h"
+
 struct SoakReport {
     long passes = 0;
-    long passesIn[8] = {};   // passes begun in each game state
-    long entries[8] = {};    // times each area was entered from the town
+    long passesIn[StateCount] = {};  // passes begun in each game state
+    long entries[StateCount] = {};   // times each area was entered from the town
     long mishaps = 0;        // returns to the town from an area after a red mishap notice
     long quitsToTitle = 0;
     long newGames = 0;

@@ -1,0 +1,35 @@
+// The helpers that drive the whole game: start-up, replay scripts and passes of the main loop.
+// Only the test program that links the game has them; the unit tests of the model and the
+// interface link support.cpp alone.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "model/inventory.h"
+#include "model/tasks.h"
+#include "platform/headless.h"
+#include "shell/game.h"
+#include "shell/replay.h"
+#include "support.h"
+
+void startUpWithTheFirstTaskDone() {
+    openHeadlessScreen();
+    startUp();
+    resetTasks(-1);
+    resetInventory();
+    TaskLog[1].state = TaskCompleted;
+}
+
+int runScript(const std::string& script) {
+    ReplayScript parsed;
+    std::string error;
+    EXPECT_TRUE(parseReplay(script, parsed, error)) << error;
+    return runReplay(parsed);
+}
+
+void passWith(int key) {
+    headlessPressKey(key);
+    runPass();
+    headlessReleaseKey(key);
+    keyDown(key);
+}
