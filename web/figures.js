@@ -47,8 +47,20 @@ async function main() {
       await page.waitForFunction(() => Module.tw.figures.firstPictureMs > 0, { timeout: 60000 });
       times.push(await page.evaluate(() => Module.tw.figures.firstPictureMs));
     }
-    const each = times.map((t) => t.toFixed(0)).join(', ');
-    console.log(`time to title        ${median(times).toFixed(0)} ms (median of ${Loads} uncached loads: ${each})`);
+    const each = (list) => list.map((t) => t.toFixed(0)).join(', ');
+    console.log(`time to title        ${median(times).toFixed(0)} ms (median of ${Loads} first visits: ${each(times)})`);
+
+    // Later visits, the page and the game from the copy the service worker keeps.
+    await page.waitForFunction(async () => (await navigator.serviceWorker.getRegistration())?.active?.state === 'activated',
+                               { timeout: 60000 });
+    const later = [];
+    for (let i = 0; i < Loads; ++i) {
+      await page.goto(origin, { waitUntil: 'load', timeout: 60000 });
+      await page.waitForFunction(() => Module.tw.figures.firstPictureMs > 0, { timeout: 60000 });
+      later.push(await page.evaluate(() => Module.tw.figures.firstPictureMs));
+    }
+    console.log(`later visits         ${median(later).toFixed(0)} ms to the title (median of ${Loads}, from the ` +
+                `service worker's copy: ${each(later)})`);
 
     await page.keyboard.press('Space');
     await page.waitForFunction(() => Module._twProbeGameState() === 1, { timeout: 60000 });
