@@ -188,7 +188,7 @@ std::string feedSave(const uint8_t* data, size_t size) {
     std::string problem;
     BestTime = DefaultBestTime;
     readBestTime();
-    if (BestTime < 0) problem = "a best time below zero was taken from the file";
+    if (BestTime <= 0) problem = "a best time of zero or below was taken from the file";
     try {
         GameState = StateTitle;
         showTitlePanel();  // Space starts a game
@@ -218,8 +218,11 @@ std::string feedReplay(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     ReplayScript script;
     std::string error;
-    if (!parseReplay(text, script, error))
+    if (!parseReplay(text, script, error)) {
+        for (char c : error)
+            if (c < 32 || c > 126) return "a refused script's reason holds a byte a terminal could act on";
         return error.rfind("line ", 0) == 0 ? "" : "a refused script's reason names no line: " + error;
+    }
     int64_t total = 0;
     for (ReplayStep& s : script.steps) {
         switch (s.kind) {

@@ -19,14 +19,30 @@ for place in "$scratch/elsewhere/" "$scratch/lone/" "$scratch/share/tumblewick/"
   grep -qF "$place" said.txt || { echo "the message does not name $place:"; cat said.txt; exit 1; }
 done
 
-# A folder of its own, started from elsewhere: it finds the data beside it and keeps its
-# screenshot there too, while the script's own shot lands where it was asked for.
+# Empty data folders are no game: the message says what is missing, and a program run from its
+# own folder names that folder once.
+mkdir -p "$scratch/hollow/gfx" "$scratch/hollow/maps" "$scratch/hollow/wav"
+cp "$game/tumblewick-replay" "$scratch/hollow/"
+cd "$scratch/hollow"
+status=0
+./tumblewick-replay "$scratch/elsewhere/quick.rep" 2> said.txt || status=$?
+[ "$status" -eq 1 ] || { echo "a program with empty data folders ran on (status $status)"; exit 1; }
+grep -qF "$scratch/hollow/ (no maps/town.bmp)" said.txt || { echo "the message does not say what is missing:"; cat said.txt; exit 1; }
+[ "$(grep -oF "$scratch/hollow/ " said.txt | wc -l)" -eq 1 ] || { echo "a place is named twice:"; cat said.txt; exit 1; }
+cd "$scratch/elsewhere"
+
+# A folder of its own, started from elsewhere: the runner finds the data beside it, but reads and
+# writes the game's own files (save.dat, screen.bmp) only in the folder it was started in, never
+# the player's best time beside the program.
 # (The program and its three data folders only: other tests write and remove files beside them.)
 mkdir "$scratch/own"
 cp -r "$game/tumblewick-replay" "$game/gfx" "$game/maps" "$game/wav" "$scratch/own/"
-printf 'wait 50\nhold space 20\nuntil town 2000\nhold s 20\nshot here.bmp\n' > own.rep
+printf '\054\001\000\000' > "$scratch/own/save.dat"  # the player's best: 300 s
+printf 'wait 50\ndump title.json\nhold space 20\nuntil town 2000\nhold s 20\nshot here.bmp\n' > own.rep
 "$scratch/own/tumblewick-replay" own.rep
-[ -e "$scratch/own/screen.bmp" ] || { echo "the screenshot is not beside the program"; exit 1; }
-[ ! -e screen.bmp ] || { echo "the screenshot went into the working folder"; exit 1; }
+grep -q '"bestTime": 1200' title.json || { echo "the runner read the save.dat beside the program"; exit 1; }
+[ -e screen.bmp ] || { echo "the screenshot is not in the working folder"; exit 1; }
+[ ! -e "$scratch/own/screen.bmp" ] || { echo "the screenshot went beside the program"; exit 1; }
 [ -e here.bmp ] || { echo "the script's shot is missing"; exit 1; }
+[ "$(od -An -tx1 "$scratch/own/save.dat" | tr -d ' ')" = "2c010000" ] || { echo "the save.dat beside the program changed"; exit 1; }
 echo "data folder check passed"

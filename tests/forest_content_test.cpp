@@ -101,4 +101,34 @@ TEST_F(ShippedForest, FruitIsReachableFromTheWayInAndTheEarthStoneOnlyPastTheBou
     }
 }
 
+// Ghosts never tread on the mossy trail, and a ghost touches only by coming into the player's
+// cell. So a page change between two mossy cells can never bring the player into a ghost's
+// reach before he has seen the page; and with every page's left column and top row tree or moss,
+// no ghost is ever in the one place of a page where it is not drawn.
+TEST_F(ShippedForest, EveryPageChangeIsFromMossToMossAndNoGhostCanHideOnAPagesEdge) {
+    for (int task2 : {TaskNotStarted, TaskActive}) {
+        TaskLog[2].state = task2;
+        loadForestMap();
+        auto page = [](Cell c) { return c.first / 20 + 3 * (c.second / 13); };
+        auto moss = [](Cell c) { return forest(c.first, c.second).kind == ForestGrass2; };
+        int changes = 0;
+        for (auto [c, r] : reachableInForest({59, 31}, walkable))
+            for (auto [dc, dr] : {Cell{1, 0}, Cell{0, 1}, Cell{-1, 0}, Cell{0, -1}}) {
+                const Cell to{c + dc, r + dr};
+                if (to.first > 59 || !walkable(to.first, to.second) || page(to) == page({c, r})) continue;
+                ++changes;
+                EXPECT_TRUE(moss({c, r}) && moss(to)) << "the step from " << c << "," << r << " to " << to.first
+                                                       << "," << to.second << " (task 2 state " << task2 << ")";
+            }
+        EXPECT_GE(changes, 2 * 9) << "the gates between the pages, both ways";
+        for (int c = 0; c < 60; ++c)
+            for (int r = 0; r < 39; ++r) {
+                if (c % 20 != 0 && r % 13 != 0) continue;
+                EXPECT_TRUE(forest(c, r).solid || moss({c, r})) << "a ghost could rest unseen at " << c << "," << r;
+            }
+    }
+    // The town's forest exit leads onto the porch: moss, out of every ghost's reach.
+    for (int row : {31, 32}) EXPECT_TRUE(forest(59, row).kind == ForestGrass2) << row;
+}
+
 }  // namespace

@@ -128,6 +128,15 @@ TEST(Waits, SpaceOrEscapeDiscardsTypedKeysAndTheTitleWaitKeepsThem) {
     }
 }
 
+TEST(Waits, TitleWaitHandsBackF1WhenItGoesDown) {
+    openHeadlessScreen();
+    headlessPressKey(KeyF1);  // held from before: not a new press
+    Timeline t;
+    t.at(30, [] { headlessReleaseKey(KeyF1); }).at(60, [] { headlessPressKey(KeyF1); }).install();
+    EXPECT_EQ(waitTitleKey(), KeyF1);
+    EXPECT_EQ(headlessNowMs(), 60);
+}
+
 TEST(Waits, TitleWaitPrefersSpaceWhenBothAreReleasedInOnePoll) {
     openHeadlessScreen();
     headlessPressKey(KeySpace);
@@ -139,6 +148,42 @@ TEST(Waits, TitleWaitPrefersSpaceWhenBothAreReleasedInOnePoll) {
      }).install();
     EXPECT_EQ(waitTitleKey(), KeySpace);
     EXPECT_EQ(headlessNowMs(), 50);  // returns within the poll, before its pause
+}
+
+// Keys that go down while a wait runs belong to it: afterwards they read as up until released
+// and pressed again. Keys held from before the wait are left as they are.
+TEST(Waits, KeysPressedDuringAWaitAreSpentWhenItEnds) {
+    const struct {
+        const char* what;
+        std::function<void()> wait;
+    } waits[] = {
+        {"Space or Escape", [] { waitSpaceOrEscape(); }},
+        {"the title's", [] { waitTitleKey(); }},
+        {"a typed key", [] { pauseUntilKeyTyped(); }},
+        {"the prompt's typed key", [] { waitTypedKey(); }},
+    };
+    for (const auto& w : waits) {
+        openHeadlessScreen();
+        headlessPressKey(KeyRight);  // held from before
+        Timeline t;
+        t.at(20, [] { headlessPressKey(KeyEscape); });  // still held when the wait ends
+        t.at(30, [] { headlessPressKey(KeyDown); });    // a tap
+        t.at(40, [] { headlessReleaseKey(KeyDown); });
+        t.at(50, [] {
+            headlessPressKey(KeySpace);
+            headlessTypeKey(' ');
+        });
+        t.at(60, [] { headlessReleaseKey(KeySpace); }).install();
+        w.wait();
+        EXPECT_FALSE(keyDown(KeyEscape)) << w.what;
+        EXPECT_FALSE(keyDown(KeyDown)) << w.what;
+        EXPECT_FALSE(keyDown(KeySpace)) << w.what;
+        EXPECT_TRUE(keyDown(KeyRight)) << w.what;
+        headlessReleaseKey(KeyEscape);
+        EXPECT_FALSE(keyDown(KeyEscape)) << w.what;
+        headlessPressKey(KeyEscape);
+        EXPECT_TRUE(keyDown(KeyEscape)) << w.what << ": pressed again";
+    }
 }
 
 }  // namespace

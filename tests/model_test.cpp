@@ -109,7 +109,12 @@ TEST(MapBitmap, OversizedTruncatedAndEmptyHeadersStayInsideTheGrid) {
     EXPECT_EQ(gridCell(TestGrid, 40, 37).solid, 0);
     // Absurd, negative and zero sizes.
     EXPECT_EQ(readIntoTestGrid(mapBitmap(0x7FFFFFF0, 2, 10, positionColour)), 10);  // the 10 pixels there
-    EXPECT_EQ(readIntoTestGrid(mapBitmap(4, -39, 0, positionColour) + std::string(400, '\x01')), 0);
+    // A height below zero is a map stored top-down (as paint programs may save it): its first
+    // row is the top one. 400 bytes hold 133 of its pixels.
+    EXPECT_EQ(readIntoTestGrid(mapBitmap(4, -39, 0, positionColour) + std::string(400, '\x01')), 133);
+    EXPECT_EQ(gridCell(TestGrid, 0, 0).kind, 0x010101);
+    EXPECT_EQ(gridCell(TestGrid, 0, 33).solid, 1);
+    EXPECT_EQ(gridCell(TestGrid, 1, 33).solid, 0);
     EXPECT_EQ(readIntoTestGrid(mapBitmap(0, 39, 0, positionColour) + std::string(400, '\x01')), 0);
     EXPECT_EQ(readIntoTestGrid(std::string(20, 'B')), 0);  // shorter than a header
     EXPECT_FALSE(readMapBitmap("no-such-map.bmp", 65, 65, recordCell));

@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <queue>
 #include <set>
+#include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "model/grid.h"
 #include "model/inventory.h"
@@ -188,12 +191,144 @@ TEST_F(ShippedMountain, MonstersKeepToTheirScreensOutOfRockAndTheNativesAwayFrom
             ASSERT_EQ(ahead / 20 + 4 * (s.y / 13), starts[i].screen) << "monster " << i;
             ASSERT_EQ(mountain(s.x, s.y).solid | mountain(ahead, s.y).solid, 0) << "monster " << i << " in rock";
             ASSERT_GT(32 * (s.x - s.x / 20 * 20) + s.offsetX, 0) << "monster " << i << " on a screen's left edge";
+            // Nor on a screen's top row, where it would touch but not be drawn.
+            ASSERT_GT(32 * (s.y % 13) + s.offsetY, 0) << "monster " << i << " on a screen's top row";
             if (s.x < 20 && s.y < 13) {
                 // After the ending the player stands at (5, 8) of the other world for one update.
                 ASSERT_GT(std::abs(32 * (s.y - 8) + s.offsetY), 31) << "native " << i;
             }
         }
     }
+}
+
+// Every screen change on the map: a step from one screen's cell to the next screen's cell.
+struct ScreenChange {
+    Cell from, to;
+    int key;
+    bool operator<(const ScreenChange& o) const { return std::tie(from, to, key) < std::tie(o.from, o.to, o.key); }
+};
+int screenOf(Cell c) { return c.first / 20 + 4 * (c.second / 13); }
+
+void addScreenChanges(const Reach& reach, std::set<ScreenChange>& changes) {
+    for (const Cell& at : reach.cells)
+        for (int key : {KeyUp, KeyDown, KeyLeft, KeyRight}) {
+            Cell to;
+            bool home = false;
+            if (tryKey(at, key, to, home) && screenOf(to) != screenOf(at)) changes.insert({at, to, key});
+        }
+}
+
+// A screen change must leave the player time to see what is on the new screen and step back.
+// The player takes 15 passes for a step (2 pixels a pass), and the new screen shows only when
+// that step ends; a monster walks a pixel a pass. From the pass the new screen shows, the player
+// gets two steps' time (30 passes, over 0.3 s at the loop's fastest) to take it in, then one
+// step back the way he came, or he may stand still for as long: in those 45 passes, and in the
+// step that brought him, no monster may touch him, whenever he comes.
+constexpr int StepPasses = 15;
+constexpr int SeePasses = 2 * StepPasses;
+constexpr int Patrols = 2400;  // starting passes tried: two rounds of the longest patrol and more
+
+int reverseOf(int key) {
+    switch (key) {
+        case KeyUp: return KeyDown;
+        case KeyDown: return KeyUp;
+        case KeyLeft: return KeyRight;
+        default: return KeyLeft;
+    }
+}
+
+// Where the player is, pass by pass, stepping from `from` with `key` by the game's own stepping.
+std::vector<PlayerRecord> stepTrack(Cell from, int key) {
+    standAt(from);
+    Player.stepX = key == KeyLeft ? -1 : key == KeyRight ? 1 : 0;
+    Player.stepY = key == KeyUp ? -1 : key == KeyDown ? 1 : 0;
+    std::vector<PlayerRecord> track;
+    for (int i = 0; i < StepPasses; ++i) {
+        stepPlayer();
+        track.push_back(Player);
+    }
+    return track;
+}
+
+// Every monster of the freshly loaded map, pass by pass, as the game moves them.
+std::vector<std::vector<Spider>> monsterPatrols(int passes) {
+    std::vector<std::vector<Spider>> patrols;
+    standAt(Arrival);  // nobody patrols there
+    GameState = StateMountain;
+    for (int pass = 0; pass < passes; ++pass) {
+        updateMonsters();
+        patrols.emplace_back(SpiderTable, SpiderTable + SpiderCount);
+    }
+    return patrols;
+}
+
+// The first pass of the track on which a monster touches the player, for the player who starts
+// the track at the worst pass of the monsters' rounds; -1 when none ever does. In the first
+// `unseen` passes only the monsters of `screen` count: those are the ones he could not see
+// (the others he saw coming on the screen he was leaving).
+struct Touch {
+    int pass = -1, monster = -1;
+};
+Touch firstTouch(const std::vector<PlayerRecord>& track, int unseen, int screen,
+                 const std::vector<std::vector<Spider>>& patrols) {
+    Touch worst;
+    for (int start = 0; start + static_cast<int>(track.size()) <= static_cast<int>(patrols.size()); ++start)
+        for (int k = 0; k < static_cast<int>(track.size()) && (worst.pass < 0 || k < worst.pass); ++k)
+            for (int m = 0; m < SpiderCount; ++m) {
+                const Spider& s = patrols[start + k][m];
+                if (k < unseen && screenOf({s.x, s.y}) != screen) continue;
+                if (s.active == 1 && monsterTouches(s, track[k])) {
+                    worst = {k, m};
+                    break;
+                }
+            }
+    return worst;
+}
+
+TEST_F(ShippedMountain, NoScreenChangeBringsThePlayerWithinReachOfAMonsterBeforeHeCanStepBack) {
+    int checked = 0;
+    for (int task2 : {TaskNotStarted, TaskActive}) {
+        TaskLog[2].state = task2;
+        loadMountainMap();
+        std::set<ScreenChange> changes;
+        addScreenChanges(reachFrom(Arrival), changes);
+        addScreenChanges(reachFrom(ProfessorsPlace), changes);
+        // Coming up from the town is a screen change too: nothing steps him in, and he may step
+        // straight back down.
+        changes.insert({Arrival, Arrival, 0});
+        const std::vector<std::vector<Spider>> patrols = monsterPatrols(Patrols + 3 * StepPasses + SeePasses);
+        for (const ScreenChange& c : changes) {
+            std::vector<PlayerRecord> in;
+            if (c.key) {
+                in = stepTrack(c.from, c.key);
+                ASSERT_EQ(standing(), c.to);
+                Cell back;
+                bool home = false;
+                EXPECT_TRUE(tryKey(c.to, reverseOf(c.key), back, home) && back == c.from)
+                    << "no step back from " << c.to.first << "," << c.to.second;
+            }
+            standAt(c.to);
+            std::vector<PlayerRecord> stands = in, retreats = in;
+            for (int i = 0; i < SeePasses + StepPasses; ++i) stands.push_back(Player);
+            for (int i = 0; i < SeePasses; ++i) retreats.push_back(Player);
+            if (c.key)
+                for (const PlayerRecord& p : stepTrack(c.to, reverseOf(c.key))) retreats.push_back(p);
+            for (const auto* track : {&stands, &retreats}) {
+                const int shown = static_cast<int>(in.size());
+                const Touch t = firstTouch(*track, shown, screenOf(c.to), patrols);
+                EXPECT_EQ(t.pass, -1) << "arriving at " << c.to.first << "," << c.to.second << " from "
+                                      << c.from.first << "," << c.from.second << " (task 2 state " << task2
+                                      << "): the monster from " << patrols[0][t.monster].x << ","
+                                      << patrols[0][t.monster].y << " touches him "
+                                      << (t.pass < shown ? "in the step that brings him, before he sees it"
+                                                         : std::to_string(t.pass - shown) +
+                                                               " passes after the new screen shows")
+                                      << (track == &retreats ? " (stepping back)" : "");
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 12) << "the climb crosses a dozen screen edges and more";
 }
 
 // A player who watches the monsters: the real loop, pass by pass, with keys held for one step at
@@ -276,9 +411,8 @@ TEST(ShippedMountainClimb, APlayerCanClimbPastTheMonstersToTheProfessorTwiceInAR
     c.waitFor(41, 64, -1);
     c.walk(KeyUp, 1);
     c.walk(KeyRight, 6);
-    c.walk(KeyUp, 2);
-    c.waitFor(38, 70, -1);
-    c.walk(KeyUp, 1);
+    c.walk(KeyUp, 3);  // onto the ledge of row 38, out of its monster's reach
+    c.waitFor(38, 74, 1);
     c.walk(KeyRight, 4);
     c.walk(KeyUp, 2);
     c.waitFor(34, 74, 1);

@@ -134,24 +134,47 @@ TEST(Keys, APressAndReleaseBetweenQueriesReadsAsDownOnce) {
     EXPECT_FALSE(keyDown(999));
 }
 
-TEST(Keys, AnUnreadTapIsForgottenAfterTheNextPassOrTwo) {
+TEST(Keys, AnUnreadTapIsKeptForOneStepOfThePlayer) {
     openHeadlessScreen();
+    // A step takes 15 passes, and the keys are read again in the pass after it: a tap made just
+    // after a read is still there 15 pauses later.
     headlessPressKey(KeyDown);
     headlessReleaseKey(KeyDown);
-    pause(10);
-    EXPECT_TRUE(keyDown(KeyDown));  // a tap during one pass is read in the next
+    for (int i = 0; i < 15; ++i) pause(10);
+    EXPECT_TRUE(keyDown(KeyDown));
+    EXPECT_FALSE(keyDown(KeyDown));  // one tap, read once
     headlessPressKey(KeyDown);
     headlessReleaseKey(KeyDown);
-    pause(10);
-    pause(10);
-    EXPECT_FALSE(keyDown(KeyDown));  // not read for two passes: gone
+    headlessPressKey(KeyDown);
+    headlessReleaseKey(KeyDown);
+    for (int i = 0; i < 16; ++i) pause(10);
+    EXPECT_FALSE(keyDown(KeyDown));  // not read for longer than a step: gone
 }
 
-TEST(Keys, ATapDuringAStepIsNotActedOnWhenTheStepEnds) {
-    GameFolder folder;
-    EXPECT_EQ(runScript("hold space 20\nuntil town 100\nhold right 20\nwait 40\nhold down 10\nwait 300\n"), 0);
-    const std::string expected = "\"x\": 9, \"y\": 8";
-    EXPECT_NE(dumpStateJson().find(expected), std::string::npos) << dumpStateJson();
+// A tap of Down at any moment of a step to the right (from its first pass to its last, which
+// changes the screen when it crosses the edge) is taken as soon as the step ends.
+TEST(Keys, ATapDuringAStepIsTakenWhenTheStepEnds) {
+    const struct {
+        const char* where;
+        const char* walk;  // from the start, (8, 8) on the first screen
+        int x, y, viewX;   // where the tap of Down leaves the player
+    } walks[] = {
+        {"within the screen", "", 9, 9, 0},
+        {"over the screen's edge", "hold right 1640\nwait 300\n", 0, 9, 20},  // from (19, 8)
+    };
+    for (const auto& w : walks) {
+        for (int after = 0; after <= 150; after += 10) {
+            GameFolder folder;
+            std::string script = std::string("hold space 20\nuntil town 100\n") + w.walk;
+            script += "press right\nwait 10\nrelease right\nwait " + std::to_string(after) +
+                      "\npress down\nrelease down\nwait 400\n";
+            EXPECT_EQ(runScript(script), 0);
+            const std::string want = "\"x\": " + std::to_string(w.x) + ", \"y\": " + std::to_string(w.y);
+            const std::string dump = dumpStateJson();
+            EXPECT_NE(dump.find(want), std::string::npos) << w.where << ", tapped " << after << " ms in";
+            EXPECT_NE(dump.find("\"viewX\": " + std::to_string(w.viewX)), std::string::npos) << w.where;
+        }
+    }
 }
 
 TEST(Keys, PauseUntilTypedEndsAtOnceOnlyForAKeyTypedSinceTheLastPause) {

@@ -1,6 +1,8 @@
 // Whole-game behaviour through replay scripts on the headless backend.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "model/player.h"
 #include "model/tasks.h"
 #include "platform/headless.h"
@@ -39,6 +41,83 @@ TEST(ReplayScript, AMalformedLineIsReportedWithItsNumber) {
     EXPECT_EQ(script.steps[2].character, ' ');
     EXPECT_EQ(script.steps[3].keys.size(), 2u);
     EXPECT_EQ(script.steps[4].state, StateTown);
+}
+
+// The script's edges: each refused with a short message that says why, shows the line safely
+// (no control byte reaches the terminal, no NUL cuts it, a huge line is cut) and names it.
+TEST(ReplayScript, EveryMalformedLineSaysWhyAndShowsTheLineSafely) {
+    const std::string huge = "wait " + std::string(1 << 20, '9');
+    const struct {
+        const char* what;
+        std::string script;
+        std::string error;
+    } cases[] = {
+        {"a key name left out", "hold space+ 100\n", "line 1: a key name is missing in \"space+\", in \"hold space+ 100\""},
+        {"a key name left out first", "press +up\n", "line 1: a key name is missing in \"+up\", in \"press +up\""},
+        {"two plus signs", "release up++down\n", "line 1: a key name is missing in \"up++down\", in \"release up++down\""},
+        {"an unknown key", "hold up+jump 100\n", "line 1: no key is called \"jump\", in \"hold up+jump 100\""},
+        {"a ten-digit wait", "wait 1234567890\n", "line 1: 1234567890 is out of range (at most 999999999), in \"wait 1234567890\""},
+        {"a negative wait", "wait -5\n", "line 1: \"-5\" is not a whole number of milliseconds, in \"wait -5\""},
+        {"a wait without its time", "wait\n", "line 1: wait takes one time in milliseconds, in \"wait\""},
+        {"an unknown command", "wait 10\nwiat 10\n", "line 2: no command is called \"wiat\", in \"wiat 10\""},
+        {"an unknown state", "until 8 100\n", "line 1: no state is called \"8\", in \"until 8 100\""},
+        {"a NUL byte", std::string("wait 1\0\x30\n", 9), "line 1: \"1\\x000\" is not a whole number of milliseconds, in \"wait 1\\x000\""},
+        {"terminal escapes", "\x1b]0;owned\x07\x1b[2J\n",
+         "line 1: no command is called \"\\x1b]0;owned\\x07\\x1b[2J\", in \"\\x1b]0;owned\\x07\\x1b[2J\""},
+        {"bytes past ASCII", "w\xc3\xa4it 10\n", "line 1: no command is called \"w\\xc3\\xa4it\", in \"w\\xc3\\xa4it 10\""},
+        {"a byte-order mark in the middle", "wait 10\n\xEF\xBB\xBFwait 10\n",
+         "line 2: no command is called \"\\xef\\xbb\\xbfwait\", in \"\\xef\\xbb\\xbfwait 10\""},
+        {"a line of a megabyte", huge + "\n",
+         "line 1: " + std::string(80, '9') + "... (1048576 bytes) is out of range (at most 999999999), in \"wait " +
+             std::string(75, '9') + "... (1048581 bytes)\""},
+    };
+    for (const auto& c : cases) {
+        ReplayScript script;
+        std::string error;
+        EXPECT_FALSE(parseReplay(c.script, script, error)) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+        for (char ch : error) EXPECT_TRUE(ch >= 32 && ch < 127) << c.what << ": a control byte in the message";
+    }
+}
+
+TEST(ReplayScript, AByteOrderMarkBeforeTheFirstLineIsSkipped) {
+    ReplayScript script;
+    std::string error;
+    ASSERT_TRUE(parseReplay("\xEF\xBB\xBFwait 10\nhold space 20\n", script, error)) << error;
+    ASSERT_EQ(script.steps.size(), 2u);
+    EXPECT_EQ(script.steps[0].milliseconds, 10);
+}
+
+TEST(ReplayScript, AScriptThatIsNotAFileOrIsTooLargeIsNotRead) {
+    GameFolder folder;
+    std::filesystem::create_directory("a-folder.rep");
+    writeFileBytes("huge.rep", "");
+    std::filesystem::resize_file("huge.rep", LargestScript + 1);
+    const struct {
+        const char* path;
+        const char* why;
+    } cases[] = {
+        {"a-folder.rep", "it is a folder, not a file"},
+        {"huge.rep", "it is larger than 8192 KB"},
+        {"missing.rep", "it is not there"},
+    };
+    for (const auto& c : cases) {
+        std::string text, why;
+        EXPECT_FALSE(readReplayFile(c.path, text, why)) << c.path;
+        EXPECT_EQ(why, c.why) << c.path;
+    }
+}
+
+TEST(Replay, AShotOrDumpThatCannotBeWrittenEndsTheRunWithItsOwnStatus) {
+    GameFolder folder;
+    for (const char* step : {"shot no/such/folder/a.bmp", "dump no/such/folder/a.json", "dump .", "shot maps"}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(runScript(std::string("wait 20\n") + step + "\nwait 20\n"), ReplayWriteFailed) << step;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.rfind("replay: line 2: cannot write ", 0), 0u) << said;
+    }
+    EXPECT_EQ(runScript("wait 20\nshot fine.bmp\ndump fine.json\n"), 0);
+    EXPECT_TRUE(fileExists("fine.bmp") && fileExists("fine.json"));
 }
 
 TEST(ReplayScript, ALineOfOtherBlanksIsABlankLine) {
@@ -107,6 +186,16 @@ TEST(Replay, HoldingSWritesTheScreenshot) {
     GameFolder folder;
     EXPECT_EQ(runScript("hold space 20\nuntil town 100\nhold s 100\n"), 0);
     EXPECT_EQ(readFileText("screen.bmp").size(), 54u + 640 * 480 * 3);
+}
+
+// Written on every pass while S is held, but said once a press: one line naming the file.
+TEST(Replay, EachPressOfSSaysOnceWhereTheScreenshotWent) {
+    GameFolder folder;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(runScript("hold space 20\nuntil town 100\nhold s 300\nwait 50\npress s\nrelease s\nwait 50\n"), 0);
+    const std::string said = testing::internal::GetCapturedStdout();
+    const std::string line = "tumblewick: screenshot written to " + folder.path + "/screen.bmp\n";
+    EXPECT_EQ(said, line + line);
 }
 
 }  // namespace

@@ -4,14 +4,22 @@
 // headless one), so it speaks SDL directly to play the display and the pad.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+
+// The window's icon, compiled into the window backend.
+extern const int WindowIconWidth;
+extern const int WindowIconHeight;
+extern const uint32_t WindowIconPixels[];
 
 namespace {
 
@@ -71,10 +79,35 @@ TEST(WindowBackend, ThePictureIsScaledWholeAndCentredInAResizedWindow) {
     SDL_SetWindowSize(w, 640, 480);
 }
 
-void pushKey(SDL_Keycode key, SDL_Scancode scancode, Uint16 mod, bool down) {
+// The status bar and the bag are never cut off; the icon is the desktop's, drawn twice its size.
+TEST(WindowBackend, NeverSmallerThanThePictureAndCarriesTheGamesIcon) {
+    SDL_Window* w = window();
+    int width = 0, height = 0;
+    SDL_GetWindowMinimumSize(w, &width, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    SDL_SetWindowSize(w, 320, 200);
+    SDL_GetWindowSize(w, &width, &height);
+    EXPECT_GE(width, 640);
+    EXPECT_GE(height, 480);
+    SDL_SetWindowSize(w, 640, 480);
+    ASSERT_EQ(WindowIconWidth, 64);
+    ASSERT_EQ(WindowIconHeight, 64);
+    int opaque = 0, clear = 0;
+    for (int i = 0; i < 64 * 64; ++i) {
+        const uint32_t p = WindowIconPixels[i];
+        opaque += p >> 24 == 0xFF;
+        clear += p == 0;
+    }
+    EXPECT_EQ(opaque + clear, 64 * 64) << "every pixel opaque or clear";
+    EXPECT_GT(opaque, 64 * 64 / 4);
+}
+
+void pushKey(SDL_Keycode key, SDL_Scancode scancode, Uint16 mod, bool down, bool repeat = false) {
     SDL_Event e{};
     e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat ? 1 : 0;
     e.key.keysym.sym = key;
     e.key.keysym.scancode = scancode;
     e.key.keysym.mod = mod;
@@ -109,6 +142,58 @@ TEST(WindowBackend, F11AndAltEnterToggleFullscreenAndNeverReachTheGame) {
     pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE, false);
     pause(10);
     EXPECT_EQ(readTypedKey(), 13);
+}
+
+// The text a key types, as SDL sends it right after the key's own event.
+void pushText(const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = SDL_GetWindowID(window());
+    SDL_strlcpy(e.text.text, text, sizeof e.text.text);
+    SDL_PushEvent(&e);
+}
+
+// A key held down types once: the keyboard's repeats of it are neither presses nor typed keys,
+// so that holding T keeps the task list up rather than closing and opening it again.
+TEST(WindowBackend, AutoRepeatsTypeNothingAndPressNothing) {
+    window();
+    drainKeys();
+    const struct {
+        SDL_Keycode key;
+        SDL_Scancode scancode;
+        int setOne;
+        const char* text;  // nullptr: the key types through its key event alone
+        int typed;
+    } keys[] = {{SDLK_t, SDL_SCANCODE_T, KeyT, "t", 't'},
+                {SDLK_SPACE, SDL_SCANCODE_SPACE, KeySpace, " ", ' '},
+                {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KeyEscape, nullptr, 27}};
+    for (const auto& k : keys) {
+        pushKey(k.key, k.scancode, KMOD_NONE, true);
+        if (k.text) pushText(k.text);
+        pause(10);
+        EXPECT_TRUE(keyDown(k.setOne)) << SDL_GetKeyName(k.key);
+        EXPECT_EQ(readTypedKey(), k.typed) << SDL_GetKeyName(k.key);
+        EXPECT_EQ(readTypedKey(), -1) << SDL_GetKeyName(k.key);
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            pushKey(k.key, k.scancode, KMOD_NONE, true, true);
+            if (k.text) pushText(k.text);
+        }
+        pause(10);
+        EXPECT_EQ(readTypedKey(), -1) << SDL_GetKeyName(k.key) << " repeated";
+        EXPECT_TRUE(keyDown(k.setOne)) << SDL_GetKeyName(k.key) << " held";
+        pushKey(k.key, k.scancode, KMOD_NONE, false);
+        pause(10);
+        EXPECT_FALSE(keyDown(k.setOne)) << SDL_GetKeyName(k.key);
+    }
+    // A key typed after a repeat is typed as ever.
+    pushKey(SDLK_t, SDL_SCANCODE_T, KMOD_NONE, true, true);
+    pushKey(SDLK_x, SDL_SCANCODE_X, KMOD_NONE, true);
+    pushText("x");
+    pause(10);
+    EXPECT_EQ(readTypedKey(), 'x');
+    pushKey(SDLK_x, SDL_SCANCODE_X, KMOD_NONE, false);
+    pushKey(SDLK_t, SDL_SCANCODE_T, KMOD_NONE, false);
+    drainKeys();
 }
 
 struct VirtualPad {
@@ -199,6 +284,37 @@ TEST(WindowBackend, AnInstalledGameKeepsItsFilesInThePlayersDataFolder) {
     }
     setenv("HOME", before.c_str(), 1);
     fs::remove_all(home);
+}
+
+// SDL_mixer gets a sample's bytes from the game, never a path: a FIFO or a device in a sample's
+// place is refused before SDL_mixer could wait on it or read it for ever, and a real sound plays.
+TEST(WindowBackend, SamplesAreReadByTheGameAndOnlyPlainFilesReachSdlMixer) {
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/tumblewick-sounds-XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    // A tenth of a second of silence as a plain 16-bit mono WAV.
+    std::string wav = "RIFF____WAVEfmt ";
+    auto put = [&wav](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) wav += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    put(16, 4), put(1, 2), put(1, 2), put(44100, 4), put(88200, 4), put(2, 2), put(16, 2);
+    wav += "data";
+    put(8820, 4);
+    wav += std::string(8820, '\0');
+    const uint32_t riff = static_cast<uint32_t>(wav.size() - 8);
+    for (int i = 0; i < 4; ++i) wav[4 + i] = static_cast<char>((riff >> (8 * i)) & 0xFF);
+    std::ofstream(folder + "/quiet.wav", std::ios::binary) << wav;
+    ASSERT_EQ(mkfifo((folder + "/fifo.wav").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", folder + "/zero.wav");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);  // a device that plays into nothing, on every machine
+    soundInit(44100, 8, 0);
+    alarm(60);  // a load that waited on the FIFO would never return
+    EXPECT_EQ(soundLoadSample(folder + "/fifo.wav"), 0);
+    EXPECT_EQ(soundLoadSample(folder + "/zero.wav"), 0);
+    EXPECT_EQ(soundLoadSample(folder + "/missing.wav"), 0);
+    alarm(0);
+    EXPECT_GT(soundLoadSample(folder + "/quiet.wav"), 0) << SDL_GetError();
+    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST(Gamepad, ButtonsActAsTheKeysAndAnswerPromptsWithYAndN) {
         {PadLeft, {KeyLeft, -1}, {KeyLeft, -1}},
         {PadRight, {KeyRight, -1}, {KeyRight, -1}},
         {PadWest, {0, -1}, {0, -1}},
-        {PadStart, {0, -1}, {0, -1}},
+        {PadStart, {KeyF1, -1}, {0, 13}},  // the help page; Enter closes a page that is up
         {-1, {0, -1}, {0, -1}},
         {PadButtonCount, {0, -1}, {0, -1}},
     };
@@ -128,6 +128,8 @@ TEST(Folders, TheFirstPlaceHoldingAllThreeDataFoldersIsChosen) {
     for (const char* part : {"a/gfx", "a/maps", "b/gfx", "b/maps", "b/wav", "c/gfx", "c/maps", "c/wav"})
         fs::create_directories(part);
     writeFileBytes("a/wav", "a file, not a folder");
+    writeFileBytes("b/maps/town.bmp", "the town");
+    writeFileBytes("c/maps/town.bmp", "the town");
     EXPECT_EQ(firstDataFolder({"a/", "missing/", "b/", "c/"}), 2);
     EXPECT_EQ(firstDataFolder({"c/", "b/"}), 0);
     EXPECT_EQ(firstDataFolder({"", "b/"}), 0);  // the working directory: the game folder itself
@@ -137,6 +139,19 @@ TEST(Folders, TheFirstPlaceHoldingAllThreeDataFoldersIsChosen) {
     for (const char* place : {"/w/", "/p/", "/p/../share/tumblewick/", "gfx/", "maps/", "wav/"})
         EXPECT_NE(said.find(place), std::string::npos) << said;
     EXPECT_EQ(said.find('\n'), std::string::npos);
+}
+
+TEST(Folders, EmptyDataFoldersAreNoGameAndEachPlaceIsNamedOnceWithWhatItLacks) {
+    GameFolder folder;
+    namespace fs = std::filesystem;
+    for (const char* part : {"empty/gfx", "empty/maps", "empty/wav", "half/gfx"}) fs::create_directories(part);
+    EXPECT_EQ(firstDataFolder({"empty/"}), -1) << "gfx/, maps/ and wav/ with nothing in them";
+    EXPECT_EQ(missingGameData("empty/"), "no maps/town.bmp");
+    EXPECT_EQ(missingGameData("half/"), "no maps/, wav/");
+    EXPECT_EQ(missingGameData(""), "") << "the test's own folder is a game";
+    const std::string said = missingDataMessage({"empty/", "half/", "empty/"});
+    EXPECT_EQ(said.find("empty/ (no maps/town.bmp)"), said.rfind("empty/")) << said;
+    EXPECT_NE(said.find("half/ (no maps/, wav/)"), std::string::npos) << said;
 }
 
 }  // namespace

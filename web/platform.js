@@ -1,6 +1,6 @@
 // The page's half of the browser backend (src/platform/web_backend.cpp calls into it): the
-// keys, the canvas, the clock, Web Audio, the page's storage for save.dat and the screenshot
-// download. Built into tumblewick.js ahead of the compiled game.
+// keys, the canvas, the clock, Web Audio, the page's storage for the player's files and the
+// screenshot download. Built into tumblewick.js ahead of the compiled game.
 
 // The game's data are read as plain files; the sounds are decoded here, through Web Audio.
 Module.noAudioDecoding = true;
@@ -9,7 +9,7 @@ Module.noImageDecoding = true;
 var TW = (Module.tw = (function () {
   // PC set-1 scancodes of the keys the game knows, by the key's position on the keyboard.
   const SetOne = {
-    Escape: 1, KeyT: 20, KeyS: 31, Space: 57,
+    Escape: 1, KeyT: 20, KeyS: 31, Space: 57, F1: 59,
     ArrowUp: 72, ArrowLeft: 75, ArrowRight: 77, ArrowDown: 80,
   };
   // Keys that type a character without being a printable one.
@@ -20,6 +20,7 @@ var TW = (Module.tw = (function () {
   let canvas = null;
   let context = null;
   let over = false;
+  let underWay = false;  // a game is under way: leaving the page asks first
   const figures = { firstPictureMs: -1, pictures: 0, downloads: 0 };
 
   function typedCode(e) {
@@ -40,7 +41,8 @@ var TW = (Module.tw = (function () {
       if (!e.repeat) events.push(KeyDown, scancode);
       used = true;
     }
-    const typed = shortcut ? -1 : typedCode(e);
+    // A key held down types once: its auto-repeats are neither presses nor typed keys.
+    const typed = shortcut || e.repeat ? -1 : typedCode(e);
     if (typed >= 0) {
       events.push(Typed, typed);
       used = true;
@@ -93,15 +95,46 @@ var TW = (Module.tw = (function () {
   }
 
   // ---------------------------------------------------------------------------------------
-  // save.dat in the page's storage, as hexadecimal digits.
-  const SaveKey = 'tumblewick/save.dat';
+  // The player's files in the page's storage, each under "tumblewick/<name>": save.dat as
+  // hexadecimal digits, as it has always been kept, and every other file as a string of its
+  // bytes, one character each. Storage refused, they last only as long as the page.
+  const StoragePrefix = 'tumblewick/';
+  const SaveKey = StoragePrefix + 'save.dat';
 
-  function readStorage() {
+  function storage() {
     try {
-      return window.localStorage.getItem(SaveKey);
+      return window.localStorage;
     } catch (e) {
-      return null;  // storage refused: the best time lasts only as long as the page
+      return null;
     }
+  }
+
+  function readStorage(name) {
+    try {
+      const store = storage();
+      return store ? store.getItem(StoragePrefix + name) : null;
+    } catch (e) {
+      return null;
+    }
+  }
+
+  // A stored file's bytes, or null when the page holds none that it can read.
+  function storedBytes(name) {
+    const text = readStorage(name);
+    if (text === null) return null;
+    if (name === 'save.dat') {
+      if (text.length % 2 !== 0 || !/^[0-9a-f]*$/i.test(text)) return null;
+      const bytes = new Uint8Array(text.length / 2);
+      for (let i = 0; i < bytes.length; ++i) bytes[i] = parseInt(text.substr(2 * i, 2), 16);
+      return bytes;
+    }
+    const bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) {
+      const c = text.charCodeAt(i);
+      if (c > 255) return null;
+      bytes[i] = c;
+    }
+    return bytes;
   }
 
   return {
@@ -121,6 +154,11 @@ var TW = (Module.tw = (function () {
       window.addEventListener('keydown', onKeyDown);
       window.addEventListener('keyup', onKeyUp);
       window.addEventListener('blur', releaseAll);
+      window.addEventListener('beforeunload', (e) => {
+        if (!underWay) return;
+        e.preventDefault();
+        e.returnValue = '';
+      });
       document.addEventListener('visibilitychange', () => { if (document.hidden) releaseAll(); });
       // A touch lets a page start sound only as it ends: both ends of a press are offered.
       for (const kind of ['pointerdown', 'pointerup']) window.addEventListener(kind, () => startSound({ code: 'pointer' }));
@@ -168,18 +206,53 @@ var TW = (Module.tw = (function () {
       });
     },
 
-    storedSave(out, capacity) {
-      const hex = readStorage();
-      if (hex === null || hex.length % 2 !== 0 || hex.length / 2 > capacity || !/^[0-9a-f]*$/i.test(hex)) return -1;
-      for (let i = 0; i < hex.length / 2; ++i) HEAPU8[out + i] = parseInt(hex.substr(2 * i, 2), 16);
-      return hex.length / 2;
+    // The names of the files the page keeps, one a line.
+    keptNames() {
+      const names = [];
+      try {
+        const store = storage();
+        for (let i = 0; store && i < store.length; ++i) {
+          const key = store.key(i);
+          if (key && key.startsWith(StoragePrefix)) names.push(key.slice(StoragePrefix.length));
+        }
+      } catch (e) {}
+      return names.join('\n');
     },
 
-    storeSave(bytes, count) {
-      let hex = '';
-      for (let i = 0; i < count; ++i) hex += HEAPU8[bytes + i].toString(16).padStart(2, '0');
+    storedSize(name) {
+      const bytes = storedBytes(name);
+      return bytes === null ? -1 : bytes.length;
+    },
+
+    storedFile(name, out, capacity) {
+      const bytes = storedBytes(name);
+      if (bytes === null || bytes.length > capacity) return -1;
+      HEAPU8.set(bytes, out);
+      return bytes.length;
+    },
+
+    storeFile(name, bytes, count) {
+      const data = HEAPU8.subarray(bytes, bytes + count);
+      let text = '';
+      if (name === 'save.dat') {
+        for (let i = 0; i < count; ++i) text += data[i].toString(16).padStart(2, '0');
+      } else {
+        for (let i = 0; i < count; i += 8192) text += String.fromCharCode.apply(null, data.subarray(i, i + 8192));
+      }
       try {
-        window.localStorage.setItem(SaveKey, hex);
+        const store = storage();
+        if (!store) return 0;
+        store.setItem(StoragePrefix + name, text);
+        return 1;
+      } catch (e) {
+        return 0;  // storage refused or full: the game says the file could not be kept
+      }
+    },
+
+    forgetFile(name) {
+      try {
+        const store = storage();
+        if (store) store.removeItem(StoragePrefix + name);
       } catch (e) {}
     },
 
@@ -219,9 +292,15 @@ var TW = (Module.tw = (function () {
       } catch (e) {}
     },
 
+    // While a game is under way a reload or a closed tab would lose it: the page asks first.
+    gameUnderWay(flag) {
+      underWay = !!flag;
+    },
+
     // The player left from the title: the page keeps the last picture and says so.
     ended(status) {
       over = true;
+      underWay = false;
       if (Module.onGameEnded) Module.onGameEnded(status);
     },
   };

@@ -2,7 +2,11 @@
 // can call these between two passes (while the game is paused) through Module._twProbe...().
 #include <emscripten.h>
 
+#include <cstdio>
+#include <string>
+
 #include "model/player.h"
+#include "platform/platform.h"
 #include "platform/platform_internal.h"
 #include "shell/game.h"
 
@@ -18,5 +22,29 @@ EMSCRIPTEN_KEEPALIVE int twProbeTypedKeyWanted() { return typedKeyWanted() ? 1 :
 EMSCRIPTEN_KEEPALIVE void twProbeWriteBestTime(int seconds) {
     BestTime = seconds;
     writeBestTime();
+}
+// Files of the game's folder, by their place in this table: the game writes one (or removes
+// it) as it writes its own, and the page reads a file's size (-1 when there is none).
+const char* const ProbedFiles[] = {"runs/first.txt", "last-session.txt", "elsewhere.txt", "escaped.txt",
+                                   "runs/second.txt"};
+const char* probedFile(int which) { return which >= 0 && which < 5 ? ProbedFiles[which] : "none"; }
+EMSCRIPTEN_KEEPALIVE void twProbeWriteFile(int which, int remove) {
+    const std::string text = "caf\xc3\xa9 \x01\n";  // "café", a control character, a line end
+    if (remove) std::remove(savePath(probedFile(which)).c_str());
+    else writeFileAtomically(savePath(probedFile(which)), text.data(), text.size());
+}
+EMSCRIPTEN_KEEPALIVE int twProbeFileSize(int which) {
+    std::FILE* f = std::fopen(savePath(probedFile(which)).c_str(), "rb");
+    if (!f) return -1;
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fclose(f);
+    return static_cast<int>(size);
+}
+// A completion in `seconds` held against the best on record, as the completion page holds it:
+// 0 no new best, 1 a new best kept, 2 a new best that could not be kept.
+EMSCRIPTEN_KEEPALIVE int twProbeRecordBestTime(int seconds) {
+    const BestTimeRecord record = recordBestTime(seconds);
+    return record.newBest ? (record.saved ? 1 : 2) : 0;
 }
 }

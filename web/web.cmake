@@ -17,7 +17,8 @@ file(GLOB WEB_SOURCES CONFIGURE_DEPENDS
 list(FILTER WEB_SOURCES EXCLUDE REGEX "_backend\\.cpp$")
 add_executable(tumblewick
   ${WEB_SOURCES} src/platform/web_backend.cpp
-  src/shell/game.cpp src/shell/areas.cpp src/shell/save_file.cpp src/shell/main.cpp
+  src/shell/game.cpp src/shell/areas.cpp src/shell/save_file.cpp src/shell/settings.cpp src/shell/help.cpp
+  src/shell/options.cpp src/shell/main.cpp
   ${TW_NATIVE_BUILD}/generated/font_glyphs.cpp
   web/probe.cpp)
 target_include_directories(tumblewick PRIVATE src)

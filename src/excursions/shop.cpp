@@ -76,6 +76,7 @@ void loadShopMap() {
     BinaryFile probe;
     if (!openForReading(probe, "maps/shop.bmp")) {
         // Without its map the shop shows the panel as it stands and keeps its last layout.
+        warnAboutFile("maps/shop.bmp", "no map: " + probe.why);
         showMessagesAndWait();
         return;
     }

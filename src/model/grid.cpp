@@ -1,6 +1,8 @@
 #include "model/grid.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -43,55 +45,26 @@ void clearGridKeepTaken(AreaGrid& grid) {
     }
 }
 
-namespace {
-
-int32_t le32(const uint8_t* b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-                                static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24);
-}
-
-// Sequential reads through a buffer, three bytes at a time.
-struct PixelReader {
-    BinaryFile& file;
-    uint8_t buffer[3 * 4096];
-    size_t filled = 0, at = 0;
-    bool next(uint8_t pixel[3]) {
-        for (int i = 0; i < 3; ++i) {
-            if (at == filled) {
-                filled = readBytes(file, buffer, sizeof buffer);
-                at = 0;
-                if (filled == 0) return false;
-            }
-            pixel[i] = buffer[at++];
-        }
+bool readMapBitmap(const std::string& path, int columns, int rows, MapClassifier classify) {
+    // Read as every picture is read: the header says where the pixels start, which way up they
+    // are stored and how many bits each takes, so a map saved again by a paint program is the
+    // same map.
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!readBmpFile(path, bytes, why)) {
+        warnAboutFile(path, "no map: " + why);
+        return false;
+    }
+    BmpHeader header;
+    if (!parseBmpHeader(bytes, header, why)) {
+        warnAboutFile(path, "no map: " + why);
         return true;
     }
-};
-
-}  // namespace
-
-bool readMapBitmap(const std::string& path, int columns, int rows, MapClassifier classify) {
-    BinaryFile file;
-    if (!openForReading(file, path)) return false;
-    uint8_t header[54];
-    if (readBytes(file, header, sizeof header) == sizeof header) {
-        const int32_t width = le32(header + 18);
-        const int32_t height = le32(header + 22);
-        PixelReader reader{file, {}, 0, 0};
-        uint8_t bgr[3];
-        bool more = width > 0 && height > 0;
-        for (int32_t row = 0; more && row < height; ++row) {
-            const int64_t cellRow = static_cast<int64_t>(height) - 1 - row;
-            for (int32_t column = 0; column < width; ++column) {
-                if (!reader.next(bgr)) {
-                    more = false;
-                    break;
-                }
-                if (column < columns && cellRow < rows)
-                    classify(column, static_cast<int>(cellRow), bgr[2], bgr[1], bgr[0]);
-            }
-        }
-    }
-    closeFile(file);
+    const bool whole = decodeBmpPixels(bytes, header, false, [&](int column, int row, uint32_t rgb) {
+        if (column < columns && row >= 0 && row < rows)
+            classify(column, row, static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF),
+                     static_cast<int>(rgb & 0xFF));
+    });
+    if (!whole) warnAboutFile(path, "the map ends early; the cells it does not reach stay empty");
     return true;
 }

@@ -34,10 +34,11 @@ bool insideGrid(const AreaGrid& grid, int column, int row);
 // Clears kind, the reserved pair and solid of every cell; taken is kept (collection memory).
 void clearGridKeepTaken(AreaGrid& grid);
 
-// Reads a 24-bit bottom-up map bitmap (54-byte header, width at byte 18, height at byte 22,
-// pixels blue-green-red back to back) and hands each pixel that falls inside columns x rows to
-// classify(column, row, red, green, blue); the picture's top-left pixel is cell (0, 0). Pixels
-// outside the grid are read and skipped, a short file stops where it ends, and a zero or negative
-// size reads nothing. Returns whether the file could be opened.
+// Reads a map bitmap as every picture is read (the header's pixel offset, bottom-up or top-down,
+// 24 or 32 bits or a palette; the shipped maps are 24-bit bottom-up) and hands each pixel that
+// falls inside columns x rows to classify(column, row, red, green, blue); the picture's top-left
+// pixel is cell (0, 0). Pixels outside the grid are skipped, a short file stops where it ends, and
+// what is not a map image reads nothing; each says so in one warning naming the file. Returns
+// whether the file could be opened.
 using MapClassifier = void (*)(int column, int row, int red, int green, int blue);
 bool readMapBitmap(const std::string& path, int columns, int rows, MapClassifier classify);

@@ -250,8 +250,7 @@ void updateMountainInput() {
 void updateMonsters() {
     rotateImageLeft(MountainWater);
     rotateImageLeft(MountainWaterFloor);
-    const int px = playerColumn() * 32 + Player.offsetX + 8;
-    const int py = playerRow() * 32 + Player.offsetY;
+    const PlayerRecord before = Player;  // every monster is tested against where he stood
     for (Spider& s : SpiderTable) {
         if (s.active != 1) continue;
         s.offsetX += s.stepX;
@@ -265,9 +264,7 @@ void updateMonsters() {
             s.y += s.stepY;
         }
         if (s.offsetX == 0 && s.offsetY == 0) turnMonster(s);
-        const int sx = s.x * 32 + s.offsetX + 8;
-        const int sy = s.y * 32 + s.offsetY;
-        if (std::abs(px - sx) > 16 || std::abs(py - sy) > 31) continue;
+        if (!monsterTouches(s, before)) continue;
         // Touched: the player is sent back to where he came up from the town, nothing taken.
         StatusLine = "%You hit a spider-lizard thing! Press Space to continue! ";
         greyPlayfield();
@@ -276,6 +273,15 @@ void updateMonsters() {
         Player.x = MountainTownPosition.x;
         GameState = StateTown;
     }
+}
+
+bool monsterTouches(const Spider& s, const PlayerRecord& p) {
+    // Both are boxes 16 pixels wide and 32 high, each in the middle of its cell.
+    const int px = (p.viewX + p.x) * 32 + p.offsetX + 8;
+    const int py = (p.viewY + p.y) * 32 + p.offsetY;
+    const int sx = s.x * 32 + s.offsetX + 8;
+    const int sy = s.y * 32 + s.offsetY;
+    return std::abs(px - sx) <= 16 && std::abs(py - sy) <= 31;
 }
 
 void removeMountainTiles(int kind) {

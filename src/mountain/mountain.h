@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/grid.h"
+#include "model/player.h"
 #include "platform/platform.h"
 
 // Tile kinds of the mountain; a cell's kind is also the index of its picture.
@@ -54,6 +55,8 @@ void drawMountain();
 void updateMountainInput();
 void updateMonsters();
 void returnFromMountain();
+// Whether the monster touches a player standing as `p` says (the touch that sends him home).
+bool monsterTouches(const Spider& s, const PlayerRecord& p);
 // Empties every cell of the given kind (the professor's first tremor shakes the boulders away).
 void removeMountainTiles(int kind);
 // Moves every pixel row of a mountain picture one pixel to the left, wrapping round.

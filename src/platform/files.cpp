@@ -1,19 +1,109 @@
 // Binary files, and where the game's data and its own files live.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 
-bool openForReading(BinaryFile& file, const std::string& path) {
-    file.handle = std::fopen(dataPath(path).c_str(), "rb");
-    return file.handle != nullptr;
+std::string plainReason(int error) {
+    switch (error) {
+        case ENOENT: return "it is not there";
+        case ENOSPC: return "the disk is full";
+        case EDQUOT: return "the disk quota is used up";
+        case EROFS: return "the disk is read-only";
+        case EACCES:
+        case EPERM: return "permission denied";
+        case EISDIR: return "it is a folder";
+        case ELOOP: return "it is a link";
+        case EIO: return "the disk failed to read or write it";
+        case EFBIG: return "the file is too large";
+        default: {
+            std::string text = std::strerror(error);
+            if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z' && (text.size() < 2 || text[1] > 'Z'))
+                text[0] = static_cast<char>(text[0] - 'A' + 'a');
+            return text;
+        }
+    }
 }
 
+namespace {
+std::string kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "it is a folder, not a file";
+    if (S_ISFIFO(mode)) return "it is a pipe (FIFO), not a file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a file";
+    if (S_ISSOCK(mode)) return "it is a socket, not a file";
+    return "it is not a regular file";
+}
+
+bool failOpen(BinaryFile& file, int error) {
+    file.handle = nullptr;
+    file.missing = error == ENOENT || error == ENOTDIR;
+    file.why = plainReason(error);
+    return false;
+}
+}  // namespace
+
+namespace {
+// Takes over a descriptor opened without waiting, when it is a regular file: it is put back to
+// ordinary (blocking) reads and writes, which a regular file never waits on anyway.
+bool adopt(BinaryFile& file, int fd, const char* mode) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        const int error = errno;
+        close(fd);
+        return failOpen(file, error);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        file.why = kindOf(st.st_mode);
+        return false;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    file.handle = fdopen(fd, mode);
+    if (!file.handle) {
+        const int error = errno;
+        close(fd);
+        return failOpen(file, error);
+    }
+    file.size = static_cast<long long>(st.st_size);
+    return true;
+}
+}  // namespace
+
+bool openExactForReading(BinaryFile& file, const std::string& path) {
+    file = BinaryFile{};
+    // Without waiting: a FIFO opened for reading would wait for a writer for ever.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return failOpen(file, errno);
+    return adopt(file, fd, "rb");
+}
+
+bool openForReading(BinaryFile& file, const std::string& path) { return openExactForReading(file, dataPath(path)); }
+
 bool openForWriting(BinaryFile& file, const std::string& path) {
-    file.handle = std::fopen(path.c_str(), "wb");
-    return file.handle != nullptr;
+    file = BinaryFile{};
+    // Never through a link, and never into a FIFO or a device; emptied only once it is a file.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd < 0) return failOpen(file, errno);
+    if (!adopt(file, fd, "wb")) return false;
+    if (ftruncate(fileno(file.handle), 0) != 0) {
+        const int error = errno;
+        closeFile(file);
+        return failOpen(file, error);
+    }
+    file.size = 0;
+    return true;
 }
 
 size_t readBytes(BinaryFile& file, void* buffer, size_t count) {
@@ -29,15 +119,140 @@ void closeFile(BinaryFile& file) {
     file.handle = nullptr;
 }
 
-bool writeFileAtomically(const std::string& path, const void* bytes, size_t count) {
-    std::string temporary = path + ".tmp";
+bool readWholeFile(const std::string& path, size_t largest, std::vector<uint8_t>& bytes, std::string& why) {
+    bytes.clear();
     BinaryFile f;
-    if (!openForWriting(f, temporary)) return false;
-    bool ok = writeBytes(f, bytes, count) && std::fflush(f.handle) == 0;
+    if (!openExactForReading(f, path)) {
+        why = f.why;
+        return false;
+    }
+    bool ok = f.size >= 0 && static_cast<unsigned long long>(f.size) <= largest;
+    if (!ok) {
+        why = "it is larger than " + std::to_string(largest / 1024) + " KB";
+    } else {
+        bytes.resize(static_cast<size_t>(f.size));
+        ok = readBytes(f, bytes.data(), bytes.size()) == bytes.size();
+        if (!ok) why = "it could not be read to its end";
+    }
     closeFile(f);
-    if (ok) ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(temporary.c_str());
+    if (!ok) bytes.clear();
     return ok;
+}
+
+namespace {
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool writeAll(int fd, const void* bytes, size_t count) {
+    const char* at = static_cast<const char*>(bytes);
+    while (count > 0) {
+        const ssize_t n = write(fd, at, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        at += n;
+        count -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A name of its own beside path, created new: no other game and no link can be in its place.
+int createTemporary(const std::string& path, std::string& temporary) {
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        temporary = path + ".tmp." + std::to_string(getpid()) + "." + std::to_string(++counter) + "." +
+                    std::to_string(now.tv_nsec);
+        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+}  // namespace
+
+bool writeFileAtomically(const std::string& path, const void* bytes, size_t count, std::string* why) {
+    std::string temporary;
+    const int fd = createTemporary(path, temporary);
+    if (fd < 0) {
+        if (why) *why = plainReason(errno);
+        return false;
+    }
+    bool ok = writeAll(fd, bytes, count) && fsync(fd) == 0;
+    int error = ok ? 0 : errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        unlink(temporary.c_str());
+        if (why) *why = plainReason(error);
+        return false;
+    }
+    // The rename itself is kept only once the folder is on the disk too.
+    const int folder = open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        fsync(folder);
+        close(folder);
+    }
+    return backendKeepFile(path, why);
+}
+
+bool lockFile(FileLock& lock, const std::string& path, std::string& why) {
+    unlockFile(lock);
+    const std::string name = path + ".lock";
+    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd < 0) {
+        // A folder that takes no new file says why itself; anything else is the lock file's fault.
+        const int error = errno;
+        const bool folder = error == EROFS || error == ENOSPC || error == EDQUOT || error == EACCES || error == EPERM;
+        why = folder ? plainReason(error) : "its lock file " + (error == EISDIR ? "is a folder" : "cannot be opened: " + plainReason(error));
+        return false;
+    }
+#ifndef __EMSCRIPTEN__
+    // Another game holds it only while it reads and writes four bytes; three seconds is plenty.
+    int tries = 0;
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || ++tries > 300) {
+            why = errno == EWOULDBLOCK ? "another game kept it locked" : plainReason(errno);
+            close(fd);
+            return false;
+        }
+        const timespec tenMs{0, 10 * 1000 * 1000};
+        nanosleep(&tenMs, nullptr);
+    }
+#endif
+    lock.descriptor = fd;
+    backendRefreshFile(path);
+    return true;
+}
+
+void unlockFile(FileLock& lock) {
+    if (lock.descriptor < 0) return;
+    close(lock.descriptor);  // closing lets go of the lock
+    lock.descriptor = -1;
+}
+
+namespace {
+std::set<std::string> Warned;  // the files already warned about in this run
+}  // namespace
+
+void forgetFileWarnings() { Warned.clear(); }
+
+void warnAboutFile(const std::string& path, const std::string& why) {
+    const std::string shown = dataPath(path);
+    if (!Warned.insert(shown).second) return;
+    std::fprintf(stderr, "tumblewick: %s: %s\n", shown.c_str(), why.c_str());
 }
 
 std::string localPath(const std::string& path) {
@@ -45,6 +260,14 @@ std::string localPath(const std::string& path) {
     for (char& c : local)
         if (c == '\\') c = '/';
     return local;
+}
+
+bool readSampleFile(const std::string& path, std::vector<uint8_t>& bytes) {
+    const std::string file = dataPath(localPath(path));
+    std::string why;
+    if (readWholeFile(file, LargestSample, bytes, why)) return true;
+    warnAboutFile(file, "no sound: " + why);
+    return false;
 }
 
 
@@ -59,6 +282,7 @@ namespace {
 // Both empty, the working directory, until findGameFolders() says otherwise; each ends in '/'.
 std::string DataFolder;
 std::string SaveFolder;
+std::string NamedDataFolder;  // --data DIR
 
 std::string withSlash(const std::filesystem::path& folder) {
     std::string s = folder.lexically_normal().string();
@@ -74,13 +298,19 @@ std::string dataPath(const std::string& path) {
 
 std::string savePath(const std::string& name) { return SaveFolder + name; }
 
-bool holdsGameData(const std::string& folder) {
+std::string missingGameData(const std::string& folder) {
+    namespace fs = std::filesystem;
     std::error_code e;
-    const std::filesystem::path f = folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder);
+    const fs::path f = folder.empty() ? fs::path(".") : fs::path(folder);
+    std::string missing;
     for (const char* part : {"gfx", "maps", "wav"})
-        if (!std::filesystem::is_directory(f / part, e)) return false;
-    return true;
+        if (!fs::is_directory(f / part, e)) missing += std::string(missing.empty() ? "" : ", ") + part + "/";
+    // Empty folders are no game: without the town's map there is nothing to play.
+    if (missing.empty() && !fs::is_regular_file(f / "maps" / "town.bmp", e)) missing = "maps/town.bmp";
+    return missing.empty() ? "" : "no " + missing;
 }
+
+bool holdsGameData(const std::string& folder) { return missingGameData(folder).empty(); }
 
 int firstDataFolder(const std::vector<std::string>& places) {
     for (size_t i = 0; i < places.size(); ++i)
@@ -89,39 +319,63 @@ int firstDataFolder(const std::vector<std::string>& places) {
 }
 
 std::string missingDataMessage(const std::vector<std::string>& places) {
-    std::string message = "cannot find the game's data (a folder holding gfx/, maps/ and wav/); looked in";
-    for (size_t i = 0; i < places.size(); ++i) message += (i ? ", " : " ") + places[i];
+    std::string message = "cannot find the game's data (a folder holding gfx/, maps/ with town.bmp, and wav/); looked in";
+    std::vector<std::string> named;
+    for (const std::string& place : places) {
+        bool again = false;
+        for (const std::string& n : named) again = again || n == place;
+        if (again) continue;
+        const std::string missing = missingGameData(place);
+        message += (named.empty() ? " " : ", ") + place + (missing.empty() ? "" : " (" + missing + ")");
+        named.push_back(place);
+    }
     return message;
 }
 
+void nameDataFolder(const std::string& folder) { NamedDataFolder = folder; }
+
 bool findGameFolders() {
     std::error_code e;
+    if (!NamedDataFolder.empty()) {
+        const std::vector<std::string> named = {withSlash(std::filesystem::absolute(NamedDataFolder, e))};
+        if (firstDataFolder(named) != 0) {
+            std::fprintf(stderr, "tumblewick: %s\n", missingDataMessage(named).c_str());
+            return false;
+        }
+        DataFolder = named[0];
+        const std::string user = backendUserFolder();
+        SaveFolder = user.empty() ? withSlash(std::filesystem::current_path(e)) : user;
+        return true;
+    }
     const std::filesystem::path working = std::filesystem::current_path(e);
     std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", e).parent_path();
-    std::vector<std::string> places = {withSlash(working)};
+    const std::string here = withSlash(working);
+    std::vector<std::string> places = {here};
     if (!program.empty()) {
         places.push_back(withSlash(program));
         places.push_back(withSlash(program / TW_DATA_FROM_PROGRAM));
     }
     const int found = firstDataFolder(places);
-    switch (found) {
-        case 0:
-            // Run in its own folder, as the build's game folder is: everything stays there.
-            DataFolder = SaveFolder = "";
-            return true;
-        case 1:
-            // An unpacked folder of its own, started from elsewhere: the files stay beside it.
-            DataFolder = SaveFolder = places[1];
-            return true;
-        case 2: {
-            // Installed: the data folder is not the player's to write in.
-            DataFolder = places[2];
-            const std::string user = backendUserFolder();
-            SaveFolder = user.empty() ? places[0] : user;
-            return true;
-        }
-        default:
-            std::fprintf(stderr, "tumblewick: %s\n", missingDataMessage(places).c_str());
-            return false;
+    if (found < 0) {
+        std::fprintf(stderr, "tumblewick: %s\n", missingDataMessage(places).c_str());
+        return false;
     }
+    const std::string& data = places[static_cast<size_t>(found)];
+    if (data == here) {
+        // Run in its own folder, as the build's game folder is: everything stays there.
+        DataFolder = SaveFolder = "";
+    } else if (backendKeepsFilesInWorkingFolder()) {
+        // The replay runner writes only where it was started: never the player's best time.
+        DataFolder = data;
+        SaveFolder = here;
+    } else if (found == 1) {
+        // An unpacked folder of its own, started from elsewhere: the files stay beside it.
+        DataFolder = SaveFolder = data;
+    } else {
+        // Installed: the data folder is not the player's to write in.
+        DataFolder = data;
+        const std::string user = backendUserFolder();
+        SaveFolder = user.empty() ? here : user;
+    }
+    return true;
 }

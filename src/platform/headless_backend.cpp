@@ -28,6 +28,10 @@ bool openScreen(int width, int height, int) {
 
 int screenDepth() { return 32; }
 
+void chooseWindowStart(int, int) {}
+
+void showGameUnderWay(bool) {}
+
 void presentScreen() {
     if (KeepPresentedCopy) {
         Presented.width = Screen.width;
@@ -55,9 +59,9 @@ void soundInit(int, int, int) { SoundReady = true; }
 int soundLoadSample(const std::string& path) {
     int slot = ++SamplesLoaded;
     if (!SoundReady) return 0;
-    std::FILE* f = std::fopen(dataPath(localPath(path)).c_str(), "rb");
-    if (!f) return 0;
-    std::fclose(f);
+    // Read as the other backends read it, so that the same files are refused here.
+    std::vector<uint8_t> bytes;
+    if (!readSampleFile(path, bytes)) return 0;
     return slot;
 }
 
@@ -70,6 +74,9 @@ void soundUpdate() {}
 // A replay keeps save.dat and screen.bmp in the working directory, beside its shots and dumps,
 // wherever the game's data lies: a replay never touches the player's own best time.
 std::string backendUserFolder() { return ""; }
+bool backendKeepsFilesInWorkingFolder() { return true; }
+void backendRefreshFile(const std::string&) {}
+bool backendKeepFile(const std::string&, std::string*) { return true; }
 
 void headlessPressKey(int scancode) { recordKeyEvent(scancode, true); }
 void headlessReleaseKey(int scancode) { recordKeyEvent(scancode, false); }

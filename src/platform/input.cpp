@@ -17,11 +17,18 @@ void restartRandom() { Random.seed(20101130u); }
 namespace {
 bool Held[KeyCount];
 // 0 when the key has no unread press; otherwise 1 + the pauses made since that press.
-// A press is remembered until the key is next read, but only through the next pass or two:
-// a tap made while the game was not looking at that key (during a step, or a conversation
-// that only waits for Space and Escape) is not acted on long afterwards.
+// A press is remembered until the key is next read, for as long as one step of the player
+// lasts: a step glides 30 pixels at 2 a pass, 15 passes, in which the arrows are not read, so a
+// tap made at any moment of a step (or of the pass that changes the screen or climbs out of the
+// mine) is taken when the step ends. A tap older than that is not acted on.
 int UnreadPress[KeyCount];
-constexpr int LongestUnreadPress = 1;
+constexpr int StepPasses = 15;
+constexpr int LongestUnreadPress = StepPasses;
+// Keys that act once: a key that went down while a wait ran belongs to that wait. Once the wait
+// is over it reads as up until it has been released and pressed again.
+bool Spent[KeyCount];
+unsigned long long Presses = 0;           // every press ever recorded
+unsigned long long PressNumber[KeyCount];  // Presses at the key's last press
 std::vector<int> Typed;
 size_t TypedTotal = 0;     // every key ever queued
 size_t TypedNoticed = 0;   // TypedTotal at the last read or pause-until-typed
@@ -32,6 +39,8 @@ bool typedKeyWanted() { return WaitingForTypedKey; }
 
 void recordKeyEvent(int scancode, bool down) {
     if (scancode <= 0 || scancode >= KeyCount) return;
+    if (down && !Held[scancode]) PressNumber[scancode] = ++Presses;
+    if (!down || !Held[scancode]) Spent[scancode] = false;
     Held[scancode] = down;
     if (down) UnreadPress[scancode] = 1;
 }
@@ -40,6 +49,7 @@ void clearAllKeys() {
     for (int k = 0; k < KeyCount; ++k) {
         Held[k] = false;
         UnreadPress[k] = 0;
+        Spent[k] = false;
     }
 }
 
@@ -51,9 +61,20 @@ void queueTypedKey(int code) {
 bool keyDown(int scancode) {
     if (scancode <= 0 || scancode >= KeyCount) return false;
     pumpEvents();
-    bool down = Held[scancode] || UnreadPress[scancode] != 0;
+    bool down = !Spent[scancode] && (Held[scancode] || UnreadPress[scancode] != 0);
     UnreadPress[scancode] = 0;
     return down;
+}
+
+unsigned long long keyPressMark() { return Presses; }
+
+void spendKeysPressedSince(unsigned long long mark) {
+    pumpEvents();
+    for (int k = 0; k < KeyCount; ++k) {
+        if (PressNumber[k] <= mark) continue;
+        UnreadPress[k] = 0;
+        if (Held[k]) Spent[k] = true;
+    }
 }
 
 int readTypedKey() {
@@ -66,18 +87,22 @@ int readTypedKey() {
 }
 
 int waitTypedKey() {
+    const unsigned long long mark = keyPressMark();
     WaitingForTypedKey = true;
     pumpEvents();
     while (Typed.empty()) pause(10);
     WaitingForTypedKey = false;
+    spendKeysPressedSince(mark);
     return readTypedKey();
 }
 
 void pauseUntilKeyTyped() {
+    const unsigned long long mark = keyPressMark();
     WaitingForTypedKey = true;
     pumpEvents();
     while (TypedTotal == TypedNoticed) pause(10);
     WaitingForTypedKey = false;
+    spendKeysPressedSince(mark);
     TypedNoticed = TypedTotal;
 }
 

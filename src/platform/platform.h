@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,32 @@ extern Image Screen;
 
 void createImage(Image& image, int width, int height, uint32_t fill);
 
-// Loads a 24- or 32-bit uncompressed BMP (bottom-up or top-down) whose size equals the image's.
-// A missing, truncated, malformed or differently sized file leaves the image untouched.
+// Loads a BMP whose size equals the image's, in any of the layouts paint programs write: 1-,
+// 4- and 8-bit palettes (run-length compressed too), 16, 24 and 32 bits (bit fields too),
+// bottom-up or top-down, behind any of the usual headers. A missing, truncated, malformed or
+// differently sized file leaves the image untouched, after one warning naming the file.
 bool loadBmp(Image& image, const std::string& path);
+
+// The one BMP decoder, shared by pictures and maps. parseBmpHeader reads what the header says
+// (false, why set, for what is not a BMP this game reads); decodeBmpPixels hands each pixel, in
+// the file's order, to visit(x, y, 0xRRGGBB) with (0, 0) the picture's top-left, and returns
+// whether the file held every pixel (a short file stops where it ends). With fillSkipped, the
+// pixels a run-length file leaves out are visited with its first palette colour.
+struct BmpHeader {
+    int64_t width = 0, height = 0;  // height as the picture stands, whichever way it is stored
+    bool topDown = false;
+    int bits = 0;
+    uint32_t compression = 0;
+    uint64_t dataOffset = 0, rowBytes = 0;
+    uint32_t masks[3] = {0, 0, 0};  // red, green, blue, for 16- and 32-bit pixels
+    std::vector<uint32_t> palette;  // 0xRRGGBB
+};
+using BmpPixel = std::function<void(int x, int y, uint32_t rgb)>;
+bool parseBmpHeader(const std::vector<uint8_t>& bytes, BmpHeader& header, std::string& why);
+bool decodeBmpPixels(const std::vector<uint8_t>& bytes, const BmpHeader& header, bool fillSkipped, const BmpPixel& visit);
+// A BMP file of the game's data: its header and no more of it than the header says the picture
+// takes (at most 64 MB). False, why set, when it cannot be opened or read.
+bool readBmpFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& why);
 
 // Reads pixel (x, y); outside the image reads as 0.
 uint32_t pixelAt(const Image& image, int x, int y);
@@ -57,9 +81,10 @@ void lockScreen();
 void unlockScreen();
 
 // Writes the picture the window shows as a 24-bit BMP (54-byte header, rows bottom-up padded to
-// 4 bytes, 2834 pixels per metre), replacing the file. Returns whether it was written.
+// 4 bytes, 2834 pixels per metre), replacing the file as writeFileAtomically does. Returns
+// whether it was written; the screenshot warns once when it cannot be, and saveImageBmp says why.
 bool saveScreenshot(const std::string& path);
-bool saveImageBmp(const Image& image, const std::string& path);
+bool saveImageBmp(const Image& image, const std::string& path, std::string* why = nullptr);
 
 // ---------------------------------------------------------------------------------------------
 // The window (backends).
@@ -69,15 +94,22 @@ bool openScreen(int width, int height, int depth);
 int screenDepth();
 // Shows the screen's pixels in the window (backends); called by the outermost unlock.
 void presentScreen();
+// The window's start as the command line asks, before it opens: fullscreen 1, windowed 0 or
+// the usual (-1); a whole scale, or 0 for the largest that fits. Only a window has these.
+void chooseWindowStart(int fullscreen, int scale);
+// Whether a game is under way (not the title, not the completion page): a browser's page then
+// asks before it is reloaded or closed. Nothing elsewhere.
+void showGameUnderWay(bool underWay);
 
 // ---------------------------------------------------------------------------------------------
-// Keys by PC set-1 scancode. A key pressed and released between two queries reads as down once,
-// provided it is read within the next pass or two.
+// Keys by PC set-1 scancode; every key the game reads has a name in replay scripts. A key pressed
+// and released between two queries reads as down once, provided it is read within as many passes as one step of the player takes.
 enum KeyCode : int {
     KeyEscape = 1,
     KeyT = 20,
     KeyS = 31,
     KeySpace = 57,
+    KeyF1 = 59,
     KeyUp = 72,
     KeyLeft = 75,
     KeyRight = 77,
@@ -86,10 +118,18 @@ enum KeyCode : int {
 constexpr int KeyCount = 128;
 bool keyDown(int scancode);
 
-// Typed keys, queued as typed (character codes; Escape is 27).
+// Typed keys, queued as typed (character codes; Escape is 27). A key's auto-repeats type nothing.
 int readTypedKey();          // the next typed key, or -1 when none is queued
 int waitTypedKey();          // waits for a typed key and returns it
 void pauseUntilKeyTyped();   // returns once a key is queued; the key stays queued
+
+// Keys that act once. A wait for the player owns the keys that go down while it runs: when it
+// ends, each of them reads as up until it has been released and pressed again, so the key that
+// closes a panel or answers a prompt does nothing more in the game. The two typed-key waits
+// above do this themselves; a wait of the game's own takes a mark when it begins and spends the
+// keys pressed since when it ends.
+unsigned long long keyPressMark();
+void spendKeysPressedSince(unsigned long long mark);
 
 // Time. pause() waits as exactly as the platform allows; the timer reads seconds.
 void pause(int milliseconds);
@@ -102,32 +142,65 @@ double randomUnit();
 [[noreturn]] void endProgram(int status);
 
 // ---------------------------------------------------------------------------------------------
-// Binary files.
+// Binary files. Every file is opened without waiting (a FIFO in its place cannot hold the game
+// up) and must be a regular file: a folder, a device (/dev/zero, /dev/urandom), a FIFO or a
+// socket is refused. A link is followed for reading, never for writing.
 struct BinaryFile {
     std::FILE* handle = nullptr;
+    long long size = 0;   // the file's size when it was opened
+    bool missing = false;  // the open failed because nothing is there
+    std::string why;       // why the open failed, in a few plain words ("" once open)
 };
+// A relative path names a file of the game's data (in the data folder).
 bool openForReading(BinaryFile& file, const std::string& path);
+// The path as given, relative to the working directory.
+bool openExactForReading(BinaryFile& file, const std::string& path);
 bool openForWriting(BinaryFile& file, const std::string& path);
 // Reads up to count bytes; returns how many were read (fewer at the end of the file).
 size_t readBytes(BinaryFile& file, void* buffer, size_t count);
 bool writeBytes(BinaryFile& file, const void* buffer, size_t count);
 void closeFile(BinaryFile& file);
-// Writes the whole file through a temporary file in the same folder and a rename, so a crash
-// while writing never leaves a half-written file behind.
-bool writeFileAtomically(const std::string& path, const void* bytes, size_t count);
+// A whole file (the path as given) of at most `largest` bytes. False when it is missing or is
+// refused (not a regular file, larger than `largest`, unreadable), with why set.
+bool readWholeFile(const std::string& path, size_t largest, std::vector<uint8_t>& bytes, std::string& why);
+// Writes the whole file through a temporary file of a name of its own in the same folder
+// (created new, never through a link), flushed to the disk and renamed over the file, so a crash
+// or a second game writing at the same moment never leaves a half-written or empty file
+// behind. A link in the file's place is replaced, its target left alone. On failure why (when
+// given) says why in a few plain words ("the disk is full").
+bool writeFileAtomically(const std::string& path, const void* bytes, size_t count, std::string* why = nullptr);
+// A lock on path + ".lock", held against every other game for a read followed by a write of
+// the file. Waits a few seconds at most for another game to let go; false otherwise, with why
+// ("another game kept it locked", "the disk is read-only", "its lock file is a folder").
+struct FileLock {
+    int descriptor = -1;
+};
+bool lockFile(FileLock& lock, const std::string& path, std::string& why);
+void unlockFile(FileLock& lock);
+// One line on stderr about a file of the game that is missing or cannot be used: the path (a
+// relative one as found in the data folder) and why, said once per file in a run.
+void warnAboutFile(const std::string& path, const std::string& why);
+// A system error as a few plain words ("the disk is full").
+std::string plainReason(int error);
 
 // ---------------------------------------------------------------------------------------------
-// Where the game's files live. The data folder (the one holding gfx/, maps/ and wav/) is looked
-// for in the working directory, then beside the program, then in the installed data folder
-// (share/tumblewick beside the program's bin/). Run from a folder of its own, the game keeps its
-// save file and screenshot there; installed, in the player's own data folder. Until
-// findGameFolders() has run, everything is in the working directory. It returns false, after
-// one message naming every place it looked in, when no data folder is found.
+// Where the game's files live. The data folder (the one holding gfx/, maps/ with the town's map,
+// and wav/) is looked for in the working directory, then beside the program, then in the
+// installed data folder (share/tumblewick beside the program's bin/). Run from a folder of its
+// own, the game keeps its save file and screenshot there; installed, in the player's own data
+// folder; the replay runner always in the working directory. Until findGameFolders() has run,
+// everything is in the working directory. It returns false, after one message naming every
+// place it looked in once, with what each lacks, when no data folder is found.
 bool findGameFolders();
+// A data folder named on the command line (before findGameFolders()): the only place looked in;
+// the player's files then go to the player's own data folder, as for an installed game.
+void nameDataFolder(const std::string& folder);
 // The path of one of the game's own files (save.dat, screen.bmp) in the save folder.
 std::string savePath(const std::string& name);
-// The first of the places (folders, "" for the working directory) that holds gfx/, maps/ and
-// wav/, or -1; and the message that names them all when none does.
+// The first of the places (folders, "" for the working directory) that holds gfx/, maps/ (with
+// maps/town.bmp) and wav/, or -1; and the message that names them all when none does.
+// missingGameData says what a folder lacks ("no gfx/, wav/", "no maps/town.bmp"), "" for nothing.
+std::string missingGameData(const std::string& folder);
 bool holdsGameData(const std::string& folder);
 int firstDataFolder(const std::vector<std::string>& places);
 std::string missingDataMessage(const std::vector<std::string>& places);

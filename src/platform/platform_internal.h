@@ -1,7 +1,9 @@
 // What the shared platform code and the two backends say to each other; not for game code.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // Key events from the backend: a press marks the key down until its release, and also until the
 // next query, so that a press and release between two queries reads as down once.
@@ -23,6 +25,22 @@ const unsigned char* glyphRows(int code);
 std::string dataPath(const std::string& path);
 // Where an installed game keeps the player's files, ending in '/'; empty for the working directory.
 std::string backendUserFolder();
+
+// The game's own files (save.dat, screen.bmp) stay in the working directory whatever folder the
+// data is found in (the replay runner, the browser), rather than beside the program.
+bool backendKeepsFilesInWorkingFolder();
+// The browser keeps the save folder's files in the page's storage as well: a file about to be
+// read for a read-then-write is brought up to date from it first, and a file just written is
+// stored there at once (false, why set, when the page's storage refuses it). Nothing elsewhere.
+void backendRefreshFile(const std::string& path);
+bool backendKeepFile(const std::string& path, std::string* why);
+// Every file may be warned about once more (tests).
+void forgetFileWarnings();
+
+// A sample file's bytes (the game's path, '\\' separators and all), at most a few megabytes;
+// false, after one warning naming the file, when it is missing or refused.
+constexpr size_t LargestSample = 8u * 1024 * 1024;
+bool readSampleFile(const std::string& path, std::vector<uint8_t>& bytes);
 
 // Maps the game's Windows-style sample path onto this platform's separator.
 std::string localPath(const std::string& path);

@@ -23,15 +23,23 @@
 #include "platform/platform_internal.h"
 #include "platform/window_rules.h"
 
+// The game's icon (assets/icons/icon32.art, compiled in by the build).
+extern const int WindowIconWidth;
+extern const int WindowIconHeight;
+extern const uint32_t WindowIconPixels[];
+
 namespace {
 
 std::string Title = "Tumblewick";
 SDL_Window* Window = nullptr;
 SDL_Renderer* Renderer = nullptr;
 SDL_Texture* Texture = nullptr;
+int StartFullscreen = -1;  // the command line's choice: 1 fullscreen, 0 windowed, -1 the usual
+int StartScale = 0;        // the command line's scale, 0 for the largest that fits
 bool PaintsBarsOnly = false;  // SDL's software renderer: every pixel painted costs the processor
 bool SoundReady = false;
 std::vector<Mix_Chunk*> Samples;
+bool LastKeyRepeated = false;  // the last key event was an auto-repeat: its text is not typed
 
 // PC set-1 scancodes of the keys the game knows, by SDL scancode.
 int setOneScancode(SDL_Scancode sc) {
@@ -40,6 +48,7 @@ int setOneScancode(SDL_Scancode sc) {
         case SDL_SCANCODE_T: return 20;
         case SDL_SCANCODE_S: return 31;
         case SDL_SCANCODE_SPACE: return 57;
+        case SDL_SCANCODE_F1: return 59;
         case SDL_SCANCODE_UP: return 72;
         case SDL_SCANCODE_LEFT: return 75;
         case SDL_SCANCODE_RIGHT: return 77;
@@ -208,6 +217,45 @@ void padStick(const SDL_ControllerAxisEvent& e) {
     padHold(key, true);
 }
 
+// Without a sound device or a display the libraries under SDL (ALSA above all, and Wayland's
+// when XDG_RUNTIME_DIR is not set) print their own complaints to the terminal. The game says it
+// once, in its own words, so theirs go nowhere while SDL opens a device.
+template <typename Open>
+bool openQuietly(Open open) {
+#ifdef __unix__
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int nowhere = ::open("/dev/null", O_WRONLY);
+    if (saved >= 0 && nowhere >= 0) dup2(nowhere, STDERR_FILENO);
+#endif
+    const bool opened = open();
+#ifdef __unix__
+    std::fflush(stderr);
+    if (saved >= 0) {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+    if (nowhere >= 0) close(nowhere);
+#endif
+    return opened;
+}
+
+bool openAudioQuietly(int mixRate) {
+    return openQuietly([mixRate] {
+        return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(mixRate, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+    });
+}
+
+// The window carries the game's icon, for the title bar and the task switcher.
+void showIcon() {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(WindowIconPixels), WindowIconWidth, WindowIconHeight, 32, WindowIconWidth * 4,
+        SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    SDL_SetWindowIcon(Window, icon);
+    SDL_FreeSurface(icon);
+}
+
 void closeEverything() {
     if (SoundReady) Mix_CloseAudio();
     SDL_Quit();
@@ -229,7 +277,7 @@ bool openScreen(int width, int height, int) {
     // "tumblewick" after the program, is what the desktop file names.
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", "org.example.Tumblewick", 0);
     SDL_SetHint(SDL_HINT_APP_NAME, "Tumblewick");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (!openQuietly([] { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; })) return false;
     // With no display SDL falls back on drivers that show nothing; unless one was asked for by
     // name, that is no window at all.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
@@ -239,13 +287,19 @@ bool openScreen(int width, int height, int) {
     // A pad is a convenience: the game plays on without one when the subsystem will not start.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     // The window opens at the largest whole scale, at most 3, that fits the desktop it opens on.
+    // The command line may ask for a scale of its own, and for the whole screen.
     int scale = 1;
     SDL_Rect desktop;
     if (SDL_GetDisplayUsableBounds(0, &desktop) == 0) scale = startScale(desktop.w, desktop.h);
+    if (StartScale > 0) scale = StartScale;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (StartFullscreen == 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     Window = SDL_CreateWindow(Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
-                              height * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                              height * scale, flags);
     if (!Window) return false;
+    // Never smaller than the picture: the status bar and the bag would be cut off.
     SDL_SetWindowMinimumSize(Window, width, height);
+    showIcon();
     // No vsync: every speed of the game is counted in passes, and a present that waited for the
     // display would slow them all.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -273,6 +327,14 @@ bool openScreen(int width, int height, int) {
 
 int screenDepth() { return 32; }
 
+void chooseWindowStart(int fullscreen, int scale) {
+    StartFullscreen = fullscreen;
+    StartScale = scale;
+}
+
+// Closing the window needs no question: nothing is lost (see SDL_QUIT below).
+void showGameUnderWay(bool) {}
+
 void presentScreen() {
     if (!Texture) return;
     SDL_UpdateTexture(Texture, nullptr, Screen.pixels.data(), Screen.width * 4);
@@ -298,13 +360,17 @@ void pumpEvents() {
                     showTexture();
                 break;
             case SDL_KEYDOWN: {
+                // A key held down types once: its auto-repeats, and the text SDL sends after
+                // each of them, are neither presses nor typed keys.
+                LastKeyRepeated = e.key.repeat != 0;
                 // The fullscreen keys belong to the window: the game never sees them.
                 if (e.key.keysym.sym == SDLK_F11 ||
                     (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
                     if (!e.key.repeat) toggleFullscreen();
                     break;
                 }
-                if (!e.key.repeat) recordKeyEvent(setOneScancode(e.key.keysym.scancode), true);
+                if (LastKeyRepeated) break;
+                recordKeyEvent(setOneScancode(e.key.keysym.scancode), true);
                 int typed = typedCodeOf(e.key.keysym.sym);
                 if (typed >= 0) queueTypedKey(typed);
                 break;
@@ -313,6 +379,7 @@ void pumpEvents() {
                 recordKeyEvent(setOneScancode(e.key.keysym.scancode), false);
                 break;
             case SDL_TEXTINPUT:
+                if (LastKeyRepeated) break;
                 for (const char* c = e.text.text; *c; ++c)
                     if (static_cast<unsigned char>(*c) < 128) queueTypedKey(static_cast<unsigned char>(*c));
                 break;
@@ -348,29 +415,6 @@ double backendTimerSeconds() {
 
 void endProgram(int status) { std::exit(status); }
 
-namespace {
-// Without a sound device the libraries under SDL (ALSA above all) print pages of their own
-// complaints to the terminal. The game says it once, in its own words, so theirs go nowhere.
-bool openAudioQuietly(int mixRate) {
-#ifdef __unix__
-    std::fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    const int nowhere = open("/dev/null", O_WRONLY);
-    if (saved >= 0 && nowhere >= 0) dup2(nowhere, STDERR_FILENO);
-#endif
-    const bool opened = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(mixRate, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
-#ifdef __unix__
-    std::fflush(stderr);
-    if (saved >= 0) {
-        dup2(saved, STDERR_FILENO);
-        close(saved);
-    }
-    if (nowhere >= 0) close(nowhere);
-#endif
-    return opened;
-}
-}  // namespace
-
 void soundInit(int mixRate, int channels, int) {
     if (!openAudioQuietly(mixRate)) {
         std::fprintf(stderr, "tumblewick: no sound (%s); playing silently\n", SDL_GetError());
@@ -382,8 +426,15 @@ void soundInit(int mixRate, int channels, int) {
 
 int soundLoadSample(const std::string& path) {
     if (!SoundReady) return 0;
-    Mix_Chunk* chunk = Mix_LoadWAV(dataPath(localPath(path)).c_str());
-    if (!chunk) return 0;
+    // The bytes are read (and checked) here and handed over from memory: SDL_mixer would open a
+    // FIFO or a device as readily as a file.
+    std::vector<uint8_t> bytes;
+    if (!readSampleFile(path, bytes)) return 0;
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+    if (!chunk) {
+        warnAboutFile(dataPath(localPath(path)), std::string("it is not a sound SDL_mixer can play (") + Mix_GetError() + ")");
+        return 0;
+    }
     Samples.push_back(chunk);
     return static_cast<int>(Samples.size());
 }
@@ -396,6 +447,10 @@ void soundPlay(int handle) {
 void soundUpdate() {
     // SDL_mixer mixes on its own thread; there is nothing to do once a pass.
 }
+
+bool backendKeepsFilesInWorkingFolder() { return false; }
+void backendRefreshFile(const std::string&) {}
+bool backendKeepFile(const std::string&, std::string*) { return true; }
 
 std::string backendUserFolder() {
     // The user's data folder for the game (created when missing), where an installed game keeps

@@ -30,6 +30,8 @@ PadAction padAction(int button, bool typedKeyWanted) {
         case PadEast: return typedKeyWanted ? PadAction{0, 'n'} : PadAction{KeyEscape, 27};
         case PadBack: return {KeyEscape, 27};
         case PadNorth: return {KeyT, 't'};
+        // Start is F1, the help page; with a page up it types Enter, which closes any of them.
+        case PadStart: return typedKeyWanted ? PadAction{0, 13} : PadAction{KeyF1, -1};
         case PadUp: return {KeyUp, -1};
         case PadDown: return {KeyDown, -1};
         case PadLeft: return {KeyLeft, -1};

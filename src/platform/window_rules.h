@@ -33,6 +33,7 @@ enum PadButton : int {
 // character it types when pressed (or -1). While the game waits for a typed key, south types
 // "y" and east "n" and neither holds a key, so answering the quit prompt leaves no Space or
 // Escape behind for the title; otherwise each button types what its key types on a keyboard.
+// Start is F1, the help page; while the game waits for a typed key it types Enter instead.
 struct PadAction {
     int key;
     int typed;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "model/grid.h"
 #include "model/inventory.h"
@@ -10,6 +12,7 @@
 #include "platform/platform.h"
 #include "platform/sound_bank.h"
 #include "shell/areas.h"
+#include "shell/help.h"
 #include "town/town.h"
 #include "ui/messages.h"
 #include "ui/status_bar.h"
@@ -52,6 +55,24 @@ void updateActiveArea() {
         drawTown();
         unlockScreen();
     }
+}
+
+// S: the screen is written on every pass while S is held; where it went is said once a press.
+bool ScreenshotSaid = false;
+void screenshotKey() {
+    if (!keyDown(KeyS)) {
+        ScreenshotSaid = false;
+        return;
+    }
+    const std::string path = savePath("screen.bmp");
+    const bool written = saveScreenshot(path);
+    if (ScreenshotSaid) return;
+    ScreenshotSaid = true;
+    std::error_code e;
+    const std::string shown = std::filesystem::absolute(path, e).lexically_normal().string();
+    if (written) std::printf("tumblewick: screenshot written to %s\n", shown.c_str());
+    else std::fprintf(stderr, "tumblewick: cannot write the screenshot to %s\n", shown.c_str());
+    std::fflush(stdout);
 }
 
 void quitPrompt() {
@@ -112,7 +133,9 @@ void showTitlePanel() {
     MessageLines[17] = "%--------------------";
     MessageLines[18] = minutesAndSeconds(BestTime);
     showMessages();
-    if (waitTitleKey() == KeySpace) startNewGame();
+    int key = waitTitleKey();
+    for (; key == KeyF1; key = waitTitleKey()) showHelpPage();
+    if (key == KeySpace) startNewGame();
     else QuitFlag = true;
 }
 
@@ -125,17 +148,16 @@ void showCompletionPanel() {
     MessageLines[5] = "...and maybe started another!";
     MessageLines[7] = "%THANKS FOR PLAYING!";
     MessageLines[9] = "You took " + minutesAndSeconds(elapsed);
-    if (elapsed < BestTime) {
-        BestTime = elapsed;
-        MessageLines[10] = "%** A NEW BEST TIME! **";
-        writeBestTime();
-    }
+    const BestTimeRecord record = recordBestTime(elapsed);
+    if (record.newBest) MessageLines[10] = "%** A NEW BEST TIME! **";
+    if (record.newBest && !record.saved) MessageLines[11] = "It could not be saved: " + record.why + ".";
     showMessagesAndWait();
 }
 
 void startUp() {
     QuitFlag = false;
     EscapeHeld = false;
+    ScreenshotSaid = false;
     LoopPasses = 0;
     createGrid(TownGrid, 65, 65);
     BestTime = DefaultBestTime;
@@ -148,6 +170,7 @@ void startUp() {
     DisplayWidth = Screen.width;
     DisplayHeight = Screen.height;
     DisplayDepth = screenDepth();
+    startHelp();
     loadPlayerSprites();
     loadStatusIcons();
     resetPlayer();
@@ -160,16 +183,19 @@ void startUp() {
 
 bool runPass() {
     soundUpdate();
+    showGameUnderWay(GameState != StateTitle && GameState != StateFinished);
     lockScreen();
     const AreaOps* area = areaOf(GameState);
     if (area) area->draw();
     if (area && area->drawsPlayer) drawPlayer();
     drawStatusBar();
     unlockScreen();
+    if (GameState == StateTitle) showHelpWhenDue();
     updateActiveArea();
     quitPrompt();
     if (keyDown(KeyT)) showTaskList();
-    if (keyDown(KeyS)) saveScreenshot(savePath("screen.bmp"));
+    checkHelpKey();
+    screenshotKey();
     pause(10);
     ++LoopPasses;
     return !QuitFlag;

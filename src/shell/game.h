@@ -21,10 +21,19 @@ bool runPass();
 // Start-up, then passes until the player leaves; returns the exit status.
 int runGame();
 
-// Best time: read at start-up (a short file overwrites only the bytes present), written when a
-// completion beats it.
+// Best time: read at start-up (a short file overwrites only the bytes present; zero or less is
+// damage and leaves the default), written when a completion beats it.
 void readBestTime();
-void writeBestTime();
+bool writeBestTime();
+// A completion in `seconds`, held against the best on record now (save.dat read again under a
+// lock, since another game may have finished meanwhile); a new best is written unless save.dat
+// is there but cannot be read. saved is false, with why, when a new best could not be kept.
+struct BestTimeRecord {
+    bool newBest = false;
+    bool saved = false;
+    std::string why;
+};
+BestTimeRecord recordBestTime(int seconds);
 // "M minutes and S seconds" as the title and completion pages show it.
 std::string minutesAndSeconds(int seconds);
 // The title page's picture: the town greyed, and the welcome line. showTitlePanel then puts the

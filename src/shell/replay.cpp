@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "excursions/forest.h"
@@ -28,11 +27,41 @@ struct KeyName {
 const KeyName KeyNames[] = {
     {"escape", KeyEscape, 27}, {"t", KeyT, 't'},        {"s", KeyS, 's'},          {"space", KeySpace, ' '},
     {"up", KeyUp, -1},         {"down", KeyDown, -1},   {"left", KeyLeft, -1},     {"right", KeyRight, -1},
+    {"f1", KeyF1, -1},
 };
 
 const char* const StateNames[] = {"title", "town", "mine", "lake", "forest", "shop", "mountain", "finished"};
 
-bool parseKeys(const std::string& word, std::vector<int>& keys) {
+}  // namespace
+
+std::string shownText(const std::string& text, size_t longest) {
+    std::string shown;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (shown.size() >= longest) return shown + "... (" + std::to_string(text.size()) + " bytes)";
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 32 && c < 127) {
+            shown += static_cast<char>(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            shown += escaped;
+        }
+    }
+    return shown;
+}
+
+namespace {
+
+// A word or line of the script in a message: in quotes, shown safely.
+std::string quoted(const std::string& text) {
+    std::string q = "\"";
+    q += shownText(text);
+    q += '"';
+    return q;
+}
+
+// Why the keys of a `hold`, `press` or `release` cannot be read, or "" when they can.
+std::string keysProblem(const std::string& word, std::vector<int>& keys) {
     std::stringstream in(word);
     std::string name;
     while (std::getline(in, name, '+')) {
@@ -42,18 +71,26 @@ bool parseKeys(const std::string& word, std::vector<int>& keys) {
                 keys.push_back(k.scancode);
                 known = true;
             }
-        if (!known) return false;
+        if (name.empty()) return "a key name is missing in " + quoted(word);
+        if (!known) return "no key is called " + quoted(name);
     }
-    return !keys.empty();
+    if (keys.empty() || word.back() == '+') return "a key name is missing in " + quoted(word);
+    return "";
 }
 
-bool parseCount(const std::string& word, int& value) {
-    if (word.empty() || word.size() > 9) return false;
-    for (char c : word)
-        if (c < '0' || c > '9') return false;
+constexpr int LargestCount = 999999999;
+
+// Why a time in milliseconds (or a state's number) cannot be read, or "" when it can.
+std::string countProblem(const std::string& word, int& value) {
+    bool digits = !word.empty();
+    for (char c : word) digits = digits && c >= '0' && c <= '9';
+    if (!digits) return quoted(word) + " is not a whole number of milliseconds";
+    if (word.size() > 9) return shownText(word) + " is out of range (at most " + std::to_string(LargestCount) + ")";
     value = std::atoi(word.c_str());
-    return true;
+    return "";
 }
+
+bool parseCount(const std::string& word, int& value) { return countProblem(word, value).empty(); }
 
 bool parseState(const std::string& word, int& state) {
     for (int i = 0; i < 8; ++i)
@@ -135,13 +172,19 @@ struct Runner {
                 case ReplayStep::Release: releaseKeys(s.keys); break;
                 case ReplayStep::Type: headlessTypeKey(s.character); break;
                 case ReplayStep::Shot:
-                    if (!saveImageBmp(headlessPresentedScreen(), s.path))
-                        std::fprintf(stderr, "replay: line %d: cannot write %s\n", s.line, s.path.c_str());
-                    break;
                 case ReplayStep::Dump: {
-                    std::ofstream out(s.path);
-                    out << dumpStateJson();
-                    if (!out) std::fprintf(stderr, "replay: line %d: cannot write %s\n", s.line, s.path.c_str());
+                    // What a script asks to keep and cannot be kept ends the run: a test must not
+                    // go on to look at a picture or a state that is not there.
+                    std::string why;
+                    const std::string json = s.kind == ReplayStep::Dump ? dumpStateJson() : "";
+                    const bool written = s.kind == ReplayStep::Shot
+                                             ? saveImageBmp(headlessPresentedScreen(), s.path, &why)
+                                             : writeFileAtomically(s.path, json.data(), json.size(), &why);
+                    if (!written) {
+                        std::fprintf(stderr, "replay: line %d: cannot write %s: %s\n", s.line,
+                                     shownText(s.path).c_str(), why.c_str());
+                        throw ProgramExit{ReplayWriteFailed};
+                    }
                     break;
                 }
             }
@@ -154,9 +197,18 @@ struct Runner {
 
 }  // namespace
 
+bool readReplayFile(const std::string& path, std::string& text, std::string& why) {
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(path, LargestScript, bytes, why)) return false;
+    text.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
 bool parseReplay(const std::string& text, ReplayScript& script, std::string& error) {
     script.steps.clear();
-    std::stringstream in(text);
+    // A byte-order mark, as some editors put before the first line, is not part of it.
+    const size_t bom = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    std::stringstream in(text.substr(bom));
     std::string raw;
     int number = 0;
     while (std::getline(in, raw)) {
@@ -175,7 +227,8 @@ bool parseReplay(const std::string& text, ReplayScript& script, std::string& err
         if (rest.rfind("type ", 0) == 0) {
             std::string c = rest.substr(5);
             while (c.size() > 1 && (c.back() == ' ' || c.back() == '\t')) c.pop_back();
-            if (c.size() != 1 || c[0] < 32 || c[0] > 126) return fail("type takes one printable character");
+            if (c.size() != 1 || c[0] < 32 || c[0] > 126)
+                return fail("type takes one printable character, not " + quoted(c));
             step.kind = ReplayStep::Type;
             step.character = static_cast<unsigned char>(c[0]);
             script.steps.push_back(step);
@@ -190,23 +243,30 @@ bool parseReplay(const std::string& text, ReplayScript& script, std::string& err
         for (std::string word; words >> word;) w.push_back(word);
         if (w.empty()) continue;  // only other blanks (a vertical tab, a stray carriage return): a blank line
         const std::string& verb = w[0];
-        if (verb == "wait" && w.size() == 2 && parseCount(w[1], step.milliseconds)) {
+        std::string why;
+        if (verb == "wait") {
             step.kind = ReplayStep::Wait;
-        } else if (verb == "hold" && w.size() == 3 && parseKeys(w[1], step.keys) && parseCount(w[2], step.milliseconds)) {
+            why = w.size() != 2 ? "wait takes one time in milliseconds" : countProblem(w[1], step.milliseconds);
+        } else if (verb == "hold") {
             step.kind = ReplayStep::Hold;
-        } else if (verb == "press" && w.size() == 2 && parseKeys(w[1], step.keys)) {
-            step.kind = ReplayStep::Press;
-        } else if (verb == "release" && w.size() == 2 && parseKeys(w[1], step.keys)) {
-            step.kind = ReplayStep::Release;
-        } else if ((verb == "shot" || verb == "dump") && w.size() == 2) {
+            why = w.size() != 3 ? "hold takes keys and a time in milliseconds" : keysProblem(w[1], step.keys);
+            if (why.empty()) why = countProblem(w[2], step.milliseconds);
+        } else if (verb == "press" || verb == "release") {
+            step.kind = verb == "press" ? ReplayStep::Press : ReplayStep::Release;
+            why = w.size() != 2 ? verb + " takes keys" : keysProblem(w[1], step.keys);
+        } else if (verb == "shot" || verb == "dump") {
             step.kind = verb == "shot" ? ReplayStep::Shot : ReplayStep::Dump;
-            step.path = w[1];
-        } else if (verb == "until" && w.size() == 3 && parseState(w[1], step.state) &&
-                   parseCount(w[2], step.milliseconds)) {
+            if (w.size() == 2) step.path = w[1];
+            else why = verb + " takes one path";
+        } else if (verb == "until") {
             step.kind = ReplayStep::Until;
+            if (w.size() != 3) why = "until takes a state and a time in milliseconds";
+            else if (!parseState(w[1], step.state)) why = "no state is called " + quoted(w[1]);
+            else why = countProblem(w[2], step.milliseconds);
         } else {
-            return fail("cannot read \"" + rest + "\"");
+            why = "no command is called " + quoted(verb);
         }
+        if (!why.empty()) return fail(why + ", in " + quoted(rest));
         script.steps.push_back(step);
     }
     return true;

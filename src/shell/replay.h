@@ -19,10 +19,21 @@ struct ReplayScript {
     std::vector<ReplayStep> steps;
 };
 
-// Parses a script; on a malformed line returns false with "line N: why" in error.
+// The text of a script file, a regular file of at most LargestScript bytes; otherwise false with
+// why ("it is a folder, not a file").
+constexpr size_t LargestScript = 8u * 1024 * 1024;
+bool readReplayFile(const std::string& path, std::string& text, std::string& why);
+// Parses a script (a byte-order mark before it is skipped); on a malformed line returns false
+// with "line N: why" in error, the line shown as shownText shows it.
 bool parseReplay(const std::string& text, ReplayScript& script, std::string& error);
+// Text from a script or the command line as a message may show it: every byte that is not a
+// printable ASCII character written as \xNN (so no line can retitle or clear the terminal, nor
+// be cut short by a NUL byte), and no more than `longest` characters of it.
+std::string shownText(const std::string& text, size_t longest = 80);
 // Runs the game under the script until the script ends (status 0), the game ends by itself
-// (its own status) or an `until` runs out of time (status 3).
+// (its own status), an `until` runs out of time (status 3) or a `shot` or `dump` cannot be
+// written (ReplayWriteFailed).
+constexpr int ReplayWriteFailed = 4;
 int runReplay(const ReplayScript& script);
 // Presses (and types, as a keyboard does) or releases keys exactly as a script's press and
 // release do; the name of a key as scripts write it ("space", "up", ...), or "" for none.

@@ -1,28 +1,28 @@
 // tumblewick-replay SCRIPT: runs the game on the headless backend under a replay script.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
+#include "shell/options.h"
 #include "shell/replay.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: tumblewick-replay SCRIPT\n");
-        return 2;
-    }
+    const ReplayOptions options = parseReplayOptions(std::vector<std::string>(argv + 1, argv + argc));
+    int status = 0;
+    if (answeredWithoutPlaying("tumblewick-replay", options.error, options.help, options.version,
+                               replayOptionsHelp(), status))
+        return status;
     if (!findGameFolders()) return 1;
-    std::ifstream in(argv[1]);
-    if (!in) {
-        std::fprintf(stderr, "replay: cannot read %s\n", argv[1]);
+    const std::string& path = options.script;
+    std::string text, error;
+    if (!readReplayFile(path, text, error)) {
+        std::fprintf(stderr, "replay: cannot read %s: %s\n", shownText(path).c_str(), error.c_str());
         return 2;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     ReplayScript script;
-    std::string error;
-    if (!parseReplay(text.str(), script, error)) {
-        std::fprintf(stderr, "replay: %s: %s\n", argv[1], error.c_str());
+    if (!parseReplay(text, script, error)) {
+        std::fprintf(stderr, "replay: %s: %s\n", shownText(path).c_str(), error.c_str());
         return 2;
     }
     return runReplay(script);

@@ -18,9 +18,10 @@ constexpr int PlayfieldRows = 416;
 // Polls Space and Escape every 10 ms until one has been seen down and then up; each "down" and
 // "up" is a query of its own. A key already held when the wait begins counts as seen, so its
 // release ends the wait. The title's wait returns within the poll that ends it; the others finish
-// the poll, pause included.
-int waitForRelease(bool returnAtOnce) {
+// the poll, pause included. The keys pressed during the wait are spent when it ends.
+int pollForRelease(bool returnAtOnce) {
     bool spaceSeen = false, escapeSeen = false;
+    bool helpHeld = returnAtOnce && keyDown(KeyF1);
     for (;;) {
         int ended = 0;
         if (keyDown(KeySpace)) spaceSeen = true;
@@ -33,9 +34,22 @@ int waitForRelease(bool returnAtOnce) {
             if (returnAtOnce) return KeyEscape;
             if (!ended) ended = KeyEscape;
         }
+        // The title's wait also hands F1 back, for the help page, when it goes down.
+        if (returnAtOnce) {
+            const bool help = keyDown(KeyF1);
+            if (help && !helpHeld) return KeyF1;
+            helpHeld = help;
+        }
         pause(10);
         if (ended) return ended;
     }
+}
+
+int waitForRelease(bool returnAtOnce) {
+    const unsigned long long mark = keyPressMark();
+    const int ended = pollForRelease(returnAtOnce);
+    spendKeysPressedSince(mark);
+    return ended;
 }
 }  // namespace
 

@@ -261,6 +261,14 @@ bool climbAlong(const std::function<bool(Cell)>& wanted) {
             previous = here;
             stepOnto(path.front());
             ticks += 15;
+            // The monsters' ledges above the caves: a picture of the climb's hardest screen.
+            constexpr int LedgesViewX = 60, LedgesViewY = 26;
+            if (Player.viewX == LedgesViewX && Player.viewY == LedgesViewY &&
+                !(here.column >= LedgesViewX && here.row >= LedgesViewY && here.row < LedgesViewY + 13)) {
+                tick();
+                ++ticks;
+                shotNow("mountain-ledges");
+            }
         } else if (pathIsClear(here, {}, 24)) {
             tick();
             ++ticks;

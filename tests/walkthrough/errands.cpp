@@ -182,6 +182,9 @@ GameResult playGame(int game, int idleAtStartMs, int targetSeconds, long long en
     milestone("diamonds");
 
     beginSection("Shopping: milk, oats, sweets and the Fire Stone");
+    walkInTown(ShopDoor);
+    tickFor(30);
+    shotNow("shop-door");
     enterByDoor(ShopDoor, StateShop);
     for (const char* item : {"Milk", "Oats", "Sweets", "Fire_Stone"}) buyInShop(item);
     shotNow("shop");

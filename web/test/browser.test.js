@@ -151,6 +151,13 @@ const probe = () => page.evaluate(() => ({
   passes: Module._twProbePasses(),
 }));
 
+// Whether the page would ask before a reload: its beforeunload handler cancels the event.
+const reloadAsks = () => page.evaluate(() => {
+  const e = new Event('beforeunload', { cancelable: true });
+  window.dispatchEvent(e);
+  return e.defaultPrevented;
+});
+
 // Holds a key until the probe's reading moves the way asked, then lets go.
 async function holdUntil(key, what, moved) {
   const from = await probe();
@@ -165,6 +172,7 @@ async function holdUntil(key, what, moved) {
 before(async () => {
   for (const needed of [path.join(GameFolder, 'tumblewick-replay'), path.join(WebFolder, 'tumblewick.wasm')])
     assert.ok(fs.existsSync(needed), `${needed} is missing: run make build and make web first`);
+  shots.help = replayShot(IntoTown + 'hold f1 30\nwait 100\n');
   shots.title = replayShot('wait 200\n');
   shots.town = replayShot(IntoTown);
   shots.tasks = replayShot(IntoTown + 'press t\nwait 100\n');
@@ -191,6 +199,17 @@ after(async () => {
 }, { timeout: 60000 });
 
 // ---------------------------------------------------------------------------------------------
+
+test('the first visit shows the help page once, before the title, and Escape closes it', { timeout: 60000 }, async () => {
+  // The panel itself is the replay's F1 page, whatever lies darkened around it.
+  await waitForPicture('help', Panel, 'the help page');
+  assert.equal(await page.evaluate(() => localStorage.getItem('tumblewick/settings.ini')), null);
+  // Escape closes it and does nothing more: on the title it would end the game.
+  await page.keyboard.press('Escape');
+  await waitUntil('settings.ini kept in the page',
+    () => localStorage.getItem('tumblewick/settings.ini') === 'help-shown=1\n');
+  assert.equal((await probe()).state, 0, 'the title is up');
+});
 
 test('the title page appears, the same picture as the replay runner\'s, with no sound started', { timeout: 60000 }, async () => {
   await waitForPicture('title', Whole, 'the title page');
@@ -240,6 +259,11 @@ test('the arrows walk the player and neither they nor Space scroll the page', { 
   assert.equal(await page.evaluate(() => window.scrollX + window.scrollY), 0);
 });
 
+test('a reload asks first while a game is under way, and not on the title', { timeout: 60000 }, async () => {
+  assert.equal((await probe()).state, 1, 'a game is under way');
+  assert.equal(await reloadAsks(), true);
+});
+
 test('every held key is let go when the page loses focus', { timeout: 60000 }, async () => {
   await page.keyboard.down('ArrowDown');
   const from = await probe();
@@ -253,14 +277,25 @@ test('every held key is let go when the page loses focus', { timeout: 60000 }, a
   assert.ok(later.y <= released.y + 1, `the player walked on from row ${released.y} to ${later.y} with no key held`);
 });
 
-test('T shows the task list while it is held', { timeout: 60000 }, async () => {
+test('T shows the task list while it is held, and its repeats do not close it', { timeout: 60000 }, async () => {
   await page.keyboard.down('t');
   try {
     await waitForPicture('tasks', Panel, 'the task list');
+    // The list waits for a key typed, and no pass runs meanwhile; the keyboard's repeats of T
+    // (puppeteer sends a key pressed again while down as a repeat) type nothing.
+    const shown = await probe();
+    for (let i = 0; i < 3; ++i) await page.keyboard.down('t');
+    await waitUntil('the repeats taken by the game', () => Module.tw.events.length === 0);
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal((await probe()).passes, shown.passes, 'a repeat of T closed the list');
   } finally {
     await page.keyboard.up('t');
   }
-  await page.keyboard.press('x');  // any key typed closes the list
+  // Any key typed closes the list, and passes run again. A key pressed while the list is still
+  // up would be the list's, so the next test waits for that.
+  const closedFrom = (await probe()).passes;
+  await page.keyboard.press('x');
+  await waitUntil('the list closed', (p) => Module._twProbePasses() > p + 2, closedFrom);
 });
 
 test('S held offers the picture once, as a download, screen.bmp', { timeout: 60000 }, async () => {
@@ -302,6 +337,7 @@ test('Escape asks whether to quit, and y goes back to the title', { timeout: 600
   // The town behind the panel has moved on since the start, but the panel and the bar have not.
   await waitForPicture('title', Panel, 'the title\'s panel');
   await waitForPicture('title', StatusBar, 'the title\'s status bar');
+  assert.equal(await reloadAsks(), false, 'on the title a reload loses nothing and asks nothing');
 });
 
 test('a best time kept in the page\'s storage shows on the title after a reload', { timeout: 120000 }, async () => {
@@ -321,6 +357,53 @@ test('a best time kept in the page\'s storage shows on the title after a reload'
   await waitUntil('save.dat stored in the page', () => localStorage.getItem('tumblewick/save.dat') === '87000000');
   await openPage();
   await waitForPicture('title135', Whole, 'the title with a best time of 2 minutes 15 seconds');
+
+  // Another tab finished in 2 minutes meanwhile: a completion in 2:30 is no new best here, and
+  // the better time stays stored; one in 1:40 is, and is stored.
+  await page.evaluate((key) => localStorage.setItem(key, '78000000'), 'tumblewick/save.dat');
+  assert.equal(await page.evaluate(() => Module._twProbeRecordBestTime(150)), 0);
+  assert.equal(await page.evaluate((key) => localStorage.getItem(key), 'tumblewick/save.dat'), '78000000');
+  assert.equal(await page.evaluate(() => Module._twProbeBestTime()), 120);
+  assert.equal(await page.evaluate(() => Module._twProbeRecordBestTime(100)), 1);
+  assert.equal(await page.evaluate((key) => localStorage.getItem(key), 'tumblewick/save.dat'), '64000000');
+  // Storage that refuses (full, or forbidden): the new best is said not to be kept.
+  await page.evaluate(() => {
+    window.twSetItem = Storage.prototype.setItem;
+    Storage.prototype.setItem = () => { throw new DOMException('full', 'QuotaExceededError'); };
+  });
+  assert.equal(await page.evaluate(() => Module._twProbeRecordBestTime(90)), 2);
+  await page.evaluate(() => { Storage.prototype.setItem = window.twSetItem; });
+  assert.equal(await page.evaluate((key) => localStorage.getItem(key), 'tumblewick/save.dat'), '64000000');
+});
+
+test('the player\'s files are kept in the page: settings, the last session and the runs', { timeout: 120000 }, async () => {
+  // Put back into the game's folder on a visit; a name that is not one of them never is.
+  await page.evaluate(() => {
+    localStorage.setItem('tumblewick/runs/first.txt', 'a run\n');
+    localStorage.setItem('tumblewick/last-session.txt', 'keys\n');
+    localStorage.setItem('tumblewick/elsewhere.txt', 'not ours');
+    localStorage.setItem('tumblewick/runs/../escaped.txt', 'not ours');
+  });
+  await openPage();
+  await waitUntil('the title shown', () => Module.tw.figures.pictures > 0 && Module._twProbeGameState() === 0);
+  // The probe's files: 0 runs/first.txt, 1 last-session.txt, 2 elsewhere.txt, 3 escaped.txt,
+  // 4 runs/second.txt.
+  const size = (which) => page.evaluate((w) => Module._twProbeFileSize(w), which);
+  assert.equal(await size(0), 6);
+  assert.equal(await size(1), 5);
+  assert.equal(await size(2), -1);
+  assert.equal(await size(3), -1);
+  // Written by the game, a file reaches the storage, bytes as they are; removed, it leaves it.
+  await page.evaluate(() => Module._twProbeWriteFile(4, 0));
+  await waitUntil('runs/second.txt stored', () => localStorage.getItem('tumblewick/runs/second.txt') !== null);
+  assert.equal(await page.evaluate(() => localStorage.getItem('tumblewick/runs/second.txt')),
+               Buffer.from('caf\u00e9 \u0001\n', 'utf8').toString('latin1'));
+  await page.evaluate(() => Module._twProbeWriteFile(0, 1));
+  await waitUntil('runs/first.txt forgotten', () => localStorage.getItem('tumblewick/runs/first.txt') === null);
+  await page.evaluate(() => {
+    for (const key of ['runs/second.txt', 'last-session.txt', 'elsewhere.txt', 'runs/../escaped.txt'])
+      localStorage.removeItem('tumblewick/' + key);
+  });
 });
 
 test('the picture fills the page by whole numbers, centred, with sharp pixels', { timeout: 60000 }, async () => {

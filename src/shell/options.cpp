@@ -1,0 +1,96 @@
+#include "shell/options.h"
+
+#include <cstdio>
+
+// TW_VERSION, the release, is set once in CMakeLists.txt.
+const char* const GameVersion = TW_VERSION;
+
+namespace {
+constexpr int LargestScale = 8;
+
+bool wholeNumber(const std::string& text, int& value) {
+    if (text.empty() || text.size() > 2) return false;
+    value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return true;
+}
+}  // namespace
+
+GameOptions parseGameOptions(const std::vector<std::string>& args) {
+    GameOptions o;
+    for (size_t i = 0; i < args.size() && o.error.empty(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--fullscreen" || a == "--windowed") {
+            o.fullscreen = a == "--fullscreen";
+        } else if (a == "--scale") {
+            if (!hasValue || !wholeNumber(args[i + 1], o.scale) || o.scale < 1 || o.scale > LargestScale)
+                o.error = "--scale takes a whole number from 1 to " + std::to_string(LargestScale);
+            ++i;
+        } else if (a == "--data") {
+            if (!hasValue || args[i + 1].empty()) o.error = "--data takes the folder holding gfx/, maps/ and wav/";
+            else o.dataFolder = args[i + 1];
+            ++i;
+        } else {
+            o.error = "unknown option " + a + " (--help lists the options)";
+        }
+    }
+    return o;
+}
+
+std::string gameOptionsHelp() {
+    return "usage: tumblewick [OPTION]...\n"
+           "Tumblewick, a small adventure game: press F1 in the game for its keys.\n"
+           "\n"
+           "  --fullscreen   start on the whole screen (F11 or Alt+Enter switches)\n"
+           "  --windowed     start in a window\n"
+           "  --scale N      start with the picture N times its size (1 to 8)\n"
+           "  --data DIR     read the game's data (gfx/, maps/, wav/) from DIR\n"
+           "  --help         print this and leave\n"
+           "  --version      print the version and leave\n";
+}
+
+ReplayOptions parseReplayOptions(const std::vector<std::string>& args) {
+    ReplayOptions o;
+    for (const std::string& a : args) {
+        if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--version") o.version = true;
+        else if (a.size() > 1 && a[0] == '-') o.error = "unknown option " + a + " (--help lists the options)";
+        else if (o.script.empty()) o.script = a;
+        else o.error = "one script at a time: " + a + " is one too many";
+        if (!o.error.empty()) return o;
+    }
+    if (!o.help && !o.version && o.script.empty()) o.error = "no script given (usage: tumblewick-replay SCRIPT)";
+    return o;
+}
+
+std::string replayOptionsHelp() {
+    return "usage: tumblewick-replay SCRIPT\n"
+           "Plays the game on a virtual screen and clock under a replay script (docs/replay.md).\n"
+           "\n"
+           "  --help         print this and leave\n"
+           "  --version      print the version and leave\n";
+}
+
+bool answeredWithoutPlaying(const char* program, const std::string& error, bool help, bool version,
+                            const std::string& helpText, int& status) {
+    status = 0;
+    if (!error.empty()) {
+        std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+        status = 2;
+    } else if (help) {
+        std::fputs(helpText.c_str(), stdout);
+    } else if (version) {
+        std::printf("%s %s\n", program, GameVersion);
+    } else {
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,35 @@
+// The command line of the two programs: tumblewick [--fullscreen | --windowed] [--scale N]
+// [--data DIR] | --help | --version, and tumblewick-replay SCRIPT | --help | --version.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The version the title page and the window's title show.
+extern const char* const GameVersion;
+
+struct GameOptions {
+    bool help = false;
+    bool version = false;
+    int fullscreen = -1;     // 1 --fullscreen, 0 --windowed, -1 the usual start
+    int scale = 0;           // --scale N (1 to 8); 0 the largest that fits
+    std::string dataFolder;  // --data DIR; empty: looked for as usual
+    std::string error;       // set for a command line not understood: the one line to print
+};
+// The arguments after the program's name.
+GameOptions parseGameOptions(const std::vector<std::string>& args);
+std::string gameOptionsHelp();
+
+struct ReplayOptions {
+    bool help = false;
+    bool version = false;
+    std::string script;
+    std::string error;
+};
+ReplayOptions parseReplayOptions(const std::vector<std::string>& args);
+std::string replayOptionsHelp();
+
+// What a command line that asks for no game gets: an error's line (status 2), the help or the
+// version (status 0). Returns whether the program is done, with its status.
+bool answeredWithoutPlaying(const char* program, const std::string& error, bool help, bool version,
+                            const std::string& helpText, int& status);

@@ -1,0 +1,124 @@
+// The help page: F1 shows it over the playfield, any key typed closes it, and the game a player
+// starts for the first time shows it once before the title.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "shell/game.h"
+#include "shell/help.h"
+#include "shell/settings.h"
+#include "support.h"
+#include "ui/messages.h"
+
+namespace {
+
+const std::string IntoTown = "hold space 20\nuntil town 100\nwait 100\n";
+
+// The page's first line, as the panel draws it.
+bool helpShown() { return textShownAt(headlessPresentedScreen(), 110, 60, HelpLines[0], 0xFFFFFFFF); }
+
+TEST(Help, EveryLineFitsThePanel) {
+    for (const char* line : HelpLines) {
+        const std::string shown = line[0] == '%' ? line + 1 : line;
+        EXPECT_LE(110 + 8 * static_cast<int>(shown.size()), 540) << line;
+    }
+}
+
+TEST(Help, F1ShowsThePageAndAnyKeyTypedClosesIt) {
+    const struct {
+        const char* what;
+        const char* keys;
+        bool shown;  // still up at the end
+    } cases[] = {
+        {"F1 shows it", "hold f1 30\nwait 200\n", true},
+        {"it stays up once F1 is let go", "hold f1 30\nwait 2000\n", true},
+        {"a key typed closes it", "hold f1 30\nwait 200\ntype x\nwait 100\n", false},
+        {"F1 again closes it", "hold f1 30\nwait 200\nhold f1 30\nwait 100\n", false},
+        {"and F1 once more shows it again", "hold f1 30\nwait 200\nhold f1 30\nwait 100\nhold f1 30\nwait 100\n",
+         true},
+    };
+    for (const auto& c : cases) {
+        GameFolder folder;
+        EXPECT_EQ(runScript(IntoTown + c.keys), 0) << c.what;
+        EXPECT_EQ(helpShown(), c.shown) << c.what;
+        EXPECT_EQ(GameState, StateTown) << c.what;
+        EXPECT_EQ(MessageLines[0], "Tumblewick") << c.what << ": the panel's own lines are left as they were";
+    }
+}
+
+TEST(Help, F1OnTheTitleShowsThePageAndThenTheTitleAgain) {
+    GameFolder folder;
+    EXPECT_EQ(runScript("wait 100\n"), 0);
+    const std::vector<uint32_t> title = headlessPresentedScreen().pixels;
+    EXPECT_EQ(runScript("wait 100\nhold f1 30\nwait 100\ntype x\nwait 100\n"), 0);
+    EXPECT_TRUE(headlessPresentedScreen().pixels == title) << "the title's page just as before";
+    EXPECT_EQ(GameState, StateTitle);
+    GameFolder again;
+    EXPECT_EQ(runScript("wait 100\nhold f1 30\nwait 100\n"), 0);
+    EXPECT_TRUE(helpShown());
+    // Space then starts a game as ever.
+    GameFolder play;
+    EXPECT_EQ(runScript("wait 100\nhold f1 30\nwait 100\ntype x\nwait 100\nhold space 30\nuntil town 200\n"), 0);
+}
+
+TEST(Help, TheReplayRunnerNeverShowsItAtTheStartNorWritesSettings) {
+    GameFolder folder;
+    EXPECT_EQ(runScript("wait 200\n"), 0);
+    EXPECT_FALSE(helpShown());
+    EXPECT_FALSE(fileExists("settings.ini"));
+}
+
+// The game as a player starts it, headless: start-up and passes until the title's wait, which
+// the clock hook answers by stopping the game.
+void startAsAPlayer(std::function<void()> atEachPause) {
+    openHeadlessScreen();
+    PlayedByAPlayer = true;
+    headlessSetClockHook(std::move(atEachPause));
+    try {
+        runGame();
+    } catch (const ProgramExit&) {
+    }
+    headlessSetClockHook(nullptr);
+    PlayedByAPlayer = false;
+    forgetSettings();
+}
+
+TEST(Help, TheFirstStartShowsItOnceBeforeTheTitleAndRemembers) {
+    GameFolder folder;
+    bool sawHelp = false, sawTitle = false;
+    std::vector<uint32_t> title;
+    startAsAPlayer([&] {
+        if (headlessNowMs() == 100) {
+            sawHelp = helpShown();
+            headlessTypeKey(' ');
+            headlessPressKey(KeySpace);
+        }
+        if (headlessNowMs() == 150) headlessReleaseKey(KeySpace);
+        if (headlessNowMs() == 300) {
+            sawTitle = MessageLines[0] == "Tumblewick" && !helpShown() && GameState == StateTitle;
+            title = headlessPresentedScreen().pixels;
+            throw ProgramExit{0};
+        }
+    });
+    EXPECT_TRUE(sawHelp);
+    EXPECT_TRUE(sawTitle) << "the Space that closed the page started no game";
+    EXPECT_EQ(readFileText("settings.ini"), "help-shown=1\n");
+    // The title's page then looks just as it always does, over the grey town.
+    EXPECT_EQ(runScript("wait 200\n"), 0);
+    EXPECT_TRUE(headlessPresentedScreen().pixels == title);
+
+    bool helpAgain = true;
+    startAsAPlayer([&] {
+        if (headlessNowMs() == 100) {
+            helpAgain = helpShown();
+            throw ProgramExit{0};
+        }
+    });
+    EXPECT_FALSE(helpAgain);
+}
+
+}  // namespace

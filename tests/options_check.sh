@@ -1,0 +1,33 @@
+#!/bin/sh
+# The two programs' command lines as a player types them: --help and --version print and exit 0,
+# an option not known prints one line and exits 2, and --data names where the data are.
+game=$1
+failed=0
+check() {  # check WANTED-STATUS WANTED-LINES PROGRAM ARGS...
+    want=$1 lines=$2
+    shift 2
+    out=$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy timeout 20 "$@" 2>&1)
+    status=$?
+    count=$(printf '%s\n' "$out" | grep -c .)
+    if [ "$status" -ne "$want" ] || { [ "$lines" != any ] && [ "$count" -ne "$lines" ]; }; then
+        echo "FAILED: $* exited $status (wanted $want) with $count lines (wanted $lines):"
+        printf '%s\n' "$out"
+        failed=1
+        return 1
+    fi
+}
+check 0 any "$game/tumblewick" --help
+check 0 1 "$game/tumblewick" --version
+check 2 1 "$game/tumblewick" --bogus
+check 2 1 "$game/tumblewick" --scale 0
+check 0 any "$game/tumblewick-replay" --help
+check 0 1 "$game/tumblewick-replay" --version
+check 2 1 "$game/tumblewick-replay" --bogus
+# A data folder named that holds no data: one line naming it, exit 1, before any window. One
+# that does is taken from anywhere: the game gets as far as the window (none here, one line).
+check 1 1 "$game/tumblewick" --data /nonexistent
+home=$(mktemp -d)
+(cd / && HOME=$home check 1 1 "$game/tumblewick" --data "$game") || failed=1
+rm -rf "$home"
+"$game/tumblewick" --version | grep -qx "tumblewick [0-9][0-9.]*" || { echo "FAILED: --version"; failed=1; }
+exit $failed
