@@ -38,6 +38,12 @@ async function newPage(viewport) {
   page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
   page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
   await page.setViewport(viewport);
+  // A player who has seen the first visit's help page: these tests start from the title.
+  await page.evaluateOnNewDocument(() => {
+    try {
+      if (localStorage.getItem('tumblewick/settings.ini') === null) localStorage.setItem('tumblewick/settings.ini', 'help-shown=1\n');
+    } catch (e) {}
+  });
   return page;
 }
 
