@@ -48,9 +48,11 @@ async function main() {
       times.push(await page.evaluate(() => Module.tw.figures.firstPictureMs));
     }
     const each = (list) => list.map((t) => t.toFixed(0)).join(', ');
-    console.log(`time to title        ${median(times).toFixed(0)} ms (median of ${Loads} first visits: ${each(times)})`);
+    console.log(`time to title        ${median(times).toFixed(0)} ms (median of ${Loads} first visits, whose first picture is the help page over it: ${each(times)})`);
 
-    // Later visits, the page and the game from the copy the service worker keeps.
+    // Later visits, the page and the game from the copy the service worker keeps, by a player
+    // who has seen the first visit's help page.
+    await page.evaluate(() => localStorage.setItem('tumblewick/settings.ini', 'help-shown=1\n'));
     await page.waitForFunction(async () => (await navigator.serviceWorker.getRegistration())?.active?.state === 'activated',
                                { timeout: 60000 });
     const later = [];
