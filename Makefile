@@ -13,7 +13,7 @@ HARDENING_PACKAGES = clang libclang-rt-14-dev
 FUZZ_READERS = art town mine forest shop mountain save replay
 PORT ?= 8000
 # desktop-file-utils and appstream validate what the install puts on the desktop (tested).
-PACKAGES = cmake g++ make libsdl2-dev libsdl2-mixer-dev libgtest-dev googletest libbenchmark-dev lame \
+PACKAGES = cmake g++ make libsdl2-dev libsdl2-mixer-dev libgtest-dev googletest libbenchmark-dev lame zlib1g-dev \
 	desktop-file-utils appstream
 # `make deb` and its test: dpkg-shlibdeps (dpkg-dev, which reads the programs through file) finds
 # the package's dependencies, and lintian checks it.
@@ -77,7 +77,7 @@ web: build web-deps
 	$(EMENV) emcmake cmake -S . -B $(BUILD)/web-cmake -DCMAKE_BUILD_TYPE=Release \
 	  -DTW_NATIVE_BUILD=$(abspath $(BUILD)) -DTW_WEB_OUT=$(WEB_OUT)
 	$(EMENV) cmake --build $(BUILD)/web-cmake -j $(JOBS)
-	@echo "The web version is in $(WEB_OUT): $$(cat $(WEB_OUT)/index.html $(WEB_OUT)/tumblewick.* | wc -c) bytes to download"
+	@echo "The web version is in $(WEB_OUT): $$(cat $(WEB_OUT)/* | wc -c) bytes to download"
 
 serve: web
 	node web/serve.js $(WEB_OUT) $(PORT)
@@ -90,7 +90,7 @@ $(NPM_READY): web/package.json web/package-lock.json
 test: build deb-deps web $(NPM_READY)
 	$(call install-missing,$(WINDOW_CHECK_PACKAGES),)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	cd web && TW_BUILD=$(abspath $(BUILD)) timeout 900 node --test test/browser.test.js
+	cd web && TW_BUILD=$(abspath $(BUILD)) timeout 900 node --test test/browser.test.js test/devices.test.js
 
 # The figures of docs/web.md: download size, time to the title, passes per second in the town.
 web-figures: web $(NPM_READY)

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "platform/bmp_header.h"
 
 namespace {
@@ -331,8 +333,8 @@ int sound(const std::string& in, const std::string& out) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// PNG, for the desktop's icons: 8-bit RGBA, the picture stored uncompressed in its zlib stream
-// (the icons are small, and this needs no compression library).
+// PNG, for the desktop's and the web page's icons: 8-bit RGBA, compressed by zlib (the web page's
+// icons go up to 512 x 512, a megabyte stored as it is).
 
 uint32_t crc32Of(const uint8_t* data, size_t n, uint32_t crc = 0) {
     static uint32_t table[256];
@@ -418,21 +420,13 @@ int icon(const std::string& palettePath, const std::string& in, const std::strin
             raw.push_back((p >> 24) & 0xFF);
         }
     }
-    std::vector<uint8_t> z = {0x78, 0x01};
-    for (size_t at = 0; at < raw.size();) {
-        const size_t n = std::min<size_t>(65535, raw.size() - at);
-        z.push_back(at + n == raw.size() ? 1 : 0);  // the last block says so
-        put16(z, static_cast<uint32_t>(n));
-        put16(z, static_cast<uint32_t>(~n & 0xFFFF));
-        z.insert(z.end(), raw.begin() + static_cast<long>(at), raw.begin() + static_cast<long>(at + n));
-        at += n;
-    }
-    uint32_t a = 1, b = 0;
-    for (uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    putBig32(z, b << 16 | a);
+    // zlib at its best compression: a picture scaled by whole numbers is rows and runs repeated,
+    // which it packs to a few kilobytes even at 512 x 512.
+    uLongf packed = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> z(packed);
+    if (compress2(z.data(), &packed, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
+        fail(in, 0, "cannot compress the icon");
+    z.resize(packed);
     std::vector<uint8_t> header;
     putBig32(header, static_cast<uint32_t>(W));
     putBig32(header, static_cast<uint32_t>(H));

@@ -17,14 +17,18 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 async function main() {
-  const files = ['index.html', 'tumblewick.js', 'tumblewick.wasm', 'tumblewick.data'];
+  // Every file of the build is downloaded (the service worker keeps them all), as it is.
+  const Limit = 450 * 1024;
+  const files = fs.readdirSync(folder).filter((name) => fs.statSync(path.join(folder, name)).isFile()).sort();
   let total = 0;
   for (const name of files) {
     const size = fs.statSync(path.join(folder, name)).size;
     total += size;
-    console.log(`${name.padEnd(16)} ${String(size).padStart(9)} bytes`);
+    console.log(`${name.padEnd(20)} ${String(size).padStart(9)} bytes`);
   }
-  console.log(`${'download'.padEnd(16)} ${String(total).padStart(9)} bytes (${(total / 1048576).toFixed(2)} MiB)`);
+  const verdict = total < Limit ? 'under' : 'OVER';
+  console.log(`${'download'.padEnd(20)} ${String(total).padStart(9)} bytes (${(total / 1024).toFixed(1)} KB), ` +
+              `${verdict} the ${Limit / 1024} KB aimed at`);
 
   const server = await serveFolder(folder);
   const chromium = await launchChromium();
@@ -32,16 +36,33 @@ async function main() {
     const origin = `http://127.0.0.1:${server.address().port}/`;
     const times = [];
     let page;
+    let context;
     for (let i = 0; i < Loads; ++i) {
-      await page?.close();
-      page = await chromium.browser.newPage();
-      await page.setCacheEnabled(false);  // every load fetches the whole download again
+      await context?.close();
+      // A first visit every time: a fresh profile has no cached file and no service worker.
+      context = await chromium.browser.createBrowserContext();
+      page = await context.newPage();
+      await page.setCacheEnabled(false);
       await page.goto(origin, { waitUntil: 'load', timeout: 60000 });
       await page.waitForFunction(() => Module.tw.figures.firstPictureMs > 0, { timeout: 60000 });
       times.push(await page.evaluate(() => Module.tw.figures.firstPictureMs));
     }
-    const each = times.map((t) => t.toFixed(0)).join(', ');
-    console.log(`time to title    ${median(times).toFixed(0)} ms (median of ${Loads} uncached loads: ${each})`);
+    const each = (list) => list.map((t) => t.toFixed(0)).join(', ');
+    console.log(`time to title        ${median(times).toFixed(0)} ms (median of ${Loads} first visits, whose first picture is the help page over it: ${each(times)})`);
+
+    // Later visits, the page and the game from the copy the service worker keeps, by a player
+    // who has seen the first visit's help page.
+    await page.evaluate(() => localStorage.setItem('tumblewick/settings.ini', 'help-shown=1\n'));
+    await page.waitForFunction(async () => (await navigator.serviceWorker.getRegistration())?.active?.state === 'activated',
+                               { timeout: 60000 });
+    const later = [];
+    for (let i = 0; i < Loads; ++i) {
+      await page.goto(origin, { waitUntil: 'load', timeout: 60000 });
+      await page.waitForFunction(() => Module.tw.figures.firstPictureMs > 0, { timeout: 60000 });
+      later.push(await page.evaluate(() => Module.tw.figures.firstPictureMs));
+    }
+    console.log(`later visits         ${median(later).toFixed(0)} ms to the title (median of ${Loads}, from the ` +
+                `service worker's copy: ${each(later)})`);
 
     await page.keyboard.press('Space');
     await page.waitForFunction(() => Module._twProbeGameState() === 1, { timeout: 60000 });
@@ -50,7 +71,7 @@ async function main() {
     const [p0, t0] = await passes();
     await sleep(seconds * 1000);
     const [p1, t1] = await passes();
-    console.log(`town passes      ${((p1 - p0) / ((t1 - t0) / 1000)).toFixed(1)} per second (over ${seconds} s)`);
+    console.log(`town passes          ${((p1 - p0) / ((t1 - t0) / 1000)).toFixed(1)} per second (over ${seconds} s)`);
   } finally {
     await chromium.close();
     server.close();

@@ -140,6 +140,7 @@ var TW = (Module.tw = (function () {
 
   return {
     events,
+    kinds: { KeyDown, KeyUp, Typed },
     figures,
     sound,
     SaveKey,
@@ -160,7 +161,8 @@ var TW = (Module.tw = (function () {
         e.returnValue = '';
       });
       document.addEventListener('visibilitychange', () => { if (document.hidden) releaseAll(); });
-      canvas.addEventListener('pointerdown', () => startSound({ code: 'pointer' }));
+      // A touch lets a page start sound only as it ends: both ends of a press are offered.
+      for (const kind of ['pointerdown', 'pointerup']) window.addEventListener(kind, () => startSound({ code: 'pointer' }));
       return 1;
     },
 
@@ -178,6 +180,7 @@ var TW = (Module.tw = (function () {
     },
 
     takeEvents(out, capacity) {
+      if (Module.twPollPads) Module.twPollPads();  // the pads are read whenever the game looks
       const count = Math.min(events.length, capacity - (capacity % 2));
       for (let i = 0; i < count; ++i) HEAP32[(out >> 2) + i] = events[i];
       events.splice(0, count);

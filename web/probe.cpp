@@ -7,6 +7,7 @@
 
 #include "model/player.h"
 #include "platform/platform.h"
+#include "platform/platform_internal.h"
 #include "shell/game.h"
 
 extern "C" {
@@ -15,6 +16,8 @@ EMSCRIPTEN_KEEPALIVE int twProbePlayerX() { return Player.x; }
 EMSCRIPTEN_KEEPALIVE int twProbePlayerY() { return Player.y; }
 EMSCRIPTEN_KEEPALIVE double twProbePasses() { return static_cast<double>(LoopPasses); }
 EMSCRIPTEN_KEEPALIVE int twProbeBestTime() { return BestTime; }
+// 1 while the game waits for a typed key: the quit prompt or the task list is up.
+EMSCRIPTEN_KEEPALIVE int twProbeTypedKeyWanted() { return typedKeyWanted() ? 1 : 0; }
 // Records a best time as a completion does: through the game's own save file writer.
 EMSCRIPTEN_KEEPALIVE void twProbeWriteBestTime(int seconds) {
     BestTime = seconds;

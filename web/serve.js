@@ -9,7 +9,10 @@ const Types = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream',
+  '.css': 'text/css; charset=utf-8',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
+  '.pack': 'application/octet-stream',
 };
 
 // Resolves with the listening server; only files inside the folder are ever served.

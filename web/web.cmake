@@ -26,23 +26,83 @@ target_include_directories(tumblewick PRIVATE src)
 # WebAssembly's 128-bit vectors, which every current browser runs: the keyed tile copy, the grey
 # and the picture's colour order become vector loops.
 target_compile_options(tumblewick PRIVATE -msimd128)
+# Compiled at -O2: as many passes a second as -O3 and the title as soon, with a smaller wasm
+# (173 KB against 203 KB); -Os and -Oz make it smaller still but cost the town a few passes a
+# second (docs/web.md).
+target_compile_options(tumblewick PRIVATE -O2)
 set_target_properties(tumblewick PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${TW_WEB_OUT})
 
-# The game's folder as the virtual file system's root: gfx/, maps/ and wav/, loaded before the
-# game starts. Relinked when any of them changes.
+# The game's folder (gfx/, maps/ and wav/) as one tar file packed by gzip, which the page unpacks
+# into the virtual file system's root before the game starts (web/pack.js).
 file(GLOB_RECURSE WEB_DATA CONFIGURE_DEPENDS ${NATIVE_GAME}/gfx/* ${NATIVE_GAME}/maps/* ${NATIVE_GAME}/wav/*)
-set(WEB_JS ${CMAKE_SOURCE_DIR}/web/platform.js)
+find_program(TAR tar REQUIRED)
+find_program(GZIP gzip REQUIRED)
+set(WEB_PACK ${TW_WEB_OUT}/tumblewick.pack)
+add_custom_command(OUTPUT ${WEB_PACK}
+  COMMAND sh -c "'${TAR}' --format=ustar --sort=name --mtime=@0 --owner=0 --group=0 --numeric-owner -cf - gfx maps wav | '${GZIP}' -9 -n > '${WEB_PACK}'"
+  WORKING_DIRECTORY ${NATIVE_GAME}
+  DEPENDS ${WEB_DATA} VERBATIM)
+
+# The page's scripts, built into tumblewick.js ahead of the compiled game.
+set(WEB_JS platform.js pack.js buttons.js controls.js pad.js offline.js)
+list(TRANSFORM WEB_JS PREPEND ${CMAKE_SOURCE_DIR}/web/)
+set(WEB_PRE_JS)
+foreach(js ${WEB_JS})
+  list(APPEND WEB_PRE_JS "SHELL:--pre-js ${js}")
+endforeach()
 target_link_options(tumblewick PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sENVIRONMENT=web -sINITIAL_MEMORY=33554432 -sALLOW_MEMORY_GROWTH=1
-  "SHELL:--pre-js ${WEB_JS}"
-  "SHELL:--preload-file ${NATIVE_GAME}/gfx@/gfx"
-  "SHELL:--preload-file ${NATIVE_GAME}/maps@/maps"
-  "SHELL:--preload-file ${NATIVE_GAME}/wav@/wav")
-set_property(TARGET tumblewick APPEND PROPERTY LINK_DEPENDS ${WEB_JS} ${WEB_DATA})
+  ${WEB_PRE_JS})
+set_property(TARGET tumblewick APPEND PROPERTY LINK_DEPENDS ${WEB_JS})
 
-# The page of our own beside the compiled files.
+# The page of our own and its pictures beside the compiled files, drawn by the asset compiler
+# from our pixel art: the icons the page and its manifest name, and the on-screen buttons' faces,
+# which go into the page itself (web/inline.cmake), so that they cost no request of their own.
+set(ASSETC ${TW_NATIVE_BUILD}/tools/assetc)
+set(PALETTE ${CMAKE_SOURCE_DIR}/assets/palette.txt)
+set(FACES_DIR ${CMAKE_BINARY_DIR}/faces)
+set(WEB_FILES ${WEB_PACK} ${TW_WEB_OUT}/index.html)
+set(FACES)
+foreach(entry up:web/up:1 down:web/down:1 left:web/left:1 right:web/right:1 space:web/space:1
+              tasks:web/tasks:1 escape:web/escape:1 fullscreen:web/fullscreen:1
+              icon-32:icons/icon32:1 icon-192:icons/icon32:6 icon-512:icons/icon32:16)
+  string(REPLACE ":" ";" picture ${entry})
+  list(GET picture 0 name)
+  list(GET picture 1 art)
+  list(GET picture 2 times)
+  if(art MATCHES "^web/")
+    set(out ${FACES_DIR}/${name}.png)
+    list(APPEND FACES ${out})
+  else()
+    set(out ${TW_WEB_OUT}/${name}.png)
+    list(APPEND WEB_FILES ${out})
+  endif()
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${FACES_DIR}
+    COMMAND ${ASSETC} icon ${PALETTE} ${CMAKE_SOURCE_DIR}/assets/${art}.art ${times} ${out}
+    DEPENDS ${ASSETC} ${CMAKE_SOURCE_DIR}/assets/${art}.art ${PALETTE} VERBATIM)
+endforeach()
 add_custom_command(OUTPUT ${TW_WEB_OUT}/index.html
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${TW_WEB_OUT}/index.html
-  DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html VERBATIM)
-add_custom_target(web_page ALL DEPENDS ${TW_WEB_OUT}/index.html)
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_SOURCE_DIR}/web/index.html -DFACES=${FACES_DIR} -DOUT=${TW_WEB_OUT}/index.html
+    -P ${CMAKE_SOURCE_DIR}/web/inline.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/inline.cmake ${FACES} VERBATIM)
+add_custom_command(OUTPUT ${TW_WEB_OUT}/manifest.webmanifest
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${TW_WEB_OUT}/manifest.webmanifest
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest VERBATIM)
+list(APPEND WEB_FILES ${TW_WEB_OUT}/manifest.webmanifest)
+
+# The service worker, made last: it names its cache by a hash of every other file, so that a new
+# build is a new cache, fetched whole.
+set(WEB_SW ${TW_WEB_OUT}/sw.js)
+set(WEB_NAMES tumblewick.js tumblewick.wasm)
+foreach(file ${WEB_FILES})
+  get_filename_component(name ${file} NAME)
+  list(APPEND WEB_NAMES ${name})
+endforeach()
+list(JOIN WEB_NAMES "," WEB_NAMES)
+add_custom_command(OUTPUT ${WEB_SW}
+  COMMAND ${CMAKE_COMMAND} -DFOLDER=${TW_WEB_OUT} -DNAMES=${WEB_NAMES} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/sw.js
+    -DOUT=${WEB_SW} -P ${CMAKE_SOURCE_DIR}/web/stamp.cmake
+  DEPENDS tumblewick ${WEB_FILES} ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/web/stamp.cmake VERBATIM)
+add_custom_target(web_page ALL DEPENDS ${WEB_FILES} ${WEB_SW})

@@ -11,6 +11,8 @@
 //   reads them after that) and each is stored again whenever the game rewrites it, or forgotten
 //   once the game removes it.
 // - S: the first screenshot written after S goes down is offered as a download.
+// - The page's on-screen controls and the browser's pads press the desktop pad's buttons, and
+//   ask the game what each one does as it goes down (twPadAction, twStickKey below).
 #include <dirent.h>
 #include <emscripten.h>
 #include <sys/stat.h>
@@ -22,6 +24,7 @@
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "platform/window_rules.h"
 
 // ---------------------------------------------------------------------------------------------
 // The page's side (web/platform.js).
@@ -348,6 +351,20 @@ void endProgram(int status) {
     beforeYield();
     twEnded(status);
     for (;;) twWaitForever();
+}
+
+// What a pad button (window_rules.h) does if it goes down now, for the page's pads and on-screen
+// controls: the key it holds in the low byte, above it the character it types plus one (0 for
+// none). Asked as the button goes down, so that at a prompt waiting for a typed key south types
+// "y" and east "n", as on the desktop.
+extern "C" EMSCRIPTEN_KEEPALIVE int twPadAction(int button) {
+    const PadAction action = padAction(button, typedKeyWanted());
+    return action.key | ((action.typed + 1) << 8);
+}
+
+// The arrow a pad's stick holds along one axis (window_rules.h), for the page's pads.
+extern "C" EMSCRIPTEN_KEEPALIVE int twStickKey(int axis, int value, int heldKey) {
+    return stickKey(axis, value, heldKey);
 }
 
 // Sound through Web Audio: the page keeps the sample files and decodes them once the player's

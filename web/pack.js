@@ -1,0 +1,53 @@
+// The game's data (gfx/, maps/ and wav/) come as one file, tumblewick.pack: a tar file packed by
+// gzip at build time (web/web.cmake). It is fetched at once, beside the game's own download, and
+// unpacked into the virtual file system's root before the game starts, with the browser's own
+// DecompressionStream. (Emscripten's own minifier knows no destructuring in a for-of loop.) A server that already unpacked it in transit (it sends a packed file
+// marked as gzip-encoded) hands over the tar file itself, which is taken as it is.
+
+(function () {
+  const Name = 'tumblewick.pack';
+
+  async function unpacked(response) {
+    if (!response.ok) throw new Error(`${Name}: HTTP ${response.status}`);
+    const bytes = new Uint8Array(await response.arrayBuffer());
+    if (bytes[0] !== 0x1f || bytes[1] !== 0x8b) return bytes;
+    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+    return new Uint8Array(await new Response(stream).arrayBuffer());
+  }
+
+  // The files of a tar file (the plain POSIX form the build writes): [path, bytes] for each.
+  function filesOf(tar) {
+    const text = (at, length) => {
+      let end = at;
+      while (end < at + length && tar[end] !== 0) ++end;
+      return String.fromCharCode.apply(null, tar.subarray(at, end));
+    };
+    const files = [];
+    for (let at = 0; at + 512 <= tar.length && tar[at] !== 0;) {
+      const name = text(at, 100), prefix = text(at + 345, 155);
+      const size = parseInt(text(at + 124, 12), 8) || 0;
+      const type = tar[at + 156];
+      at += 512;
+      if (type === 0x30 || type === 0) files.push([(prefix ? prefix + '/' : '') + name, tar.subarray(at, at + size)]);
+      at += Math.ceil(size / 512) * 512;
+    }
+    return files;
+  }
+
+  const files = fetch(Name).then(unpacked).then(filesOf);
+  files.catch(() => {});  // reported once the game asks for them, below
+
+  Module.preRun = [].concat(Module.preRun || [], () => {
+    addRunDependency(Name);
+    files.then(
+      (list) => {
+        list.forEach(([path, bytes]) => {
+          const slash = path.lastIndexOf('/');
+          if (slash > 0) FS.mkdirTree('/' + path.slice(0, slash));
+          FS.writeFile('/' + path, bytes, { canOwn: true });  // the file is the unpacked bytes, not a copy
+        });
+        removeRunDependency(Name);
+      },
+      (error) => abort(`the game's data could not be loaded (${error.message})`));
+  });
+})();
