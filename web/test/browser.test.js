@@ -366,7 +366,9 @@ test('back on the title, the session\'s record is in the page\'s storage and the
   await waitUntil('last-session.txt stored in the page',
     () => (localStorage.getItem('tumblewick/last-session.txt') || '').startsWith('# Tumblewick session record\n'));
   const record = await page.evaluate(() => localStorage.getItem('tumblewick/last-session.txt'));
-  assert.match(record, /\npress space\n/);
+  // A tap is one hold line when it is let go a pause or more later, a press and a release when
+  // both reach the game between the same two pauses: the page's timing decides which.
+  assert.match(record, /\n(press space\nrelease space|hold space \d+)\n/);
   assert.match(record, /\n# end: check [0-9a-f]{8}\n$/);
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tw-record-'));
   try {
