@@ -22,6 +22,7 @@ const char* const HelpLines[HelpLineCount] = {
     "T: your tasks     S: save a screenshot",
     "F1: this page     Escape: quit (y to the title)",
     "F11 or Alt+Enter: full screen on and off",
+    "F2: run timer     W, on the title: your best run",
     "%Pad: stick or d-pad walk, A Space, B Escape,",
     "%Y tasks, Back Escape, Start this page",
     "",
