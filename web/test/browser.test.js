@@ -304,7 +304,10 @@ test('T shows the task list while it is held, and its repeats do not close it', 
   try {
     await waitForPicture('tasks', Panel, 'the task list');
     // The list waits for a key typed, and no pass runs meanwhile; the keyboard's repeats of T
-    // (puppeteer sends a key pressed again while down as a repeat) type nothing.
+    // (puppeteer sends a key pressed again while down as a repeat) type nothing. The list's first
+    // showing ends at once on T's own 't' and shows again in the next pass, so the count is
+    // taken once that pass has come and the list waits.
+    await new Promise((resolve) => setTimeout(resolve, 300));
     const shown = await probe();
     for (let i = 0; i < 3; ++i) await page.keyboard.down('t');
     await waitUntil('the repeats taken by the game', () => Module.tw.events.length === 0);
