@@ -1,15 +1,13 @@
 #include "shell/session_record.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <system_error>
 
 #include "platform/platform.h"
 #include "shell/game.h"
@@ -70,6 +68,14 @@ std::string hex8(uint32_t v) {
     return text;
 }
 
+// The line that starts at `at`, without its line end; `at` moves past it.
+std::string nextLine(const std::string& text, size_t& at) {
+    const size_t end = text.find('\n', at);
+    std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? text.size() : end + 1;
+    return line;
+}
+
 std::string withEndLine(const std::string& text) { return text + EndLine + hex8(checkOf(text)) + "\n"; }
 
 std::string keyLine(const char* verb, int scancode) {
@@ -79,13 +85,13 @@ std::string keyLine(const char* verb, int scancode) {
 }
 
 // The kept events as script lines, then a wait up to endMs.
-void writeEvents(std::ostringstream& out, long long endMs) {
+void writeEvents(std::string& out, long long endMs) {
     const std::vector<KeptKeyEvent>& events = keptKeyEvents();
     long long cursor = 0;
     for (size_t i = 0; i < events.size() && events[i].timeMs <= endMs; ++i) {
         const KeptKeyEvent& e = events[i];
         if (e.timeMs > cursor) {
-            out << "wait " << e.timeMs - cursor << "\n";
+            out += "wait " + std::to_string(e.timeMs - cursor) + "\n";
             cursor = e.timeMs;
         }
         const int value = static_cast<int>(e.value);
@@ -103,26 +109,26 @@ void writeEvents(std::ostringstream& out, long long endMs) {
                                   events[next].kind == KeptUp && events[next].value == value &&
                                   events[next].timeMs > e.timeMs && events[next].timeMs <= endMs;
                 if (held) {
-                    out << "hold " << keyNameOf(value) << " " << events[next].timeMs - e.timeMs << "\n";
+                    out += "hold " + keyNameOf(value) + " " + std::to_string(events[next].timeMs - e.timeMs) + "\n";
                     cursor = events[next].timeMs;
                     i = next;
                     break;
                 }
-                out << keyLine(typesItself || typed < 0 ? "press" : "down", value) << "\n";
+                out += keyLine(typesItself || typed < 0 ? "press" : "down", value) + "\n";
                 break;
             }
-            case KeptUp: out << keyLine("release", value) << "\n"; break;
+            case KeptUp: out += keyLine("release", value) + "\n"; break;
             case KeptTyped:
-                if (value >= 32 && value <= 126) out << "type " << static_cast<char>(value) << "\n";
-                else out << "typecode " << value << "\n";
+                if (value >= 32 && value <= 126) out += std::string("type ") + static_cast<char>(value) + "\n";
+                else out += "typecode " + std::to_string(value) + "\n";
                 break;
-            case KeptLetGo: out << "letgo\n"; break;
-            case KeptClock: out << "clock " << e.value << "\n"; break;
-            case KeptConvenience: out << keyLine("press", value) << "\n"; break;
+            case KeptLetGo: out += "letgo\n"; break;
+            case KeptClock: out += "clock " + std::to_string(e.value) + "\n"; break;
+            case KeptConvenience: out += keyLine("press", value) + "\n"; break;
             default: break;
         }
     }
-    if (endMs > cursor) out << "wait " << endMs - cursor << "\n";
+    if (endMs > cursor) out += "wait " + std::to_string(endMs - cursor) + "\n";
 }
 
 bool writeText(const std::string& path, const std::string& text) {
@@ -172,16 +178,15 @@ std::string runFileName(long long ms) {
     std::string took = std::to_string(tenths / 600) + "m" + (tenths / 10 % 60 < 10 ? "0" : "") +
                        std::to_string(tenths / 10 % 60) + "." + std::to_string(tenths % 10) + "s";
     const std::string stem = dateText(std::time(nullptr), "%Y-%m-%d_%H.%M.%S") + "_took-" + took;
-    std::error_code e;
     std::string name = stem;
-    for (int n = 2; std::filesystem::exists(runPath(name + ".txt"), e); ++n) name = stem + "-" + std::to_string(n);
+    struct stat there;
+    for (int n = 2; lstat(runPath(name + ".txt").c_str(), &there) == 0; ++n) name = stem + "-" + std::to_string(n);
     return name;
 }
 
 void writeFinishedRun() {
     const long long ms = FinishedRunMs;
-    std::error_code e;
-    std::filesystem::create_directories(savePath(RunsFolderName), e);
+    mkdir(savePath(RunsFolderName).c_str(), 0755);  // the save folder holds it; already there is fine
     const std::string name = runFileName(ms);
     const std::string record = sessionRecordText(true, gameTimeMs() + 1);
     const std::string json = splitsJson(runSplits(), name + ".txt");
@@ -195,8 +200,8 @@ void writeFinishedRun() {
         if (ms >= bestMs) return;  // not a new best: the best run stays as it is
     } else if (refused) {
         // Set aside, not lost; the new run takes its place.
-        std::filesystem::rename(runPath("best.txt"), runPath("best-refused.txt"), e);
-        std::filesystem::rename(runPath("best.json"), runPath("best-refused.json"), e);
+        std::rename(runPath("best.txt").c_str(), runPath("best-refused.txt").c_str());
+        std::rename(runPath("best.json").c_str(), runPath("best-refused.json").c_str());
     }
     writeText(runPath("best.txt"), record);
     writeText(runPath("best.json"), json);
@@ -275,36 +280,34 @@ void sessionEnded() {
 }
 
 std::string sessionRecordText(bool asRun, long long endMs) {
-    std::ostringstream out;
     const long long realSeconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - StartedAt).count();
-    out << (asRun ? RunHeading : SessionHeading) << "\n";
-    out << "# version: " << RecordVersion << "\n";
-    out << "# date: " << dateText(StartedDate, "%Y-%m-%d %H:%M:%S %z") << " (the session began)\n";
-    out << "# played: " << realSeconds / 60 << " min " << realSeconds % 60 << " s of real time, "
-        << endMs / 60000 << " min " << endMs / 1000 % 60 << " s of game time\n";
+    const auto n = [](long long v) { return std::to_string(v); };
+    std::string out = std::string(asRun ? RunHeading : SessionHeading) + "\n";
+    out += std::string("# version: ") + RecordVersion + "\n";
+    out += "# date: " + dateText(StartedDate, "%Y-%m-%d %H:%M:%S %z") + " (the session began)\n";
+    out += "# played: " + n(realSeconds / 60) + " min " + n(realSeconds % 60) + " s of real time, " + n(endMs / 60000) +
+           " min " + n(endMs / 1000 % 60) + " s of game time\n";
     if (asRun && FinishedRunMs >= 0) {
-        out << "# took: " << runTimeText(FinishedRunMs) << " (" << FinishedRunMs << " ms)\n";
-        out << "# run-start: " << RunStartMs << " (the game time its game began; played from the session's start)\n";
+        out += "# took: " + runTimeText(FinishedRunMs) + " (" + n(FinishedRunMs) + " ms)\n";
+        out += "# run-start: " + n(RunStartMs) + " (the game time its game began; played from the session's start)\n";
     }
-    out << "# Plays again with: tumblewick-replay FILE\n";
-    out << "best " << HeadBest << "\n";
-    for (const Split& s : HeadSplits) out << "split " << s.name << " " << s.ms << "\n";
-    if (HeadTimerShown) out << "press f2\n";
-    if (HeadHelpDue) out << "help\n";
+    out += "# Plays again with: tumblewick-replay FILE\n";
+    out += "best " + n(HeadBest) + "\n";
+    for (const Split& s : HeadSplits) out += "split " + s.name + " " + n(s.ms) + "\n";
+    if (HeadTimerShown) out += "press f2\n";
+    if (HeadHelpDue) out += "help\n";
     writeEvents(out, endMs);
-    return withEndLine(out.str());
+    return withEndLine(out);
 }
 
 std::string recordProblem(const std::string& text, bool mustBeRecord) {
-    std::istringstream in(text);
-    std::string first;
-    std::getline(in, first);
+    size_t at = 0;
+    std::string first = nextLine(text, at);
     if (!first.empty() && first.back() == '\r') first.pop_back();
     if (first != SessionHeading && first != RunHeading)
         return mustBeRecord ? "is not a Tumblewick record (its first line is not a record's heading)" : "";
-    std::string line;
-    std::getline(in, line);
+    std::string line = nextLine(text, at);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::string versionTag = "# version: ";
     if (line.rfind(versionTag, 0) != 0) return "is damaged: its version line is missing";
@@ -327,14 +330,14 @@ std::string splitsJson(const std::vector<Split>& splits, const std::string& reco
     long long total = -1;
     for (const Split& s : splits)
         if (s.name == "finish") total = s.ms;
-    std::ostringstream j;
-    j << "{\n  \"game\": \"Tumblewick\",\n  \"version\": \"" << RecordVersion << "\",\n  \"record\": \"" << recordName
-      << "\",\n  \"timeMs\": " << total << ",\n  \"splits\": [";
+    std::string j = std::string("{\n  \"game\": \"Tumblewick\",\n  \"version\": \"") + RecordVersion +
+                    "\",\n  \"record\": \"" + recordName + "\",\n  \"timeMs\": " + std::to_string(total) +
+                    ",\n  \"splits\": [";
     for (size_t i = 0; i < splits.size(); ++i)
-        j << (i ? ",\n" : "\n") << "    {\"name\": \"" << splits[i].name << "\", \"label\": \"" << splitLabel(splits[i].name)
-          << "\", \"timeMs\": " << splits[i].ms << "}";
-    j << "\n  ]\n}\n";
-    return j.str();
+        j += std::string(i ? ",\n" : "\n") + "    {\"name\": \"" + splits[i].name + "\", \"label\": \"" +
+             splitLabel(splits[i].name) + "\", \"timeMs\": " + std::to_string(splits[i].ms) + "}";
+    j += "\n  ]\n}\n";
+    return j;
 }
 
 bool readSplitsJson(const std::string& text, std::vector<Split>& splits, std::string& why) {
@@ -347,9 +350,9 @@ bool readSplitsJson(const std::string& text, std::vector<Split>& splits, std::st
         why = "was made by another version of Tumblewick";
         return false;
     }
-    std::istringstream in(text);
     bool finished = false;
-    for (std::string line; std::getline(in, line);) {
+    for (size_t at = 0; at < text.size();) {
+        const std::string line = nextLine(text, at);
         const size_t n = line.find("{\"name\": \"");
         if (n == std::string::npos) continue;
         const size_t nameStart = n + 10, nameEnd = line.find('"', nameStart);
