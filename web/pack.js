@@ -35,6 +35,19 @@
   }
 
   const files = fetch(Name).then(unpacked).then(filesOf);
+
+  // The compiled game comes packed the same way, tumblewick.wasm.pack, and is compiled from its
+  // unpacked bytes.
+  const CodeName = 'tumblewick.wasm.pack';
+  const code = fetch(CodeName).then((response) => unpacked(response));
+  code.catch(() => {});
+  Module.instantiateWasm = (imports, receiveInstance) => {
+    code
+      .then((bytes) => WebAssembly.instantiate(bytes, imports))
+      .then((result) => receiveInstance(result.instance, result.module),
+        (error) => abort(`the game could not be loaded (${CodeName}: ${error.message})`));
+    return {};
+  };
   files.catch(() => {});  // reported once the game asks for them, below
 
   Module.preRun = [].concat(Module.preRun || [], () => {

@@ -31,12 +31,17 @@ target_compile_options(tumblewick PRIVATE -msimd128)
 # second (docs/web.md).
 target_compile_options(tumblewick PRIVATE -O2)
 set_target_properties(tumblewick PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${TW_WEB_OUT})
+# The compiled game travels packed by gzip too (web/pack.js unpacks it): a third of its size.
+# Only the packed file stays beside the page.
+find_program(GZIP gzip REQUIRED)
+add_custom_command(TARGET tumblewick POST_BUILD
+  COMMAND sh -c "'${GZIP}' -9 -n -c '${TW_WEB_OUT}/tumblewick.wasm' > '${TW_WEB_OUT}/tumblewick.wasm.pack' && rm '${TW_WEB_OUT}/tumblewick.wasm'"
+  VERBATIM)
 
 # The game's folder (gfx/, maps/ and wav/) as one tar file packed by gzip, which the page unpacks
 # into the virtual file system's root before the game starts (web/pack.js).
 file(GLOB_RECURSE WEB_DATA CONFIGURE_DEPENDS ${NATIVE_GAME}/gfx/* ${NATIVE_GAME}/maps/* ${NATIVE_GAME}/wav/*)
 find_program(TAR tar REQUIRED)
-find_program(GZIP gzip REQUIRED)
 set(WEB_PACK ${TW_WEB_OUT}/tumblewick.pack)
 add_custom_command(OUTPUT ${WEB_PACK}
   COMMAND sh -c "'${TAR}' --format=ustar --sort=name --mtime=@0 --owner=0 --group=0 --numeric-owner -cf - gfx maps wav | '${GZIP}' -9 -n > '${WEB_PACK}'"
@@ -95,7 +100,7 @@ list(APPEND WEB_FILES ${TW_WEB_OUT}/manifest.webmanifest)
 # The service worker, made last: it names its cache by a hash of every other file, so that a new
 # build is a new cache, fetched whole.
 set(WEB_SW ${TW_WEB_OUT}/sw.js)
-set(WEB_NAMES tumblewick.js tumblewick.wasm)
+set(WEB_NAMES tumblewick.js tumblewick.wasm.pack)
 foreach(file ${WEB_FILES})
   get_filename_component(name ${file} NAME)
   list(APPEND WEB_NAMES ${name})

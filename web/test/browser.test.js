@@ -170,7 +170,7 @@ async function holdUntil(key, what, moved) {
 }
 
 before(async () => {
-  for (const needed of [path.join(GameFolder, 'tumblewick-replay'), path.join(WebFolder, 'tumblewick.wasm')])
+  for (const needed of [path.join(GameFolder, 'tumblewick-replay'), path.join(WebFolder, 'tumblewick.wasm.pack')])
     assert.ok(fs.existsSync(needed), `${needed} is missing: run make build and make web first`);
   shots.help = replayShot(IntoTown + 'hold f1 30\nwait 100\n');
   shots.title = replayShot('wait 200\n');
