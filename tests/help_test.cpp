@@ -26,6 +26,9 @@ TEST(Help, EveryLineFitsThePanel) {
         const std::string shown = line[0] == '%' ? line + 1 : line;
         EXPECT_LE(110 + 8 * static_cast<int>(shown.size()), 540) << line;
     }
+    // Line i stands at y 60 + 15 i, 16 rows high; the panel's own "Press Space to continue..."
+    // stands at y 350, under the last line.
+    EXPECT_LE(60 + 15 * (HelpLineCount - 1) + GlyphHeight, 350);
 }
 
 TEST(Help, F1ShowsThePageAndAnyKeyTypedClosesIt) {

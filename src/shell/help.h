@@ -8,7 +8,7 @@
 
 #include <string>
 
-constexpr int HelpLineCount = 20;
+constexpr int HelpLineCount = 19;
 extern const char* const HelpLines[HelpLineCount];
 
 // Whether this program is the game a player plays, in a window or a browser (its main sets it):
