@@ -104,15 +104,8 @@ bool sameMark(const FileMark& a, const FileMark& b) {
 
 // The whole file, when it exists and holds at most largest bytes.
 bool readWhole(const std::string& path, std::vector<uint8_t>& bytes, size_t largest) {
-    BinaryFile f;
-    if (!openForReading(f, path)) return false;
-    bytes.clear();
-    uint8_t block[4096];
-    size_t got = 0;
-    while (bytes.size() <= largest && (got = readBytes(f, block, sizeof block)) > 0)
-        bytes.insert(bytes.end(), block, block + got);
-    closeFile(f);
-    return bytes.size() <= largest;
+    std::string why;
+    return readWholeFile(path, largest, bytes, why);
 }
 
 // Whether a name from the page's storage is one of the kept files: one of the table's, or a
@@ -231,10 +224,19 @@ void showPicture() {
     twShow(reinterpret_cast<const uint8_t*>(Rgba.data()), PresentedWidth, PresentedHeight);
 }
 
-// Everything the page should see before the game lets the browser run.
-void beforeYield() {
+// Everything the page should see before the game lets the browser run. The game's own writes
+// are stored as they happen, so the look for any other change (a removal, say) runs at most
+// every quarter of a second, not at every pause, and always before the game ends.
+constexpr double KeptFilesLookMs = 250;
+double KeptFilesLookedAt = -KeptFilesLookMs;
+
+void beforeYield(bool ending = false) {
     showPicture();
-    storeKeptFilesIfRewritten();
+    const double now = twNowMs();
+    if (ending || now - KeptFilesLookedAt >= KeptFilesLookMs) {
+        KeptFilesLookedAt = now;
+        storeKeptFilesIfRewritten();
+    }
     offerShotIfWritten();
 }
 
@@ -348,7 +350,7 @@ bool backendKeepFile(const std::string& path, std::string* why) {
 }
 
 void endProgram(int status) {
-    beforeYield();
+    beforeYield(true);
     twEnded(status);
     for (;;) twWaitForever();
 }
