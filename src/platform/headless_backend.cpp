@@ -107,9 +107,6 @@ void headlessReset() {
     restartRandom();
 }
 
-// Written files stay where they are written.
-void keepFileInStorage(const std::string&) {}
-
 // No other program of the game runs from here.
 bool runCompanion(const std::string&, const std::vector<std::string>&) { return false; }
 void watchOnly(int64_t) {}

@@ -206,9 +206,6 @@ void unlockFile(FileLock& lock);
 void warnAboutFile(const std::string& path, const std::string& why);
 // A system error as a few plain words ("the disk is full").
 std::string plainReason(int error);
-// A file of the save folder that the browser's page keeps in its storage once written
-// (settings.ini, last-session.txt, runs/...); elsewhere the file is kept where it was written.
-void keepFileInStorage(const std::string& path);
 // Runs another of the game's programs (beside this one) in a window of its own while this one's
 // hides, and returns whether it ended with status 0; false where there is none (headless, web).
 bool runCompanion(const std::string& program, const std::vector<std::string>& arguments);

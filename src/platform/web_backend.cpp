@@ -318,9 +318,6 @@ void pumpEvents() {
 
 void watchOnly(int64_t) {}
 
-// The page stores its kept files itself whenever one is rewritten (storeKeptFilesIfRewritten).
-void keepFileInStorage(const std::string&) {}
-
 void backendPause(int milliseconds) {
     beforeYield();
     twSleep(milliseconds);

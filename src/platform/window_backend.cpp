@@ -525,6 +525,3 @@ bool runCompanion(const std::string& program, const std::vector<std::string>& ar
     return false;
 #endif
 }
-
-// Written files stay where they are written.
-void keepFileInStorage(const std::string&) {}
