@@ -1,0 +1,463 @@
+// The board as its players and operators meet it: the real tumblewick-board started as a program
+// on a free port, over SQLite on disk or a PostgreSQL that pg_virtualenv started for this test
+// (the Postgres tests run only there), verifying real records with the real replay runner.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <httplib.h>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <pqxx/pqxx>
+#include <set>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+const std::string Game = TW_GAME_DIR;
+const std::string Runs = TW_BOARD_RUNS;
+const int WaitSeconds = 300;  // the most any one test waits for verdicts
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The three walkthrough games' records, in the order they were played.
+std::string runRecord(const char* which) { return readText(Runs + "/" + which + ".txt"); }
+
+// The `# took:` line's milliseconds: what the record claims.
+long long claimedMs(const std::string& record) {
+    const size_t at = record.find("# took: ");
+    const size_t open = record.find('(', at);
+    return std::stoll(record.substr(open + 1));
+}
+
+// A record with its end line made anew for its lines as they are now: the check any editor can
+// make, so the board must not rest on it.
+std::string rechecked(std::string text) {
+    const size_t end = text.rfind("# end: check ");
+    if (end != std::string::npos) text.erase(end);
+    uint32_t h = 2166136261u;
+    for (char c : text)
+        if (c != '\r') h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    char line[32];
+    std::snprintf(line, sizeof line, "# end: check %08x\n", h);
+    return text + line;
+}
+
+std::string replacedLine(const std::string& record, const std::string& starts, const std::string& by) {
+    const size_t at = record.find("\n" + starts);
+    if (at == std::string::npos) return record;
+    const size_t end = record.find('\n', at + 1);
+    return record.substr(0, at + 1) + by + record.substr(end);
+}
+
+// The record with its first key line past the middle of its game taken out, or (with `insert`)
+// another line put before it: the game then plays on from another place.
+std::string editedInTheMiddle(const std::string& record, const std::string& insert = "") {
+    const size_t at = record.find("\nhold ", record.size() / 2) + 1;
+    if (!insert.empty()) return record.substr(0, at) + insert + "\n" + record.substr(at);
+    return record.substr(0, at) + record.substr(record.find('\n', at) + 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A board program and its database.
+
+struct Board {
+    pid_t pid = -1;
+    int port = 0;
+};
+
+Board startBoard(const std::string& database, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {Game + "/tumblewick-board", "--listen", "127.0.0.1:0", "--database", database,
+                                     "--web", "none"};
+#ifdef TW_BOARD_VERIFIER
+    args.insert(args.end(), {"--replay", TW_BOARD_VERIFIER});
+    setenv("TW_STANDIN_RUNNER", (Game + "/tumblewick-replay").c_str(), 1);
+#endif
+    args.insert(args.end(), extra.begin(), extra.end());
+    int out[2];
+    EXPECT_EQ(pipe(out), 0);
+    Board b;
+    b.pid = fork();
+    if (b.pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string line;
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    close(out[0]);
+    const size_t at = line.find("127.0.0.1:");
+    EXPECT_NE(at, std::string::npos) << "the board did not start: " << line;
+    if (at != std::string::npos) b.port = std::atoi(line.c_str() + at + 10);
+    return b;
+}
+
+void stopBoard(Board& b, int sig = SIGTERM) {
+    if (b.pid <= 0) return;
+    kill(b.pid, sig);
+    int status = 0;
+    waitpid(b.pid, &status, 0);
+    b.pid = -1;
+}
+
+struct Answer {
+    int status = 0;
+    json body;
+    httplib::Headers headers;
+    std::string text;
+};
+
+Answer request(const Board& b, const std::string& method, const std::string& path, const std::string& body = "",
+               const httplib::Headers& headers = {}) {
+    httplib::Client client("127.0.0.1", b.port);
+    client.set_read_timeout(WaitSeconds, 0);
+    httplib::Result r = method == "POST"     ? client.Post(path, headers, body, "text/plain")
+                        : method == "DELETE" ? client.Delete(path, headers)
+                                             : client.Get(path, headers);
+    Answer a;
+    if (!r) return a;
+    a.status = r->status;
+    a.headers = r->headers;
+    a.text = r->body;
+    a.body = json::parse(r->body, nullptr, false);
+    return a;
+}
+
+std::string header(const Answer& a, const char* name) {
+    const auto it = a.headers.find(name);
+    return it == a.headers.end() ? "" : it->second;
+}
+
+Answer submit(const Board& b, const std::string& record, const std::string& name) {
+    return request(b, "POST", "/api/runs?name=" + httplib::detail::encode_query_param(name), record);
+}
+
+// Waits until the run is verified or refused, and gives its answer.
+json settledRun(const Board& b, long long id) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(WaitSeconds);
+    for (;;) {
+        const Answer a = request(b, "GET", "/api/runs/" + std::to_string(id));
+        if ((a.status == 200 && a.body.value("state", "") != "queued") || std::chrono::steady_clock::now() > until)
+            return a.body;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+// The kinds of database a test runs over: SQLite in a fresh folder, or a fresh database on the
+// PostgreSQL that pg_virtualenv started (only when it did).
+struct Store {
+    std::string kind;
+    std::string where;    // what --database is given
+    std::string folder;   // the test's own folder
+};
+
+bool postgresHere() { return std::getenv("PGHOST") != nullptr && std::getenv("PGPORT") != nullptr; }
+
+Store freshStore(const std::string& kind) {
+    Store s;
+    s.kind = kind;
+    char pattern[] = "/tmp/tw-board-test-XXXXXX";
+    s.folder = mkdtemp(pattern);
+    if (kind == "sqlite") {
+        s.where = s.folder + "/board.sqlite";
+    } else {
+        static int made = 0;
+        const std::string name = "board_" + std::to_string(getpid()) + "_" + std::to_string(++made);
+        pqxx::connection admin("postgresql:///postgres");
+        pqxx::nontransaction(admin).exec("CREATE DATABASE " + name);
+        s.where = "postgresql:///" + name;
+    }
+    return s;
+}
+
+// id -> number of verdicts written, read from the database itself.
+std::map<long long, int> verificationCounts(const Store& s, std::map<long long, std::string>* by = nullptr) {
+    std::map<long long, int> counts;
+    const char* sql = "SELECT id, verifications, verified_by FROM runs";
+    if (s.kind == "sqlite") {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(s.where.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW) {
+            counts[sqlite3_column_int64(st, 0)] = sqlite3_column_int(st, 1);
+            if (by) (*by)[sqlite3_column_int64(st, 0)] = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    } else {
+        pqxx::connection c(s.where);
+        for (const auto& row : pqxx::nontransaction(c).exec(sql)) {
+            counts[row[0].as<long long>()] = row[1].as<int>();
+            if (by) (*by)[row[0].as<long long>()] = row[2].c_str();
+        }
+    }
+    return counts;
+}
+
+class BoardOver : public testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        if (GetParam() == "postgresql" && !postgresHere()) GTEST_SKIP() << "no PostgreSQL here: run under pg_virtualenv";
+        store = freshStore(GetParam());
+    }
+    void TearDown() override {
+        for (Board* b : boards) stopBoard(*b, SIGKILL);
+        if (!store.folder.empty()) fs::remove_all(store.folder);
+    }
+    Board& start(std::vector<std::string> extra = {}) {
+        Board* b = new Board(startBoard(store.where, std::move(extra)));
+        boards.push_back(b);
+        return *b;
+    }
+    Store store;
+    std::vector<Board*> boards;
+};
+
+std::string storeName(const testing::TestParamInfo<std::string>& info) {
+    return info.param == "sqlite" ? "Sqlite" : "Postgres";
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST_P(BoardOver, TheWalkthroughsThreeRunsRankInOrderOfTheirVerifiedTimes) {
+    Board& b = start();
+    const char* games[] = {"first", "second", "third"};
+    for (const char* game : games) {
+        const std::string record = runRecord(game);
+        const Answer a = submit(b, record, std::string("Player ") + game);
+        ASSERT_EQ(a.status, 200) << a.text;
+        EXPECT_TRUE(a.body["accepted"].get<bool>()) << a.text;
+        EXPECT_EQ(a.body["inGameMs"].get<long long>(), claimedMs(record)) << game;
+        EXPECT_EQ(a.body["token"].get<std::string>().size(), 48u);
+    }
+    // Third is the fastest, second dawdled less than first (to the millisecond).
+    const Answer list = request(b, "GET", "/api/runs");
+    ASSERT_EQ(list.body["runs"].size(), 3u) << list.text;
+    const char* order[] = {"Player third", "Player second", "Player first"};
+    for (int i = 0; i < 3; ++i) {
+        const json& run = list.body["runs"][i];
+        EXPECT_EQ(run["name"], order[i]);
+        EXPECT_EQ(run["inGameMs"].get<long long>(), claimedMs(runRecord(games[2 - i])));
+        EXPECT_EQ(run["version"], "v0.4");
+        EXPECT_FALSE(run["splits"].empty());
+        EXPECT_EQ(run["splits"].back()["name"], "finish");
+        EXPECT_TRUE(run["realMs"].is_number());
+    }
+    const Answer page = request(b, "GET", "/");
+    EXPECT_LT(page.text.find("Player third"), page.text.find("Player second"));
+    EXPECT_LT(page.text.find("Player second"), page.text.find("Player first"));
+    // Its record comes back as it went in.
+    const long long best = list.body["runs"][0]["id"].get<long long>();
+    EXPECT_EQ(request(b, "GET", "/runs/" + std::to_string(best) + ".txt").text, runRecord("third"));
+}
+
+TEST_P(BoardOver, TheSameRecordTwiceIsOneRunAndOnlyItsFirstSubmitterHasTheToken) {
+    Board& b = start();
+    const std::string record = runRecord("first");
+    const Answer first = submit(b, record, "Ann");
+    std::string crlf;
+    for (char c : record) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (const std::string& again : {record, crlf}) {
+        const Answer a = submit(b, again, "Bob");
+        EXPECT_EQ(a.body["id"], first.body["id"]);
+        EXPECT_FALSE(a.body.contains("token"));
+    }
+    const Answer list = request(b, "GET", "/api/runs");
+    ASSERT_EQ(list.body["runs"].size(), 1u);
+    EXPECT_EQ(list.body["runs"][0]["name"], "Ann");
+    EXPECT_EQ(verificationCounts(store).begin()->second, 1);
+
+    // The token removes that run, and nothing else does.
+    const std::string path = "/api/runs/" + std::to_string(first.body["id"].get<long long>());
+    EXPECT_EQ(request(b, "DELETE", path).status, 401);
+    EXPECT_EQ(request(b, "DELETE", path, "", {{"X-Run-Token", std::string(48, '0')}}).status, 403);
+    EXPECT_EQ(request(b, "DELETE", path, "", {{"X-Run-Token", first.body["token"]}}).status, 200);
+    EXPECT_EQ(request(b, "GET", path).status, 404);
+    EXPECT_EQ(request(b, "DELETE", path, "", {{"X-Run-Token", first.body["token"]}}).status, 404);
+}
+
+// Every bad submission: a 4xx with a reason, or a refused verdict with one, and nothing ranked.
+TEST_P(BoardOver, EveryBadInputIsAnsweredWithOneReasonAndNothingIsRanked) {
+    Board& b = start({"--max-record", "256", "--verify-cpu", "3", "--verify-wall", "30", "--submits-per-minute", "0"});
+    const std::string run = runRecord("first");
+    const std::string session =
+        rechecked(replacedLine("\n" + run, "# Tumblewick run record", "# Tumblewick session record").substr(1));
+    std::string endless = run.substr(0, run.find("\nbest ") + 1);
+    for (int i = 0; i < 40; ++i) endless += "wait 999999999\n";
+    struct Case {
+        const char* what;
+        std::string name, body;
+        int status;            // a 4xx, or 200 for a verdict
+        const char* reason;    // a part of the reason
+    };
+    const Case cases[] = {
+        {"a body over the size cap", "Big", run + std::string(300 * 1024, '#'), 413, "larger"},
+        {"binary junk", "Junk", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10) + "\xff\xfe", 422, "not a text file"},
+        {"a plain script", "Plain", "wait 10\nhold space 30\n", 422, "not a run record"},
+        {"a session record, not a run", "Session", session, 422, "session record"},
+        {"no name", "", run, 400, "name"},
+        {"a name over 24 characters", std::string(25, 'x'), run, 400, "24"},
+        {"a name with a control character", "Ann\x1b[2J", run, 400, "cannot be shown"},
+        {"a name turned around by a direction mark", "Ann\u202Eevil", run, 400, "cannot be shown"},
+        {"a name that is not UTF-8", "Ann\xff", run, 400, "UTF-8"},
+        {"another version", "Old", rechecked(replacedLine(run, "# version: ", "# version: v0.3")), 200, "v0.3"},
+        {"other data", "Data", rechecked(replacedLine(run, "# version: ", "# version: v0.4\n# data: 0000000000000000")), 200, "data"},
+        {"a broken check line", "Broken", replacedLine(run, "# end: check ", "# end: check 00000000"), 200, "damaged"},
+        {"a key line taken out", "Missing", rechecked(editedInTheMiddle(run)), 200, ""},
+        {"a key line added", "Added", rechecked(editedInTheMiddle(run, "hold left 500")), 200, ""},
+        {"an edited clock line", "Clock", rechecked(editedInTheMiddle(run, "clock 1000000")), 200, ""},
+        {"a claimed time that is not the replay's", "Claim",
+         rechecked(replacedLine(run, "# took: ", "# took: 4:00.0 (240000 ms)")), 200, ""},
+        {"a record that never finishes", "Short", rechecked(run.substr(0, run.size() / 2)), 200, ""},
+        {"a record that plays for ever", "Endless", rechecked(endless), 200, "processor time"},
+    };
+    for (const Case& c : cases) {
+        Answer a = submit(b, c.body, c.name);
+        if (a.status == 202) a.body = settledRun(b, a.body["id"]);
+        EXPECT_EQ(a.status == 202 ? 200 : a.status, c.status) << c.what << ": " << a.text;
+        EXPECT_FALSE(a.body.value("accepted", true)) << c.what << ": " << a.text;
+        const std::string reason = a.body.value("reason", "");
+        EXPECT_FALSE(reason.empty()) << c.what;
+        EXPECT_EQ(reason.find('\n'), std::string::npos) << c.what << ": " << reason;
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << c.what << ": " << reason;
+    }
+    EXPECT_TRUE(request(b, "GET", "/api/runs").body["runs"].empty());
+    EXPECT_NE(request(b, "GET", "/").text.find("id=\"no-runs\""), std::string::npos);
+}
+
+TEST_P(BoardOver, NamesAreTextOnEveryPageAndEveryPageHasItsPolicy) {
+    Board& b = start();
+    const std::string name = "<script>x()</script>";
+    const Answer a = submit(b, runRecord("first"), name);
+    ASSERT_TRUE(a.body.value("accepted", false)) << a.text;
+    const std::string id = std::to_string(a.body["id"].get<long long>());
+    for (const std::string& path : std::vector<std::string>{"/", "/runs/" + id}) {
+        const Answer page = request(b, "GET", path);
+        EXPECT_EQ(page.text.find(name), std::string::npos) << path;
+        EXPECT_NE(page.text.find("&lt;script&gt;x()&lt;/script&gt;"), std::string::npos) << path;
+    }
+    for (const std::string& path : std::vector<std::string>{"/", "/runs/" + id, "/runs/" + id + ".txt", "/api/runs",
+                                                            "/api/runs/" + id, "/board/board.js", "/no/such/page",
+                                                            "/runs/999999"}) {
+        const Answer page = request(b, "GET", path);
+        const std::string policy = header(page, "Content-Security-Policy");
+        EXPECT_NE(policy.find("default-src 'none'"), std::string::npos) << path << " has " << policy;
+        EXPECT_EQ(header(page, "X-Content-Type-Options"), "nosniff") << path;
+    }
+}
+
+TEST_P(BoardOver, AnAddressPastItsRateIsToldWhenToComeBack) {
+    Board& b = start({"--submits-per-minute", "2"});
+    EXPECT_NE(submit(b, "junk", "A").status, 429);
+    EXPECT_NE(submit(b, "junk", "A").status, 429);
+    const Answer a = submit(b, "junk", "A");
+    EXPECT_EQ(a.status, 429);
+    const int after = std::atoi(header(a, "Retry-After").c_str());
+    EXPECT_GE(after, 1);
+    EXPECT_LE(after, 30);
+    EXPECT_EQ(request(b, "GET", "/api/runs").status, 200);  // reading is another, larger budget
+}
+
+// Killed while it verifies, the board loses nothing: after a restart every accepted submission is
+// there and each is verified exactly once.
+TEST_P(BoardOver, KilledWhileVerifyingNothingIsLostOrVerifiedTwice) {
+    Board& first = start({"--workers", "1", "--answer-wait", "0"});
+    std::vector<long long> ids;
+    for (const char* game : {"first", "second", "third"}) {
+        const Answer a = submit(first, runRecord(game), game);
+        ASSERT_EQ(a.status, 202) << a.text;
+        ids.push_back(a.body["id"]);
+    }
+    stopBoard(first, SIGKILL);  // the first run is being verified now
+    Board& again = start({"--workers", "2"});
+    for (long long id : ids) EXPECT_EQ(settledRun(again, id).value("state", ""), "verified") << id;
+    for (const auto& [id, count] : verificationCounts(store)) EXPECT_EQ(count, 1) << "run " << id;
+    EXPECT_EQ(verificationCounts(store).size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, BoardOver, testing::Values("sqlite", "postgresql"), storeName);
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(BoardSqlite, ASecondBoardOnTheSameFileIsRefusedAndANewerSchemaIsNotTouched) {
+    Store s = freshStore("sqlite");
+    Board b = startBoard(s.where);
+    std::string out;
+    const int status = std::system((Game + "/tumblewick-board --listen 127.0.0.1:0 --database " + s.where +
+                                    " --web none 2>&1 > /dev/null | grep -q 'another board is using it'")
+                                       .c_str());
+    EXPECT_EQ(status, 0);
+    stopBoard(b);
+    sqlite3* db = nullptr;
+    sqlite3_open(s.where.c_str(), &db);
+    sqlite3_exec(db, "INSERT INTO board_schema (version) VALUES (99)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(std::system((Game + "/tumblewick-board --database " + s.where +
+                           " --web none 2>&1 | grep -q 'schema is version 99, made by a newer board'")
+                              .c_str()),
+              0);
+    fs::remove_all(s.folder);
+}
+
+// Two boards on one PostgreSQL divide 200 queued runs between them, one of them killed and
+// started again on the way, and no run is verified twice.
+TEST(BoardPostgres, TwoBoardsShareTwoHundredQueuedRunsAndVerifyEachOnce) {
+    if (!postgresHere()) GTEST_SKIP() << "no PostgreSQL here: run under pg_virtualenv";
+    const int RunsQueued = 200;
+    Store s = freshStore("postgresql");
+    Board feeder = startBoard(s.where, {"--workers", "0", "--answer-wait", "0", "--submits-per-minute", "0"});
+    // Two hundred different records of one game: a comment of its own in each changes nothing
+    // of the game it plays.
+    const std::string run = runRecord("first");
+    const size_t afterHeading = run.find("\n# Plays again with") + 1;
+    std::set<long long> ids;
+    for (int i = 0; i < RunsQueued; ++i) {
+        const std::string copy =
+            rechecked(run.substr(0, afterHeading) + "# copy " + std::to_string(i) + "\n" + run.substr(afterHeading));
+        const Answer a = submit(feeder, copy, "Copy " + std::to_string(i));
+        ASSERT_EQ(a.status, 202) << a.text;
+        ids.insert(a.body["id"].get<long long>());
+    }
+    ASSERT_EQ(ids.size(), static_cast<size_t>(RunsQueued));
+    Board one = startBoard(s.where, {"--workers", "4"});
+    Board two = startBoard(s.where, {"--workers", "4"});
+    // One board killed while both verify, and started again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    stopBoard(one, SIGKILL);
+    one = startBoard(s.where, {"--workers", "4"});
+    for (long long id : ids) EXPECT_EQ(settledRun(feeder, id).value("state", ""), "verified") << "run " << id;
+    std::map<long long, std::string> by;
+    const auto counts = verificationCounts(s, &by);
+    EXPECT_EQ(counts.size(), static_cast<size_t>(RunsQueued));
+    std::set<std::string> boards;
+    for (const auto& [id, count] : counts) {
+        EXPECT_EQ(count, 1) << "run " << id;
+        boards.insert(by[id].substr(0, by[id].find('/')));
+    }
+    EXPECT_GE(boards.size(), 2u) << "the work was not shared";
+    for (Board* b : {&feeder, &one, &two}) stopBoard(*b);
+}
+
+}  // namespace
