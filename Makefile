@@ -1,7 +1,8 @@
 # A thin layer over CMake. `make run` builds the game and starts it; `make test` builds it and
 # the web version and runs the whole test suite, the browser's included. `make web` builds the
-# web version into build/web/ and `make serve` serves it on 127.0.0.1; `make deb` makes the
-# Debian package. All first install any missing Debian packages.
+# web version into build/web/ and `make serve` serves it on 127.0.0.1; `make board` starts the
+# leaderboard on 127.0.0.1:8080; `make deb` makes the Debian package. All first install any
+# missing Debian packages.
 BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
 SOAK_BUILD ?= build-soak
@@ -14,7 +15,12 @@ FUZZ_READERS = art town mine forest shop mountain save replay
 PORT ?= 8000
 # desktop-file-utils and appstream validate what the install puts on the desktop (tested).
 PACKAGES = cmake g++ make libsdl2-dev libsdl2-mixer-dev libgtest-dev googletest libbenchmark-dev lame zlib1g-dev \
-	desktop-file-utils appstream
+	desktop-file-utils appstream $(BOARD_PACKAGES)
+# The leaderboard server: HTTP, JSON, its two databases' client libraries, SHA-256 from OpenSSL.
+BOARD_PACKAGES = pkgconf libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev libssl-dev
+# Its tests and benchmark start a PostgreSQL cluster of their own with pg_virtualenv.
+POSTGRES_PACKAGES = postgresql postgresql-common
+BOARD_LISTEN ?= 127.0.0.1:8080
 # `make deb` and its test: dpkg-shlibdeps (dpkg-dev, which reads the programs through file) finds
 # the package's dependencies, and lintian checks it.
 DEB_PACKAGES = dpkg-dev file lintian
@@ -33,7 +39,7 @@ WEB_OUT = $(abspath $(BUILD))/web
 EMENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
 NPM_READY = web/node_modules/.package-lock.json
 
-.PHONY: deps web-deps deb-deps configure build run deb test bench window-bench walkthrough screenshots web serve web-figures fuzz soak clean
+.PHONY: deps web-deps deb-deps configure build run deb test bench window-bench walkthrough screenshots web serve web-figures board board-bench fuzz soak clean
 
 # Installs those of the packages named that are missing: $(call install-missing,PACKAGES,EXTRA_CHECKS)
 define install-missing
@@ -88,9 +94,9 @@ $(NPM_READY): web/package.json web/package-lock.json
 	touch $@
 
 test: build deb-deps web $(NPM_READY)
-	$(call install-missing,$(WINDOW_CHECK_PACKAGES),)
+	$(call install-missing,$(WINDOW_CHECK_PACKAGES) $(POSTGRES_PACKAGES),)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	cd web && TW_BUILD=$(abspath $(BUILD)) timeout 900 node --test --test-concurrency=1 test/browser.test.js test/devices.test.js
+	cd web && TW_BUILD=$(abspath $(BUILD)) timeout 900 node --test --test-concurrency=1 test/browser.test.js test/devices.test.js ../tests/board/board.test.js
 
 # The figures of docs/web.md: download size, time to the title, passes per second in the town.
 web-figures: web $(NPM_READY)
@@ -98,6 +104,19 @@ web-figures: web $(NPM_READY)
 
 bench: build
 	$(BUILD)/bench/tumblewick-bench
+
+# The leaderboard, over SQLite in $(BUILD)/board.sqlite, serving the web build (docs/board.md).
+board: web
+	cmake --build $(BUILD) -j $(JOBS) --target tumblewick-board
+	cd $(BUILD) && ./game/tumblewick-board --listen $(BOARD_LISTEN) --web $(WEB_OUT)
+
+# Its verifications per second per core and submit-to-verdict latency with 50 clients, over
+# SQLite and over a PostgreSQL of its own (docs/board.md).
+board-bench: build
+	$(call install-missing,$(POSTGRES_PACKAGES),)
+	sh tests/board/make_runs.sh $(BUILD)/game $(BUILD)/tests/tumblewick-walkthrough $(BUILD)/board-runs
+	$(BUILD)/bench/tumblewick-board-bench $(BUILD)/board-runs/first.txt sqlite
+	pg_virtualenv $(BUILD)/bench/tumblewick-board-bench $(BUILD)/board-runs/first.txt postgresql
 
 # The whole game played through, written out as one plain replay script, build/walkthrough.txt.
 walkthrough: build

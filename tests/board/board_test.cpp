@@ -4,36 +4,20 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <httplib.h>
 #include <map>
-#include <nlohmann/json.hpp>
-#include <pqxx/pqxx>
 #include <set>
-#include <sstream>
 #include <thread>
 
-namespace fs = std::filesystem;
+#include "board_support.h"
+
 using nlohmann::json;
 
 namespace {
 
-const std::string Game = TW_GAME_DIR;
 const std::string Runs = TW_BOARD_RUNS;
-const int WaitSeconds = 300;  // the most any one test waits for verdicts
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+const std::string Game = TW_GAME_DIR;
 
 // The three walkthrough games' records, in the order they were played.
 std::string runRecord(const char* which) { return readText(Runs + "/" + which + ".txt"); }
@@ -43,19 +27,6 @@ long long claimedMs(const std::string& record) {
     const size_t at = record.find("# took: ");
     const size_t open = record.find('(', at);
     return std::stoll(record.substr(open + 1));
-}
-
-// A record with its end line made anew for its lines as they are now: the check any editor can
-// make, so the board must not rest on it.
-std::string rechecked(std::string text) {
-    const size_t end = text.rfind("# end: check ");
-    if (end != std::string::npos) text.erase(end);
-    uint32_t h = 2166136261u;
-    for (char c : text)
-        if (c != '\r') h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    char line[32];
-    std::snprintf(line, sizeof line, "# end: check %08x\n", h);
-    return text + line;
 }
 
 std::string replacedLine(const std::string& record, const std::string& starts, const std::string& by) {
@@ -73,145 +44,12 @@ std::string editedInTheMiddle(const std::string& record, const std::string& inse
     return record.substr(0, at) + record.substr(record.find('\n', at) + 1);
 }
 
-// ---------------------------------------------------------------------------------------------
-// A board program and its database.
-
-struct Board {
-    pid_t pid = -1;
-    int port = 0;
-};
-
-Board startBoard(const std::string& database, std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {Game + "/tumblewick-board", "--listen", "127.0.0.1:0", "--database", database,
-                                     "--web", "none"};
-#ifdef TW_BOARD_VERIFIER
-    args.insert(args.end(), {"--replay", TW_BOARD_VERIFIER});
-    setenv("TW_STANDIN_RUNNER", (Game + "/tumblewick-replay").c_str(), 1);
-#endif
-    args.insert(args.end(), extra.begin(), extra.end());
-    int out[2];
-    EXPECT_EQ(pipe(out), 0);
-    Board b;
-    b.pid = fork();
-    if (b.pid == 0) {
-        dup2(out[1], 1);
-        close(out[0]);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    std::string line;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    close(out[0]);
-    const size_t at = line.find("127.0.0.1:");
-    EXPECT_NE(at, std::string::npos) << "the board did not start: " << line;
-    if (at != std::string::npos) b.port = std::atoi(line.c_str() + at + 10);
-    return b;
-}
-
-void stopBoard(Board& b, int sig = SIGTERM) {
-    if (b.pid <= 0) return;
-    kill(b.pid, sig);
-    int status = 0;
-    waitpid(b.pid, &status, 0);
-    b.pid = -1;
-}
-
-struct Answer {
-    int status = 0;
-    json body;
-    httplib::Headers headers;
-    std::string text;
-};
-
-Answer request(const Board& b, const std::string& method, const std::string& path, const std::string& body = "",
-               const httplib::Headers& headers = {}) {
-    httplib::Client client("127.0.0.1", b.port);
-    client.set_read_timeout(WaitSeconds, 0);
-    httplib::Result r = method == "POST"     ? client.Post(path, headers, body, "text/plain")
-                        : method == "DELETE" ? client.Delete(path, headers)
-                                             : client.Get(path, headers);
-    Answer a;
-    if (!r) return a;
-    a.status = r->status;
-    a.headers = r->headers;
-    a.text = r->body;
-    a.body = json::parse(r->body, nullptr, false);
-    return a;
-}
-
-std::string header(const Answer& a, const char* name) {
-    const auto it = a.headers.find(name);
-    return it == a.headers.end() ? "" : it->second;
-}
-
-Answer submit(const Board& b, const std::string& record, const std::string& name) {
-    return request(b, "POST", "/api/runs?name=" + httplib::detail::encode_query_param(name), record);
-}
-
-// Waits until the run is verified or refused, and gives its answer.
-json settledRun(const Board& b, long long id) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(WaitSeconds);
-    for (;;) {
-        const Answer a = request(b, "GET", "/api/runs/" + std::to_string(id));
-        if ((a.status == 200 && a.body.value("state", "") != "queued") || std::chrono::steady_clock::now() > until)
-            return a.body;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-}
-
-// The kinds of database a test runs over: SQLite in a fresh folder, or a fresh database on the
-// PostgreSQL that pg_virtualenv started (only when it did).
-struct Store {
-    std::string kind;
-    std::string where;    // what --database is given
-    std::string folder;   // the test's own folder
-};
-
-bool postgresHere() { return std::getenv("PGHOST") != nullptr && std::getenv("PGPORT") != nullptr; }
-
-Store freshStore(const std::string& kind) {
-    Store s;
-    s.kind = kind;
-    char pattern[] = "/tmp/tw-board-test-XXXXXX";
-    s.folder = mkdtemp(pattern);
-    if (kind == "sqlite") {
-        s.where = s.folder + "/board.sqlite";
-    } else {
-        static int made = 0;
-        const std::string name = "board_" + std::to_string(getpid()) + "_" + std::to_string(++made);
-        pqxx::connection admin("postgresql:///postgres");
-        pqxx::nontransaction(admin).exec("CREATE DATABASE " + name);
-        s.where = "postgresql:///" + name;
-    }
-    return s;
-}
-
-// id -> number of verdicts written, read from the database itself.
+// id -> number of verdicts written, and which board wrote it.
 std::map<long long, int> verificationCounts(const Store& s, std::map<long long, std::string>* by = nullptr) {
     std::map<long long, int> counts;
-    const char* sql = "SELECT id, verifications, verified_by FROM runs";
-    if (s.kind == "sqlite") {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(s.where.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-        while (st && sqlite3_step(st) == SQLITE_ROW) {
-            counts[sqlite3_column_int64(st, 0)] = sqlite3_column_int(st, 1);
-            if (by) (*by)[sqlite3_column_int64(st, 0)] = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
-        }
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-    } else {
-        pqxx::connection c(s.where);
-        for (const auto& row : pqxx::nontransaction(c).exec(sql)) {
-            counts[row[0].as<long long>()] = row[1].as<int>();
-            if (by) (*by)[row[0].as<long long>()] = row[2].c_str();
-        }
+    for (const auto& row : storeRows(s, "SELECT id, verifications, verified_by FROM runs")) {
+        counts[std::stoll(row[0])] = std::stoi(row[1]);
+        if (by) (*by)[std::stoll(row[0])] = row[2];
     }
     return counts;
 }
@@ -224,7 +62,7 @@ protected:
     }
     void TearDown() override {
         for (Board* b : boards) stopBoard(*b, SIGKILL);
-        if (!store.folder.empty()) fs::remove_all(store.folder);
+        dropStore(store);
     }
     Board& start(std::vector<std::string> extra = {}) {
         Board* b = new Board(startBoard(store.where, std::move(extra)));
@@ -404,8 +242,7 @@ INSTANTIATE_TEST_SUITE_P(Store, BoardOver, testing::Values("sqlite", "postgresql
 TEST(BoardSqlite, ASecondBoardOnTheSameFileIsRefusedAndANewerSchemaIsNotTouched) {
     Store s = freshStore("sqlite");
     Board b = startBoard(s.where);
-    std::string out;
-    const int status = std::system((Game + "/tumblewick-board --listen 127.0.0.1:0 --database " + s.where +
+    const int status = std::system(("timeout 20 " + Game + "/tumblewick-board --listen 127.0.0.1:0 --database " + s.where +
                                     " --web none 2>&1 > /dev/null | grep -q 'another board is using it'")
                                        .c_str());
     EXPECT_EQ(status, 0);
@@ -414,11 +251,11 @@ TEST(BoardSqlite, ASecondBoardOnTheSameFileIsRefusedAndANewerSchemaIsNotTouched)
     sqlite3_open(s.where.c_str(), &db);
     sqlite3_exec(db, "INSERT INTO board_schema (version) VALUES (99)", nullptr, nullptr, nullptr);
     sqlite3_close(db);
-    EXPECT_EQ(std::system((Game + "/tumblewick-board --database " + s.where +
+    EXPECT_EQ(std::system(("timeout 20 " + Game + "/tumblewick-board --listen 127.0.0.1:0 --database " + s.where +
                            " --web none 2>&1 | grep -q 'schema is version 99, made by a newer board'")
                               .c_str()),
               0);
-    fs::remove_all(s.folder);
+    dropStore(s);
 }
 
 // Two boards on one PostgreSQL divide 200 queued runs between them, one of them killed and
@@ -428,15 +265,11 @@ TEST(BoardPostgres, TwoBoardsShareTwoHundredQueuedRunsAndVerifyEachOnce) {
     const int RunsQueued = 200;
     Store s = freshStore("postgresql");
     Board feeder = startBoard(s.where, {"--workers", "0", "--answer-wait", "0", "--submits-per-minute", "0"});
-    // Two hundred different records of one game: a comment of its own in each changes nothing
-    // of the game it plays.
+    // Two hundred different records of one game.
     const std::string run = runRecord("first");
-    const size_t afterHeading = run.find("\n# Plays again with") + 1;
     std::set<long long> ids;
     for (int i = 0; i < RunsQueued; ++i) {
-        const std::string copy =
-            rechecked(run.substr(0, afterHeading) + "# copy " + std::to_string(i) + "\n" + run.substr(afterHeading));
-        const Answer a = submit(feeder, copy, "Copy " + std::to_string(i));
+        const Answer a = submit(feeder, copyOfRecord(run, i), "Copy " + std::to_string(i));
         ASSERT_EQ(a.status, 202) << a.text;
         ids.insert(a.body["id"].get<long long>());
     }
