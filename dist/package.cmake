@@ -2,9 +2,9 @@
 # It holds what `cmake --install` puts under share/ (data, desktop entry, metainfo, icons, manual
 # pages, README and copyright), the programs in /usr/games as Debian keeps its games, and the
 # Debian changelog. Its dependencies are what dpkg-shlibdeps finds the programs linked against.
-install(TARGETS tumblewick tumblewick-replay tumblewick-watch RUNTIME DESTINATION games COMPONENT debian EXCLUDE_FROM_ALL)
+install(TARGETS tumblewick tumblewick-replay tumblewick-watch tumblewick-board RUNTIME DESTINATION games COMPONENT debian EXCLUDE_FROM_ALL)
 # CPack strips the programs; the compiler's notes in .comment go too, as Debian's own tools do.
-install(CODE "foreach(program tumblewick tumblewick-replay tumblewick-watch)
+install(CODE "foreach(program tumblewick tumblewick-replay tumblewick-watch tumblewick-board)
     execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment --remove-section=.note
       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/games/\${program}\" COMMAND_ERROR_IS_FATAL ANY)
   endforeach()" COMPONENT debian EXCLUDE_FROM_ALL)
@@ -39,10 +39,11 @@ monsters on the way. The best completion time is kept between games.
 .
 Played from the keyboard or a gamepad. The package also holds
 tumblewick-replay, which plays the game from a script without a window, and
-tumblewick-watch, which plays a recorded run in a window.")
+tumblewick-watch, which plays a recorded run in a window, and tumblewick-board,
+a leaderboard server that replays every submitted run before it ranks it.")
 # Everything the package holds; `make deb` builds this alone, and packaging builds nothing more
 # (no tests, no benchmarks).
 add_custom_target(deb_contents)
-add_dependencies(deb_contents tumblewick tumblewick-replay tumblewick-watch game_data icons man_pages deb_changelog)
+add_dependencies(deb_contents tumblewick tumblewick-replay tumblewick-watch tumblewick-board game_data icons man_pages deb_changelog)
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 include(CPack)

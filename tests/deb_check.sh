@@ -34,16 +34,16 @@ grep -m1 '<release ' "$source/dist/$app.metainfo.xml" | grep -q "version=\"$vers
 
 root=$scratch/root
 dpkg -x "$deb" "$root"
-for f in games/tumblewick games/tumblewick-replay games/tumblewick-watch share/tumblewick/gfx/player/down.bmp \
+for f in games/tumblewick games/tumblewick-replay games/tumblewick-watch games/tumblewick-board share/tumblewick/gfx/player/down.bmp \
          share/tumblewick/maps/town.bmp share/tumblewick/wav/0.mp3 \
          share/applications/$app.desktop share/metainfo/$app.metainfo.xml \
-         share/man/man6/tumblewick.6.gz share/man/man6/tumblewick-replay.6.gz share/man/man6/tumblewick-watch.6.gz \
+         share/man/man6/tumblewick.6.gz share/man/man6/tumblewick-replay.6.gz share/man/man6/tumblewick-watch.6.gz share/man/man6/tumblewick-board.6.gz \
          share/doc/tumblewick/changelog.gz; do
   [ -f "$root/usr/$f" ] || { echo "not in the package: /usr/$f"; exit 1; }
 done
 check_icons "$root/usr/share"
 stray=$(cd "$root" && find . ! -type d | sed 's|^\./||' |
-  grep -Ev '^usr/(games/tumblewick(-replay|-watch)?|share/(tumblewick|applications|metainfo|icons/hicolor|man/man6|doc/tumblewick)/.*)$' || true)
+  grep -Ev '^usr/(games/tumblewick(-replay|-watch|-board)?|share/(tumblewick|applications|metainfo|icons/hicolor|man/man6|doc/tumblewick)/.*)$' || true)
 [ -z "$stray" ] || { echo "outside Debian's places:"; echo "$stray"; exit 1; }
 
 play_installed "$game" "$root/usr/games/tumblewick-replay" "$root/usr/share/tumblewick" "$scratch"

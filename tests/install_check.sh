@@ -13,10 +13,10 @@ prefix=$scratch/prefix
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for f in bin/tumblewick bin/tumblewick-replay bin/tumblewick-watch share/tumblewick/gfx/player/down.bmp \
+for f in bin/tumblewick bin/tumblewick-replay bin/tumblewick-watch bin/tumblewick-board share/tumblewick/gfx/player/down.bmp \
          share/tumblewick/maps/town.bmp share/tumblewick/wav/0.mp3 \
          share/applications/$app.desktop share/metainfo/$app.metainfo.xml \
-         share/man/man6/tumblewick.6.gz share/man/man6/tumblewick-replay.6.gz share/man/man6/tumblewick-watch.6.gz; do
+         share/man/man6/tumblewick.6.gz share/man/man6/tumblewick-replay.6.gz share/man/man6/tumblewick-watch.6.gz share/man/man6/tumblewick-board.6.gz; do
   [ -e "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 check_icons "$prefix/share"

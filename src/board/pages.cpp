@@ -60,8 +60,8 @@ std::string splitList(const Row& run) {
     const nlohmann::json splits = splitsOf(run);
     std::string html = "<details><summary>" + std::to_string(splits.size()) + " splits</summary><ol class=\"splits\">";
     for (const auto& s : splits)
-        html += "<li>" + escapeHtml(splitText(s.value("name", ""))) + " <span class=\"time\">" +
-                clockText(s.value("ms", 0LL)) + "</span></li>";
+        html += "<li><span class=\"time\">" + clockText(s.value("ms", 0LL)) + "</span>" +
+                escapeHtml(splitText(s.value("name", ""))) + "</li>";
     return html + "</ol></details>";
 }
 

@@ -549,12 +549,29 @@ int runBoard(const BoardOptions& options) {
     });
     server.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
         if (!res.body.empty()) return;
+        // The library takes a form's body only up to 8 KB: a record sent as one (curl's own type
+        // for --data-binary) is told how to send it.
+        if (res.status == 413 && req.get_header_value("Content-Type").find("form-urlencoded") != std::string::npos)
+            return refuse(res, 415, "Send the record as text/plain (with curl: -H 'Content-Type: text/plain').");
         if (res.status == 413) return refuse(res, 413, "The record is larger than this board takes.");
         if (req.path.rfind("/api/", 0) == 0) return sendJson(res, res.status, {{"reason", "There is nothing like that here."}});
         res.set_content(notFoundPage("There is nothing like that on this board.", Info), "text/html; charset=utf-8");
     });
 
     server.Get("/", showBoard);
+    // Browsers ask for it whatever a page says: the game's own icon when the web build is here.
+    server.Get("/favicon.ico", [](const httplib::Request&, httplib::Response& res) {
+        std::error_code error;
+        const std::filesystem::path icon = std::filesystem::path(Options.web) / "icon-32.png";
+        if (Options.web.empty() || !std::filesystem::is_regular_file(icon, error)) {
+            res.status = 204;
+            return;
+        }
+        std::ifstream in(icon, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        res.set_content(bytes.str(), "image/png");
+    });
     server.Get(R"(/runs/(\d{1,18}))", showRunPage);
     server.Get(R"(/runs/(\d{1,18})\.txt)", sendRecord);
     server.Get(R"(/board/([a-z0-9-]+\.(?:css|js)))", sendAsset);

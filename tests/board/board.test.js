@@ -1,0 +1,148 @@
+// The board's pages in a real browser: headless Chromium (Debian's) through puppeteer-core, on a
+// real tumblewick-board over SQLite in a folder of its own, serving the web build. A run is
+// submitted by choosing its file and another by dropping it, the board ranks them, the splits
+// open, a run's page compares its splits with the best run's and offers its record and Watch,
+// names stay text, and no page breaks its own Content-Security-Policy. The game's page is
+// served by the board too, under that policy.
+//
+//   TW_BUILD=path/to/build node --test ../tests/board/board.test.js      (make test runs it from web/)
+'use strict';
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { launchChromium } = require('../../web/chromium.js');
+
+const Build = path.resolve(process.env.TW_BUILD || path.join(__dirname, '..', '..', 'build'));
+const GameFolder = path.join(Build, 'game');
+const Runs = path.join(Build, 'board-runs');
+const Wait = 60000;  // the longest any one thing may take to show, in milliseconds
+// A name that would run if it were ever taken as markup (24 characters at most, as a name is).
+const Trap = '<img src=x onerror=h=1>';
+
+let board, folder, chromium, page, origin;
+const problems = [];  // console errors (a broken policy among them) and page errors
+
+function startBoard() {
+  folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tw-board-page-'));
+  const args = ['--listen', '127.0.0.1:0', '--database', path.join(folder, 'board.sqlite'),
+                '--web', path.join(Build, 'web'), '--workers', '2'];
+  const standIn = path.join(__dirname, 'verify_standin.py');
+  const env = { ...process.env, TW_STANDIN_RUNNER: path.join(GameFolder, 'tumblewick-replay') };
+  if (fs.existsSync(standIn)) args.push('--replay', standIn);
+  board = spawn(path.join(GameFolder, 'tumblewick-board'), args, { env, stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    let seen = '';
+    board.stdout.on('data', (chunk) => {
+      seen += chunk;
+      const found = /http:\/\/(127\.0\.0\.1:\d+)\//.exec(seen);
+      if (found) resolve(`http://${found[1]}`);
+    });
+    board.once('exit', (code) => reject(new Error(`the board ended with ${code} before it listened`)));
+  });
+}
+
+before(async () => {
+  origin = await startBoard();
+  chromium = await launchChromium();
+  page = await chromium.browser.newPage();
+  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
+  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+  page.on('response', (r) => { if (r.status() >= 400) problems.push(`${r.status()} for ${r.url()}`); });
+}, { timeout: 90000 });
+
+after(async () => {
+  await chromium?.close();
+  board?.kill('SIGTERM');
+  if (folder) fs.rmSync(folder, { recursive: true, force: true });
+}, { timeout: 60000 });
+
+async function submitChosen(file, name) {
+  await page.goto(`${origin}/`, { waitUntil: 'load' });
+  await page.type('#submit-name', name);
+  const input = await page.$('#submit-file');
+  await input.uploadFile(file);
+  await page.click('#submit-form button');
+  await page.waitForFunction(() => /^(Verified|Refused)/.test(document.getElementById('submit-verdict').textContent),
+    { timeout: Wait, polling: 100 });
+  return page.$eval('#submit-verdict', (e) => e.textContent);
+}
+
+async function submitDropped(file, name) {
+  await page.goto(`${origin}/`, { waitUntil: 'load' });
+  await page.type('#submit-name', name);
+  await page.evaluate((text, fileName) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([text], fileName, { type: 'text/plain' }));
+    const area = document.getElementById('submit');
+    area.dispatchEvent(new DragEvent('dragover', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    area.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, fs.readFileSync(file, 'utf8'), path.basename(file));
+  await page.waitForFunction(() => /^(Verified|Refused)/.test(document.getElementById('submit-verdict').textContent),
+    { timeout: Wait, polling: 100 });
+  return page.$eval('#submit-verdict', (e) => e.textContent);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+test('an empty board says so, and asks for a run', { timeout: Wait }, async () => {
+  await page.goto(`${origin}/`, { waitUntil: 'load' });
+  assert.match(await page.$eval('#no-runs', (e) => e.textContent), /No verified run yet/);
+  assert.ok(await page.$('#submit-file'));
+});
+
+test('a chosen file and a dropped one are verified and ranked, the faster first', { timeout: 3 * Wait }, async () => {
+  const chosen = await submitChosen(path.join(Runs, 'first.txt'), Trap);
+  assert.match(chosen, /^Verified: 5:19\.\d{3} in the game, place 1\./);
+  assert.match(await page.$eval('#submit-token', (e) => e.textContent), /^[0-9a-f]{48}$/);
+  const dropped = await submitDropped(path.join(Runs, 'third.txt'), 'Quick Quorrel');
+  assert.match(dropped, /^Verified: 4:33\.\d{3} in the game, place 1\./);
+
+  await page.goto(`${origin}/`, { waitUntil: 'load' });
+  const rows = await page.$$eval('#board tbody tr', (trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
+  assert.equal(rows.length, 2);
+  assert.deepEqual(rows.map((r) => [r[0], r[1]]), [['1', 'Quick Quorrel'], ['2', Trap]]);
+  assert.match(rows[0][2], /^4:33\.\d{3}$/);
+  assert.equal(rows[0][5], 'v0.4');
+  // The name is text: no picture was made of it, nothing ran.
+  assert.equal(await page.$$eval('#board img', (imgs) => imgs.length), 0);
+  assert.equal(await page.evaluate(() => window.h), undefined);
+
+  // The splits open under their summary.
+  const list = '#board tbody tr:first-child ol.splits';
+  assert.equal(await page.$eval(list, (e) => e.checkVisibility()), false);
+  await page.click('#board tbody tr:first-child summary');
+  assert.equal(await page.$eval(list, (e) => e.checkVisibility()), true);
+  assert.match(await page.$eval(list, (e) => e.textContent), /Task 1 started/);
+});
+
+test('a run\'s page sets its splits against the best run\'s and offers its record and Watch', { timeout: Wait }, async () => {
+  await page.goto(`${origin}/`, { waitUntil: 'load' });
+  await Promise.all([page.waitForNavigation(), page.click('#board tbody tr:nth-child(2) td:nth-child(2) a')]);
+  assert.equal(await page.$eval('h1', (e) => e.textContent), Trap);
+  assert.match(await page.$eval('#run-state', (e) => e.textContent), /^Place 2, in-game time 5:19\.\d{3}/);
+  const splits = await page.$$eval('#splits tbody tr', (trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
+  const finish = splits.find((r) => r[0] === 'Finish');
+  assert.ok(finish, 'the finish is among the splits');
+  assert.match(finish[3], /^\+0:4\d\.\d{3}$/, 'the finish is some 46 s behind the best run');
+  const id = new URL(page.url()).pathname.split('/').pop();
+  assert.equal(await page.$eval('#download', (e) => e.getAttribute('href')), `/runs/${id}.txt`);
+  assert.equal(await page.$eval('#watch', (e) => e.getAttribute('href')), `/play/?watch=/runs/${id}.txt`);
+  const record = await page.evaluate((href) => fetch(href).then((r) => r.text()), `/runs/${id}.txt`);
+  assert.equal(record, fs.readFileSync(path.join(Runs, 'first.txt'), 'utf8'));
+});
+
+test('the board serves the game\'s page, which starts under the board\'s policy', { timeout: Wait }, async () => {
+  await page.goto(`${origin}/play/`, { waitUntil: 'load' });
+  await page.waitForFunction(() => typeof Module !== 'undefined' && typeof Module._twProbeGameState === 'function',
+    { timeout: Wait, polling: 100 });
+  const answer = await page.evaluate(() => fetch('/api/board').then((r) => r.json()));
+  assert.equal(answer.game, 'Tumblewick');
+  assert.equal(answer.version, 'v0.4');
+});
+
+test('no page broke its Content-Security-Policy or met an error', { timeout: Wait }, async () => {
+  assert.deepEqual(problems, []);
+});
