@@ -9,7 +9,7 @@
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const { spawn } = require('node:child_process');
+const { spawn, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -141,6 +141,65 @@ test('the board serves the game\'s page, which starts under the board\'s policy'
   const answer = await page.evaluate(() => fetch('/api/board').then((r) => r.json()));
   assert.equal(answer.game, 'Tumblewick');
   assert.equal(answer.version, 'v0.4');
+});
+
+// The verifier's line for a record, run as the board runs it: in an empty folder of its own.
+function verdictOf(record) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tw-board-verify-'));
+  try {
+    fs.mkdirSync(path.join(folder, 'work'));
+    fs.writeFileSync(path.join(folder, 'record.txt'), record);
+    const standIn = path.join(__dirname, 'verify_standin.py');
+    const program = fs.existsSync(standIn) ? standIn : path.join(GameFolder, 'tumblewick-replay');
+    const run = spawnSync(program, ['--verify', path.join(folder, 'record.txt')], { cwd: path.join(folder, 'work'),
+      encoding: 'utf8', timeout: 60000, env: { ...process.env, TW_STANDIN_RUNNER: path.join(GameFolder, 'tumblewick-replay') } });
+    return { status: run.status, line: JSON.parse(run.stdout.trim().split('\n').pop()) };
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+test('a record made in the page verifies as one made by the desktop game does', { timeout: 2 * Wait }, async () => {
+  // A short session in the page the board serves: the first visit's help page, a new game, a
+  // few steps, and back to the title, where the page keeps the session's record.
+  await page.goto(`${origin}/play/`, { waitUntil: 'load' });
+  await page.evaluate(() => localStorage.clear());
+  await page.reload({ waitUntil: 'load' });
+  await page.waitForFunction(() => typeof Module !== 'undefined' && typeof Module._twProbeGameState === 'function',
+    { timeout: Wait, polling: 100 });
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  await page.keyboard.press('Escape');  // the help page
+  await page.waitForFunction(() => localStorage.getItem('tumblewick/settings.ini') !== null, { timeout: Wait });
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => Module._twProbeGameState() === 1, { timeout: Wait, polling: 50 });
+  for (const key of ['ArrowUp', 'ArrowLeft', 'ArrowUp']) {
+    await page.keyboard.down(key);
+    await new Promise((resolve) => setTimeout(resolve, 400));
+    await page.keyboard.up(key);
+  }
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => Module._twProbeTypedKeyWanted() === 1, { timeout: Wait, polling: 50 });
+  await page.keyboard.press('y');
+  await page.waitForFunction(
+    () => (localStorage.getItem('tumblewick/last-session.txt') || '').startsWith('# Tumblewick session record\n'),
+    { timeout: Wait, polling: 100 });
+  const record = await page.evaluate(() => localStorage.getItem('tumblewick/last-session.txt'));
+
+  // The verifier takes it as it takes the game's own: a whole session of this game's rules and
+  // data, played to its end as it claims (a session, so never ranked).
+  const board = await page.evaluate(() => fetch('/api/board').then((r) => r.json()));
+  const { status, line } = verdictOf(record);
+  assert.equal(status, 0, JSON.stringify(line));
+  assert.equal(line.verdict, 'verified', line.reason);
+  assert.equal(line.record, 'session');
+  assert.equal(line.rules, board.rules);
+  assert.equal(line.data, board.data);
+  assert.equal(line.version, board.version);
+  // And the board, asked to rank it, says what it is.
+  const response = await fetch(`${origin}/api/runs?name=Page`, { method: 'POST', body: record,
+    headers: { 'Content-Type': 'text/plain' } });
+  const answer = [response.status, await response.json()];
+  assert.deepEqual(answer, [422, { accepted: false, reason: 'It is a session record, not a run: submit a file from runs/.' }]);
 });
 
 test('no page broke its Content-Security-Policy or met an error', { timeout: Wait }, async () => {
