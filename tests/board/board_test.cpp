@@ -6,12 +6,16 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "board_support.h"
 
+namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
@@ -233,6 +237,78 @@ TEST_P(BoardOver, KilledWhileVerifyingNothingIsLostOrVerifiedTwice) {
     for (long long id : ids) EXPECT_EQ(settledRun(again, id).value("state", ""), "verified") << id;
     for (const auto& [id, count] : verificationCounts(store)) EXPECT_EQ(count, 1) << "run " << id;
     EXPECT_EQ(verificationCounts(store).size(), 3u);
+}
+
+// A verifier that misbehaves as the table says, written for the test: whatever it does becomes a
+// refused verdict with its reason, or (killed from outside) a run tried again. It answers the
+// board's question at its start as a verifier should, and notes the folder it was run in.
+std::string faultyVerifier(const std::string& folder, const std::string& fault) {
+    const std::string path = folder + "/verifier.sh";
+    std::ofstream out(path);
+    std::string body = fault;
+    for (size_t at = body.find("%FOLDER%"); at != std::string::npos; at = body.find("%FOLDER%"))
+        body.replace(at, 8, folder);
+    out << "#!/bin/sh\n"
+           "if [ \"$(cat \"$2\")\" = 'wait 10' ]; then\n"
+           "  echo '{\"verdict\": \"refused\", \"reason\": \"It is not a record.\", \"record\": \"script\", "
+           "\"version\": \"v0.4\", \"rules\": \"aaaa\", \"data\": \"bbbb\"}'; exit 2\n"
+           "fi\n"
+           "{ pwd; ls -A | wc -l; } >> " << folder << "/folders\n"
+        << body << "\n";
+    out.close();
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+}
+
+const char* const VerifiedLine =
+    "echo '{\"verdict\": \"verified\", \"reason\": \"\", \"record\": \"run\", \"finished\": true, \"inGameMs\": 60000, "
+    "\"claimedInGameMs\": 60000, \"realMs\": 61000, \"splits\": [{\"name\": \"finish\", \"ms\": 60000}], "
+    "\"version\": \"v0.4\", \"data\": \"bbbb\", \"rules\": \"aaaa\", \"date\": \"2026-12-21\"}'";
+
+TEST_P(BoardOver, WhateverTheVerifierDoesBecomesAVerdictWithItsReason) {
+    struct Case {
+        const char* what;
+        std::string fault;
+        const char* state;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"it answers verified", VerifiedLine, "verified", ""},
+        {"it runs past the wall time", "sleep 30", "refused", "longer than 2 s"},
+        {"it crashes", "kill -SEGV $$", "refused", "SIGSEGV"},
+        {"it prints no JSON", "echo 'all fine'; exit 0", "refused", "without a verdict"},
+        {"it prints without end", "yes '{}' | head -c 200000; exit 0", "refused", "more than a verdict"},
+        {"it says verified but fails", std::string(VerifiedLine) + "; exit 5", "refused", "status 5"},
+        {"it verifies a run that does not finish",
+         "echo '{\"verdict\": \"verified\", \"record\": \"run\", \"finished\": false, \"inGameMs\": 5}'", "refused",
+         "completion page"},
+        {"it refuses, saying why", "echo '{\"verdict\": \"refused\", \"reason\": \"Its rules differ.\"}'; exit 5",
+         "refused", "Its rules differ."},
+        {"it is killed from outside once", std::string("if [ ! -e %FOLDER%/once ]; then touch %FOLDER%/once; kill -KILL $$; fi; ") +
+             VerifiedLine, "verified", ""},
+        {"it is killed from outside every time", "kill -KILL $$", "refused", "stopped from outside"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string folder = store.folder + "/case" + std::to_string(++n);
+        fs::create_directory(folder);
+        Board& b = start({"--replay", faultyVerifier(folder, c.fault), "--verify-wall", "2", "--workers", "1"});
+        // Each case's own record, so that none is the run of an earlier one.
+        const Answer a = submit(b, "# Tumblewick run record\n# case " + std::to_string(n) + "\n", "Case");
+        const json verdict = a.status == 202 ? settledRun(b, a.body["id"]) : a.body;
+        EXPECT_EQ(verdict.value("state", ""), c.state) << c.what << ": " << verdict.dump();
+        EXPECT_NE(verdict.value("reason", "").find(c.reason), std::string::npos) << c.what << ": " << verdict.dump();
+        stopBoard(b);
+        // It ran in an empty folder of its own, which is gone.
+        for (const std::string& line : std::vector<std::string>{readText(folder + "/folders")}) {
+            std::istringstream lines(line);
+            std::string where, count;
+            while (std::getline(lines, where) && std::getline(lines, count)) {
+                EXPECT_EQ(count, "0") << c.what << ": the folder held something";
+                EXPECT_FALSE(fs::exists(where)) << c.what << ": " << where << " is left";
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, BoardOver, testing::Values("sqlite", "postgresql"), storeName);
