@@ -80,22 +80,15 @@ const StatementText Statements[AllStatementCount] = {
 
 // The schema, one step per version; a database is brought from whatever version it has to the
 // last, each step in the transaction that notes it. Never change a step once released: add one.
+// The one word the two databases spell differently, a key that counts up and is never used
+// again, is written %KEY%.
 struct Migration {
     int version;
-    const char* sqlite;
-    const char* postgres;
+    const char* sql;
 };
 const Migration Migrations[] = {
     {1,
-     "CREATE TABLE runs (id INTEGER PRIMARY KEY AUTOINCREMENT, digest TEXT NOT NULL UNIQUE, name TEXT NOT NULL,"
-     " record TEXT NOT NULL, token_hash TEXT NOT NULL, address TEXT NOT NULL, state TEXT NOT NULL,"
-     " submitted_ms BIGINT NOT NULL, attempts INTEGER NOT NULL DEFAULT 0, verifications INTEGER NOT NULL DEFAULT 0,"
-     " reason TEXT NOT NULL DEFAULT '', in_game_ms BIGINT, real_ms BIGINT, splits TEXT NOT NULL DEFAULT '[]',"
-     " version TEXT NOT NULL DEFAULT '', data TEXT NOT NULL DEFAULT '', rules TEXT NOT NULL DEFAULT '',"
-     " record_date TEXT NOT NULL DEFAULT '', cpu_ms BIGINT, verified_ms BIGINT, verified_by TEXT NOT NULL DEFAULT '');"
-     "CREATE INDEX runs_queue ON runs (state, id);"
-     "CREATE INDEX runs_board ON runs (state, in_game_ms, id);",
-     "CREATE TABLE runs (id BIGSERIAL PRIMARY KEY, digest TEXT NOT NULL UNIQUE, name TEXT NOT NULL,"
+     "CREATE TABLE runs (id %KEY%, digest TEXT NOT NULL UNIQUE, name TEXT NOT NULL,"
      " record TEXT NOT NULL, token_hash TEXT NOT NULL, address TEXT NOT NULL, state TEXT NOT NULL,"
      " submitted_ms BIGINT NOT NULL, attempts INTEGER NOT NULL DEFAULT 0, verifications INTEGER NOT NULL DEFAULT 0,"
      " reason TEXT NOT NULL DEFAULT '', in_game_ms BIGINT, real_ms BIGINT, splits TEXT NOT NULL DEFAULT '[]',"
@@ -245,7 +238,11 @@ std::string migrate() {
         if (found > SchemaVersion) return;
         for (const Migration& m : Migrations) {
             if (m.version <= found) continue;
-            exec(Kind == KindSqlite ? m.sqlite : m.postgres);
+            std::string sql = m.sql;
+            const size_t key = sql.find("%KEY%");
+            if (key != std::string::npos)
+                sql.replace(key, 5, Kind == KindSqlite ? "INTEGER PRIMARY KEY AUTOINCREMENT" : "BIGSERIAL PRIMARY KEY");
+            exec(sql);
             exec("INSERT INTO board_schema (version) VALUES (" + std::to_string(m.version) + ")");
         }
     };
