@@ -117,6 +117,8 @@ board-bench: build
 	sh tests/board/make_runs.sh $(BUILD)/game $(BUILD)/tests/tumblewick-walkthrough $(BUILD)/board-runs
 	$(BUILD)/bench/tumblewick-board-bench $(BUILD)/board-runs/first.txt sqlite
 	pg_virtualenv $(BUILD)/bench/tumblewick-board-bench $(BUILD)/board-runs/first.txt postgresql
+	$(BUILD)/bench/tumblewick-board-bench $(BUILD)/board-runs/first.txt sqlite 50 2000 120 $(abspath bench/instant_verifier.sh)
+	pg_virtualenv $(BUILD)/bench/tumblewick-board-bench $(BUILD)/board-runs/first.txt postgresql 50 2000 120 $(abspath bench/instant_verifier.sh)
 
 # The whole game played through, written out as one plain replay script, build/walkthrough.txt.
 walkthrough: build

@@ -1,10 +1,11 @@
 // The board's speed (`make board-bench`): a board over SQLite or PostgreSQL on 127.0.0.1, fifty
 // clients submitting different records of one run at once, each waiting for its verdict.
-//   tumblewick-board-bench RECORD sqlite|postgresql [CLIENTS] [RUNS] [SECONDS]
+//   tumblewick-board-bench RECORD sqlite|postgresql [CLIENTS] [RUNS] [SECONDS] [VERIFIER]
 // Prints the verifications per second per core (from the processor time each verification took),
 // the whole board's verdicts per second, and the submit-to-verdict latency, median and 99th
 // percentile. Bounded: RUNS submissions in all (200), and it stops after SECONDS (300) whatever
-// is left. PostgreSQL needs a server: run it under pg_virtualenv, as the Makefile does.
+// is left. PostgreSQL needs a server: run it under pg_virtualenv, as the Makefile does. With
+// VERIFIER (instant_verifier.sh, which answers at once) it measures the board's own cost alone.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     const int clients = argc > 3 ? std::atoi(argv[3]) : 50;
     const int runs = argc > 4 ? std::atoi(argv[4]) : 200;
     const int seconds = argc > 5 ? std::atoi(argv[5]) : 300;
+    const std::string verifier = argc > 6 ? argv[6] : "";
     if (record.empty() || (kind != "sqlite" && kind != "postgresql") || clients < 1 || runs < 1) return 2;
     if (kind == "postgresql" && !postgresHere()) {
         std::fprintf(stderr, "tumblewick-board-bench: no PostgreSQL here: run it under pg_virtualenv\n");
@@ -32,8 +34,10 @@ int main(int argc, char** argv) {
     }
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     Store store = freshStore(kind);
-    Board board = startBoard(store.where, {"--submits-per-minute", "0", "--requests-per-minute", "0", "--answer-wait",
-                                           "60", "--workers", std::to_string(cores)});
+    std::vector<std::string> options = {"--submits-per-minute", "0", "--requests-per-minute", "0", "--answer-wait", "60",
+                                        "--workers", std::to_string(cores)};
+    if (!verifier.empty()) options.insert(options.end(), {"--replay", verifier});
+    Board board = startBoard(store.where, options);
     if (board.port == 0) return 1;
 
     const auto start = std::chrono::steady_clock::now(), deadline = start + std::chrono::seconds(seconds);
@@ -65,8 +69,9 @@ int main(int argc, char** argv) {
     auto percentile = [&](double p) {
         return latencies.empty() ? 0.0 : latencies[std::min(latencies.size() - 1, static_cast<size_t>(p * latencies.size()))];
     };
-    std::printf("%s: %zu runs of %zu bytes by %d clients, %d workers on %d cores, %.1f s; %d refused\n", kind.c_str(),
-                latencies.size(), record.size(), clients, cores, cores, wall, refused.load());
+    std::printf("%s: %zu runs of %zu bytes by %d clients, %d workers on %d cores, %.1f s; %d refused%s\n", kind.c_str(),
+                latencies.size(), record.size(), clients, cores, cores, wall, refused.load(),
+                verifier.empty() ? "" : " (a verifier that answers at once: the board's own cost)");
     std::printf("%s: %.2f verifications per second per core (%.0f ms of processor time each); %.1f verdicts per second\n",
                 kind.c_str(), cpuSeconds > 0 ? verdicts / cpuSeconds : 0.0, verdicts > 0 ? cpuSeconds * 1000 / verdicts : 0.0,
                 verdicts / wall);

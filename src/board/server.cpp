@@ -594,16 +594,18 @@ int runBoard(const BoardOptions& options) {
         return 1;
     }
     for (int i = 0; i < options.workers; ++i) std::thread(work, i).detach();
-    std::thread([&server, stopping] {
+    // Stopped, the board ends at once: it does not wait for the submissions waiting on their
+    // verdicts (each is stored already) or for the runs being verified (each stays queued).
+    std::thread([stopping] {
         int sig = 0;
         sigwait(&stopping, &sig);
-        server.stop();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(0);
     }).detach();
     std::printf("tumblewick-board: the board is at http://%s:%d/ (%s, %d worker%s)\n", options.host.c_str(), port,
                 storeKind(), options.workers, options.workers == 1 ? "" : "s");
     std::fflush(stdout);
     server.listen_after_bind();
-    // A run being verified now stays queued and is verified after the next start.
-    std::fflush(stderr);
-    std::_Exit(0);
+    return 1;
 }

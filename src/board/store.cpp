@@ -222,9 +222,21 @@ Rows postgresRun(Connection& c, int statement, const Params& params) {
     return postgresRows(result);
 }
 
+// SQLite lets one connection write at a time and makes the others wait in sleeps that grow; the
+// board's threads take turns here instead, so a write waits only as long as the one before it.
+std::mutex SqliteWriter;
+
+bool writes(int statement) {
+    const std::string sql = Statements[statement].sql;
+    return sql.rfind("INSERT", 0) == 0 || sql.rfind("UPDATE", 0) == 0 || sql.rfind("DELETE", 0) == 0;
+}
+
 Rows run(int statement, const Params& params) {
     Connection& c = connection();
-    return Kind == KindSqlite ? sqliteRun(c, statement, params) : postgresRun(c, statement, params);
+    if (Kind == KindPostgres) return postgresRun(c, statement, params);
+    if (!writes(statement)) return sqliteRun(c, statement, params);
+    std::lock_guard<std::mutex> turn(SqliteWriter);
+    return sqliteRun(c, statement, params);
 }
 
 // Brings the schema up to date under the database's own lock, so boards starting together on one

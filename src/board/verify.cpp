@@ -69,7 +69,10 @@ Finished runLimited(const std::vector<std::string>& args, const std::string& fol
     const rlim_t memory = static_cast<rlim_t>(limits.memoryMegabytes) * 1024 * 1024;
     const auto started = std::chrono::steady_clock::now();
     const pid_t parent = getpid();
-    const pid_t pid = fork();
+    // vfork: the board is a large process of many threads, and copying its page tables for each
+    // verification cost more than the verification of a short run. The child only makes system
+    // calls until it execs, and never returns.
+    const pid_t pid = vfork();
     if (pid == 0) {
         // A verifier outlives no board: it ends with the board, however the board ends.
         prctl(PR_SET_PDEATHSIG, SIGKILL);

@@ -165,7 +165,14 @@ TEST_P(BoardOver, EveryBadInputIsAnsweredWithOneReasonAndNothingIsRanked) {
         {"a name turned around by a direction mark", "Ann\u202Eevil", run, 400, "cannot be shown"},
         {"a name that is not UTF-8", "Ann\xff", run, 400, "UTF-8"},
         {"another version", "Old", rechecked(replacedLine(run, "# version: ", "# version: v0.3")), 200, "v0.3"},
-        {"other data", "Data", rechecked(replacedLine(run, "# version: ", "# version: v0.4\n# data: 0000000000000000")), 200, "data"},
+        {"other data", "Data", rechecked(run.find("\n# data: ") != std::string::npos
+                                              ? replacedLine(run, "# data: ", "# data: 0000000000000000")
+                                              : replacedLine(run, "# version: ", "# version: v0.4\n# data: 0000000000000000")),
+         200, "data"},
+        {"other rules", "Rules", rechecked(run.find("\n# rules: ") != std::string::npos
+                                               ? replacedLine(run, "# rules: ", "# rules: 0000000000000000")
+                                               : replacedLine(run, "# version: ", "# version: v0.4\n# rules: 0000000000000000")),
+         200, "rules"},
         {"a broken check line", "Broken", replacedLine(run, "# end: check ", "# end: check 00000000"), 200, "damaged"},
         {"a key line taken out", "Missing", rechecked(editedInTheMiddle(run)), 200, ""},
         {"a key line added", "Added", rechecked(editedInTheMiddle(run, "hold left 500")), 200, ""},

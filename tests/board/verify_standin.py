@@ -20,6 +20,8 @@ def answer(verdict, reason, status, **more):
 if kind == "script": answer("refused", "It is not a record.", 2)
 dm = re.search(r"^# data: (.*)$", text, re.M)
 if dm and dm.group(1) != "d0d0": answer("refused", "It was made with other game data than this board's.", 2)
+rm = re.search(r"^# rules: (.*)$", text, re.M)
+if rm and rm.group(1) != "r0r0": answer("refused", "It was made under other rules than this board's.", 2)
 m = re.search(r"^# took: .*\((\d+) ms\)$", text, re.M)
 claimed = int(m.group(1)) if m else None
 d = re.search(r"^# date: (.*) \(the session began\)$", text, re.M)
