@@ -283,7 +283,6 @@ void submitRun(const httplib::Request& req, httplib::Response& res) {
     }
     if (run.empty()) return refuse(res, 410, "The run was removed.");
     json answer = runAnswer(run[0]);
-    if (!token.empty()) answer["token"] = token;
     if (answer["state"] == "verified")
         answer = {{"accepted", true}, {"id", answer["id"]}, {"rank", answer["rank"]}, {"inGameMs", answer["inGameMs"]},
                   {"realMs", answer["realMs"]}, {"state", "verified"}};

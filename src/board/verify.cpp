@@ -101,8 +101,8 @@ Finished runLimited(const std::vector<std::string>& args, const std::string& fol
     const auto deadline = started + std::chrono::seconds(limits.wallSeconds);
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     std::string* into[2] = {&f.out, &f.err};
-    int open = 2;
-    while (open > 0) {
+    int openPipes = 2;
+    while (openPipes > 0) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             f.timedOut = true;
@@ -118,7 +118,7 @@ Finished runLimited(const std::vector<std::string>& args, const std::string& fol
             if (n <= 0) {
                 close(fds[i].fd);
                 fds[i].fd = -1;
-                --open;
+                --openPipes;
             } else if (into[i]->size() < MaxOutputBytes) {
                 into[i]->append(buffer, static_cast<size_t>(n));
             }
