@@ -159,6 +159,50 @@ function verdictOf(record) {
   }
 }
 
+// A short session of the desktop game in a real window on a virtual X server of its own, its keys
+// sent by xdotool: the first start's help page closed, a new game, a step, then back to the title
+// and out. Gives its last-session.txt, or null where no X server can start.
+async function windowSession() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tw-board-window-'));
+  const display = path.join(folder, 'display');
+  fs.writeFileSync(display, '');
+  let xvfb;
+  try {
+    const displayFile = fs.openSync(display, 'w');
+    xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1024x768x24', '-nolisten', 'tcp'],
+      { stdio: ['ignore', 'ignore', 'ignore', displayFile] });
+    fs.closeSync(displayFile);
+    for (let i = 0; i < 100 && !fs.readFileSync(display, 'utf8').trim(); ++i) await new Promise((r) => setTimeout(r, 100));
+    const number = fs.readFileSync(display, 'utf8').trim();
+    if (!number) return null;
+    const env = { ...process.env, DISPLAY: `:${number}`, SDL_AUDIODRIVER: 'dummy' };
+    for (const data of ['gfx', 'maps', 'wav']) fs.symlinkSync(path.join(GameFolder, data), path.join(folder, data));
+    fs.copyFileSync(path.join(GameFolder, 'tumblewick'), path.join(folder, 'tumblewick'));
+    fs.chmodSync(path.join(folder, 'tumblewick'), 0o755);
+    const game = spawn('./tumblewick', [], { cwd: folder, env, stdio: 'ignore' });
+    const ended = new Promise((resolve) => game.once('exit', resolve));
+    const xdotool = (...args) => spawnSync('xdotool', args, { env, encoding: 'utf8', timeout: 30000 });
+    const id = xdotool('search', '--sync', '--name', 'Tumblewick').stdout.trim().split('\n')[0];
+    assert.ok(id, 'the game\'s window showed');
+    xdotool('windowfocus', '--sync', id);
+    const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+    const tap = async (key, ms = 100) => { xdotool('keydown', key); await pause(ms); xdotool('keyup', key); await pause(300); };
+    await pause(500);
+    await tap('space');   // the help page of a first start
+    await tap('space');   // a new game
+    await tap('Down', 400);
+    await tap('Escape');  // the quit prompt...
+    xdotool('type', 'y'); // ...back to the title...
+    await pause(500);
+    await tap('Escape');  // ...and out
+    assert.equal(await ended, 0, 'the game ended by itself');
+    return fs.readFileSync(path.join(folder, 'last-session.txt'), 'utf8');
+  } finally {
+    xvfb?.kill();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
 test('a record made in the page verifies as one made by the desktop game does', { timeout: 2 * Wait }, async () => {
   // A short session in the page the board serves: the first visit's help page, a new game, a
   // few steps, and back to the title, where the page keeps the session's record.
@@ -185,16 +229,26 @@ test('a record made in the page verifies as one made by the desktop game does', 
     { timeout: Wait, polling: 100 });
   const record = await page.evaluate(() => localStorage.getItem('tumblewick/last-session.txt'));
 
-  // The verifier takes it as it takes the game's own: a whole session of this game's rules and
-  // data, played to its end as it claims (a session, so never ranked).
+  // The verifier takes it as it takes the desktop game's own: a whole session of this game's
+  // rules and data, played to its end as it claims (a session, so never ranked).
   const board = await page.evaluate(() => fetch('/api/board').then((r) => r.json()));
-  const { status, line } = verdictOf(record);
-  assert.equal(status, 0, JSON.stringify(line));
-  assert.equal(line.verdict, 'verified', line.reason);
-  assert.equal(line.record, 'session');
-  assert.equal(line.rules, board.rules);
-  assert.equal(line.data, board.data);
-  assert.equal(line.version, board.version);
+  const fromWindow = await windowSession();
+  const records = fromWindow === null ? [['page', record]] : [['page', record], ['window', fromWindow]];
+  if (fromWindow === null) console.log('# no X server would start: the window\'s record is left out');
+  const verdicts = records.map(([made, text]) => {
+    const { status, line } = verdictOf(text);
+    assert.equal(status, 0, `${made}: ${JSON.stringify(line)}`);
+    assert.equal(line.verdict, 'verified', `${made}: ${line.reason}`);
+    assert.equal(line.rules, board.rules, made);
+    assert.equal(line.data, board.data, made);
+    assert.equal(line.version, board.version, made);
+    // What differs between two sessions by their nature: when, and for how long.
+    const { date, inGameMs, realMs, claimedInGameMs, splits, ...rest } = line;
+    return rest;
+  });
+  assert.deepEqual(verdicts[0], { verdict: 'verified', reason: '', record: 'session', finished: false,
+    version: board.version, data: board.data, rules: board.rules });
+  if (verdicts.length === 2) assert.deepEqual(verdicts[0], verdicts[1]);
   // And the board, asked to rank it, says what it is.
   const response = await fetch(`${origin}/api/runs?name=Page`, { method: 'POST', body: record,
     headers: { 'Content-Type': 'text/plain' } });
