@@ -30,4 +30,14 @@ home=$(mktemp -d)
 (cd / && HOME=$home check 1 1 "$game/tumblewick" --data "$game") || failed=1
 rm -rf "$home"
 "$game/tumblewick" --version | grep -qx "tumblewick [0-9][0-9.]*" || { echo "FAILED: --version"; failed=1; }
+# The board: the same three answers, a value that is not right is an unknown option's status, and
+# every option its --help lists is in its manual page.
+check 0 any "$game/tumblewick-board" --help
+check 0 1 "$game/tumblewick-board" --version
+check 2 1 "$game/tumblewick-board" --bogus
+check 2 1 "$game/tumblewick-board" --workers many
+man=$(dirname "$0")/../dist/tumblewick-board.6
+for option in $("$game/tumblewick-board" --help | grep -o '^  --[a-z-]*'); do
+  grep -q -- "$(printf '%s' "$option" | sed 's/-/\\\\-/g')" "$man" || { echo "FAILED: $option is not in the manual page"; failed=1; }
+done
 exit $failed

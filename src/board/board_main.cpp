@@ -51,6 +51,8 @@ const Option Options[] = {
      [](BoardOptions& o, const std::string& v) { return !(o.web = v).empty(); }},
     {"--replay", "PROGRAM", "the verifier, tumblewick-replay (the one beside the program)",
      [](BoardOptions& o, const std::string& v) { return !(o.verify.program = v).empty(); }},
+    {"--data", "DIR", "the game data the verifier plays with (the data it finds for itself)",
+     [](BoardOptions& o, const std::string& v) { return !(o.verify.dataFolder = v).empty(); }},
     {"--workers", "N", "runs verified at once by this board, 0 to 256 (one per core; 0: it only serves)",
      [](BoardOptions& o, const std::string& v) { return setNumber(o.workers, v, 0, 256); }},
     {"--verify-cpu", "S", "processor seconds a verification may take (20)",
@@ -77,8 +79,8 @@ const Option Options[] = {
 void printHelp() {
     std::printf("usage: tumblewick-board [OPTION VALUE]...\n"
                 "The Tumblewick leaderboard: runs submitted over HTTP are replayed by the game before they are ranked.\n\n");
-    for (const Option& o : Options) std::printf("  %s %-10s %s\n", o.name, o.argument, o.help);
-    std::printf("  --help                this list\n  --version             the version of the game it verifies\n");
+    for (const Option& o : Options) std::printf("  %-31s %s\n", (std::string(o.name) + " " + o.argument).c_str(), o.help);
+    std::printf("  %-31s %s\n  %-31s %s\n", "--help", "this list", "--version", "the version of the game it verifies");
 }
 
 std::filesystem::path programFolder() {
@@ -129,6 +131,8 @@ int main(int argc, char** argv) {
     if (options.verify.program.empty()) options.verify.program = (programFolder() / "tumblewick-replay").string();
     std::error_code error;
     options.verify.program = std::filesystem::absolute(options.verify.program, error).string();
+    if (!options.verify.dataFolder.empty())
+        options.verify.dataFolder = std::filesystem::absolute(options.verify.dataFolder, error).string();
     if (options.web == "none")
         options.web.clear();
     else if (options.web.empty())

@@ -259,6 +259,14 @@ std::string makeFolder(const std::string& record) {
     return pattern;
 }
 
+// The verifier's command line for the record.
+std::vector<std::string> verifierArgs(const VerifyLimits& limits, const std::string& record) {
+    std::vector<std::string> args = {limits.program, "--verify"};
+    if (!limits.dataFolder.empty()) args.insert(args.end(), {"--data", limits.dataFolder});
+    args.push_back(record);
+    return args;
+}
+
 }  // namespace
 
 Verdict verifyRecord(const std::string& record, const VerifyLimits& limits) {
@@ -269,7 +277,7 @@ Verdict verifyRecord(const std::string& record, const VerifyLimits& limits) {
         v.reason = "The board could not make a folder for its verifier.";
         return v;
     }
-    const Finished f = runLimited({limits.program, "--verify", folder + "/record.txt"}, folder + "/work", limits);
+    const Finished f = runLimited(verifierArgs(limits, folder + "/record.txt"), folder + "/work", limits);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);  // never follows a link the verifier left
     return verdictOf(f, limits);
@@ -286,7 +294,7 @@ VerifierIdentity askVerifier(const VerifyLimits& limits) {
         id.problem = "no temporary folder can be made for the verifier";
         return id;
     }
-    const Finished f = runLimited({limits.program, "--verify", folder + "/record.txt"}, folder + "/work", limits);
+    const Finished f = runLimited(verifierArgs(limits, folder + "/record.txt"), folder + "/work", limits);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     const nlohmann::json j = nlohmann::json::parse(lastLine(f.out), nullptr, false);

@@ -7,6 +7,7 @@
 
 struct VerifyLimits {
     std::string program;        // the replay runner
+    std::string dataFolder;     // the game data it plays with; empty: the runner finds its own
     int cpuSeconds = 20;
     int wallSeconds = 60;
     int memoryMegabytes = 1024;

@@ -5,6 +5,7 @@ import json, os, re, subprocess, sys
 runner = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.environ.get("TW_STANDIN_RUNNER", ""))
 runner = os.environ["TW_STANDIN_RUNNER"]
 args = sys.argv[1:]
+if len(args) == 4 and args[1] == "--data": args = [args[0], args[3]]
 if args[:1] != ["--verify"] or len(args) != 2: sys.exit(2)
 record = args[1]
 text = open(record, encoding="utf-8", errors="replace").read()
