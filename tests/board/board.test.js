@@ -23,7 +23,14 @@ const Wait = 60000;  // the longest any one thing may take to show, in milliseco
 const Trap = '<img src=x onerror=h=1>';
 
 let board, folder, chromium, page, origin;
-const problems = [];  // console errors (a broken policy among them) and page errors
+let trapToken;  // the token the page showed when the first run was submitted
+const problems = [];  // console errors (a broken policy among them), page errors and failed requests
+
+// Takes out of the problems those a test asked for itself.
+function expected(...patterns) {
+  for (let i = problems.length - 1; i >= 0; --i)
+    if (patterns.some((p) => p.test(problems[i]))) problems.splice(i, 1);
+}
 
 function startBoard() {
   folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tw-board-page-'));
@@ -96,7 +103,8 @@ test('an empty board says so, and asks for a run', { timeout: Wait }, async () =
 test('a chosen file and a dropped one are verified and ranked, the faster first', { timeout: 3 * Wait }, async () => {
   const chosen = await submitChosen(path.join(Runs, 'first.txt'), Trap);
   assert.match(chosen, /^Verified: 5:19\.\d{3} in the game, place 1\./);
-  assert.match(await page.$eval('#submit-token', (e) => e.textContent), /^[0-9a-f]{48}$/);
+  trapToken = await page.$eval('#submit-token', (e) => e.textContent);
+  assert.match(trapToken, /^[0-9a-f]{48}$/);
   const dropped = await submitDropped(path.join(Runs, 'third.txt'), 'Quick Quorrel');
   assert.match(dropped, /^Verified: 4:33\.\d{3} in the game, place 1\./);
 
@@ -141,6 +149,25 @@ test('the board serves the game\'s page, which starts under the board\'s policy'
   const answer = await page.evaluate(() => fetch('/api/board').then((r) => r.json()));
   assert.equal(answer.game, 'Tumblewick');
   assert.equal(answer.version, 'v0.4');
+});
+
+test('a run\'s page removes the run with its token, and with no other', { timeout: Wait }, async () => {
+  await page.goto(`${origin}/`, { waitUntil: 'load' });
+  await Promise.all([page.waitForNavigation(), page.click('#board tbody tr:nth-child(2) td:nth-child(2) a')]);
+  const id = new URL(page.url()).pathname.split('/').pop();
+  await page.type('#delete-token', 'f'.repeat(48));
+  await page.click('#delete-form button');
+  await page.waitForFunction(() => document.getElementById('delete-verdict').textContent.includes('not this run'),
+    { timeout: Wait, polling: 100 });
+  expected(/^403 for .*\/api\/runs\/\d+$/, /status of 403/);
+  await page.$eval('#delete-token', (e) => { e.value = ''; });
+  await page.type('#delete-token', trapToken);
+  await Promise.all([page.waitForNavigation(), page.click('#delete-form button')]);
+  assert.equal(new URL(page.url()).pathname, '/');
+  assert.deepEqual(await page.$$eval('#board tbody td:nth-child(2)', (tds) => tds.map((td) => td.textContent)),
+    ['Quick Quorrel']);
+  const gone = await fetch(`${origin}/api/runs/${id}`);
+  assert.equal(gone.status, 404);
 });
 
 // The verifier's line for a record, run as the board runs it: in an empty folder of its own.
