@@ -244,7 +244,7 @@ Rows run(int statement, const Params& params) {
 std::string migrate() {
     const char* const SchemaTable = "CREATE TABLE IF NOT EXISTS board_schema (version INTEGER NOT NULL)";
     int found = 0;
-    auto steps = [&](auto exec, auto current) {
+    auto steps = [&](auto exec, auto current, auto note) {
         exec(SchemaTable);
         found = current();
         if (found > SchemaVersion) return;
@@ -255,7 +255,7 @@ std::string migrate() {
             if (key != std::string::npos)
                 sql.replace(key, 5, Kind == KindSqlite ? "INTEGER PRIMARY KEY AUTOINCREMENT" : "BIGSERIAL PRIMARY KEY");
             exec(sql);
-            exec("INSERT INTO board_schema (version) VALUES (" + std::to_string(m.version) + ")");
+            note(m.version);
         }
     };
     if (Kind == KindSqlite) {
@@ -270,6 +270,14 @@ std::string migrate() {
                       if (s && sqlite3_step(s) == SQLITE_ROW) version = sqlite3_column_int(s, 0);
                       sqlite3_finalize(s);
                       return version;
+                  },
+                  [&](int version) {
+                      sqlite3_stmt* s = nullptr;
+                      sqlite3_prepare_v2(db, "INSERT INTO board_schema (version) VALUES (?1)", -1, &s, nullptr);
+                      sqlite3_bind_int(s, 1, version);
+                      const int step = s ? sqlite3_step(s) : SQLITE_ERROR;
+                      sqlite3_finalize(s);
+                      if (step != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
                   });
             sqliteExec(db, "COMMIT");
         } catch (...) {
@@ -281,7 +289,8 @@ std::string migrate() {
         // The lock's number is the board's own, any fixed one: it is let go with the transaction.
         work.exec("SELECT pg_advisory_xact_lock(7470331)");
         steps([&](const std::string& sql) { work.exec(sql); },
-              [&] { return work.exec("SELECT COALESCE(MAX(version), 0) FROM board_schema")[0][0].as<int>(); });
+              [&] { return work.exec("SELECT COALESCE(MAX(version), 0) FROM board_schema")[0][0].as<int>(); },
+              [&](int version) { work.exec_params("INSERT INTO board_schema (version) VALUES ($1)", version); });
         work.commit();
     }
     if (found > SchemaVersion)
