@@ -222,6 +222,9 @@ bool findGameFolders();
 // A data folder named on the command line (before findGameFolders()): the only place looked in;
 // the player's files then go to the player's own data folder, as for an installed game.
 void nameDataFolder(const std::string& folder);
+// Where one of the game's documentation pages ("replay.md") is installed beside this program
+// (share/doc/tumblewick beside its bin/, perhaps compressed), or "" when it is not.
+std::string installedDocument(const std::string& name);
 // The path of one of the game's own files (save.dat, screen.bmp) in the save folder.
 std::string savePath(const std::string& name);
 // Puts the game's own files in another folder from here on (a record being watched writes its

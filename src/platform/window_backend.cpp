@@ -485,7 +485,13 @@ std::string backendUserFolder() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && !*xdg) unsetenv("XDG_DATA_HOME");
     char* path = SDL_GetPrefPath("", "tumblewick");
-    if (!path) return "";
+    if (!path) {
+        // It cannot be made: still the player's folder, which the game then says it cannot use.
+        const char* home = std::getenv("HOME");
+        xdg = std::getenv("XDG_DATA_HOME");
+        if (xdg) return std::string(xdg) + "/tumblewick/";
+        return home && *home ? std::string(home) + "/.local/share/tumblewick/" : "";
+    }
     std::string folder = path;
     SDL_free(path);
     return folder;
