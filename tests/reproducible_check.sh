@@ -21,8 +21,9 @@ for pid in $pids; do wait "$pid" || exit 1; done
 one=$scratch/one/tumblewick/build/$deb
 other=$scratch/another/place/tw-game/build/$deb
 cmp "$one" "$other" || { echo "two builds of the same commit made different packages"; exit 1; }
-[ "$(ar t "$one" | tr '\n' ' ')" = "debian-binary control.tar.xz data.tar.xz " ] ||
-  { ar t "$one"; echo "the package is not compressed with xz"; exit 1; }
+# (CPack packs the few control files with gzip whatever it is told; the data is what counts.)
+[ "$(ar t "$one" | tr '\n' ' ')" = "debian-binary control.tar.gz data.tar.xz " ] ||
+  { ar t "$one"; echo "the package's data is not compressed with xz"; exit 1; }
 commit=$(git -C "$source" log -1 --format=%ct)
 stamp=$(TZ=UTC date -d "@$commit" '+%Y-%m-%d %H:%M')
 times=$(dpkg-deb --fsys-tarfile "$one" | TZ=UTC tar -tv | awk '{print $4, $5}' | sort -u)
