@@ -279,9 +279,11 @@ bool openScreen(int width, int height, int) {
     // the window does it, and the picture is scaled to the drawable's real pixel size.
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     // The name the desktop knows the game by: on Wayland the window's app id must be the name of
-    // the installed desktop file for its icon and title to show; on X11 the window's class,
-    // "tumblewick" after the program, is what the desktop file names.
+    // the installed desktop file for its icon and title to show; on X11 the window's class is
+    // the desktop file's StartupWMClass, "tumblewick", for every program of the game (SDL would
+    // name it after the program: tumblewick-watch's window would be a stranger's).
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", "org.example.Tumblewick", 0);
+    setenv("SDL_VIDEO_X11_WMCLASS", "tumblewick", 0);
     SDL_SetHint(SDL_HINT_APP_NAME, "Tumblewick");
     if (!openQuietly([] { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; })) return false;
     // With no display SDL falls back on drivers that show nothing; unless one was asked for by
@@ -303,7 +305,8 @@ bool openScreen(int width, int height, int) {
     Window = SDL_CreateWindow(Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
                               height * scale, flags);
     if (!Window) return false;
-    // Never smaller than the picture: the status bar and the bag would be cut off.
+    // Never smaller than the picture: the status bar and the bag would be cut off. (Said again
+    // each time the window is shown, below: on X11 SDL loses a minimum size set before that.)
     SDL_SetWindowMinimumSize(Window, width, height);
     showIcon();
     // No vsync: every speed of the game is counted in passes, and a present that waited for the
@@ -375,6 +378,7 @@ void pumpEvents() {
                     gatherLetGo();
                     forgetPadHolds();
                 }
+                if (e.window.event == SDL_WINDOWEVENT_SHOWN) SDL_SetWindowMinimumSize(Window, ScreenWidth, ScreenHeight);
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                     showTexture();
                 break;

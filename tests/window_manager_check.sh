@@ -1,0 +1,72 @@
+#!/bin/sh
+# The windows as a real window manager (openbox, on a virtual X server) sees them: the game's
+# window and tumblewick-watch's carry the desktop entry's StartupWMClass, and tell the window
+# manager their smallest size, the picture's, so that a resize asked for smaller (300 x 200)
+# leaves them whole. Skips (status 77) only when no X server can start.
+#   window_manager_check.sh GAME_DIR DESKTOP_FILE
+set -u
+game=$1
+class=$(sed -n 's/^StartupWMClass=//p' "$2")
+work=$(mktemp -d /tmp/tumblewick-wm-XXXXXX)
+xpid=
+wmpid=
+trap '[ -z "$wmpid" ] || kill "$wmpid" 2>/dev/null; [ -z "$xpid" ] || kill "$xpid" 2>/dev/null; rm -rf "$work"' EXIT
+for tool in Xvfb openbox xdotool xprop; do
+  command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }
+done
+: > "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xpid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "no X server would start: skipped"; exit 77; }
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wmpid=$!
+for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { cat "$work/openbox.log"; echo "openbox never started"; exit 1; }
+export XDG_DATA_HOME="$work/xdg" SDL_AUDIODRIVER=dummy
+failed=0
+
+# check_window NAME ID: its class, the smallest size it asks for, and the size a smaller resize leaves.
+check_window() {
+  got=$(xprop -id "$2" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\(.*\)"$/\1/p')
+  [ "$got" = "$class" ] || { echo "$1's window class is '$got', not the desktop entry's '$class'"; failed=1; }
+  hints=
+  for _ in $(seq 50); do
+    hints=$(xprop -id "$2" WM_NORMAL_HINTS)
+    echo "$hints" | grep -q 'minimum size: 640 by 480' && break
+    sleep 0.1
+  done
+  echo "$hints" | grep -q 'minimum size: 640 by 480' || { echo "$1 tells the window manager no smallest size:"; echo "$hints"; failed=1; }
+  xdotool windowsize "$2" 300 200
+  sleep 0.5
+  size=$(xdotool getwindowgeometry "$2" | sed -n 's/^ *Geometry: //p')
+  [ "${size%x*}" -ge 640 ] && [ "${size#*x}" -ge 480 ] || { echo "$1's window was made $size"; failed=1; }
+}
+tap() { xdotool keydown "$1"; sleep 0.1; xdotool keyup "$1"; sleep 0.3; }
+
+# The game, from a folder of its own: its first start's help page, the title for a few seconds,
+# then out; the record of that session is then watched.
+mkdir "$work/here"
+cd "$work/here"
+timeout 120 "$game/tumblewick" --data "$game" 2>"$work/game.err" &
+gamepid=$!
+id=$(timeout 30 xdotool search --sync --name '^Tumblewick' | head -n 1)
+[ -n "$id" ] || { cat "$work/game.err"; echo "the game's window never showed"; exit 1; }
+check_window tumblewick "$id"
+xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+sleep 0.3
+tap space
+sleep 5
+tap Escape
+wait "$gamepid" || { cat "$work/game.err"; echo "the game did not end by itself"; exit 1; }
+
+timeout 120 "$game/tumblewick-watch" "$XDG_DATA_HOME/tumblewick/last-session.txt" 2>"$work/watch.err" &
+watchpid=$!
+id=$(timeout 30 xdotool search --sync --name '^Tumblewick' | head -n 1)
+[ -n "$id" ] || { cat "$work/watch.err"; echo "tumblewick-watch's window never showed"; exit 1; }
+check_window tumblewick-watch "$id"
+wait "$watchpid" || { cat "$work/watch.err"; echo "tumblewick-watch did not end by itself"; exit 1; }
+[ "$failed" -eq 0 ] && echo "both windows carry the class $class and stay at least 640 x 480"
+exit "$failed"
