@@ -67,6 +67,12 @@ before=$(ls -R "$scratch/elsewhere")
   { cat "$scratch/game.err"; echo "the installed game did not take itself for installed"; exit 1; }
 [ "$(ls -R "$scratch/elsewhere")" = "$before" ] ||
   { ls -R "$scratch/elsewhere"; echo "the installed game wrote into the folder it was started in"; exit 1; }
+# Where its own folder cannot be made, it says so once as it starts, naming the folder.
+touch "$scratch/afile"
+(cd "$scratch/elsewhere" && env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME="$scratch/afile" \
+  SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy timeout 20 "$root/usr/games/tumblewick" 2>"$scratch/game.err") || true
+[ "$(grep -c "^tumblewick: cannot keep your files in $scratch/afile/tumblewick/ " "$scratch/game.err")" -eq 1 ] ||
+  { cat "$scratch/game.err"; echo "the installed game did not say once that it can keep nothing"; exit 1; }
 
 lintian --fail-on error,warning "$deb" >"$scratch/lintian.txt" 2>&1 ||
   { cat "$scratch/lintian.txt"; echo "lintian fails the package"; exit 1; }

@@ -2,7 +2,8 @@
 # The windows as a real window manager (openbox, on a virtual X server) sees them: the game's
 # window and tumblewick-watch's carry the desktop entry's StartupWMClass, and tell the window
 # manager their smallest size, the picture's, so that a resize asked for smaller (300 x 200)
-# leaves them whole. Skips (status 77) only when no X server can start.
+# leaves them whole. Then a session whose save folder cannot be written, said once.
+# Skips (status 77) only when no X server can start.
 #   window_manager_check.sh GAME_DIR DESKTOP_FILE
 set -u
 game=$1
@@ -68,5 +69,22 @@ id=$(timeout 30 xdotool search --sync --name '^Tumblewick' | head -n 1)
 [ -n "$id" ] || { cat "$work/watch.err"; echo "tumblewick-watch's window never showed"; exit 1; }
 check_window tumblewick-watch "$id"
 wait "$watchpid" || { cat "$work/watch.err"; echo "tumblewick-watch did not end by itself"; exit 1; }
-[ "$failed" -eq 0 ] && echo "both windows carry the class $class and stay at least 640 x 480"
+
+# A whole session whose save folder cannot be made (XDG_DATA_HOME is a file): the game says so
+# once as it starts, naming the folder, plays, and keeps nothing anywhere.
+touch "$work/afile"
+XDG_DATA_HOME="$work/afile" timeout 120 "$game/tumblewick" --data "$game" 2>"$work/unkept.err" &
+gamepid=$!
+id=$(timeout 30 xdotool search --sync --name '^Tumblewick' | head -n 1)
+[ -n "$id" ] || { cat "$work/unkept.err"; echo "the game's window never showed"; exit 1; }
+xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+sleep 0.3
+tap space
+tap Escape
+wait "$gamepid" || { cat "$work/unkept.err"; echo "the game did not end by itself"; exit 1; }
+[ "$(cat "$work/unkept.err")" = "tumblewick: cannot keep your files in $work/afile/tumblewick/ (it cannot be made): nothing will be kept this time" ] ||
+  { echo "expected one line on the save folder:"; cat "$work/unkept.err"; failed=1; }
+[ -z "$(ls "$work/here")" ] || { ls "$work/here"; echo "the game wrote where it was started"; failed=1; }
+
+[ "$failed" -eq 0 ] && echo "both windows carry the class $class and stay at least 640 x 480; an unkept session said so once"
 exit "$failed"

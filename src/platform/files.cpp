@@ -286,6 +286,7 @@ namespace {
 std::string DataFolder;
 std::string SaveFolder;
 std::string NamedDataFolder;  // --data DIR
+bool SaveFolderUsable = true;  // false once the start has said the save folder cannot be written
 
 std::string withSlash(const std::filesystem::path& folder) {
     std::string s = folder.lexically_normal().string();
@@ -300,6 +301,8 @@ std::string dataPath(const std::string& path) {
 }
 
 std::string savePath(const std::string& name) { return SaveFolder + name; }
+
+bool saveFolderUsable() { return SaveFolderUsable; }
 
 void useSaveFolder(const std::string& folder) { SaveFolder = withSlash(folder); }
 
@@ -397,7 +400,8 @@ std::string playersFolder(const std::string& here) {
         why = std::filesystem::exists(user, e) ? "it is not a folder" : "it cannot be made";
     else if (access(user.c_str(), W_OK | X_OK) != 0)
         why = plainReason(errno);
-    if (!why.empty())
+    SaveFolderUsable = why.empty();
+    if (!SaveFolderUsable)
         std::fprintf(stderr, "tumblewick: cannot keep your files in %s (%s): nothing will be kept this time\n",
                      user.c_str(), why.c_str());
     return user;

@@ -227,6 +227,9 @@ void nameDataFolder(const std::string& folder);
 std::string installedDocument(const std::string& name);
 // The path of one of the game's own files (save.dat, screen.bmp) in the save folder.
 std::string savePath(const std::string& name);
+// False when findGameFolders() has said the save folder cannot be written: the writes into it
+// that then fail need not say so again.
+bool saveFolderUsable();
 // Puts the game's own files in another folder from here on (a record being watched writes its
 // save.dat there, never over the player's).
 void useSaveFolder(const std::string& folder);
