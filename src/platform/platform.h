@@ -211,11 +211,13 @@ std::string plainReason(int error);
 bool runCompanion(const std::string& program, const std::vector<std::string>& arguments);
 
 // ---------------------------------------------------------------------------------------------
-// Where the game's files live. The data folder (the one holding gfx/, maps/ with the town's map,
-// and wav/) is looked for in the working directory, then beside the program, then in the
-// installed data folder (share/tumblewick beside the program's bin/). Run from a folder of its
-// own, the game keeps its save file and screenshot there; installed, in the player's own data
-// folder; the replay runner always in the working directory. Until findGameFolders() has run,
+// Where the game's files live. The data folder (the one holding gfx/, maps/ and wav/ with a
+// picture, map or sound in them) is looked for first in the installed data folder
+// (share/tumblewick beside the program's bin/), so an installed program reads its own data
+// wherever it is started, then in the working directory, then beside the program. Run from a
+// folder of its own, the game keeps its save file and screenshot there; installed, in the
+// player's own data folder (said once when it cannot be written); the replay runner always in
+// the working directory. Until findGameFolders() has run,
 // everything is in the working directory. It returns false, after one message naming every
 // place it looked in once, with what each lacks, when no data folder is found.
 bool findGameFolders();
@@ -233,9 +235,10 @@ bool saveFolderUsable();
 // Puts the game's own files in another folder from here on (a record being watched writes its
 // save.dat there, never over the player's).
 void useSaveFolder(const std::string& folder);
-// The first of the places (folders, "" for the working directory) that holds gfx/, maps/ (with
-// maps/town.bmp) and wav/, or -1; and the message that names them all when none does.
-// missingGameData says what a folder lacks ("no gfx/, wav/", "no maps/town.bmp"), "" for nothing.
+// The first of the places (folders, "" for the working directory) that holds gfx/, maps/ and
+// wav/ with a picture, map or sound in them, or -1; and the message that names them all when
+// none does. missingGameData says what a folder lacks ("no gfx/, wav/", "nothing the game reads
+// in gfx/, maps/ or wav/"), "" for nothing.
 std::string missingGameData(const std::string& folder);
 bool holdsGameData(const std::string& folder);
 int firstDataFolder(const std::vector<std::string>& places);
