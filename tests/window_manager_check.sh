@@ -2,7 +2,8 @@
 # The windows as a real window manager (openbox, on a virtual X server) sees them: the game's
 # window and tumblewick-watch's carry the desktop entry's StartupWMClass, and tell the window
 # manager their smallest size, the picture's, so that a resize asked for smaller (300 x 200)
-# leaves them whole. Then a session whose save folder cannot be written, said once.
+# leaves them whole. Then a session whose save folder cannot be written, and W in a game folder
+# without tumblewick-watch, each said in one line.
 # Skips (status 77) only when no X server can start.
 #   window_manager_check.sh GAME_DIR DESKTOP_FILE
 set -u
@@ -86,5 +87,27 @@ wait "$gamepid" || { cat "$work/unkept.err"; echo "the game did not end by itsel
   { echo "expected one line on the save folder:"; cat "$work/unkept.err"; failed=1; }
 [ -z "$(ls "$work/here")" ] || { ls "$work/here"; echo "the game wrote where it was started"; failed=1; }
 
-[ "$failed" -eq 0 ] && echo "both windows carry the class $class and stay at least 640 x 480; an unkept session said so once"
+# W on the title, with a best run kept, in a game folder that lacks tumblewick-watch (built in
+# part): one line says what is missing, and the game plays on.
+mkdir "$work/part"
+cp -R "$game/tumblewick" "$game/gfx" "$game/maps" "$game/wav" "$work/part/"
+mkdir -p "$work/part/runs"
+cp "$XDG_DATA_HOME/tumblewick/last-session.txt" "$work/part/runs/best.txt"
+version=$(sed -n 's/^# version: //p' "$work/part/runs/best.txt")
+printf '{\n  "game": "Tumblewick",\n  "version": "%s",\n  "splits": [\n    {"name": "finish", "label": "Finished", "timeMs": 100000}\n  ]\n}\n' \
+  "$version" > "$work/part/runs/best.json"
+printf 'help-shown=1\n' > "$work/part/settings.ini"
+(cd "$work/part" && timeout 120 ./tumblewick 2>"$work/part.err") &
+gamepid=$!
+id=$(timeout 30 xdotool search --sync --name '^Tumblewick' | head -n 1)
+[ -n "$id" ] || { cat "$work/part.err"; echo "the game's window never showed"; exit 1; }
+xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+sleep 0.3
+tap w
+tap Escape
+wait "$gamepid" || { cat "$work/part.err"; echo "the game did not end by itself after W"; exit 1; }
+[ "$(cat "$work/part.err")" = "tumblewick: cannot start $work/part/tumblewick-watch: it is not there" ] ||
+  { echo "expected one line on the missing tumblewick-watch:"; cat "$work/part.err"; failed=1; }
+
+[ "$failed" -eq 0 ] && echo "both windows carry the class $class and stay at least 640 x 480; an unkept session and a missing tumblewick-watch said so once"
 exit "$failed"

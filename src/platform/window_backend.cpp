@@ -506,6 +506,11 @@ bool runCompanion(const std::string& program, const std::vector<std::string>& ar
 #ifdef __unix__
     std::error_code e;
     const std::string path = (std::filesystem::read_symlink("/proc/self/exe", e).parent_path() / program).string();
+    // A game folder without it (one built in part) says so, rather than doing nothing.
+    if (access(path.c_str(), X_OK) != 0) {
+        std::fprintf(stderr, "tumblewick: cannot start %s: %s\n", path.c_str(), plainReason(errno).c_str());
+        return false;
+    }
     std::vector<char*> argv{const_cast<char*>(path.c_str())};
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
