@@ -47,6 +47,23 @@ check_window() {
   [ "${size%x*}" -ge 640 ] && [ "${size#*x}" -ge 480 ] || { echo "$1's window was made $size"; failed=1; }
 }
 tap() { xdotool keydown "$1"; sleep 0.1; xdotool keyup "$1"; sleep 0.3; }
+# await_window WHAT ERRORS [focus]: the window of the program just started, in $id (given the
+# keyboard when asked); its standard error shown if it never comes.
+await_window() {
+  id=$(timeout 30 xdotool search --sync --name '^Tumblewick' | head -n 1)
+  [ -n "$id" ] || { cat "$2"; echo "$1's window never showed"; exit 1; }
+  [ -z "${3:-}" ] || { xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"; sleep 0.3; }
+}
+# says_only WANTED ERRORS KEY...: the keys tapped into the game just started ($gamepid), which
+# must end by itself having said WANTED and nothing else.
+says_only() {
+  wanted=$1 errors=$2
+  shift 2
+  await_window tumblewick "$errors" focus
+  for key in "$@"; do tap "$key"; done
+  wait "$gamepid" || { cat "$errors"; echo "the game did not end by itself"; exit 1; }
+  [ "$(cat "$errors")" = "$wanted" ] || { echo "expected one line, $wanted:"; cat "$errors"; failed=1; }
+}
 
 # The game, from a folder of its own: its first start's help page, the title for a few seconds,
 # then out; the record of that session is then watched.
@@ -54,11 +71,8 @@ mkdir "$work/here"
 cd "$work/here"
 timeout 120 "$game/tumblewick" --data "$game" 2>"$work/game.err" &
 gamepid=$!
-id=$(timeout 30 xdotool search --sync --name '^Tumblewick' | head -n 1)
-[ -n "$id" ] || { cat "$work/game.err"; echo "the game's window never showed"; exit 1; }
+await_window tumblewick "$work/game.err" focus
 check_window tumblewick "$id"
-xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
-sleep 0.3
 tap space
 sleep 5
 tap Escape
@@ -66,8 +80,7 @@ wait "$gamepid" || { cat "$work/game.err"; echo "the game did not end by itself"
 
 timeout 120 "$game/tumblewick-watch" "$XDG_DATA_HOME/tumblewick/last-session.txt" 2>"$work/watch.err" &
 watchpid=$!
-id=$(timeout 30 xdotool search --sync --name '^Tumblewick' | head -n 1)
-[ -n "$id" ] || { cat "$work/watch.err"; echo "tumblewick-watch's window never showed"; exit 1; }
+await_window tumblewick-watch "$work/watch.err"
 check_window tumblewick-watch "$id"
 wait "$watchpid" || { cat "$work/watch.err"; echo "tumblewick-watch did not end by itself"; exit 1; }
 
@@ -76,15 +89,8 @@ wait "$watchpid" || { cat "$work/watch.err"; echo "tumblewick-watch did not end 
 touch "$work/afile"
 XDG_DATA_HOME="$work/afile" timeout 120 "$game/tumblewick" --data "$game" 2>"$work/unkept.err" &
 gamepid=$!
-id=$(timeout 30 xdotool search --sync --name '^Tumblewick' | head -n 1)
-[ -n "$id" ] || { cat "$work/unkept.err"; echo "the game's window never showed"; exit 1; }
-xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
-sleep 0.3
-tap space
-tap Escape
-wait "$gamepid" || { cat "$work/unkept.err"; echo "the game did not end by itself"; exit 1; }
-[ "$(cat "$work/unkept.err")" = "tumblewick: cannot keep your files in $work/afile/tumblewick/ (it cannot be made): nothing will be kept this time" ] ||
-  { echo "expected one line on the save folder:"; cat "$work/unkept.err"; failed=1; }
+says_only "tumblewick: cannot keep your files in $work/afile/tumblewick/ (it cannot be made): nothing will be kept this time" \
+  "$work/unkept.err" space Escape
 [ -z "$(ls "$work/here")" ] || { ls "$work/here"; echo "the game wrote where it was started"; failed=1; }
 
 # W on the title, with a best run kept, in a game folder that lacks tumblewick-watch (built in
@@ -99,15 +105,7 @@ printf '{\n  "game": "Tumblewick",\n  "version": "%s",\n  "splits": [\n    {"nam
 printf 'help-shown=1\n' > "$work/part/settings.ini"
 (cd "$work/part" && timeout 120 ./tumblewick 2>"$work/part.err") &
 gamepid=$!
-id=$(timeout 30 xdotool search --sync --name '^Tumblewick' | head -n 1)
-[ -n "$id" ] || { cat "$work/part.err"; echo "the game's window never showed"; exit 1; }
-xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
-sleep 0.3
-tap w
-tap Escape
-wait "$gamepid" || { cat "$work/part.err"; echo "the game did not end by itself after W"; exit 1; }
-[ "$(cat "$work/part.err")" = "tumblewick: cannot start $work/part/tumblewick-watch: it is not there" ] ||
-  { echo "expected one line on the missing tumblewick-watch:"; cat "$work/part.err"; failed=1; }
+says_only "tumblewick: cannot start $work/part/tumblewick-watch: it is not there" "$work/part.err" w Escape
 
 [ "$failed" -eq 0 ] && echo "both windows carry the class $class and stay at least 640 x 480; an unkept session and a missing tumblewick-watch said so once"
 exit "$failed"
