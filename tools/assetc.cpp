@@ -460,7 +460,8 @@ int main(int argc, char** argv) {
     if (a.size() == 5 && a[0] == "icon") return icon(a[1], a[2], a[3], a[4]);
     if (a.size() == 5 && a[0] == "icontable") return iconTable(a[1], a[2], a[3], a[4]);
     std::fprintf(stderr,
-                 "usage: assetc art PALETTE IN.art OUT.bmp [MOVE_X MOVE_Y] | map IN.map OUT.bmp | font IN.txt OUT.cpp | "
-                 "sound IN.snd OUT.wav | icon PALETTE IN.art SCALE OUT.png | icontable PALETTE IN.art SCALE OUT.cpp\n");
+                 "usage: assetc art PALETTE IN.art OUT.bmp [MOVE_X MOVE_Y] | map IN.map OUT.bmp | "
+                 "font IN.txt OUT.cpp | sound IN.snd OUT.wav | icon PALETTE IN.art SCALE OUT.png | "
+                 "icontable PALETTE IN.art SCALE OUT.cpp\n");
     return 2;
 }

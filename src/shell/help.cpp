@@ -12,8 +12,8 @@
 
 bool PlayedByAPlayer = false;
 
-// The town's ways out, checked against the shipped town map by a content test. The mine holes
-// are one way of five screens, told as one.
+// The town's ways out, checked against the shipped town map by a content test. Ways to the same
+// place stand together and are told as one (the mine's five holes).
 const TownWay TownWays[TownWayCount] = {
     {TownWayLeftEdge, 6, "Forest", OpenFromTheStart},
     {TownWayRightEdge, 5, "Fish lake", OpenFromTheStart},
@@ -78,11 +78,11 @@ std::vector<std::string> startPage(int page, const std::string& title) {
     return {title + std::string(HelpLineWidth - title.size() - number.size(), ' ') + number, underline};
 }
 
-// "the top-right, centre and bottom-left screens": the screens of every way of one kind.
-std::string screensOf(int kind) {
+// "the top-right, centre and bottom-left screens": every screen with a way to the same place.
+std::string screensLeadingTo(const std::string& place) {
     std::vector<int> screens;
     for (const TownWay& way : TownWays)
-        if (way.kind == kind) screens.push_back(way.screen);
+        if (way.leadsTo == place) screens.push_back(way.screen);
     std::string text = "the ";
     for (size_t i = 0; i < screens.size(); ++i) {
         if (i > 0) text += i + 1 == screens.size() ? " and " : ", ";
@@ -93,8 +93,9 @@ std::string screensOf(int kind) {
 
 std::vector<std::string> playPage() {
     std::vector<std::string> lines = startPage(0, "How to play");
-    addWrapped(lines, "Help the townsfolk, then find the four elemental stones and bring them to Professor White's "
-                      "cave. Space turns the page: the ways out of the town, where the stones are and what a hit costs.");
+    addWrapped(lines,
+               "Help the townsfolk, then find the four elemental stones and bring them to Professor White's cave. "
+               "Space turns the page: the ways out of the town, where the stones are and what a hit costs.");
     lines.push_back("");
     lines.insert(lines.end(), std::begin(KeyLines), std::end(KeyLines));
     lines.push_back("");
@@ -108,25 +109,27 @@ std::vector<std::string> waysPage() {
     std::vector<std::string> lines = startPage(1, "Finding your way");
     addWrapped(lines, "The town is nine screens, three by three; a game starts on the top-left one. Its ways out:");
     for (int i = 0; i < TownWayCount; ++i) {
-        const TownWay& way = TownWays[i];
-        if (i > 0 && TownWays[i - 1].kind == way.kind && way.kind == TownWayMineHole) continue;
-        const std::string where = way.kind == TownWayMineHole ? screensOf(way.kind)
-                                                              : std::string("the ") + TownScreenNames[way.screen] + " screen";
-        addWrapped(lines, std::string(way.leadsTo) + ": " + WayPlaces[way.kind] + " " + where + WayOpenings[way.opens] + ".",
+        const std::string place = TownWays[i].leadsTo;
+        if (i > 0 && TownWays[i - 1].leadsTo == place) continue;  // told with the way before
+        addWrapped(lines,
+                   place + ": " + WayPlaces[TownWays[i].kind] + " " + screensLeadingTo(place) +
+                       WayOpenings[TownWays[i].opens] + ".",
                    "  ");
     }
     lines.push_back("");
-    addWrapped(lines, "Back: Right at the forest's edge; Left at the lake's (row the boat off it) and at the "
-                      "shop's; Up on a mine exit; Down at the mountain's foot.");
+    addWrapped(lines,
+               "Back: Right at the forest's edge; Left at the lake's (row the boat off it) and at the shop's; Up on "
+               "a mine exit; Down at the mountain's foot.");
     lines.push_back("The shop's four goods cost 55 mine diamonds.");
     return lines;
 }
 
 std::vector<std::string> stonesPage() {
     std::vector<std::string> lines = startPage(2, "Stones and hits");
-    addWrapped(lines, "Mr Oldman gives the Air Stone for his breakfast. The Earth Stone lies in the forest's "
-                      "bottom-left corner and the Water Stone swims in the jellyfish lake, under the jellyfish: the way to both "
-                      "opens once the professor asks for the stones. The shop sells the Fire Stone.");
+    addWrapped(lines,
+               "Mr Oldman gives the Air Stone for his breakfast. The Earth Stone lies in the forest's bottom-left "
+               "corner and the Water Stone swims in the jellyfish lake, under the jellyfish: the way to both opens "
+               "once the professor asks for the stones. The shop sells the Fire Stone.");
     lines.push_back("");
     addWrapped(lines,
                "Mine: a spike or a falling boulder sends you up to the town, and the diamonds of that visit go "
@@ -213,7 +216,8 @@ void showHelpPage() {
         if (Screen.pixels.size() == under.size()) Screen.pixels = under;
         clearMessages();
         const std::vector<std::string>& lines = helpPage(page);
-        for (size_t i = 0; i < lines.size() && i < static_cast<size_t>(MessageLineCount); ++i) MessageLines[i] = lines[i];
+        for (size_t i = 0; i < lines.size() && i < static_cast<size_t>(MessageLineCount); ++i)
+            MessageLines[i] = lines[i];
         showMessages();
         unlockScreen();
         for (int i = 0; i < MessageLineCount; ++i) MessageLines[i] = kept[i];
