@@ -1,6 +1,6 @@
 #!/bin/sh
 # A session in a real window on a virtual X server, its keys sent by xdotool: the first start's
-# help page closed, a new game, a few steps, F2 for the run timer, S for a screenshot, then Escape, y and Escape on the title. Its
+# help page closed by Escape, a new game, a few steps, F2 for the run timer, S for a screenshot, then Escape, y and Escape on the title. Its
 # last-session.txt, replayed by the runner in a fresh copy of the game folder, must write the
 # same screen.bmp, byte for byte. Then W on the title, with that record as the best run: it plays
 # in tumblewick-watch's window and the title comes back, the player's save.dat untouched.
@@ -37,7 +37,7 @@ focus() { xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$
 tap() { xdotool keydown "$1"; sleep "${2:-0.1}"; xdotool keyup "$1"; sleep 0.2; }
 
 start_game
-tap space                 # the help page of a first start closes...
+tap Escape                # the help page of a first start closes (Space would turn its page)...
 sleep 0.3
 tap space                 # ...and a new game
 sleep 0.3

@@ -31,6 +31,22 @@ TEST(Window, StartsAtTheLargestWholeScaleThatFitsUpToThree) {
     for (const auto& c : cases) EXPECT_EQ(startScale(c.width, c.height), c.scale) << c.width << "x" << c.height;
 }
 
+TEST(Window, AScaleAskedForIsLoweredToTheLargestThatFitsTheDesktop) {
+    const struct {
+        int asked, width, height, scale;
+    } cases[] = {
+        {3, 1280, 1024, 2},  // 1920 x 1440 would hang off the screen
+        {2, 1280, 1024, 2},  // what fits is kept
+        {8, 3840, 2160, 4},  // a large desktop takes more than the start's three
+        {4, 3840, 2160, 4},
+        {2, 1366, 768, 1},
+        {5, 320, 200, 1},  // even 1 does not fit: still 1
+        {1, 0, 0, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fittingScale(c.asked, c.width, c.height), c.scale) << c.asked << " on " << c.width << "x" << c.height;
+}
+
 TEST(Window, ThePictureIsScaledWholeAndCentredOnBlack) {
     const struct {
         int width, height;

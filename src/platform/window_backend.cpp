@@ -295,11 +295,16 @@ bool openScreen(int width, int height, int) {
     // A pad is a convenience: the game plays on without one when the subsystem will not start.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     // The window opens at the largest whole scale, at most 3, that fits the desktop it opens on.
-    // The command line may ask for a scale of its own, and for the whole screen.
+    // The command line may ask for a scale of its own, and for the whole screen; a scale too
+    // large for the desktop is lowered to the largest that fits, and the game says so.
     int scale = 1;
     SDL_Rect desktop;
-    if (SDL_GetDisplayUsableBounds(0, &desktop) == 0) scale = startScale(desktop.w, desktop.h);
-    if (StartScale > 0) scale = StartScale;
+    const bool desktopKnown = SDL_GetDisplayUsableBounds(0, &desktop) == 0;
+    if (desktopKnown) scale = startScale(desktop.w, desktop.h);
+    if (StartScale > 0) scale = desktopKnown ? fittingScale(StartScale, desktop.w, desktop.h) : StartScale;
+    if (scale < StartScale)
+        std::fprintf(stderr, "tumblewick: a scale of %d does not fit the %d x %d desktop; the window opens at %d\n",
+                     StartScale, desktop.w, desktop.h, scale);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (StartFullscreen == 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     Window = SDL_CreateWindow(Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
