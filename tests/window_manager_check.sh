@@ -16,13 +16,8 @@ trap '[ -z "$wmpid" ] || kill "$wmpid" 2>/dev/null; [ -z "$xpid" ] || kill "$xpi
 for tool in Xvfb openbox xdotool xprop; do
   command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }
 done
-: > "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xpid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "no X server would start: skipped"; exit 77; }
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
+. "$(dirname "$0")/virtual_display.sh"
+start_display "$work" 1280x1024
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wmpid=$!
 for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
@@ -73,7 +68,7 @@ timeout 120 "$game/tumblewick" --data "$game" 2>"$work/game.err" &
 gamepid=$!
 await_window tumblewick "$work/game.err" focus
 check_window tumblewick "$id"
-tap space
+tap Escape  # the help page closes (Space would turn its page)
 sleep 5
 tap Escape
 wait "$gamepid" || { cat "$work/game.err"; echo "the game did not end by itself"; exit 1; }
@@ -90,7 +85,7 @@ touch "$work/afile"
 XDG_DATA_HOME="$work/afile" timeout 120 "$game/tumblewick" --data "$game" 2>"$work/unkept.err" &
 gamepid=$!
 says_only "tumblewick: cannot keep your files in $work/afile/tumblewick/ (it cannot be made): nothing will be kept this time" \
-  "$work/unkept.err" space Escape
+  "$work/unkept.err" Escape Escape
 [ -z "$(ls "$work/here")" ] || { ls "$work/here"; echo "the game wrote where it was started"; failed=1; }
 
 # W on the title, with a best run kept, in a game folder that lacks tumblewick-watch (built in
