@@ -16,13 +16,8 @@ for copy in played replayed; do
   mkdir "$work/$copy"
   cp -R "$game/gfx" "$game/maps" "$game/wav" "$game/tumblewick" "$game/tumblewick-replay" "$game/tumblewick-watch" "$work/$copy/"
 done
-: > "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xpid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "no X server would start: skipped"; exit 77; }
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
+. "$(dirname "$0")/virtual_display.sh"
+start_display "$work" 1024x768
 
 # The game in the played folder, its window found and given the keyboard.
 start_game() {

@@ -12,13 +12,8 @@ trap '[ -z "$gamepid" ] || kill "$gamepid" 2>/dev/null; [ -z "$xpid" ] || kill "
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "no Xvfb or xdotool: skipped"; exit 77; }
 mkdir "$work/game" "$work/home"
 cp -R "$game/gfx" "$game/maps" "$game/wav" "$game/tumblewick" "$work/game/"
-: > "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xpid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "no X server would start: skipped"; exit 77; }
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
+. "$(dirname "$0")/virtual_display.sh"
+start_display "$work" 1280x1024
 
 failed=0
 # check SCALE WANTED-WIDTH WANTED-HEIGHT WANTED-STDERR
