@@ -1,8 +1,9 @@
-# A thin layer over CMake. `make run` builds the game and starts it; `make test` builds it and
-# the web version and runs the whole test suite, the browser's included. `make web` builds the
-# web version into build/web/ and `make serve` serves it on 127.0.0.1; `make board` starts the
-# leaderboard on 127.0.0.1:8080; `make deb` makes the Debian package. All first install any
-# missing Debian packages.
+# A thin layer over CMake. `make run` builds the game folder and starts the game; `make test`
+# builds it and the web version and runs the whole test suite, the browser's included. `make web`
+# builds the web version into build/web/ and `make serve` serves it on 127.0.0.1; `make board`
+# starts the leaderboard on 127.0.0.1:8080; `make deb` makes the Debian packages, the game's and
+# the board's, and `make install` installs both (PREFIX, /usr/local unless given). All first
+# install any missing Debian packages.
 BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
 SOAK_BUILD ?= build-soak
@@ -13,23 +14,28 @@ SOAK_SEED ?= 1
 HARDENING_PACKAGES = clang libclang-rt-14-dev
 FUZZ_READERS = art town mine forest shop mountain save replay
 PORT ?= 8000
-# desktop-file-utils and appstream validate what the install puts on the desktop (tested).
+# desktop-file-utils and appstream validate what the install puts on the desktop (tested);
+# dpkg-buildflags (dpkg-dev) gives every build Debian's own compiler flags.
 PACKAGES = cmake g++ make libsdl2-dev libsdl2-mixer-dev libgtest-dev googletest libbenchmark-dev lame zlib1g-dev \
-	desktop-file-utils appstream $(BOARD_PACKAGES)
+	desktop-file-utils appstream dpkg-dev $(BOARD_PACKAGES)
 # The leaderboard server: HTTP, JSON, its two databases' client libraries, SHA-256 from OpenSSL.
 BOARD_PACKAGES = pkgconf libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev libssl-dev
 # Its tests and benchmark start a PostgreSQL cluster of their own with pg_virtualenv.
 POSTGRES_PACKAGES = postgresql postgresql-common
 BOARD_LISTEN ?= 127.0.0.1:8080
 # `make deb` and its test: dpkg-shlibdeps (dpkg-dev, which reads the programs through file) finds
-# the package's dependencies, and lintian checks it.
+# the packages' dependencies, and lintian checks them.
 DEB_PACKAGES = dpkg-dev file lintian
 # The web version and its browser test need these too; playing on the desktop does not.
 WEB_PACKAGES = emscripten chromium
 # xvfb and xauth give the window benchmark a display of its own.
 WINDOW_BENCH_PACKAGES = xvfb xauth
-# The session record's window check also types into that display.
-WINDOW_CHECK_PACKAGES = xvfb xauth xdotool
+# The session record's window check also types into that display; the window manager check
+# runs openbox there and reads the window's hints with xprop (x11-utils).
+WINDOW_CHECK_PACKAGES = xvfb xauth xdotool openbox x11-utils
+# The licence check runs reuse, the package test hardening-check (devscripts), and the manual
+# pages' check mandoc.
+PACKAGE_CHECK_PACKAGES = reuse devscripts mandoc
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PASSES ?= 1000
@@ -39,7 +45,7 @@ WEB_OUT = $(abspath $(BUILD))/web
 EMENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
 NPM_READY = web/node_modules/.package-lock.json
 
-.PHONY: deps web-deps deb-deps configure build run deb test bench window-bench walkthrough screenshots web serve web-figures board board-bench fuzz soak clean
+.PHONY: deps web-deps deb-deps configure build game-folder run install deb test bench window-bench walkthrough screenshots web serve web-figures board board-bench fuzz soak clean
 
 # Installs those of the packages named that are missing: $(call install-missing,PACKAGES,EXTRA_CHECKS)
 define install-missing
@@ -68,12 +74,20 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Only the game and its data: no test, benchmark or soak is compiled to play.
-run: configure
-	cmake --build $(BUILD) -j $(JOBS) --target tumblewick
+# The game folder whole, every program and the data: no test, benchmark or soak is compiled to play.
+game-folder: configure
+	cmake --build $(BUILD) -j $(JOBS) --target game_folder
+
+run: game-folder
 	cd $(BUILD)/game && ./tumblewick
 
-# The Debian package, $(BUILD)/tumblewick_<version>_<arch>.deb (dist/package.cmake).
+# What the install takes, built first, then installed: `sudo make install`, or PREFIX=DIR.
+install: configure
+	cmake --build $(BUILD) -j $(JOBS) --target install_contents
+	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
+
+# The Debian packages, $(BUILD)/tumblewick_<version>_<arch>.deb and tumblewick-board_... beside it
+# (dist/package.cmake).
 deb: configure deb-deps
 	cmake --build $(BUILD) -j $(JOBS) --target deb_contents
 	cd $(BUILD) && cpack -G DEB
@@ -94,7 +108,7 @@ $(NPM_READY): web/package.json web/package-lock.json
 	touch $@
 
 test: build deb-deps web $(NPM_READY)
-	$(call install-missing,$(WINDOW_CHECK_PACKAGES) $(POSTGRES_PACKAGES),)
+	$(call install-missing,$(WINDOW_CHECK_PACKAGES) $(PACKAGE_CHECK_PACKAGES) $(POSTGRES_PACKAGES),)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	cd web && TW_BUILD=$(abspath $(BUILD)) timeout 900 node --test --test-concurrency=1 test/browser.test.js test/devices.test.js ../tests/board/board.test.js
 

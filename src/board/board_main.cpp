@@ -12,6 +12,9 @@
 
 namespace {
 
+// What --version says under the version: who made the board and its licence (LICENSE).
+const char* const WhoAndLicence = "Copyright 2026 Quorrel. MIT licence.";
+
 // A whole number from MIN to MAX, or false.
 bool wholeNumber(const std::string& text, long min, long max, long& value) {
     if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
@@ -109,7 +112,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (arg == "--version") {
-            std::printf("tumblewick-board v%s\n", TW_VERSION);
+            std::printf("tumblewick-board %s\n%s\n", TW_VERSION, WhoAndLicence);
             return 0;
         }
         const Option* found = nullptr;

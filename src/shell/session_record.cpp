@@ -133,7 +133,7 @@ void writeEvents(std::string& out, long long endMs) {
 
 bool writeText(const std::string& path, const std::string& text) {
     if (writeFileAtomically(path, text.data(), text.size())) return true;
-    std::fprintf(stderr, "tumblewick: cannot write %s\n", path.c_str());
+    if (saveFolderUsable()) std::fprintf(stderr, "tumblewick: cannot write %s\n", path.c_str());
     return false;
 }
 
