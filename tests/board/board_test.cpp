@@ -68,7 +68,10 @@ protected:
         for (Board* b : boards) stopBoard(*b, SIGKILL);
         dropStore(store);
     }
+    // A submission's answer waits for its verdict as long as a loaded machine may take to give
+    // it, so a test that wants the verdict in the answer gets it; a test may ask for less.
     Board& start(std::vector<std::string> extra = {}) {
+        extra.insert(extra.begin(), {"--answer-wait", "60"});
         Board* b = new Board(startBoard(store.where, std::move(extra)));
         boards.push_back(b);
         return *b;
