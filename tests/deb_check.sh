@@ -46,9 +46,9 @@ grep -m1 '<release ' "$source/dist/$app.metainfo.xml" | grep -q "version=\"$vers
   { echo "the metainfo's newest release is not $version"; exit 1; }
 
 debs=
-for spec in "$@"; do
-  package=${spec%%:*}
-  programs=$(echo "${spec#*:}" | tr , ' ')
+for entry in "$@"; do
+  package=${entry%%:*}
+  programs=$(echo "${entry#*:}" | tr , ' ')
   expect "$package"
   deb=$scratch/out/${package}_${version}_$(dpkg --print-architecture).deb
   [ -e "$deb" ] || { echo "no $(basename "$deb"); made:"; ls "$scratch/out"; exit 1; }
