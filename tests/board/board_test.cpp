@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -65,19 +66,18 @@ protected:
         store = freshStore(GetParam());
     }
     void TearDown() override {
-        for (Board* b : boards) stopBoard(*b, SIGKILL);
+        for (auto& b : boards) stopBoard(*b, SIGKILL);
         dropStore(store);
     }
     // A submission's answer waits for its verdict as long as a loaded machine may take to give
     // it, so a test that wants the verdict in the answer gets it; a test may ask for less.
     Board& start(std::vector<std::string> extra = {}) {
         extra.insert(extra.begin(), {"--answer-wait", "60"});
-        Board* b = new Board(startBoard(store.where, std::move(extra)));
-        boards.push_back(b);
-        return *b;
+        boards.push_back(std::make_unique<Board>(startBoard(store.where, std::move(extra))));
+        return *boards.back();
     }
     Store store;
-    std::vector<Board*> boards;
+    std::vector<std::unique_ptr<Board>> boards;
 };
 
 std::string storeName(const testing::TestParamInfo<std::string>& info) {
