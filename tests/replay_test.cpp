@@ -110,7 +110,8 @@ TEST(ReplayScript, AScriptThatIsNotAFileOrIsTooLargeIsNotRead) {
 
 TEST(Replay, AShotOrDumpThatCannotBeWrittenEndsTheRunWithItsOwnStatus) {
     GameFolder folder;
-    for (const char* step : {"shot no/such/folder/a.bmp", "dump no/such/folder/a.json", "dump .", "shot maps"}) {
+    // A name taken by a folder cannot be written over.
+    for (const char* step : {"shot maps", "dump maps"}) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(runScript(std::string("wait 20\n") + step + "\nwait 20\n"), ReplayWriteFailed) << step;
         const std::string said = testing::internal::GetCapturedStderr();
@@ -118,6 +119,37 @@ TEST(Replay, AShotOrDumpThatCannotBeWrittenEndsTheRunWithItsOwnStatus) {
     }
     EXPECT_EQ(runScript("wait 20\nshot fine.bmp\ndump fine.json\n"), 0);
     EXPECT_TRUE(fileExists("fine.bmp") && fileExists("fine.json"));
+}
+
+// What a script writes goes into the folder it plays in, under a name of its own: never a path
+// elsewhere, never over one of the game's files.
+TEST(ReplayScript, AShotOrDumpTakesAPlainFileNameNeverOneOfTheGamesOwn) {
+    const struct {
+        const char* line;
+        const char* error;  // "" when the line reads
+    } cases[] = {
+        {"shot fine.bmp", ""},
+        {"dump walkthrough-game1-new-game.json", ""},
+        {"shot a/b.bmp", "line 1: a shot or dump takes a plain file name (no folder, no '/', '..' or leading '.'), not \"a/b.bmp\""},
+        {"dump /tmp/x.json", "line 1: a shot or dump takes a plain file name"},
+        {"dump ../x.json", "line 1: a shot or dump takes a plain file name"},
+        {"dump ..", "line 1: a shot or dump takes a plain file name"},
+        {"shot .hidden.bmp", "line 1: a shot or dump takes a plain file name"},
+        {"dump save.dat", "line 1: \"save.dat\" is one of the game's own files, never written by a script"},
+        {"shot settings.ini", "line 1: \"settings.ini\" is one of the game's own files"},
+        {"dump last-session.txt", "line 1: \"last-session.txt\" is one of the game's own files"},
+        {"dump runs", "line 1: \"runs\" is one of the game's own files"},
+        {"dump save.dat.lock", "line 1: \"save.dat.lock\" is one of the game's own files"},
+    };
+    for (const auto& c : cases) {
+        ReplayScript script;
+        std::string error;
+        const bool read = parseReplay(std::string(c.line) + "\n", script, error);
+        EXPECT_EQ(read, *c.error == 0) << c.line << ": " << error;
+        if (!read) {
+            EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.line << ": " << error;
+        }
+    }
 }
 
 TEST(ReplayScript, ALineOfOtherBlanksIsABlankLine) {

@@ -152,6 +152,9 @@ TEST(SessionRecord, TheRecordsOwnCommandsAreReadOrRefusedWithTheirLine) {
         {"clock -5", "line 1: \"-5\" is not a whole number"},   {"split finish", "line 1: split takes a name and"},
         {"best 1000000000", "line 1: 1000000000 is out of range"}, {"down", "line 1: down takes keys"},
         {"help", ""},                   {"help me", "line 1: help takes nothing"}, {"press f1", ""},
+        {"press w", ""},                {"clock 99999999999999", ""}, {"split finish 99999999999", ""},
+        {"clock 999999999999999999", "line 1: 999999999999999999 is out of range (at most 99999999999999)"},
+        {"split finish 999999999999", "line 1: 999999999999 is out of range (at most 99999999999)"},
     };
     for (const auto& c : cases) {
         ReplayScript script;

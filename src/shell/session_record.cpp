@@ -76,8 +76,6 @@ std::string nextLine(const std::string& text, size_t& at) {
     return line;
 }
 
-std::string withEndLine(const std::string& text) { return text + EndLine + hex8(checkOf(text)) + "\n"; }
-
 std::string keyLine(const char* verb, int scancode) {
     const std::string name = keyNameOf(scancode);
     if (name.empty()) return std::string("# a key without a name: ") + verb + " " + std::to_string(scancode);
@@ -295,8 +293,10 @@ std::string sessionRecordText(bool asRun, long long endMs) {
     if (HeadTimerShown) out += "press f2\n";
     if (HeadHelpDue) out += "help\n";
     writeEvents(out, endMs);
-    return withEndLine(out);
+    return withCheckLine(out);
 }
+
+std::string withCheckLine(const std::string& text) { return text + EndLine + hex8(checkOf(text)) + "\n"; }
 
 std::string recordProblem(const std::string& text, bool mustBeRecord) {
     size_t at = 0;

@@ -27,6 +27,9 @@ void sessionEnded();
 
 // The record of the session so far as a script, ending at the game time given.
 std::string sessionRecordText(bool asRun, long long endMs);
+// The text with its end line: the check of every line before it. Anyone can make one, so the
+// check tells a damaged record from a sound one, never a forged one from the game's own.
+std::string withCheckLine(const std::string& text);
 
 // Why a text is not a sound record of this game ("" when it is one). A text that does not claim
 // to be a record is a plain script, accepted unless `mustBeRecord`.
