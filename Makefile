@@ -14,7 +14,7 @@ FUZZ_READERS = art town mine forest shop mountain save replay
 PORT ?= 8000
 # desktop-file-utils and appstream validate what the install puts on the desktop (tested).
 PACKAGES = cmake g++ make libsdl2-dev libsdl2-mixer-dev libgtest-dev googletest libbenchmark-dev lame zlib1g-dev \
-	desktop-file-utils appstream
+	nlohmann-json3-dev desktop-file-utils appstream
 # `make deb` and its test: dpkg-shlibdeps (dpkg-dev, which reads the programs through file) finds
 # the package's dependencies, and lintian checks it.
 DEB_PACKAGES = dpkg-dev file lintian

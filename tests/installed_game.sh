@@ -18,8 +18,8 @@ check_icons() {
 # installed runner found every file of its data. Its own files stay in the folder it runs in.
 play_installed() {
   play='wait 50\nhold space 20\nuntil town 2000\nhold right 300\nshot %s\n'
-  printf "$play" "$4/built.bmp" > "$4/built.rep"
-  (cd "$1" && ./tumblewick-replay "$4/built.rep")
+  printf "$play" built.bmp > "$4/built.rep"
+  (cd "$4" && "$1/tumblewick-replay" built.rep)
   mkdir "$4/elsewhere"
   (
     cd "$4/elsewhere"

@@ -56,11 +56,12 @@ TEST(RecordsAreData, ARecordHoldingAnythingButTheGamesOwnCommandsIsRefusedNaming
     const std::string absolute = fs::absolute("save.dat").string();
     for (const std::string& line : {std::string("dump save.dat"), std::string("shot settings.ini"),
                                     "dump " + absolute, std::string("until title 100"), std::string("shot fine.bmp")}) {
-        const std::string problem = recordProblem(forged(record, line), false);
+        const std::string problem = scriptProblem(forged(record, line), false);
         EXPECT_NE(problem.find("holds a command the game never writes"), std::string::npos) << line << ": " << problem;
         EXPECT_NE(problem.find("\"" + line + "\""), std::string::npos) << line << ": " << problem;
     }
-    EXPECT_EQ(recordProblem(record, true), "");
+    EXPECT_EQ(scriptProblem(record, true), "");
+    EXPECT_EQ(scriptProblem("wait 10\nshot fine.bmp\n", false), "");  // a plain script may
 }
 
 // Through the runner (as runs/best.txt or last-session.txt, the README's fault report) and through

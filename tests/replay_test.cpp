@@ -98,13 +98,12 @@ TEST(ReplayScript, AScriptThatIsNotAFileOrIsTooLargeIsNotRead) {
         const char* why;
     } cases[] = {
         {"a-folder.rep", "it is a folder, not a file"},
-        {"huge.rep", "it is larger than 8192 KB"},
+        {"huge.rep", "it is larger than 1 GB (1073741825 bytes)"},
         {"missing.rep", "it is not there"},
     };
     for (const auto& c : cases) {
-        std::string text, why;
-        EXPECT_FALSE(readReplayFile(c.path, text, why)) << c.path;
-        EXPECT_EQ(why, c.why) << c.path;
+        ScriptFile script;
+        EXPECT_EQ(openScript(script, c.path, false), std::string("cannot read ") + c.path + ": " + c.why) << c.path;
     }
 }
 

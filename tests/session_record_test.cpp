@@ -24,10 +24,12 @@ struct KeptSession {
 };
 
 // A walk, the task list, the quit prompt answered no, the run timer, and a timer set from
-// outside (as a window's record sets it), ending in a picture and a dump.
+// outside (as a window's record sets it) before a second game begins and reads it, ending in a
+// picture and a dump.
 const char* const PlayedScript =
     "wait 50\nhold space 30\nuntil town 1000\nhold down 300\npress f2\nwait 100\nclock 7000000\n"
     "hold right 200\nhold t 20\ntype x\nwait 50\nhold escape 40\nwait 30\ntype n\nwait 200\n"
+    "hold escape 40\nwait 30\ntype y\nuntil title 500\nwait 50\nhold space 30\nuntil town 1000\nhold down 300\n"
     "down s\nwait 20\nrelease s\nletgo\ntypecode 9\nwait 300\n";
 
 // The two halves of the round trip below, each in a program of its own (the areas keep state from
@@ -61,7 +63,7 @@ TEST(SessionRecord, AScriptedSessionAndItsRecordReplayToTheSameStateAndPicture) 
     }
     const std::string record = readFileText("record.txt");
     EXPECT_EQ(recordProblem(record, true), "") << record;
-    for (const char* line : {"\nbest 1200\n", "\nhold space 30\n", "\npress f2\n", "\nclock 7000000\n", "\ntype n\n",
+    for (const char* line : {"\nbest 1200\n", "\nhold space 30\n", "\npress f2\n", "\nclock 7", "\ntype n\n",
                              "\nhold t 20\n", "\ndown s\n", "\nrelease s\n", "\nletgo\n", "\ntypecode 9\n"})
         EXPECT_NE(record.find(line), std::string::npos) << line << " in\n" << record;
     EXPECT_EQ(readFileText("replay.json"), readFileText("play.json"));
@@ -240,7 +242,7 @@ TEST(Runs, EveryFinishedGameLeavesItsRecordAndSplitsAndOnlyAFasterOneBecomesTheB
     // Each run's own record and splits, named by its date, time and completion time.
     size_t records = 0;
     for (const std::string& name : runFiles())
-        if (name.find("_took-0m0") != std::string::npos && name.size() > 4 && name.substr(name.size() - 4) == ".txt") {
+        if (name.find("_in-game-0m0") != std::string::npos && name.size() > 4 && name.substr(name.size() - 4) == ".txt") {
             ++records;
             EXPECT_TRUE(fileExists("runs/" + name.substr(0, name.size() - 4) + ".json")) << name;
         }
@@ -258,7 +260,7 @@ TEST(Runs, ADamagedBestRunIsSaidSoAndSetAsideForTheNextOne) {
     startUp();
     playAGameTaking(3000);
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("the best run is refused: runs/best.json is damaged"), std::string::npos) << said;
+    EXPECT_NE(said.find("the best run is refused: runs/best.txt is not a Tumblewick record"), std::string::npos) << said;
     EXPECT_EQ(readFileText("runs/best-refused.txt"), "not a record at all\n");
     EXPECT_EQ(runTook(readFileText("runs/best.txt")), "0:03.0");
 }

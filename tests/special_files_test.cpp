@@ -62,8 +62,10 @@ const Reader Readers[] = {
      }},
     {"script", nullptr,
      [](const std::string& path) {
-         std::string text, why;
-         return readReplayFile(path, text, why) || !text.empty();
+         ScriptFile script;
+         const bool read = openScript(script, path, false).empty();
+         closeLineFile(script.lines);
+         return read;
      }},
 };
 

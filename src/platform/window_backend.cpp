@@ -13,9 +13,6 @@
 #include <unistd.h>
 #endif
 
-#include <filesystem>
-#include <system_error>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -494,8 +491,7 @@ std::string backendUserFolder() {
 // The window hides while another program of the game's runs in a window of its own.
 bool runCompanion(const std::string& program, const std::vector<std::string>& arguments) {
 #ifdef __unix__
-    std::error_code e;
-    const std::string path = (std::filesystem::read_symlink("/proc/self/exe", e).parent_path() / program).string();
+    const std::string path = programBeside(program);
     std::vector<char*> argv{const_cast<char*>(path.c_str())};
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
