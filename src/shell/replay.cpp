@@ -241,8 +241,8 @@ struct Runner {
     int64_t deadline = 0;
 
     void advance() {
-        apply();
         if (afterEachPause) afterEachPause();
+        apply();
     }
 
     void apply() {

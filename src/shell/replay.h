@@ -59,8 +59,8 @@ std::string scriptProblem(const std::string& text, bool mustBeRecord);
 
 // Runs the game under the script until the script ends (status 0), the game ends by itself
 // (its own status), an `until` runs out of time (status 3) or a `shot` or `dump` cannot be
-// written (ReplayWriteFailed). The hook, when given, is called at the end of every pause, once
-// the script's commands for it have been applied (a verifier's watch over the run).
+// written (ReplayWriteFailed). The hook, when given, is called at the end of every pause, before
+// the script's commands for it are applied (a verifier's watch over the run).
 constexpr int ReplayWriteFailed = 4;
 int runReplay(const ReplayScript& script);
 int runScriptFile(ScriptFile& script, const std::function<void()>& afterEachPause = nullptr);

@@ -20,6 +20,7 @@ struct Watch {
         if (f.count > 0 && f.startMs == claim.runStartMs) {
             verdict.finished = true;
             verdict.inGameMs = f.inGameMs;
+            verdict.realMs = f.realMs;
             verdict.splits = f.splits;
             throw ProgramExit{0};  // the completion page read: the rest of the record changes nothing
         }
@@ -46,12 +47,11 @@ std::string sentence(std::string text) {
 // Whether the game played again agrees with what its record claims; why not, when it does not.
 std::string disagreement(const Verdict& v) {
     const RecordHeader& h = v.header;
-    const GameFinished& f = lastGameFinished();
     if (v.inGameMs != h.inGameMs)
         return "Its game reaches the completion page at " + runTimeText(v.inGameMs) + " of in-game time (" +
                std::to_string(v.inGameMs) + " ms), not the " + runTimeText(h.inGameMs) + " it claims.";
-    if (h.tookMs >= 0 && f.realMs != h.tookMs)
-        return "Its completion page reads " + runTimeText(f.realMs) + " on its own clock lines, not the " +
+    if (h.tookMs >= 0 && v.realMs != h.tookMs)
+        return "Its completion page reads " + runTimeText(v.realMs) + " on its own clock lines, not the " +
                runTimeText(h.tookMs) + " its took line claims.";
     if (h.tookMs >= 0 && h.tookMs < v.inGameMs - RealTimeSlackMs)
         return "It claims " + runTimeText(h.tookMs) + " of real time for " + runTimeText(v.inGameMs) +

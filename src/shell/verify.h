@@ -15,6 +15,7 @@ struct Verdict {
     RecordHeader header;        // what the record says of itself
     bool finished = false;      // its run reached the completion page when played again
     long long inGameMs = -1;    // the replay's own in-game time of the run
+    long long realMs = -1;      // the replay's own reading of the completion page's clock
     std::vector<Split> splits;  // the replay's own splits, "finish" last
 };
 
