@@ -106,6 +106,19 @@ TEST(RecordsAreData, AByteOrderMarkNeverHidesADamagedRecord) {
     }
 }
 
+// A session lasts as long as its player likes: a record of more than eight megabytes (held chords,
+// or a day and more of play) still plays, read a line at a time.
+TEST(RecordsAreData, ARecordLargerThanEightMegabytesStillPlays) {
+    GameFolder folder;
+    const std::string record = genuineRecord();
+    std::string body = record.substr(0, record.rfind("# end: check "));
+    std::string many;
+    while (many.size() < 9u * 1024 * 1024) many += "letgo\n";
+    body.insert(body.find("hold space 30\n"), many);
+    writeFileBytes("long.txt", withCheckLine(body));
+    EXPECT_EQ(runProgram("tumblewick-replay", "long.txt"), 0) << readFileText("said.txt");
+}
+
 // A FIFO would wait for a writer for ever, /dev/zero never ends, a sparse file of 2 GB is no
 // record: the watch refuses each at once with a line, as the runner does.
 TEST(RecordsAreData, TheWatchRefusesWhatIsNotARecordFileAtOnce) {

@@ -151,6 +151,18 @@ TEST(ReplayScript, AShotOrDumpTakesAPlainFileNameNeverOneOfTheGamesOwn) {
     }
 }
 
+// A developer putting shots into a fault report at times that are not whole passes sees the same
+// game: every wait counts from where the one before it was due to end, so a wait split in two
+// around a shot ends where the whole one did, and the taps after it land on the same passes.
+TEST(Replay, AShotOrDumpPutInAnywhereChangesNothingThatFollows) {
+    GameFolder folder;
+    const std::string start = "wait 50\nhold space 30\nuntil town 1000\n";
+    const std::string after = "hold right 200\nwait 15\nhold down 155\nwait 100\n";
+    ASSERT_EQ(runScript(start + "wait 30000\n" + after + "dump whole.json\n"), 0);
+    ASSERT_EQ(runScript(start + "wait 20005\nshot a.bmp\nwait 3\ndump b.json\nwait 9992\n" + after + "dump split.json\n"), 0);
+    EXPECT_EQ(readFileText("split.json"), readFileText("whole.json"));
+}
+
 TEST(ReplayScript, ALineOfOtherBlanksIsABlankLine) {
     ReplayScript script;
     std::string error;
