@@ -24,6 +24,8 @@ WEB_PACKAGES = emscripten chromium
 WINDOW_BENCH_PACKAGES = xvfb xauth
 # The session record's window check also types into that display.
 WINDOW_CHECK_PACKAGES = xvfb xauth xdotool
+# The best run's check kills the runner in the middle of its writes with strace's fault injection.
+RECORD_CHECK_PACKAGES = strace
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PASSES ?= 1000
@@ -88,7 +90,7 @@ $(NPM_READY): web/package.json web/package-lock.json
 	touch $@
 
 test: build deb-deps web $(NPM_READY)
-	$(call install-missing,$(WINDOW_CHECK_PACKAGES),)
+	$(call install-missing,$(WINDOW_CHECK_PACKAGES) $(RECORD_CHECK_PACKAGES),)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	cd web && TW_BUILD=$(abspath $(BUILD)) timeout 900 node --test --test-concurrency=1 test/browser.test.js test/devices.test.js
 

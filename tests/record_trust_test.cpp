@@ -3,10 +3,13 @@
 // as one by the runner and the watch alike, however it is dressed or wherever it is read from.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/headless.h"
 #include "shell/replay.h"
@@ -104,6 +107,26 @@ TEST(RecordsAreData, AByteOrderMarkNeverHidesADamagedRecord) {
         EXPECT_NE(readFileText("said.txt").find("marked.txt is damaged"), std::string::npos)
             << program << ":\n" << readFileText("said.txt");
     }
+}
+
+// The watch plays in a folder of its own under TMPDIR, which it removes when it ends; the folders
+// that watches killed before left there (their process gone) go at its start, others' stay.
+TEST(RecordsAreData, TheWatchPlaysInAFolderOfItsOwnUnderTmpdirAndLeavesNone) {
+    GameFolder folder;
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    fs::create_directories("tmp/tumblewick-watch-" + std::to_string(child) + "-AbCdEf/inside");
+    fs::create_directories("tmp/tumblewick-watch-1-XyZabc");  // a process that is there
+    writeFileBytes("record.txt", genuineRecord());
+    const std::string command = "TMPDIR=" + fs::absolute("tmp").string() +
+                                " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 60 " + TW_GAME_DIR +
+                                "/tumblewick-watch record.txt > said.txt 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << readFileText("said.txt");
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator("tmp")) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"tumblewick-watch-1-XyZabc"});
+    EXPECT_FALSE(fileExists("save.dat"));  // the record's best time went to the watch's own folder
 }
 
 // A session lasts as long as its player likes: a record of more than eight megabytes (held chords,
