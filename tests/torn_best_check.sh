@@ -12,33 +12,45 @@ game=$1 script=$2
 command -v strace >/dev/null && strace -qq -o /dev/null true 2>/dev/null || { echo "strace cannot trace here: skipped"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A fresh folder of the game's data at $1.
 fresh() {
-  rm -rf "$work/folder"
-  mkdir "$work/folder"
-  for data in gfx maps wav; do ln -s "$game/$data" "$work/folder/$data"; done
+  rm -rf "$1"
+  mkdir "$1"
+  for data in gfx maps wav; do ln -s "$game/$data" "$1/$data"; done
 }
-fresh
-(cd "$work/folder" && strace -f -qq --seccomp-bpf -o "$work/trace" -e trace=rename "$game/tumblewick-replay" "$script") || { echo "the walkthrough did not replay"; exit 1; }
+fresh "$work/whole"
+(cd "$work/whole" && strace -f -qq -o "$work/trace" -e trace=rename "$game/tumblewick-replay" "$script") || { echo "the walkthrough did not replay"; exit 1; }
 runs=$(grep -o 'rename("[^"]*"' "$work/trace" | grep -n . | grep 'rename("runs/' | cut -d: -f1)
 count=$(echo "$runs" | wc -l)
 [ "$count" -eq 12 ] || { echo "expected 12 renames into runs/ (4 for each game), saw $count"; exit 1; }
 printf 'wait 10\n' > "$work/again.rep"
-failed=0
-for n in $(echo "$runs" | sed -n '1,4p;11,12p'); do
-  fresh
+first_best=$(echo "$runs" | sed -n 3p)
+
+# Killed at rename $1 in folder $2, then started again: what is wrong afterwards, in $2.wrong.
+kill_at() {
+  n=$1 folder=$2
+  fresh "$folder"
   # (In a shell of its own, which says nothing of the kill.)
-  sh -c 'cd "$1" && exec strace -f -qq --seccomp-bpf -o /dev/null -e trace=rename -e inject=rename:signal=KILL:when="$2" \
-     "$3/tumblewick-replay" "$4" > /dev/null 2>&1' sh "$work/folder" "$n" "$game" "$script" 2> /dev/null
-  (cd "$work/folder" && "$game/tumblewick-replay" "$work/again.rep" 2> "$work/said") || { echo "rename $n: the next start failed"; failed=1; continue; }
-  best=$work/folder/runs/best.txt
-  if ls "$work/folder" "$work/folder/runs" 2>/dev/null | grep -q '\.tmp\.'; then echo "rename $n: a temporary file was left"; failed=1; fi
-  [ -e "$best" ] || { [ "$n" -le "$(echo "$runs" | sed -n 3p)" ] && continue; echo "rename $n: the best run was lost"; failed=1; continue; }
-  verdict=$(cd "$work/folder" && "$game/tumblewick-replay" --verify runs/best.txt) || { echo "rename $n: runs/best.txt does not verify: $verdict"; failed=1; continue; }
+  sh -c 'cd "$1" && exec strace -f -qq -o /dev/null -e trace=rename -e inject=rename:signal=KILL:when="$2" \
+     "$3/tumblewick-replay" "$4" > /dev/null 2>&1' sh "$folder" "$n" "$game" "$script" 2> /dev/null
+  (cd "$folder" && "$game/tumblewick-replay" "$work/again.rep" 2> "$folder.said") || { echo "rename $n: the next start failed"; return; }
+  best=$folder/runs/best.txt
+  if ls "$folder" "$folder/runs" 2>/dev/null | grep -q '\.tmp\.'; then echo "rename $n: a temporary file was left"; fi
+  if [ ! -e "$best" ]; then
+    [ "$n" -le "$first_best" ] || echo "rename $n: the best run was lost"
+    return
+  fi
+  verdict=$(cd "$folder" && "$game/tumblewick-replay" --verify runs/best.txt) || { echo "rename $n: runs/best.txt does not verify: $verdict"; return; }
   in_game=$(sed -n 's/^# in-game: .* (\([0-9]*\) ms)$/\1/p' "$best")
   check=$(sed -n 's/^# end: check //p' "$best")
-  grep -q "\"timeMs\": $in_game,\$" "$work/folder/runs/best.json" && grep -q "\"check\": \"$check\"" "$work/folder/runs/best.json" ||
-    { echo "rename $n: runs/best.json is not runs/best.txt's companion"; cat "$work/said"; failed=1; }
-done
-[ $failed -eq 0 ] && echo "killed at 6 renames into runs/: the best run was whole every time"
+  grep -q "\"timeMs\": $in_game,\$" "$folder/runs/best.json" && grep -q "\"check\": \"$check\"" "$folder/runs/best.json" ||
+    echo "rename $n: runs/best.json is not runs/best.txt's companion"
+}
 
-exit $failed
+# The six at once, each in a folder of its own.
+for n in $(echo "$runs" | sed -n '1,4p;11,12p'); do
+  kill_at "$n" "$work/killed-$n" > "$work/killed-$n.wrong" &
+done
+wait
+if cat "$work"/killed-*.wrong | grep .; then exit 1; fi
+echo "killed at 6 renames into runs/: the best run was whole every time"
