@@ -10,7 +10,7 @@ SOAK_PASSES ?= 1000000
 SOAK_SEED ?= 1
 # Only `make fuzz` and `make soak` need clang, to build the game again under the sanitizers.
 HARDENING_PACKAGES = clang libclang-rt-14-dev
-FUZZ_READERS = art town mine forest shop mountain save replay
+FUZZ_READERS = art town mine forest shop mountain save replay record json settings
 PORT ?= 8000
 # desktop-file-utils and appstream validate what the install puts on the desktop (tested).
 PACKAGES = cmake g++ make libsdl2-dev libsdl2-mixer-dev libgtest-dev googletest libbenchmark-dev lame zlib1g-dev \

@@ -9,7 +9,7 @@
 set -u
 build=$(cd "$1" && pwd) seconds=$2
 shift 2
-readers=${*:-art town mine forest shop mountain save replay}
+readers=${*:-art town mine forest shop mountain save replay record json settings}
 mkdir -p "$build/fuzz-logs"
 for r in $readers; do
   mkdir -p "$build/fuzz-corpus/$r" "$build/fuzz-findings/$r"

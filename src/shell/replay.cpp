@@ -30,22 +30,6 @@ const char* const StateNames[] = {"title", "town", "mine", "lake", "forest", "sh
 
 }  // namespace
 
-std::string shownText(const std::string& text, size_t longest) {
-    std::string shown;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (shown.size() >= longest) return shown + "... (" + std::to_string(text.size()) + " bytes)";
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 32 && c < 127) {
-            shown += static_cast<char>(c);
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-            shown += escaped;
-        }
-    }
-    return shown;
-}
-
 namespace {
 
 // A word or line of the script in a message: in quotes, shown safely.
@@ -162,8 +146,13 @@ int wordsAfter(Arguments arguments) {
 // Why the words after the command cannot be read into the step, or "" when they can.
 std::string readArguments(Arguments arguments, const std::vector<std::string>& w, ReplayStep& step) {
     switch (arguments) {
-        case NoArguments:
-        case OneCharacter: return "";
+        case NoArguments: return "";
+        case OneCharacter:
+            // (Reached when another blank than a space follows `type`: the word after it.)
+            if (w[1].size() != 1 || w[1][0] < 32 || w[1][0] > 126)
+                return "type takes one printable character, not " + quoted(w[1]);
+            step.character = static_cast<unsigned char>(w[1][0]);
+            return "";
         case Time: return countProblem(w[1], step.milliseconds);
         case Keys: return keysProblem(w[1], step.keys);
         case KeysAndTime: {

@@ -34,10 +34,6 @@ bool parseReplayLine(const std::string& line, ReplayStep& step, bool& blank, std
 // Parses a script (a byte-order mark before it is skipped); on a malformed line returns false
 // with "line N: why" in error.
 bool parseReplay(const std::string& text, ReplayScript& script, std::string& error);
-// Text from a script or the command line as a message may show it: every byte that is not a
-// printable ASCII character written as \xNN (so no line can retitle or clear the terminal, nor
-// be cut short by a NUL byte), and no more than `longest` characters of it.
-std::string shownText(const std::string& text, size_t longest = 80);
 
 // A script file opened to be played: checked whole first, a line at a time (a record's header
 // and end line, and every line against the command table: a record may hold only the commands

@@ -6,6 +6,7 @@
 #include "model/tasks.h"
 #include "platform/platform.h"
 #include "shell/game.h"
+#include "shell/session_record.h"
 #include "shell/settings.h"
 
 bool RunTimerShown = false;
@@ -99,7 +100,7 @@ std::string splitsProblem(const std::vector<Split>& splits, long long inGameMs) 
     if (splits.back().ms != inGameMs) return "its finish is not its in-game time";
     for (size_t i = 0; i < splits.size(); ++i) {
         const Split& s = splits[i];
-        if (!knownSplitName(s.name)) return "no split is called \"" + s.name + "\"";
+        if (!knownSplitName(s.name)) return "no split is called \"" + shownText(s.name, 40) + "\"";
         for (size_t j = 0; j < i; ++j)
             if (splits[j].name == s.name) return "its split " + s.name + " is given twice";
         if (s.ms < 0 || s.ms > splits.back().ms || (i > 0 && s.ms < splits[i - 1].ms))

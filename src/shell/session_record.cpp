@@ -267,8 +267,9 @@ bool readNumber(const std::string& text, size_t at, long long& value) {
 // "4:33.2 (273290 ms)": the milliseconds in the brackets.
 bool readTimeInBrackets(const std::string& value, long long& ms) {
     const size_t open = value.find('(');
-    return open != std::string::npos && readNumber(value, open + 1, ms) &&
-           value.compare(value.find_first_not_of("0123456789", open + 1), 3, " ms") == 0;
+    if (open == std::string::npos || !readNumber(value, open + 1, ms)) return false;
+    const size_t after = value.find_first_not_of("0123456789", open + 1);
+    return after != std::string::npos && value.compare(after, 3, " ms") == 0;
 }
 
 struct HeaderField {
@@ -335,6 +336,22 @@ RecordScan scanText(const std::string& text) {
 }
 }  // namespace
 
+std::string shownText(const std::string& text, size_t longest) {
+    std::string shown;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (shown.size() >= longest) return shown + "... (" + std::to_string(text.size()) + " bytes)";
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 32 && c < 127) {
+            shown += static_cast<char>(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            shown += escaped;
+        }
+    }
+    return shown;
+}
+
 void scanRecordLine(RecordScan& scan, const std::string& raw) {
     const uint32_t before = scan.hash;
     foldCheck(scan.hash, raw);
@@ -359,7 +376,8 @@ std::string recordScanProblem(const RecordScan& scan, bool mustBeRecord) {
         return mustBeRecord ? "is not a Tumblewick record (its first line is not a record's heading)" : "";
     if (h.version.empty()) return "is damaged: its version line is missing";
     if (h.version != RecordVersion)
-        return "was made by Tumblewick " + h.version + ", not by this " + RecordVersion + ", and would not play the same";
+        return "was made by Tumblewick " + shownText(h.version, 20) + ", not by this " + RecordVersion +
+               ", and would not play the same";
     if (scan.lastLine.rfind(EndLine, 0) != 0) return "is damaged: its end line is missing (cut short?)";
     if (h.check != hex8(scan.hashBeforeLast)) return "is damaged: its lines do not match its end line's check";
     if (!scan.damage.empty()) return "is damaged: " + scan.damage;
@@ -367,12 +385,12 @@ std::string recordScanProblem(const RecordScan& scan, bool mustBeRecord) {
         return std::string("names no rules: it was made by an earlier build of Tumblewick ") + RecordVersion +
                ", and would not play the same";
     if (h.rules != RulesCheck)
-        return std::string("was made by another build of Tumblewick ") + RecordVersion + " (its rules " + h.rules +
-               ", not this one's " + RulesCheck + "), and would not play the same";
+        return std::string("was made by another build of Tumblewick ") + RecordVersion + " (its rules " +
+               shownText(h.rules, 20) + ", not this one's " + RulesCheck + "), and would not play the same";
     if (h.data.empty()) return "names no game data: it was made by an earlier build, and would not play the same";
     if (h.data != gameDataCheck())
-        return "was made with other game data (" + h.data + ", not this data folder's " + gameDataCheck() +
-               "), and would not play the same";
+        return "was made with other game data (" + shownText(h.data, 20) + ", not this data folder's " +
+               gameDataCheck() + "), and would not play the same";
     if (h.kind != RunRecordKind) return "";
     if (h.inGameMs < 0) return "is damaged: its in-game line is missing";
     if (h.runStartMs < 0) return "is damaged: its run-start line is missing";

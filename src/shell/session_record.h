@@ -85,6 +85,11 @@ RecordHeader recordHeaderOf(const std::string& text);
 // "run", "session" or "script".
 const char* recordKindName(RecordKind kind);
 
+// Text from a script, a record or the command line as a message may show it: every byte that is
+// not a printable ASCII character written as \xNN (so no line can retitle or clear the terminal,
+// nor be cut short by a NUL byte), and no more than `longest` characters of it.
+std::string shownText(const std::string& text, size_t longest = 80);
+
 // This build's version, rules and data, as its records name them.
 std::string recordVersion();
 std::string recordRules();
