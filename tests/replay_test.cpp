@@ -123,10 +123,7 @@ TEST(Replay, AShotOrDumpThatCannotBeWrittenEndsTheRunWithItsOwnStatus) {
 // What a script writes goes into the folder it plays in, under a name of its own: never a path
 // elsewhere, never over one of the game's files.
 TEST(ReplayScript, AShotOrDumpTakesAPlainFileNameNeverOneOfTheGamesOwn) {
-    const struct {
-        const char* line;
-        const char* error;  // "" when the line reads
-    } cases[] = {
+    expectLinesReadOrRefused({
         {"shot fine.bmp", ""},
         {"dump walkthrough-game1-new-game.json", ""},
         {"shot a/b.bmp", "line 1: a shot or dump takes a plain file name (no folder, no '/', '..' or leading '.'), not \"a/b.bmp\""},
@@ -139,16 +136,7 @@ TEST(ReplayScript, AShotOrDumpTakesAPlainFileNameNeverOneOfTheGamesOwn) {
         {"dump last-session.txt", "line 1: \"last-session.txt\" is one of the game's own files"},
         {"dump runs", "line 1: \"runs\" is one of the game's own files"},
         {"dump save.dat.lock", "line 1: \"save.dat.lock\" is one of the game's own files"},
-    };
-    for (const auto& c : cases) {
-        ReplayScript script;
-        std::string error;
-        const bool read = parseReplay(std::string(c.line) + "\n", script, error);
-        EXPECT_EQ(read, *c.error == 0) << c.line << ": " << error;
-        if (!read) {
-            EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.line << ": " << error;
-        }
-    }
+    });
 }
 
 // A developer putting shots into a fault report at times that are not whole passes sees the same

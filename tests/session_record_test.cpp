@@ -152,10 +152,7 @@ TEST(SessionRecord, ADamagedOrForeignRecordIsRefusedWithItsReason) {
 }
 
 TEST(SessionRecord, TheRecordsOwnCommandsAreReadOrRefusedWithTheirLine) {
-    const struct {
-        const char* line;
-        const char* error;  // "" when the line reads
-    } cases[] = {
+    expectLinesReadOrRefused({
         {"down s+space", ""},           {"typecode 27", ""},        {"letgo", ""},
         {"clock 123456789012", ""},     {"best 271", ""},           {"split air-stone 159060", ""},
         {"press f2", ""},               {"typecode 0", "line 1: a character code is 1 to 127, not 0"},
@@ -164,18 +161,10 @@ TEST(SessionRecord, TheRecordsOwnCommandsAreReadOrRefusedWithTheirLine) {
         {"best 1000000000", "line 1: 1000000000 is out of range"}, {"down", "line 1: down takes keys"},
         {"help", ""},                   {"help me", "line 1: help takes nothing"}, {"press f1", ""},
         {"press w", ""},                {"clock 99999999999999", ""}, {"split finish 99999999999", ""},
+        {"type\tq", ""},              {"type\rn", ""},             {"type\t\x01", "line 1: type takes one printable character"},
         {"clock 999999999999999999", "line 1: 999999999999999999 is out of range (at most 99999999999999)"},
         {"split finish 999999999999", "line 1: 999999999999 is out of range (at most 99999999999)"},
-    };
-    for (const auto& c : cases) {
-        ReplayScript script;
-        std::string error;
-        const bool read = parseReplay(std::string(c.line) + "\n", script, error);
-        EXPECT_EQ(read, *c.error == 0) << c.line << ": " << error;
-        if (!read) {
-            EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.line << ": " << error;
-        }
-    }
+    });
 }
 
 // A window closed by its close button ends the program inside a pause, its pass played whole:

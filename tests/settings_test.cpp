@@ -1,6 +1,5 @@
 // settings.ini: the player's choices kept between sessions.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -87,42 +86,6 @@ TEST(Settings, EveryLineTheGameDoesNotChangeStaysByteForByte) {
         EXPECT_EQ(settingValue("timer", "none"), c.timer) << c.what;
         changeSetting("timer", "0");
         EXPECT_TRUE(readFileText("settings.ini") == c.after) << c.what << ":\n" << readFileText("settings.ini").substr(0, 200);
-    }
-    forgetSettings();
-}
-
-// A file the game cannot read whole is not one it may replace: it is left as it is, and why is
-// said once, however often the game looks at it.
-TEST(Settings, AFileThatCannotBeReadWholeIsLeftAloneAndSaidOnce) {
-    GameFolder folder;
-    namespace fs = std::filesystem;
-    const struct {
-        const char* what;
-        void (*make)();
-    } cases[] = {
-        {"a folder", [] { fs::create_directories("settings.ini/inside"); }},
-        {"a FIFO", [] { mkfifo("settings.ini", 0644); }},
-        {"a file of 2 MB", [] {
-             writeFileBytes("settings.ini", "timer=1\n");
-             fs::resize_file("settings.ini", 2u * 1024 * 1024);
-         }},
-    };
-    for (const auto& c : cases) {
-        forgetSettings();
-        fs::remove_all("settings.ini");
-        c.make();
-        const auto before = fs::symlink_status("settings.ini").type();
-        const auto size = fs::is_regular_file("settings.ini") ? fs::file_size("settings.ini") : 0;
-        testing::internal::CaptureStderr();
-        loadSettings();
-        loadSettings();
-        changeSetting("timer", "1");
-        changeSetting("help-shown", "1");
-        const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.what << ": " << said;
-        EXPECT_NE(said.find("settings.ini"), std::string::npos) << c.what << ": " << said;
-        EXPECT_EQ(fs::symlink_status("settings.ini").type(), before) << c.what;
-        if (size) EXPECT_EQ(fs::file_size("settings.ini"), size) << c.what;
     }
     forgetSettings();
 }

@@ -16,6 +16,7 @@
 #include "platform/platform_internal.h"
 #include "shell/game.h"
 #include "shell/replay.h"
+#include "shell/settings.h"
 #include "support.h"
 
 namespace fs = std::filesystem;
@@ -59,6 +60,21 @@ const Reader Readers[] = {
          readBestTime();
          fs::rename("save.dat", path);
          return BestTime != DefaultBestTime;
+     }},
+    // Read twice and changed twice, as a start-up and a session do: left as it was, said once.
+    {"settings.ini", "settings.ini",
+     [](const std::string& path) {
+         fs::rename(path, "settings.ini");
+         const auto before = fs::symlink_status("settings.ini").type();
+         forgetSettings();
+         loadSettings();
+         loadSettings();
+         changeSetting("timer", "1");
+         changeSetting("help-shown", "1");
+         const bool took = fs::symlink_status("settings.ini").type() != before;
+         forgetSettings();
+         fs::rename("settings.ini", path);
+         return took;
      }},
     {"script", nullptr,
      [](const std::string& path) {
