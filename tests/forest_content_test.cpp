@@ -43,7 +43,7 @@ TEST_F(ShippedForest, LoadsWithinTheGhostTableAndHoldsEnoughFruit) {
     EXPECT_GT(MarkerPixels, 0);
     EXPECT_LE(MarkerPixels, GhostCount);
     int hunters = 0, apples = 0, cherries = 0, stones = 0, boulders = 0;
-    for (const Ghost& g : GhostTable) hunters += g.type == GhostHunter;
+    for (const Ghost& g : GhostTable) hunters += g.kind == GhostHunter;
     for (int c = 0; c < 60; ++c)
         for (int r = 0; r < 39; ++r) {
             const int kind = forest(c, r).kind;
@@ -93,7 +93,7 @@ TEST_F(ShippedForest, FruitIsReachableFromTheWayInAndTheEarthStoneOnlyPastTheBou
     EXPECT_TRUE(stone);
     // No ghost can get to it, and none can reach the way out.
     for (const Ghost& g : GhostTable) {
-        if (g.type == GhostFree) continue;
+        if (g.kind == GhostFree) continue;
         for (auto [c, r] : reachableInForest({g.x, g.y}, ghostWalkable)) {
             ASSERT_NE(forest(c, r).kind, ForestEarthStone) << "ghost from " << g.x << "," << g.y;
             ASSERT_LT(c, 59) << "ghost from " << g.x << "," << g.y;

@@ -68,7 +68,7 @@ void walkInAtRow(int row) {
 
 int ghostsInUse() {
     int n = 0;
-    for (const Ghost& g : GhostTable) n += g.type != GhostFree;
+    for (const Ghost& g : GhostTable) n += g.kind != GhostFree;
     return n;
 }
 
@@ -78,7 +78,7 @@ struct ForestTest : ::testing::Test {
         openHeadlessScreen();
         loadSoundBank();
         createGrid(TownGrid, 65, 65);
-        loadForestArt(1);
+        loadForestArt();
         forgetForestPickings();
         resetTasks(-1);
         resetInventory();
@@ -98,10 +98,10 @@ TEST_F(ForestTest, TheColourTableGivesKindsSolidityAndGhosts) {
         EXPECT_EQ(forest(column, 0).solid, expected[column].solid) << "column " << column;
     }
     ASSERT_EQ(ghostsInUse(), 2);
-    EXPECT_EQ(GhostTable[0].type, GhostWanderer);
+    EXPECT_EQ(GhostTable[0].kind, GhostWanderer);
     EXPECT_EQ(GhostTable[0].image, 2);
     EXPECT_EQ(GhostTable[0].x, 8);
-    EXPECT_EQ(GhostTable[1].type, GhostHunter);
+    EXPECT_EQ(GhostTable[1].kind, GhostHunter);
     EXPECT_EQ(GhostTable[1].image, 9);
     EXPECT_EQ(GhostTable[1].x, 9);
 
@@ -244,7 +244,7 @@ TEST_F(ForestTest, APlayerStandingOnTheMossyTrailIsNeverTouched) {
     Player.x = 12;
     for (int i = 0; i < 5000; ++i) updateGhosts();
     EXPECT_EQ(GameState, StateForest);
-    for (const Ghost& g : GhostTable) EXPECT_FALSE(g.type != GhostFree && g.x == 12 && g.y == 12);
+    for (const Ghost& g : GhostTable) EXPECT_FALSE(g.kind != GhostFree && g.x == 12 && g.y == 12);
 }
 
 // The hit box: ghosts at every offset around a standing player.

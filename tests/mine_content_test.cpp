@@ -120,7 +120,7 @@ TEST(ShippedMine, EverySpikeKeepsToATunnelInsideItsPageWhereItIsAlwaysSeen) {
     loadFreshMine();
     int spikes = 0;
     for (const Spike& s : SpikeTable) {
-        if (!s.active) continue;
+        if (!s.kind) continue;
         ++spikes;
         const int page = s.x / 20 + 3 * (s.y / 13);
         const auto tunnel = reachable({s.x, s.y}, MineColumns, MineRows, [](int c, int r) {
@@ -163,7 +163,7 @@ struct GreedyNewcomer {
         std::set<Cell> paths;
         std::queue<Cell> next;
         for (const Spike& s : SpikeTable)
-            if (s.active && pagesSeen.count(pageOf({s.x, s.y})))
+            if (s.kind && pagesSeen.count(pageOf({s.x, s.y})))
                 for (Cell c : {Cell{s.x, s.y}, Cell{s.x + s.stepX, s.y + s.stepY}})
                     if (paths.insert(c).second) next.push(c);
         while (!next.empty()) {
@@ -281,7 +281,7 @@ TEST(ShippedMine, AGreedyNewcomerBringsHomeWhatTheShopAsksInThreeVisitsFromTheFi
     openHeadlessScreen();
     answerEveryWait(KeySpace);
     createGrid(TownGrid, 65, 65);
-    loadMineArt(1);
+    loadMineArt();
     const int price = 5 + 5 + 5 + 40;  // milk, oats, sweets and the Fire Stone
     const Cell firstHoles[] = {{9, 16}, {25, 16}, {13, 29}};
     for (Cell a : firstHoles)

@@ -55,7 +55,7 @@ struct MineTest : ::testing::Test {
         openHeadlessScreen();
         loadSoundBank();
         createGrid(TownGrid, 65, 65);
-        loadMineArt(1);
+        loadMineArt();
         for (Spike& s : SpikeTable) s = Spike{};
         resetInventory();
         snapshotInventory();
@@ -76,7 +76,7 @@ TEST_F(MineTest, TheColourTableGivesKindsAndSpikesAndTwelveMarkersFillElevenSpik
         EXPECT_EQ(mine(column, 0).solid, expected[column].solid) << column;
     }
     int active = 0;
-    for (const Spike& s : SpikeTable) active += s.active;
+    for (const Spike& s : SpikeTable) active += s.kind;
     EXPECT_EQ(active, SpikeCount);
     // The map is read from its bottom row up: row 1 fills the table, the marker of row 0 comes
     // twelfth and is plain tunnel.
@@ -94,7 +94,7 @@ TEST_F(MineTest, TheColourTableGivesKindsAndSpikesAndTwelveMarkersFillElevenSpik
     std::remove("maps/mine.bmp");
     loadMineMap();
     for (const MapCell& c : TownGrid.cells) ASSERT_EQ(c.kind | c.solid, 0);
-    EXPECT_EQ(SpikeTable[10].active, 1);
+    EXPECT_EQ(SpikeTable[10].kind, 1);
 }
 
 TEST_F(MineTest, ThePlayerArrivesOnThePagesLastExitOrStaysWhereHeStoodInTheTown) {
@@ -251,7 +251,7 @@ TEST_F(MineTest, ASpikeHitsTheMiddleStripOfThePlayersTile) {
     for (const auto& c : cases) {
         GameState = StateMine;
         SpikeTable[0] = Spike{};
-        SpikeTable[0].active = 1;
+        SpikeTable[0].kind = 1;
         SpikeTable[0].x = 5;  // standing still: it chooses a way this frame and moves on the next
         SpikeTable[0].y = 5;
         placePlayer(0, 0, c.x, c.y);
@@ -288,7 +288,7 @@ TEST_F(MineTest, NothingHitsAPlayerWhoHasJustClimbedOut) {
     holdOnly({KeyLeft});
     for (int i = 0; i < 15; ++i) frame();
     SpikeTable[0] = Spike{};  // a spike pushed through the rock onto the exit
-    SpikeTable[0].active = 1;
+    SpikeTable[0].kind = 1;
     SpikeTable[0].y = 1;
     StatusLine.clear();
     holdOnly({KeyUp});
@@ -339,7 +339,7 @@ TEST_F(MineTest, ASpikeInThePagesLeftColumnOrTopRowIsNotDrawn) {
     } cases[] = {{0, 1, false}, {1, 0, false}, {1, 1, true}};
     for (const auto& c : cases) {
         SpikeTable[0] = Spike{};
-        SpikeTable[0].active = 1;
+        SpikeTable[0].kind = 1;
         SpikeTable[0].x = c.x;
         SpikeTable[0].y = c.y;
         createImage(Screen, ScreenWidth, ScreenHeight, 0xFF123456);
@@ -351,7 +351,7 @@ TEST_F(MineTest, ASpikeInThePagesLeftColumnOrTopRowIsNotDrawn) {
     }
     // Unseen, it still hits.
     SpikeTable[0] = Spike{};
-    SpikeTable[0].active = 1;
+    SpikeTable[0].kind = 1;
     SpikeTable[0].y = 1;
     placePlayer(0, 0, 0, 1);
     updateMine();

@@ -79,7 +79,7 @@ TEST_F(MountainTest, TheColourTableGivesKindsAndSolidityAndPlacesMonsters) {
     const int expectedX[] = {0, 1, 2, 3, 4, 5, 6, 7, 0, 2, 4};
     for (int i = 0; i < SpiderCount; ++i) {
         const Spider& s = SpiderTable[i];
-        EXPECT_EQ(s.active, 1);
+        EXPECT_EQ(s.kind, 1);
         EXPECT_EQ(s.x, expectedX[i]) << i;
         EXPECT_EQ(s.y, i < 8 ? 4 : 2) << i;
         EXPECT_EQ(s.image, MountainSpider);
@@ -99,7 +99,7 @@ TEST_F(MountainTest, AMissingMapLeavesAnEmptyGridAndTheMonstersAsTheyWere) {
     std::remove("maps/mountain.bmp");
     loadMountainMap();
     for (const MapCell& c : MountainGrid.cells) ASSERT_EQ(c.kind | c.solid, 0);
-    EXPECT_EQ(SpiderTable[0].active, 1);
+    EXPECT_EQ(SpiderTable[0].kind, 1);
     EXPECT_EQ(SpiderTable[0].offsetX, 7);
     standAt(8, 51);
     drawMountain();

@@ -43,7 +43,7 @@ struct TownTest : ::testing::Test {
         openHeadlessScreen();
         createGrid(TownGrid, 65, 65);
         createTownImages();
-        loadTownArt(1);
+        loadTownArt();
         resetTasks(-1);
         resetInventory();
         GameState = StateTown;
@@ -327,15 +327,15 @@ TEST_F(TownTest, WalkersTurnAtDeadEndsStopWhenStrandedAndNumberAtMostEleven) {
     int leftmost = 4, rightmost = 4;
     for (int update = 0; update < 32 * 12; ++update) {
         updateWalkers();
-        leftmost = std::min(leftmost, TownWalkers[0].column);
-        rightmost = std::max(rightmost, TownWalkers[0].column);
-        ASSERT_EQ(TownWalkers[0].row, 2);
+        leftmost = std::min(leftmost, TownWalkers[0].x);
+        rightmost = std::max(rightmost, TownWalkers[0].x);
+        ASSERT_EQ(TownWalkers[0].y, 2);
         ASSERT_EQ(TownWalkers[0].offsetY, 0);
     }
     EXPECT_EQ(leftmost, 2);
     EXPECT_EQ(rightmost, 5);
-    EXPECT_EQ(TownWalkers[1].column, 5);
-    EXPECT_EQ(TownWalkers[1].row, 10);
+    EXPECT_EQ(TownWalkers[1].x, 5);
+    EXPECT_EQ(TownWalkers[1].y, 10);
     EXPECT_EQ(TownWalkers[1].stepX | TownWalkers[1].stepY | TownWalkers[1].offsetX, 0);
     for (int i = 0; i < 12; ++i) placeWalker(2, 2);
     EXPECT_EQ(WalkersPlacedCount, WalkerCount);
@@ -353,12 +353,12 @@ TEST_F(TownTest, WalkersAreDrawnOnlyWithTheirTopLeftOnTheScreenAbovePixelRow400)
     placePlayer(0, 0, 0, 0);
     for (const auto& c : cases) {
         TownWalkers[0] = Walker{};
-        TownWalkers[0].active = 1;
-        TownWalkers[0].column = c.column;
-        TownWalkers[0].row = c.row;
+        TownWalkers[0].kind = WalkerPlaced;
+        TownWalkers[0].x = c.column;
+        TownWalkers[0].y = c.row;
         TownWalkers[0].offsetX = c.offsetX;
         TownWalkers[0].offsetY = c.offsetY;
-        TownWalkers[0].frame = 6;
+        TownWalkers[0].image = 6;
         createImage(Screen, ScreenWidth, ScreenHeight, 0xFF000000);
         drawWalkers();
         int painted = 0;

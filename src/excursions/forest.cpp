@@ -1,6 +1,5 @@
 #include "excursions/forest.h"
 
-#include <cmath>
 #include <string>
 
 #include "model/game_state.h"
@@ -32,8 +31,6 @@ constexpr int ExitColumn = 59;
 constexpr int TaskAncientArtifacts = 2;
 
 MapCell& cellAt(int column, int row) { return gridCell(ForestGrid, column, row); }
-int playerColumn() { return Player.viewX + Player.x; }
-int playerRow() { return Player.viewY + Player.y; }
 
 void setCell(int column, int row, int kind, int solid) {
     MapCell& cell = cellAt(column, row);
@@ -45,7 +42,7 @@ void placeGhost(int column, int row, int type) {
     if (GhostsPlaced >= GhostCount) return;  // the table is full: further ghosts stay away
     Ghost& ghost = GhostTable[GhostsPlaced++];
     ghost = Ghost{};
-    ghost.type = type;
+    ghost.kind = type;
     ghost.image = type == GhostHunter ? 9 : 2;
     ghost.x = column;
     ghost.y = row;
@@ -75,36 +72,6 @@ bool freeForGhost(int column, int row) {
     return cell.solid == 0 && cell.kind != ForestGrass2;
 }
 
-// Direction codes 0 up, 1 down, 2 left, 3 right.
-constexpr int DirectionX[4] = {0, 0, -1, 1};
-constexpr int DirectionY[4] = {-1, 1, 0, 0};
-
-int randomBelow(int n) { return static_cast<int>(std::floor(randomUnit() * n)); }
-
-void shuffleOrder(int order[4]) {
-    for (int i = 0; i < 11; ++i) {
-        const int a = randomBelow(4);
-        const int b = randomBelow(4);
-        const int keep = order[a];
-        order[a] = order[b];
-        order[b] = keep;
-    }
-}
-
-void chooseWanderingMove(Ghost& ghost, const int order[4]) {
-    const MapCell& ahead = cellAt(ghost.x + ghost.stepX, ghost.y + ghost.stepY);
-    const bool standing = ghost.stepX == 0 && ghost.stepY == 0;
-    if (!standing && !ahead.solid && ahead.kind != ForestGrass2) return;  // straight on
-    for (int i = 0; i < 4; ++i) {
-        ghost.stepX = DirectionX[order[i]];
-        ghost.stepY = DirectionY[order[i]];
-        if (freeForGhost(ghost.x + ghost.stepX, ghost.y + ghost.stepY)) return;
-    }
-    // Walled in on every side, a ghost pushes on the way it tried last, but never out of the
-    // forest's grid: there it waits and chooses again.
-    if (!insideGrid(ForestGrid, ghost.x + ghost.stepX, ghost.y + ghost.stepY)) ghost.stepX = ghost.stepY = 0;
-}
-
 void chooseHuntingMove(Ghost& ghost, const int order[4], int column, int row) {
     ghost.stepX = ghost.stepY = 0;
     for (int i = 0; i < 4; ++i) {
@@ -127,27 +94,21 @@ void chooseHuntingMove(Ghost& ghost, const int order[4], int column, int row) {
     }
 }
 
-bool within(int value, int low) { return value >= low && value <= low + 31; }
-
-void hitByGhost() {
-    StatusLine = "%You hit a ghost! Press Space to continue!";
-    greyPlayfield();
-    drawStatusBar();
-    waitSpaceOrEscape();
+// A ghost's touch sends the player home with the basket as it was when he came in, and what he
+// picked grows back.
+void takeBackTheVisit() {
     restoreInventory();
     settleForestItems(0);
-    GameState = StateTown;
 }
 
 }  // namespace
 
-void loadForestArt(int artSet) {
-    for (Image& image : ForestImages) createImage(image, 32, 32, 0xFF64FF64);
-    if (artSet != 1) return;
+void loadForestArt() {
+    for (Image& image : ForestImages) createImage(image, TileSize, TileSize, 0xFF64FF64);
     static const char* const files[ForestImageCount] = {
         "grass.bmp",  "tree.bmp",   "ghost.bmp",  "ghost.bmp",            "red_apple.bmp", "cherry.bmp", "green_apple.bmp",
         "strawberry.bmp", "grass2.bmp", "ghost2.bmp", "ghost2.bmp", "gfx/stones/earth.bmp", "boulder2.bmp"};
-    const std::string folder = "gfx/forest" + std::to_string(artSet) + "/";
+    const std::string folder = "gfx/forest1/";
     for (int i = 0; i < ForestImageCount; ++i) {
         const std::string file = files[i];
         loadBmp(ForestImages[i], file.rfind("gfx/", 0) == 0 ? file : folder + file);
@@ -155,7 +116,7 @@ void loadForestArt(int artSet) {
 }
 
 void loadForestMap() {
-    for (Ghost& ghost : GhostTable) ghost.type = GhostFree;
+    for (Ghost& ghost : GhostTable) ghost.kind = GhostFree;
     GhostsPlaced = 0;
     clearGridKeepTaken(ForestGrid);
     readMapBitmap("maps/forest.bmp", ForestGrid.columns, ForestGrid.rows, classifyForestPixel);
@@ -176,12 +137,10 @@ void drawForest() {
             if (kind > 0 && kind < ForestImageCount) drawImageKeyed(Screen, 32 * column, 32 * row, ForestImages[kind]);
         }
     for (const Ghost& ghost : GhostTable) {
-        if (ghost.type != GhostWanderer && ghost.type != GhostHunter) continue;
+        if (ghost.kind != GhostWanderer && ghost.kind != GhostHunter) continue;
         if (ghost.image < 0 || ghost.image >= ForestImageCount) continue;
-        const int x = (ghost.x - Player.viewX) * 32 + ghost.offsetX;
-        const int y = (ghost.y - Player.viewY) * 32 + ghost.offsetY;
-        // A ghost resting in the page's left column or top row stays unseen, though it still hits.
-        if (x > 0 && x < 640 && y > 0 && y < 400) drawImageKeyed(Screen, x, y, ForestImages[ghost.image]);
+        int sx = 0, sy = 0;
+        if (moverShown(ghost, false, sx, sy)) drawImageKeyed(Screen, sx, sy, ForestImages[ghost.image]);
     }
     StatusLine = "Haunted Fruit Forest";
 }
@@ -193,13 +152,13 @@ void handleForestInput() {
         const int column = playerColumn(), row = playerRow();
         if (keyDown(KeyUp) && !cellAt(column, row - 1).solid) {
             Player.stepY = -1;
-            Player.frame = 2;
+            Player.frame = FacingUp;
         } else if (keyDown(KeyDown) && !cellAt(column, row + 1).solid) {
             Player.stepY = 1;
-            Player.frame = 3;
+            Player.frame = FacingDown;
         } else if (keyDown(KeyLeft) && !cellAt(column - 1, row).solid) {
             Player.stepX = -1;
-            Player.frame = 1;
+            Player.frame = FacingLeft;
         } else if (keyDown(KeyRight)) {
             if (column == ExitColumn) {
                 GameState = StateTown;
@@ -229,32 +188,18 @@ void collectForestItem() {
 }
 
 void updateGhosts() {
-    int order[4] = {0, 1, 2, 3};
-    const int column = playerColumn(), row = playerRow();
-    const int px = column * 32 + Player.offsetX + 8;
-    const int py = row * 32 + Player.offsetY;
+    int order[WayCount] = {0, 1, 2, 3};
+    const PlayerRecord player = Player;
     const bool onHuntingPage = Player.viewX == HuntingViewX && Player.viewY == HuntingViewY;
     for (Ghost& ghost : GhostTable) {
-        if (ghost.type != GhostWanderer && ghost.type != GhostHunter) continue;
-        ghost.offsetX += ghost.stepX;
-        ghost.offsetY += ghost.stepY;
-        if (std::abs(ghost.offsetX) >= 32) {
-            ghost.offsetX = 0;
-            ghost.x += ghost.stepX;
+        if (ghost.kind != GhostWanderer && ghost.kind != GhostHunter) continue;
+        if (advanceMover(ghost)) {
+            shuffleWays(order);
+            if (ghost.kind == GhostHunter && onHuntingPage) chooseHuntingMove(ghost, order, playerColumn(), playerRow());
+            else chooseWay(ghost, order, freeForGhost, PushWalledIn, ForestGrid);
         }
-        if (std::abs(ghost.offsetY) >= 32) {
-            ghost.offsetY = 0;
-            ghost.y += ghost.stepY;
-        }
-        if (ghost.offsetX == 0 && ghost.offsetY == 0) {
-            shuffleOrder(order);
-            if (ghost.type == GhostHunter && onHuntingPage) chooseHuntingMove(ghost, order, column, row);
-            else chooseWanderingMove(ghost, order);
-        }
-        if (LeftByExit) continue;
-        const int gx = ghost.x * 32 + ghost.offsetX;
-        const int gy = ghost.y * 32 + ghost.offsetY;
-        if ((within(px, gx) || within(px + 16, gx)) && (within(py, gy) || within(py + 31, gy))) hitByGhost();
+        if (!LeftByExit && touchesPlayer(ghost, WholeCell, player))
+            mishapSendsHome("%You hit a ghost! Press Space to continue!", takeBackTheVisit);
     }
     LeftByExit = false;  // the frame is over
 }

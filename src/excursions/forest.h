@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/grid.h"
+#include "model/mover.h"
 #include "platform/platform.h"
 
 // Tile kinds of the forest; a cell's kind is also the index of its picture.
@@ -22,21 +23,15 @@ extern Image ForestImages[ForestImageCount];
 // The forest's own grid, 65 x 65; the map fills columns 0..59 and rows 0..38.
 extern AreaGrid ForestGrid;
 
-// Ghost types and the page on which hunters hunt.
-constexpr int GhostFree = 0, GhostWanderer = 1, GhostHunter = 2;
+// A ghost is a mover whose kind is its type, on a whole-map cell, drawn from its picture slot
+// (2 a wanderer, 9 a hunter); and the page on which hunters hunt.
+using Ghost = Mover;
+constexpr int GhostFree = MoverFree, GhostWanderer = 1, GhostHunter = 2;
 constexpr int HuntingViewX = 20, HuntingViewY = 26;
-
-struct Ghost {
-    int type = GhostFree;
-    int x = 0, y = 0;  // the map cell the ghost is on or is leaving
-    int image = 0;     // picture slot: 2 wanderer, 9 hunter
-    int stepX = 0, stepY = 0;
-    int offsetX = 0, offsetY = 0;
-};
-constexpr int GhostCount = 21;
+constexpr int GhostCount = 21;  // the game's own table size: markers beyond it stay away
 extern Ghost GhostTable[GhostCount];
 
-void loadForestArt(int artSet);
+void loadForestArt();
 void loadForestMap();
 void enterForest();
 void drawForest();

@@ -27,7 +27,6 @@ constexpr int BoatStartY = 168;
 constexpr int Bottom = 416;   // the hook turns here
 constexpr int FarEdge = 608;  // swimmers turn back here and at 0
 
-int randomBelow(int n) { return static_cast<int>(std::floor(randomUnit() * n)); }
 // +1 four times in ten.
 int randomDirection() { return randomBelow(10) > 5 ? 1 : -1; }
 

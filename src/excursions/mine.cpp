@@ -1,8 +1,6 @@
 #include "excursions/mine.h"
 
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "model/game_state.h"
@@ -45,9 +43,6 @@ void setKind(int column, int row, int kind, int solid) {
     cell.solid = solid;
 }
 
-int playerColumn() { return Player.viewX + Player.x; }
-int playerRow() { return Player.viewY + Player.y; }
-
 void classifyMinePixel(int column, int row, int red, int green, int blue) {
     MapCell& cell = gridCell(TownGrid, column, row);
     if (cell.taken == 1) return;  // its diamond is gone for good
@@ -63,9 +58,10 @@ void classifyMinePixel(int column, int row, int red, int green, int blue) {
             if (SpikesFilled < SpikeCount) {
                 Spike& spike = SpikeTable[SpikesFilled++];
                 spike = Spike{};
-                spike.active = 1;
+                spike.kind = SpikePlaced;
                 spike.x = column;
                 spike.y = row;
+                spike.image = MineSpikeImage;
             }
             break;
         default:
@@ -76,29 +72,10 @@ void classifyMinePixel(int column, int row, int red, int green, int blue) {
 // A step a spike may take of its own choice: only into plain tunnel.
 bool openForSpike(int column, int row) { return !solidAt(column, row) && kindAt(column, row) == MineEmpty; }
 
-const int DirectionX[4] = {0, 0, -1, 1};  // up, down, left, right
-const int DirectionY[4] = {-1, 1, 0, 0};
-
-bool playerHitBy(const Spike& spike, int px, int py) {
-    const int sx = spike.x * 32 + spike.offsetX, sy = spike.y * 32 + spike.offsetY;
-    auto within = [](int v, int from) { return v >= from && v <= from + 31; };
-    return (within(px, sx) || within(px + 16, sx)) && (within(py, sy) || within(py + 31, sy));
-}
-
-// A hit ends the visit: the player waits, then goes up with only what he brought down. A boulder
-// hit first shows the page again, the boulder in the player's cell.
-void endVisitByHit(const char* text, bool redraw) {
-    playSample(SampleHurt);
-    lockScreen();
-    if (redraw) drawMine();
-    StatusLine = text;
-    greyPlayfield();
-    drawStatusBar();
-    unlockScreen();
-    waitSpaceOrEscape();
+// A hit ends the visit: the player waits, then goes up with only what he brought down.
+void takeBackTheVisit() {
     restoreInventory();
     settleMineDiamonds(0);
-    GameState = StateTown;
 }
 
 // Boulders of the page shown drop through every empty cell beneath them; a boulder in the page's
@@ -116,48 +93,20 @@ bool dropBoulders() {
     return false;
 }
 
+// Every spike moves a pixel, whatever page it is on; one that reaches a cell chooses its way
+// again, and one that touches the player ends the visit (the pass goes on with the others).
 void moveSpikes() {
-    int order[4] = {0, 1, 2, 3};
-    const int px = playerColumn() * 32 + Player.offsetX + 8;
-    const int py = playerRow() * 32 + Player.offsetY;
+    int order[WayCount] = {0, 1, 2, 3};
+    const PlayerRecord player = Player;
     for (Spike& spike : SpikeTable) {
-        if (!spike.active) continue;
-        spike.offsetX += spike.stepX;
-        spike.offsetY += spike.stepY;
-        if (std::abs(spike.offsetX) == 32) {
-            spike.offsetX = 0;
-            spike.x += spike.stepX;
+        if (spike.kind == MoverFree) continue;
+        if (advanceMover(spike)) {
+            shuffleWays(order);
+            chooseWay(spike, order, openForSpike, PushWalledIn, TownGrid);
         }
-        if (std::abs(spike.offsetY) == 32) {
-            spike.offsetY = 0;
-            spike.y += spike.stepY;
-        }
-        if (spike.offsetX == 0 && spike.offsetY == 0) {
-            for (int swap = 0; swap < 11; ++swap) {
-                const int a = static_cast<int>(std::floor(randomUnit() * 4));
-                const int b = static_cast<int>(std::floor(randomUnit() * 4));
-                const int kept = order[a & 3];
-                order[a & 3] = order[b & 3];
-                order[b & 3] = kept;
-            }
-            const bool still = spike.stepX == 0 && spike.stepY == 0;
-            if (still || !openForSpike(spike.x + spike.stepX, spike.y + spike.stepY)) {
-                int tried = 0;
-                for (int i = 0; i < 4; ++i) {
-                    tried = order[i];
-                    if (openForSpike(spike.x + DirectionX[tried], spike.y + DirectionY[tried])) break;
-                }
-                // Walled in, a spike pushes on into the last way it tried; only the edge of the
-                // mine itself stops it, and then it waits where it is.
-                if (outside(spike.x + DirectionX[tried], spike.y + DirectionY[tried])) {
-                    spike.stepX = spike.stepY = 0;
-                } else {
-                    spike.stepX = DirectionX[tried];
-                    spike.stepY = DirectionY[tried];
-                }
-            }
-        }
-        if (!ClimbedOut && playerHitBy(spike, px, py)) endVisitByHit("%You hit a spike! Press Space to continue! ", false);
+        if (ClimbedOut || !touchesPlayer(spike, WholeCell, player)) continue;
+        playSample(SampleHurt);
+        mishapSendsHome("%You hit a spike! Press Space to continue! ", takeBackTheVisit);
     }
 }
 
@@ -185,13 +134,13 @@ void readKeys() {
         }
         if (!solidAt(c, r - 1)) {
             Player.stepY = -1;
-            Player.frame = 2;
+            Player.frame = FacingUp;
             return;
         }
     }
     if (keyDown(KeyDown) && !solidAt(c, r + 1)) {
         Player.stepY = 1;
-        Player.frame = 3;
+        Player.frame = FacingDown;
         // Digging out from under a boulder: the player's own cell gives way and the boulder
         // comes down on him at once.
         if (kindAt(c, r - 1) == MineBoulder) {
@@ -202,7 +151,7 @@ void readKeys() {
     }
     if (keyDown(KeyLeft) && !solidAt(c - 1, r)) {
         Player.stepX = -1;
-        Player.frame = 1;
+        Player.frame = FacingLeft;
         return;
     }
     if (keyDown(KeyRight) && !solidAt(c + 1, r)) Player.stepX = 1;
@@ -210,9 +159,8 @@ void readKeys() {
 
 }  // namespace
 
-void loadMineArt(int artSet) {
-    for (Image& image : MineImages) createImage(image, 32, 32, 0xFF000000);
-    if (artSet != 1) return;
+void loadMineArt() {
+    for (Image& image : MineImages) createImage(image, TileSize, TileSize, 0xFF000000);
     const struct {
         int slot;
         const char* path;
@@ -255,11 +203,9 @@ void drawMine() {
             if (known) drawImageKeyed(Screen, 32 * column, 32 * row, MineImages[kind]);
         }
     for (const Spike& spike : SpikeTable) {
-        if (!spike.active) continue;
-        const int sx = (spike.x - Player.viewX) * 32 + spike.offsetX;
-        const int sy = (spike.y - Player.viewY) * 32 + spike.offsetY;
-        // A spike resting in the page's left column or top row is not shown, though it still hits.
-        if (sx > 0 && sx < 640 && sy > 0 && sy < 400) drawImageKeyed(Screen, sx, sy, MineImages[MineSpikeImage]);
+        int sx = 0, sy = 0;
+        if (spike.kind != MoverFree && moverShown(spike, false, sx, sy))
+            drawImageKeyed(Screen, sx, sy, MineImages[MineSpikeImage]);
     }
     StatusLine = kindAt(playerColumn(), playerRow()) == MineExit ? "#Press Up to leave this mine!"
                                                                  : "Underground diamond mine...";
@@ -275,7 +221,9 @@ void handleMineInput() {
 
 void updateMine() {
     if (dropBoulders()) {
-        endVisitByHit("%You got hit by a boulder! Press Space to continue! ", true);
+        // The page is shown again first, with the boulder in the player's cell.
+        playSample(SampleHurt);
+        mishapSendsHome("%You got hit by a boulder! Press Space to continue! ", takeBackTheVisit, drawMine);
         return;
     }
     moveSpikes();

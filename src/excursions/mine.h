@@ -2,6 +2,7 @@
 // the town above it, dug through by the player, with falling boulders and wandering spikes.
 #pragma once
 
+#include "model/mover.h"
 #include "platform/platform.h"
 
 // Tile kinds of the mine; a cell's kind is also the index of its picture.
@@ -19,18 +20,13 @@ constexpr int MineImageCount = 21;
 constexpr int MineSpikeImage = 8;
 extern Image MineImages[MineImageCount];
 
-struct Spike {
-    int active = 0;
-    int x = 0, y = 0;  // whole-map cell the spike is on or is leaving
-    int image = MineSpikeImage;
-    int stepX = 0, stepY = 0;
-    int offsetX = 0, offsetY = 0;
-};
-
-constexpr int SpikeCount = 11;
+// A spike is a mover of kind SpikePlaced, on a whole-map cell, drawn from slot MineSpikeImage.
+using Spike = Mover;
+constexpr int SpikePlaced = 1;
+constexpr int SpikeCount = 11;  // the game's own table size: markers beyond it are plain tunnel
 extern Spike SpikeTable[SpikeCount];
 
-void loadMineArt(int artSet);
+void loadMineArt();
 void loadMineMap();
 void placeAtMineExit();
 void drawMine();

@@ -139,14 +139,7 @@ void updateShopInput() {
             Player.stepX = 1;
             acted = true;
         }
-        if (!acted) {
-            if (keyDown(KeySpace)) {
-                SpaceLatch = 1;
-            } else if (SpaceLatch) {
-                SpaceLatch = 0;
-                buyWare();
-            }
-        }
+        if (!acted && spaceLetGo(SpaceLatch)) buyWare();
     }
     stepPlayer();
 }

@@ -6,14 +6,9 @@
 #include <vector>
 
 struct MapCell {
-    int kind = 0;       // tile kind, area-specific; 0 is the empty cell
-    int reservedA = 0;  // cleared with the cell, never read
-    int reservedB = 0;
-    int solid = 0;      // non-zero: the player cannot step onto the cell
-    int taken = 0;      // forest and mine: 0 nothing collected, 2 this visit, 1 for good
-    int reservedC = 0;
-    int reservedD = 0;
-    int reservedE = 0;
+    int kind = 0;   // tile kind, area-specific; 0 is the empty cell
+    int solid = 0;  // non-zero: the player cannot step onto the cell
+    int taken = 0;  // forest and mine: 0 nothing collected, 2 this visit, 1 for good
 };
 
 struct AreaGrid {
@@ -22,7 +17,7 @@ struct AreaGrid {
     std::vector<MapCell> cells;  // column-major: (column, row) at column * rows + row
 };
 
-// The town's grid, 65 x 65; the mine loads its map into it too.
+// The town's grid, GridColumns x GridRows; the mine loads its map into it too.
 extern AreaGrid TownGrid;
 
 void createGrid(AreaGrid& grid, int columns, int rows);
@@ -31,7 +26,7 @@ void createGrid(AreaGrid& grid, int columns, int rows);
 MapCell& gridCell(AreaGrid& grid, int column, int row);
 const MapCell& gridCell(const AreaGrid& grid, int column, int row);
 bool insideGrid(const AreaGrid& grid, int column, int row);
-// Clears kind, the reserved pair and solid of every cell; taken is kept (collection memory).
+// Clears kind and solid of every cell; taken is kept (collection memory).
 void clearGridKeepTaken(AreaGrid& grid);
 
 // Reads a map bitmap as every picture is read (the header's pixel offset, bottom-up or top-down,

@@ -1,6 +1,5 @@
 #include "mountain/mountain.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "model/game_state.h"
@@ -27,8 +26,6 @@ int SpaceLatch = 0;
 int SpidersPlaced = 0;
 
 const MapCell& cellAt(int column, int row) { return gridCell(static_cast<const AreaGrid&>(MountainGrid), column, row); }
-int playerColumn() { return Player.viewX + Player.x; }
-int playerRow() { return Player.viewY + Player.y; }
 
 void setCell(int column, int row, int kind, int solid) {
     MapCell& cell = gridCell(MountainGrid, column, row);
@@ -54,14 +51,12 @@ void classifyMountainPixel(int column, int row, int red, int green, int blue) {
         setCell(column, row, cellAt(column - 1, row).kind, 0);
         if (SpidersPlaced < SpiderCount) {
             Spider& s = SpiderTable[SpidersPlaced++];
-            s.active = 1;
+            s = Spider{};
+            s.kind = SpiderPlaced;
             s.x = column;
             s.y = row;
             s.image = MountainSpider;
             s.stepX = 1;
-            s.stepY = 0;
-            s.offsetX = 0;
-            s.offsetY = 0;
         }
     }
     if (isColour(red, green, blue, 0, 64, 64) && TaskLog[ArtefactsTask].state == TaskNotStarted)
@@ -114,13 +109,7 @@ void readKeys() {
         Player.stepX = 1;
         return;
     }
-    // Space acts on its release.
-    if (keyDown(KeySpace)) {
-        SpaceLatch = 1;
-        return;
-    }
-    if (SpaceLatch != 1) return;
-    SpaceLatch = 0;
+    if (!spaceLetGo(SpaceLatch)) return;
     clearMessages();
     if (professorBeside(column, row)) talkToProfessor();
 }
@@ -232,11 +221,10 @@ void drawMountain() {
         FrameCounter = 0;
     }
     for (const Spider& s : SpiderTable) {
-        if (s.active != 1) continue;
-        const int sx = (s.x - Player.viewX) * 32 + s.offsetX;
-        const int sy = (s.y - Player.viewY) * 32 + s.offsetY;
+        if (s.kind != SpiderPlaced) continue;
         const int image = s.image + MonsterFrame;
-        if (sx > 0 && sx < 640 && sy > 0 && sy < 400 && image >= 0 && image < MountainImageCount)
+        int sx = 0, sy = 0;
+        if (moverShown(s, false, sx, sy) && image >= 0 && image < MountainImageCount)
             drawImageKeyed(Screen, sx, sy, MountainImages[image]);
     }
     setMountainStatusLine();
@@ -252,37 +240,16 @@ void updateMonsters() {
     rotateImageLeft(MountainWaterFloor);
     const PlayerRecord before = Player;  // every monster is tested against where he stood
     for (Spider& s : SpiderTable) {
-        if (s.active != 1) continue;
-        s.offsetX += s.stepX;
-        s.offsetY += s.stepY;
-        if (std::abs(s.offsetX) == 32) {
-            s.offsetX = 0;
-            s.x += s.stepX;
-        }
-        if (std::abs(s.offsetY) == 32) {
-            s.offsetY = 0;
-            s.y += s.stepY;
-        }
-        if (s.offsetX == 0 && s.offsetY == 0) turnMonster(s);
-        if (!monsterTouches(s, before)) continue;
+        if (s.kind != SpiderPlaced) continue;
+        if (advanceMover(s)) turnMonster(s);
         // Touched: the player is sent back to where he came up from the town, nothing taken.
-        StatusLine = "%You hit a spider-lizard thing! Press Space to continue! ";
-        greyPlayfield();
-        drawStatusBar();
-        waitSpaceOrEscape();
-        Player.x = MountainTownPosition.x;
-        GameState = StateTown;
+        if (monsterTouches(s, before))
+            mishapSendsHome("%You hit a spider-lizard thing! Press Space to continue! ",
+                            [] { Player.x = MountainTownPosition.x; });
     }
 }
 
-bool monsterTouches(const Spider& s, const PlayerRecord& p) {
-    // Both are boxes 16 pixels wide and 32 high, each in the middle of its cell.
-    const int px = (p.viewX + p.x) * 32 + p.offsetX + 8;
-    const int py = (p.viewY + p.y) * 32 + p.offsetY;
-    const int sx = s.x * 32 + s.offsetX + 8;
-    const int sy = s.y * 32 + s.offsetY;
-    return std::abs(px - sx) <= 16 && std::abs(py - sy) <= 31;
-}
+bool monsterTouches(const Spider& s, const PlayerRecord& p) { return touchesPlayer(s, MiddleStrip, p); }
 
 void removeMountainTiles(int kind) {
     for (MapCell& cell : MountainGrid.cells)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/grid.h"
+#include "model/mover.h"
 #include "model/player.h"
 #include "platform/platform.h"
 
@@ -37,14 +38,11 @@ extern Image MountainImages[MountainImageCount];
 constexpr int MountainColumns = 97, MountainRows = 65;
 extern AreaGrid MountainGrid;
 
-struct Spider {
-    int active = 0;  // 1 present and moving
-    int x = 0, y = 0;  // map cell
-    int image = 0;     // first frame of its walk, always 11
-    int stepX = 0, stepY = 0;
-    int offsetX = 0, offsetY = 0;
-};
-constexpr int SpiderCount = 11;
+// A monster is a mover of kind SpiderPlaced, on a map cell, drawn from the first of its walk's
+// two pictures (MountainSpider); it only ever walks left or right.
+using Spider = Mover;
+constexpr int SpiderPlaced = 1;
+constexpr int SpiderCount = 11;  // the game's own table size: monster pixels beyond it are scenery
 extern Spider SpiderTable[SpiderCount];
 
 void createMountainImages();

@@ -27,13 +27,13 @@ const AreaOps AreaTable[StateCount] = {
         .loadArt = [] {
             loadWalkerArt();
             createTownImages();
-            loadTownArt(1);
+            loadTownArt();
         },
         .draw = drawTown, .inputStep = updateTown, .worldStep = updateWalkers,
     },
     {
         .state = StateMine, .name = "mine", .drawsPlayer = true, .snapshotsInventory = true,
-        .loadArt = [] { loadMineArt(1); }, .forget = forgetMineDiamonds,
+        .loadArt = loadMineArt, .forget = forgetMineDiamonds,
         // The town's hole has saved the town position; the mine climbs out onto the hole of the
         // town screen it is under.
         .loadMap = loadMineMap, .enter = placeAtMineExit,
@@ -54,7 +54,7 @@ const AreaOps AreaTable[StateCount] = {
     },
     {
         .state = StateForest, .name = "forest", .drawsPlayer = true, .snapshotsInventory = true,
-        .loadArt = [] { loadForestArt(1); }, .forget = forgetForestPickings,
+        .loadArt = loadForestArt, .forget = forgetForestPickings,
         .loadMap = loadForestMap, .enter = enterForest,
         .draw = drawForest, .inputStep = handleForestInput, .worldStep = updateGhosts,
         .leave = returnFromForest,

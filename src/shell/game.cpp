@@ -164,7 +164,8 @@ void startUp() {
     EscapeHeld = false;
     ScreenshotSaid = false;
     LoopPasses = 0;
-    createGrid(TownGrid, 65, 65);
+    createGrid(TownGrid, GridColumns, GridRows);
+    rememberTapsFor(StepPasses);
     BestTime = DefaultBestTime;
     loadSoundBank();
     setWindowTitle(WindowTitle);

@@ -376,7 +376,7 @@ std::string spikesJson() {
     j << "[";
     bool first = true;
     for (const Spike& s : SpikeTable) {
-        if (!s.active) continue;
+        if (!s.kind) continue;
         j << (first ? "" : ", ") << "{\"x\": " << s.x << ", \"y\": " << s.y << ", \"offsetX\": " << s.offsetX
           << ", \"offsetY\": " << s.offsetY << ", \"stepX\": " << s.stepX << ", \"stepY\": " << s.stepY << "}";
         first = false;
@@ -391,8 +391,8 @@ std::string ghostsJson() {
     j << "[";
     bool first = true;
     for (const Ghost& g : GhostTable) {
-        if (g.type != GhostWanderer && g.type != GhostHunter) continue;
-        j << (first ? "" : ", ") << "{\"type\": " << g.type << ", \"x\": " << g.x << ", \"y\": " << g.y
+        if (g.kind != GhostWanderer && g.kind != GhostHunter) continue;
+        j << (first ? "" : ", ") << "{\"type\": " << g.kind << ", \"x\": " << g.x << ", \"y\": " << g.y
           << ", \"offsetX\": " << g.offsetX << ", \"offsetY\": " << g.offsetY << ", \"stepX\": " << g.stepX
           << ", \"stepY\": " << g.stepY << "}";
         first = false;
@@ -424,7 +424,7 @@ std::string monstersJson() {
     j << "[";
     bool first = true;
     for (const Spider& s : SpiderTable) {
-        if (s.active != 1) continue;
+        if (s.kind != 1) continue;
         j << (first ? "" : ", ") << "{\"x\": " << s.x << ", \"y\": " << s.y << ", \"offsetX\": " << s.offsetX
           << ", \"offsetY\": " << s.offsetY << ", \"stepX\": " << s.stepX << "}";
         first = false;

@@ -74,8 +74,6 @@ void classifyTownPixel(int column, int row, int red, int green, int blue) {
 }
 
 const MapCell& cellAt(int column, int row) { return gridCell(static_cast<const AreaGrid&>(TownGrid), column, row); }
-int playerColumn() { return Player.viewX + Player.x; }
-int playerRow() { return Player.viewY + Player.y; }
 
 void setTownStatusLine() {
     const int column = playerColumn(), row = playerRow();
@@ -129,13 +127,7 @@ void readKeys() {
         }
         if (tryStep(column + 1, row, 1, 0)) return;
     }
-    // Space acts on its release.
-    if (keyDown(KeySpace)) {
-        SpaceLatch = 1;
-        return;
-    }
-    if (SpaceLatch != 1) return;
-    SpaceLatch = 0;
+    if (!spaceLetGo(SpaceLatch)) return;
     const int here = cellAt(column, row).kind;
     if (here == TownMineHole) {
         saveTownPosition();
@@ -158,15 +150,14 @@ void createTownImages() {
     }
 }
 
-void loadTownArt(int townNumber) {
-    if (townNumber != 1) return;
+void loadTownArt() {
     static const char* const files[TownImageCount] = {
         "grass.bmp",        "path.bmp",      "water.bmp",      "fence_horizontal.bmp", "boulder.bmp",
         "step.bmp",         "fence_vertical.bmp", "tree.bmp",   "mine_hole.bmp",        "boulder2.bmp",
         "grass2.bmp",       "barrier.bmp",   "flower.bmp",     "sign_shop.bmp",        "sign_fishing.bmp",
         "sign_forest.bmp",  nullptr,         "npc/guard.bmp",  "npc/oldman.bmp",       "building1.bmp",
         "building2.bmp"};
-    const std::string folder = "gfx/town" + std::to_string(townNumber) + "/";
+    const std::string folder = "gfx/town1/";
     for (int i = 0; i < TownImageCount; ++i)
         if (files[i]) loadBmp(TownImages[i], folder + files[i]);
 }

@@ -32,7 +32,7 @@ constexpr int TownImageCount = 21;
 extern Image TownImages[TownImageCount];
 
 void createTownImages();
-void loadTownArt(int townNumber);
+void loadTownArt();
 void loadTownMap();
 void drawTown();
 void updateTown();

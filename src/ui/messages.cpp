@@ -7,13 +7,15 @@
 #include <immintrin.h>
 #endif
 
+#include "model/game_state.h"
+#include "model/page.h"
 #include "platform/platform.h"
+#include "ui/status_bar.h"
 
 std::string MessageLines[MessageLineCount];
 std::string StatusLine;
 
 namespace {
-constexpr int PlayfieldRows = 416;
 
 // Polls Space and Escape every 10 ms until one has been seen down and then up; each "down" and
 // "up" is a query of its own. A key already held when the wait begins counts as seen, so its
@@ -153,13 +155,25 @@ void darkenPixels(uint32_t* __restrict pixels, size_t count) {
     for (size_t i = 0; i < count; ++i) pixels[i] = (pixels[i] >> 1) & 0x7F7F7F7Fu;
 }
 
-size_t playfieldPixels() { return static_cast<size_t>(Screen.width) * std::min(Screen.height, PlayfieldRows); }
+size_t playfieldPixels() { return static_cast<size_t>(Screen.width) * std::min(Screen.height, PlayfieldHeight); }
 }  // namespace
 
 void greyPlayfield() {
     lockScreen();
     greyPixels(Screen.pixels.data(), playfieldPixels());
     unlockScreen();
+}
+
+void mishapSendsHome(const std::string& notice, void (*takeBack)(), void (*redraw)()) {
+    lockScreen();
+    if (redraw) redraw();
+    StatusLine = notice;
+    greyPlayfield();
+    drawStatusBar();
+    unlockScreen();
+    waitSpaceOrEscape();
+    if (takeBack) takeBack();
+    GameState = StateTown;
 }
 
 void darkenPlayfield() { darkenPixels(Screen.pixels.data(), playfieldPixels()); }

@@ -21,4 +21,8 @@ void showMessagesAndWait();
 int waitTitleKey();
 void showPrompt(const std::string& text);
 void greyPlayfield();
+// A mishap ends a visit: the page (drawn again first by redraw, when given) greyed under the
+// notice in the status bar, shown as one picture, until Space or Escape; then takeBack undoes
+// what the visit gave, and the player is sent home to the town.
+void mishapSendsHome(const std::string& notice, void (*takeBack)(), void (*redraw)() = nullptr);
 void darkenPlayfield();

@@ -218,8 +218,8 @@ void walkTowardsErrand() {
     const int direction = way.back();
     int straight = 0;
     for (auto d = way.rbegin(); d != way.rend() && *d == direction; ++d) ++straight;
-    // A step takes 15 passes; let go in the middle of the last one.
-    press(Arrows[direction], (straight - 1) * 15 + between(5, 10));
+    // Let go in the middle of the last step.
+    press(Arrows[direction], (straight - 1) * StepPasses + between(5, 10));
 }
 
 // ---------------------------------------------------------------------------------------------
