@@ -157,7 +157,7 @@ std::string feedMap(const AreaReader& reader, const uint8_t* data, size_t size) 
     resetPlayer();
     resetInventory();
     resetTasks(-1);
-    for (int t = 0; t < 3; ++t) TaskLog[t].state = static_cast<int>((Seed >> (8 * t)) % 3);
+    for (int t = 0; t < QuestCount; ++t) TaskLog[t].state = static_cast<int>((Seed >> (8 * t)) % 3);
     forgetAreas();
     GameState = area->state;
     try {

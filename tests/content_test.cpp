@@ -62,8 +62,8 @@ TEST(ShippedTown, EveryQuestPlaceIsReachableAndEveryEdgeIsClosedButItsExits) {
     EXPECT_TRUE(fishLake);
 
     // With the sweets given and the last quest started, the mountain and the jellyfish lake open.
-    TaskLog[1].state = TaskCompleted;
-    TaskLog[2].state = TaskActive;
+    TaskLog[TaskSweets].state = TaskCompleted;
+    TaskLog[TaskAncientArtifacts].state = TaskActive;
     loadTownMap();
     bool mountain = false, jellyfishLake = false;
     for (auto [c, r] : reachableFromStart()) {

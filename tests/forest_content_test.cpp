@@ -86,7 +86,7 @@ TEST_F(ShippedForest, FruitIsReachableFromTheWayInAndTheEarthStoneOnlyPastTheBou
         EXPECT_GE(apples, 2) << row;
         EXPECT_GE(cherries, 2) << row;
     }
-    TaskLog[2].state = TaskActive;
+    TaskLog[TaskAncientArtifacts].state = TaskActive;
     loadForestMap();
     bool stone = false;
     for (auto [c, r] : reachableInForest({59, 31}, walkable)) stone |= forest(c, r).kind == ForestEarthStone;
@@ -107,7 +107,7 @@ TEST_F(ShippedForest, FruitIsReachableFromTheWayInAndTheEarthStoneOnlyPastTheBou
 // no ghost is ever in the one place of a page where it is not drawn.
 TEST_F(ShippedForest, EveryPageChangeIsFromMossToMossAndNoGhostCanHideOnAPagesEdge) {
     for (int task2 : {TaskNotStarted, TaskActive}) {
-        TaskLog[2].state = task2;
+        TaskLog[TaskAncientArtifacts].state = task2;
         loadForestMap();
         auto page = [](Cell c) { return c.first / 20 + 3 * (c.second / 13); };
         auto moss = [](Cell c) { return forest(c.first, c.second).kind == ForestGrass2; };

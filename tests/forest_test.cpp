@@ -106,7 +106,7 @@ TEST_F(ForestTest, TheColourTableGivesKindsSolidityAndGhosts) {
     EXPECT_EQ(GhostTable[1].x, 9);
 
     // Once the last quest has started, the boulder is a mossy trail.
-    TaskLog[2].state = TaskActive;
+    TaskLog[TaskAncientArtifacts].state = TaskActive;
     loadForestMap();
     EXPECT_EQ(forest(6, 0).kind, ForestGrass2);
     EXPECT_EQ(forest(6, 0).solid, 0);
@@ -192,7 +192,7 @@ TEST_F(ForestTest, TheBoulderOpensOnlyOnceTheLastQuestHasStarted) {
     EXPECT_EQ(Player.viewX + Player.x, 59);
     EXPECT_EQ(itemCount("Earth_Stone"), 0);
 
-    TaskLog[2].state = TaskActive;
+    TaskLog[TaskAncientArtifacts].state = TaskActive;
     walkInAtRow(31);
     for (int i = 0; i < 45; ++i) forestPass();
     EXPECT_EQ(Player.viewX + Player.x, 57);

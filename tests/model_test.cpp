@@ -179,21 +179,21 @@ TEST(Inventory, SnapshotRestoresEverythingAndAFullInventoryDropsNewNames) {
 
 // ---------------------------------------------------------------------------------------------
 TEST(Tasks, CompleteTaskChecksEveryItemAndTakesNothing) {
-    resetTasks(0);
-    EXPECT_EQ(TaskLog[0].state, TaskActive);
-    EXPECT_EQ(TaskLog[1].state, TaskNotStarted);
+    resetTasks(TaskBreakfast);
+    EXPECT_EQ(TaskLog[TaskBreakfast].state, TaskActive);
+    EXPECT_EQ(TaskLog[TaskSweets].state, TaskNotStarted);
     resetInventory();
     for (const char* item : {"Fish", "Apple", "Apple", "Cherry", "Cherry", "Oats", "Milk"}) addItem(item);
-    EXPECT_EQ(completeTask(0), 0);  // one fish too few
-    EXPECT_EQ(TaskLog[0].state, TaskActive);
+    EXPECT_EQ(completeTask(TaskBreakfast), 0);  // one fish too few
+    EXPECT_EQ(TaskLog[TaskBreakfast].state, TaskActive);
     addItem("Fish");
-    EXPECT_EQ(completeTask(0), 1);
-    EXPECT_EQ(TaskLog[0].state, TaskCompleted);
+    EXPECT_EQ(completeTask(TaskBreakfast), 1);
+    EXPECT_EQ(TaskLog[TaskBreakfast].state, TaskCompleted);
     EXPECT_EQ(itemCount("Fish"), 2);
-    EXPECT_EQ(TaskLog[3].title, "");
-    EXPECT_EQ(completeTask(3), 1);  // no requirements: completed at once
+    EXPECT_EQ(TaskLog[QuestCount].title, "");
+    EXPECT_EQ(completeTask(QuestCount), 1);  // no requirements: completed at once
     resetTasks(-1);
-    for (int t = 0; t < 3; ++t) EXPECT_EQ(TaskLog[t].state, TaskNotStarted);
+    for (int t = 0; t < QuestCount; ++t) EXPECT_EQ(TaskLog[t].state, TaskNotStarted);
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ TEST_F(ShippedMountain, LoadsWithAtMostElevenMonstersAndTheArrivalOnALadder) {
 
 TEST_F(ShippedMountain, TheClimbReachesTheProfessorAndEveryWayHomeLandsOnTheTownsCrossing) {
     createGrid(TownGrid, 65, 65);
-    TaskLog[1].state = TaskCompleted;
+    TaskLog[TaskSweets].state = TaskCompleted;
     loadTownMap();
     bool boulders = false;
     for (const MapCell& c : MountainGrid.cells) boulders |= c.kind == MountainBoulder;
@@ -136,7 +136,7 @@ TEST_F(ShippedMountain, TheClimbReachesTheProfessorAndEveryWayHomeLandsOnTheTown
 
     size_t before = 0;
     for (int task2 : {TaskNotStarted, TaskActive}) {
-        TaskLog[2].state = task2;
+        TaskLog[TaskAncientArtifacts].state = task2;
         loadMountainMap();
         for (const Reach& reach : {reachFrom(Arrival), reachFrom(ProfessorsPlace)}) {
             for (auto [c, r] : reach.cells) {
@@ -287,7 +287,7 @@ Touch firstTouch(const std::vector<PlayerRecord>& track, int unseen, int screen,
 TEST_F(ShippedMountain, NoScreenChangeBringsThePlayerWithinReachOfAMonsterBeforeHeCanStepBack) {
     int checked = 0;
     for (int task2 : {TaskNotStarted, TaskActive}) {
-        TaskLog[2].state = task2;
+        TaskLog[TaskAncientArtifacts].state = task2;
         loadMountainMap();
         std::set<ScreenChange> changes;
         addScreenChanges(reachFrom(Arrival), changes);
@@ -424,7 +424,7 @@ TEST(ShippedMountainClimb, APlayerCanClimbPastTheMonstersToTheProfessorTwiceInAR
     c.pass();
     EXPECT_EQ(StatusLine, "#Press Space to talk to Professor White!");
     c.talk();
-    ASSERT_EQ(TaskLog[2].state, TaskActive);
+    ASSERT_EQ(TaskLog[TaskAncientArtifacts].state, TaskActive);
     ASSERT_EQ(standing(), ProfessorsPlace);
 
     // Down the shaft the tremor opened, past the cavern's monster, and home.

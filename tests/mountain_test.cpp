@@ -87,7 +87,7 @@ TEST_F(MountainTest, TheColourTableGivesKindsAndSolidityAndPlacesMonsters) {
         EXPECT_EQ(s.stepY | s.offsetX | s.offsetY, 0);
     }
     // Once the last quest has started the boulders are not put back.
-    TaskLog[2].state = TaskActive;
+    TaskLog[TaskAncientArtifacts].state = TaskActive;
     loadFixture({{{1, 0}, "X:H~=TIPO"}});
     EXPECT_EQ(mountain(9, 0).kind, 0);
     EXPECT_EQ(mountain(9, 0).solid, 0);

@@ -82,13 +82,13 @@ TEST_F(TownTest, RockPilesAndTheBarrierFollowTheTasks) {
     loadFixtureTown(rows);
     EXPECT_EQ(town(0, 0).kind, TownRockPile);
     EXPECT_EQ(town(1, 0).kind, TownBarrier);
-    TaskLog[1].state = TaskActive;
-    TaskLog[2].state = TaskActive;
+    TaskLog[TaskSweets].state = TaskActive;
+    TaskLog[TaskAncientArtifacts].state = TaskActive;
     loadFixtureTown(rows);
     EXPECT_EQ(town(0, 0).kind, TownGrass);
     EXPECT_EQ(town(0, 0).solid, 0);
     EXPECT_EQ(town(1, 0).kind, TownBarrier);
-    TaskLog[1].state = TaskCompleted;
+    TaskLog[TaskSweets].state = TaskCompleted;
     loadFixtureTown(rows);
     EXPECT_EQ(town(1, 0).kind, TownGrass);
     EXPECT_EQ(town(1, 0).solid, 0);
@@ -250,19 +250,19 @@ TEST_F(TownTest, TheGuardWaitsForMrOldmansTaskAndOpensTheBarrierForSweets) {
         EXPECT_EQ(MessageLines[0], "Sorry I can't let you pass!");
         EXPECT_EQ(MessageLines[1][0], '%');
         EXPECT_EQ(MessageLines[7], "");
-        EXPECT_EQ(TaskLog[1].state, TaskNotStarted);
+        EXPECT_EQ(TaskLog[TaskSweets].state, TaskNotStarted);
     }
-    TaskLog[0].state = TaskCompleted;
+    TaskLog[TaskBreakfast].state = TaskCompleted;
     clearMessages();
     talkToGuard();
     EXPECT_EQ(MessageLines[7], "Guarding is sooo boring, I wish I had some sweets to ");
     EXPECT_EQ(MessageLines[9], "%*Hmmm... so the guard wants some sweets?....*");
-    EXPECT_EQ(TaskLog[1].state, TaskActive);
+    EXPECT_EQ(TaskLog[TaskSweets].state, TaskActive);
 
     clearMessages();
     talkToGuard();  // no sweets yet
     EXPECT_EQ(MessageLines[2], "Guarding is sooo boring, I wish I had some sweets to ");
-    EXPECT_EQ(TaskLog[1].state, TaskActive);
+    EXPECT_EQ(TaskLog[TaskSweets].state, TaskActive);
     loadTownMap();
     EXPECT_EQ(town(2, 0).kind, TownBarrier);  // every reload before the sweets restores it
 
@@ -271,7 +271,7 @@ TEST_F(TownTest, TheGuardWaitsForMrOldmansTaskAndOpensTheBarrierForSweets) {
     talkToGuard();
     EXPECT_EQ(MessageLines[2], "%(You give the guard the sweets)");
     EXPECT_EQ(itemCount("Sweets"), 2);
-    EXPECT_EQ(TaskLog[1].state, TaskCompleted);
+    EXPECT_EQ(TaskLog[TaskSweets].state, TaskCompleted);
     EXPECT_EQ(town(2, 0).kind, TownGrass);
     EXPECT_EQ(town(2, 0).solid, 0);
     placePlayer(0, 0, 2, 2);
@@ -293,7 +293,7 @@ TEST_F(TownTest, MrOldmanGivesTheListThenTakesItAndGivesTheAirStone) {
     talkToOldman();
     EXPECT_EQ(MessageLines[10], "Some milk, oats, fish, fruit. If you press [T]");
     EXPECT_EQ(MessageLines[12][0], '%');
-    EXPECT_EQ(TaskLog[0].state, TaskActive);
+    EXPECT_EQ(TaskLog[TaskBreakfast].state, TaskActive);
 
     for (const char* item : {"Fish", "Fish", "Fish", "Apple", "Apple", "Cherry", "Cherry", "Oats"}) addItem(item);
     clearMessages();
@@ -301,14 +301,14 @@ TEST_F(TownTest, MrOldmanGivesTheListThenTakesItAndGivesTheAirStone) {
     EXPECT_EQ(MessageLines[0], "Have you got my stuff yet?");
     EXPECT_EQ(MessageLines[1], "Press [T] if you need a reminder...");
     EXPECT_EQ(itemCount("Fish"), 3);
-    EXPECT_EQ(TaskLog[0].state, TaskActive);
+    EXPECT_EQ(TaskLog[TaskBreakfast].state, TaskActive);
 
     addItem("Milk");
     clearMessages();
     talkToOldman();
     EXPECT_EQ(MessageLines[7], "Some ancient thing, I think it's called an 'Air Stone'");
     EXPECT_EQ(MessageLines[10], "Have you been to the mountains? I've heard some ");
-    EXPECT_EQ(TaskLog[0].state, TaskCompleted);
+    EXPECT_EQ(TaskLog[TaskBreakfast].state, TaskCompleted);
     EXPECT_EQ(itemCount("Air_Stone"), 1);
     EXPECT_EQ(itemCount("Fish"), 1);  // the third fish stays
     for (const char* item : {"Apple", "Cherry", "Oats", "Milk"}) EXPECT_EQ(itemCount(item), 0) << item;
@@ -388,7 +388,7 @@ TEST(TownReplay, ANewGameWalksToMrOldmanAndTakesOnHisTask) {
     const std::string after = readFileText("after.json");
     EXPECT_NE(after.find("\"tasks\": [{\"state\": 1}, {\"state\": 0}"), std::string::npos) << after;
     EXPECT_NE(after.find("Some milk, oats, fish, fruit. If you press [T]"), std::string::npos);
-    EXPECT_EQ(TaskLog[0].state, TaskActive);
+    EXPECT_EQ(TaskLog[TaskBreakfast].state, TaskActive);
 }
 
 }  // namespace

@@ -28,7 +28,6 @@ bool LeftByExit = false;
 
 // The entry and exit column: the right column of the right-hand pages.
 constexpr int ExitColumn = 59;
-constexpr int TaskAncientArtifacts = 2;
 
 MapCell& cellAt(int column, int row) { return gridCell(ForestGrid, column, row); }
 

@@ -16,7 +16,6 @@ Spider SpiderTable[SpiderCount];
 namespace {
 
 constexpr int LastRow = 51;  // the bottom row: Down here is the way home
-constexpr int ArtefactsTask = 2;
 
 std::string ScreenDescriptions[16];
 SavedPosition MountainTownPosition;
@@ -59,7 +58,7 @@ void classifyMountainPixel(int column, int row, int red, int green, int blue) {
             s.stepX = 1;
         }
     }
-    if (isColour(red, green, blue, 0, 64, 64) && TaskLog[ArtefactsTask].state == TaskNotStarted)
+    if (isColour(red, green, blue, 0, 64, 64) && TaskLog[TaskAncientArtifacts].state == TaskNotStarted)
         setCell(column, row, MountainBoulder, 1);
     if (isColour(red, green, blue, 0, 128, 255)) setCell(column, row, MountainFloor, 1);
     if (isColour(red, green, blue, 128, 255, 0)) setCell(column, row, MountainGrass, 1);

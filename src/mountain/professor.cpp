@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int ArtefactsTask = 2;
-
 // Where each stone sits on its pillar: screen row 7, columns 6, 8, 12 and 14 of the pillar screen.
 const int StoneX[4] = {192, 256, 384, 448};
 constexpr int StoneY = 224;
@@ -95,7 +93,7 @@ void firstMeeting() {
     showMessagesAndWait();
 
     // The Air Stone goes back in the player's pocket; the boulders it shook loose are gone.
-    TaskLog[ArtefactsTask].state = TaskActive;
+    TaskLog[TaskAncientArtifacts].state = TaskActive;
     removeMountainTiles(MountainBoulder);
 }
 
@@ -139,12 +137,12 @@ void ending() {
 }  // namespace
 
 void talkToProfessor() {
-    Task& task = TaskLog[ArtefactsTask];
+    Task& task = TaskLog[TaskAncientArtifacts];
     if (task.state == TaskNotStarted) {
         firstMeeting();
     } else if (task.state == TaskActive) {
         // The stones stay with the player: they are only set on the pillars for the scene.
-        if (completeTask(ArtefactsTask)) {
+        if (completeTask(TaskAncientArtifacts)) {
             ending();
         } else {
             MessageLines[0] = "Not found all the stones yet?";

@@ -54,11 +54,11 @@ void classifyTownPixel(int column, int row, int red, int green, int blue) {
         case 0x00FF00: setCell(column, row, TownTree, true); break;
         case 0xC0C0C0: setCell(column, row, TownMineHole, false); break;
         case 0xC8C800:
-            if (TaskLog[2].state == TaskNotStarted) setCell(column, row, TownRockPile, true);
+            if (TaskLog[TaskAncientArtifacts].state == TaskNotStarted) setCell(column, row, TownRockPile, true);
             break;
         case 0xFFFF80: setCell(column, row, TownShopDoor, false); break;
         case 0x400080:
-            if (TaskLog[1].state < TaskCompleted) setCell(column, row, TownBarrier, true);
+            if (TaskLog[TaskSweets].state < TaskCompleted) setCell(column, row, TownBarrier, true);
             break;
         case 0x80FFFF: setCell(column, row, TownFlower, false); break;
         case 0xFF0000:

@@ -18,7 +18,7 @@ void showTaskList() {
         drawText(Screen, 110, 60, std::to_string(t + 1) + ". " + task.title);
         setTextColour(0xFF00C8FF);
         drawText(Screen, 110, 80, task.description);
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < TaskItemCount; ++i) {
             const TaskItem& need = task.items[i];
             if (need.count == 0) break;
             std::string shown = need.name;

@@ -335,18 +335,18 @@ void beginScenario() {
     if (scenario < 3) return;
     if (scenario == 3) {
         // Breakfast delivered; the guard wants his sweets, and the player has some.
-        TaskLog[0].state = TaskCompleted;
-        TaskLog[1].state = TaskActive;
+        TaskLog[TaskBreakfast].state = TaskCompleted;
+        TaskLog[TaskSweets].state = TaskActive;
         addItem("Sweets");
     } else if (scenario == 4) {
         // The barrier is open and the last quest under way, with every stone in the bag.
-        TaskLog[0].state = TaskCompleted;
-        TaskLog[1].state = TaskCompleted;
-        TaskLog[2].state = TaskActive;
+        TaskLog[TaskBreakfast].state = TaskCompleted;
+        TaskLog[TaskSweets].state = TaskCompleted;
+        TaskLog[TaskAncientArtifacts].state = TaskActive;
         for (const char* stone : {"Air_Stone", "Earth_Stone", "Fire_Stone", "Water_Stone"}) addItem(stone);
     } else {
         // Breakfast under way with diamonds to spend.
-        TaskLog[0].state = TaskActive;
+        TaskLog[TaskBreakfast].state = TaskActive;
         for (int i = 0; i < 25; ++i) addItem("Diamond");
     }
     loadTownMap();
