@@ -60,10 +60,8 @@ void walkInAtRow(int row) {
     Player = PlayerRecord{};
     Player.viewY = row / 13 * 13;
     Player.y = row % 13;
-    snapshotInventory();
-    loadForestMap();
-    enterForest();
     GameState = StateForest;
+    enterArea(StateForest);
 }
 
 int ghostsInUse() {
@@ -134,7 +132,7 @@ TEST_F(ForestTest, WalkingInAndStraightOutChangesNothing) {
         holdOnly({KeyRight});
         forestPass();
         EXPECT_EQ(GameState, StateTown) << row;
-        returnFromForest();
+        returnToTown(StateForest);
         EXPECT_EQ(Player.viewX + Player.x, 0) << row;
         EXPECT_EQ(Player.viewY + Player.y, row);
         EXPECT_EQ(Player.stepX | Player.offsetX, 0);

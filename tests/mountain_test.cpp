@@ -113,7 +113,7 @@ TEST_F(MountainTest, ArrivalKeepsTheTownColumnAndDownOnRow51GoesHomeInTheColumnW
     Player.x = 8;
     Player.frame = 2;
     Player.offsetX = 0;
-    enterMountain();
+    enterArea(StateMountain);
     EXPECT_EQ(Player.x, 8);
     EXPECT_EQ(Player.y, 12);
     EXPECT_EQ(Player.viewX, 0);
@@ -130,7 +130,7 @@ TEST_F(MountainTest, ArrivalKeepsTheTownColumnAndDownOnRow51GoesHomeInTheColumnW
         updateMountainInput();
         EXPECT_EQ(GameState, StateTown) << column;
         EXPECT_EQ(Player.stepX, 0) << column;
-        returnFromMountain();
+        returnToTown(StateMountain);
         EXPECT_EQ(Player.x, column % 20);
         EXPECT_EQ(Player.y, 0);
         EXPECT_EQ(Player.viewX, 20);
@@ -311,7 +311,7 @@ TEST_F(MountainTest, ATouchSendsThePlayerBackToWhereHeCameUpAndEachTouchingMonst
         Player = PlayerRecord{};
         Player.viewX = 20;
         Player.x = 3;
-        enterMountain();  // the town position: screen (20, 0), column 3
+        enterArea(StateMountain);  // the town position: screen (20, 0), column 3
         standAt(45, 29);
         Player.offsetX = dx;
         Player.offsetY = dy;
@@ -327,7 +327,7 @@ TEST_F(MountainTest, ATouchSendsThePlayerBackToWhereHeCameUpAndEachTouchingMonst
         if (!c.touches) continue;
         EXPECT_EQ(StatusLine, "%You hit a spider-lizard thing! Press Space to continue! ");
         EXPECT_EQ(Player.x, 3);
-        returnFromMountain();
+        returnToTown(StateMountain);
         EXPECT_EQ(Player.viewX, 20);
         EXPECT_EQ(Player.y, 0);
         EXPECT_EQ(Player.offsetX | Player.offsetY, 0);

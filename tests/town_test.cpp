@@ -12,6 +12,7 @@
 #include "model/tasks.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "shell/areas.h"
 #include "shell/game.h"
 #include "support.h"
 #include "town/conversations.h"
@@ -44,6 +45,7 @@ struct TownTest : ::testing::Test {
         createGrid(TownGrid, 65, 65);
         createTownImages();
         loadTownArt();
+        openTownWays();  // as start-up does: every way out of the town, from the table of areas
         resetTasks(-1);
         resetInventory();
         GameState = StateTown;
@@ -173,8 +175,6 @@ TEST_F(TownTest, TheStatusLineHints) {
 TEST_F(TownTest, SpaceActsOnItsReleaseWhenNoDirectionActs) {
     loadFixtureTown({"....", ".H..", "....", "..D."});
     placePlayer(0, 0, 1, 1);
-    saveTownPosition();
-    placePlayer(0, 0, 1, 1);
     holdOnly({KeySpace});
     for (int i = 0; i < 5; ++i) updateTown();
     EXPECT_EQ(GameState, StateTown);  // held: nothing yet
@@ -188,11 +188,9 @@ TEST_F(TownTest, SpaceActsOnItsReleaseWhenNoDirectionActs) {
     Player.y = 1;
     updateTown();
     EXPECT_EQ(GameState, StateMine);
-    Player.x = 9;
-    restoreTownPosition();
-    EXPECT_EQ(Player.x, 1);
+    EXPECT_EQ(Player.x, 1) << "the town hands over where the player stands";
 
-    // The shop's door enters the shop and leaves the town's saved position alone.
+    // The shop's door enters the shop.
     GameState = StateTown;
     placePlayer(0, 0, 2, 3);
     holdOnly({KeySpace});
@@ -200,9 +198,6 @@ TEST_F(TownTest, SpaceActsOnItsReleaseWhenNoDirectionActs) {
     holdOnly({});
     updateTown();
     EXPECT_EQ(GameState, StateShop);
-    restoreTownPosition();
-    EXPECT_EQ(Player.x, 1);
-    EXPECT_EQ(Player.y, 1);
 }
 
 TEST_F(TownTest, SpaceBelowACharacterTalksToIt) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "model/dump.h"
 #include "model/game_state.h"
 #include "model/inventory.h"
 #include "model/player.h"
@@ -20,7 +21,6 @@ Ghost GhostTable[GhostCount];
 
 namespace {
 
-SavedPosition ForestTownPosition;
 int GhostsPlaced = 0;
 // Set when the player walks out through the right edge in this frame: a ghost arriving in the
 // same frame is too late to take back what he carried out.
@@ -118,11 +118,10 @@ void loadForestMap() {
     for (Ghost& ghost : GhostTable) ghost.kind = GhostFree;
     GhostsPlaced = 0;
     clearGridKeepTaken(ForestGrid);
-    readMapBitmap("maps/forest.bmp", ForestGrid.columns, ForestGrid.rows, classifyForestPixel);
+    readMapBitmap(ForestMapFile, ForestGrid.columns, ForestGrid.rows, classifyForestPixel);
 }
 
 void enterForest() {
-    savePosition(ForestTownPosition);
     // The same map row as the town's, on the forest's right column.
     Player.viewX = 40;
     Player.x = 19;
@@ -208,8 +207,16 @@ void settleForestItems(int newTaken) {
         if (cell.taken == 2) cell.taken = newTaken;
 }
 
-void returnFromForest() { restorePosition(ForestTownPosition); }
-
 void forgetForestPickings() {
     for (MapCell& cell : ForestGrid.cells) cell.taken = 0;
+}
+
+std::string dumpGhosts() {
+    std::vector<std::string> ghosts;
+    for (const Ghost& g : GhostTable)
+        if (g.kind == GhostWanderer || g.kind == GhostHunter)
+            ghosts.push_back(jsonObject({{"type", jsonNumber(g.kind)}, {"x", jsonNumber(g.x)}, {"y", jsonNumber(g.y)},
+                                         {"offsetX", jsonNumber(g.offsetX)}, {"offsetY", jsonNumber(g.offsetY)},
+                                         {"stepX", jsonNumber(g.stepX)}, {"stepY", jsonNumber(g.stepY)}}));
+    return jsonList(ghosts);
 }

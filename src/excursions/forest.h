@@ -3,6 +3,8 @@
 // picked; a ghost's touch sends you home with the basket as it was when you came in.
 #pragma once
 
+#include <string>
+
 #include "model/grid.h"
 #include "model/mover.h"
 #include "platform/platform.h"
@@ -32,6 +34,7 @@ constexpr int GhostCount = 21;  // the game's own table size: markers beyond it 
 extern Ghost GhostTable[GhostCount];
 
 void loadForestArt();
+constexpr const char* ForestMapFile = "maps/forest.bmp";
 void loadForestMap();
 void enterForest();
 void drawForest();
@@ -40,6 +43,7 @@ void collectForestItem();
 void updateGhosts();
 // Every cell picked during this visit gets the taken value given: 1 at the exit, 0 after a hit.
 void settleForestItems(int newTaken);
-void returnFromForest();
 // A new game: all the fruit and the Earth Stone grow back, whatever earlier games picked.
 void forgetForestPickings();
+// The ghosts as a dump lists them (docs/replay.md).
+std::string dumpGhosts();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "model/dump.h"
 #include "model/game_state.h"
 #include "model/inventory.h"
 #include "model/player.h"
@@ -19,8 +20,6 @@ int HookDown = 0;
 int DropArmed = 0;
 
 namespace {
-
-SavedPosition LakeTownPosition;
 
 constexpr int FishRecords = 6;
 constexpr int BoatStartY = 168;
@@ -92,7 +91,6 @@ void setUpLake(int lakeMode) {
     WaterStone.direction = randomDirection();
     WaterStone.x = randomBelow(600);
     WaterStone.y = 360;
-    savePosition(LakeTownPosition);
     Player.x = 0;
     Player.y = BoatStartY;
 }
@@ -199,7 +197,6 @@ void updateLake() {
 }
 
 void returnFromLake() {
-    restorePosition(LakeTownPosition);
     // The line is reeled in as the boat leaves: a Space let go in the pass that left has dropped
     // the hook after the boat was already gone, or armed a drop the next visit would make on its
     // first pass. Nothing hangs on it then: the hook had only just left the boat.
@@ -214,4 +211,22 @@ void forgetLakeCatch() {
     // The line starts the new game reeled in, even if the last one was quit with the hook down.
     HookDown = 0;
     DropArmed = 0;
+}
+
+std::string dumpLake() {
+    if (GameState != StateLake) return jsonObject({});
+    std::vector<std::string> creatures;
+    for (int i = 0; i < recordsInUse(); ++i) {
+        const LakeCreature& c = LakeCreatures[i];
+        creatures.push_back(jsonObject({{"image", jsonNumber(c.image)}, {"x", jsonNumber(c.x)}, {"y", jsonNumber(c.y)},
+                                        {"direction", jsonNumber(c.direction)},
+                                        {"caught", jsonNumber(LakeMode == LakeFish ? FishCaught[i] : 0)}}));
+    }
+    return jsonObject({{"mode", jsonNumber(LakeMode)},
+                       {"creatures", jsonList(creatures)},
+                       {"hook", jsonObject({{"x", jsonNumber(Hook.x)}, {"y", jsonNumber(Hook.y)},
+                                            {"speedY", jsonNumber(Hook.speedY)}, {"down", jsonNumber(HookDown)}})},
+                       {"waterStone", jsonObject({{"x", jsonNumber(WaterStone.x)}, {"y", jsonNumber(WaterStone.y)},
+                                                  {"hooked", jsonNumber(WaterStone.hooked)},
+                                                  {"taken", jsonNumber(WaterStone.taken)}})}});
 }

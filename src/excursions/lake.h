@@ -3,6 +3,8 @@
 // where jellyfish knock the hook back and the Water Stone swims deep down.
 #pragma once
 
+#include <string>
+
 #include "platform/platform.h"
 
 constexpr int LakeFish = 1, LakeJellyfish = 2;
@@ -46,8 +48,9 @@ void setUpLake(int lakeMode);
 void drawLake();
 void handleBoatInput();
 void updateLake();
-// Back to the town: the town position written back and the line reeled in, so that every visit
-// opens with the hook up at the boat.
+// Back to the town: the line reeled in, so that every visit opens with the hook up at the boat.
 void returnFromLake();
 // A new game: every fish swims again and the Water Stone is back in the jellyfish lake.
 void forgetLakeCatch();
+// The lake as a dump shows it while it is the active area, and {} elsewhere (docs/replay.md).
+std::string dumpLake();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/dump.h"
 #include "model/game_state.h"
 #include "model/grid.h"
 #include "model/inventory.h"
@@ -178,7 +179,7 @@ void loadMineMap() {
     clearGridKeepTaken(TownGrid);
     SpikesFilled = 0;
     ClimbedOut = false;
-    readMapBitmap("maps/mine.bmp", TownGrid.columns, TownGrid.rows, classifyMinePixel);
+    readMapBitmap(MineMapFile, TownGrid.columns, TownGrid.rows, classifyMinePixel);
 }
 
 void placeAtMineExit() {
@@ -239,4 +240,14 @@ void settleMineDiamonds(int newTaken) {
 // shop's goods.
 void forgetMineDiamonds() {
     for (MapCell& cell : TownGrid.cells) cell.taken = 0;
+}
+
+std::string dumpSpikes() {
+    std::vector<std::string> spikes;
+    for (const Spike& s : SpikeTable)
+        if (s.kind != MoverFree)
+            spikes.push_back(jsonObject({{"x", jsonNumber(s.x)}, {"y", jsonNumber(s.y)}, {"offsetX", jsonNumber(s.offsetX)},
+                                         {"offsetY", jsonNumber(s.offsetY)}, {"stepX", jsonNumber(s.stepX)},
+                                         {"stepY", jsonNumber(s.stepY)}}));
+    return jsonList(spikes);
 }

@@ -2,6 +2,8 @@
 // the town above it, dug through by the player, with falling boulders and wandering spikes.
 #pragma once
 
+#include <string>
+
 #include "model/mover.h"
 #include "platform/platform.h"
 
@@ -27,6 +29,7 @@ constexpr int SpikeCount = 11;  // the game's own table size: markers beyond it 
 extern Spike SpikeTable[SpikeCount];
 
 void loadMineArt();
+constexpr const char* MineMapFile = "maps/mine.bmp";
 void loadMineMap();
 void placeAtMineExit();
 void drawMine();
@@ -37,3 +40,5 @@ void updateMine();
 void settleMineDiamonds(int newTaken);
 // A new game: every diamond is back in the mine, whatever earlier games took.
 void forgetMineDiamonds();
+// The spikes as a dump lists them (docs/replay.md).
+std::string dumpSpikes();

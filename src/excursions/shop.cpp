@@ -15,7 +15,6 @@ namespace {
 
 int ShopGrid[ShopColumns][ShopRows] = {};
 int SpaceLatch = 0;
-SavedPosition ShopTownPosition;
 
 struct Ware {
     int kind;
@@ -74,20 +73,19 @@ void loadShopArt() {
 
 void loadShopMap() {
     BinaryFile probe;
-    if (!openForReading(probe, "maps/shop.bmp")) {
+    if (!openForReading(probe, ShopMapFile)) {
         // Without its map the shop shows the panel as it stands and keeps its last layout.
-        warnAboutFile("maps/shop.bmp", "no map: " + probe.why);
+        warnAboutFile(ShopMapFile, "no map: " + probe.why);
         showMessagesAndWait();
         return;
     }
     closeFile(probe);
     for (int x = 0; x < ShopColumns; ++x)
         for (int y = 0; y < 13; ++y) ShopGrid[x][y] = ShopFloor;
-    readMapBitmap("maps/shop.bmp", ShopColumns, 13, classifyShopPixel);
+    readMapBitmap(ShopMapFile, ShopColumns, 13, classifyShopPixel);
 }
 
 void enterShop() {
-    savePosition(ShopTownPosition);
     Player.viewX = Player.viewY = 0;
     Player.offsetX = Player.offsetY = 0;
     Player.x = 0;
@@ -159,5 +157,3 @@ void buyWare() {
     playSample(SampleGain);
     if (kind == ShopFireStone) setShopCell(Player.x, Player.y - 3, ShopFloor);
 }
-
-void returnFromShop() { restorePosition(ShopTownPosition); }

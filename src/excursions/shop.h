@@ -25,9 +25,9 @@ int shopCell(int x, int y);
 
 void createShopImages();
 void loadShopArt();
+constexpr const char* ShopMapFile = "maps/shop.bmp";
 void loadShopMap();
 void enterShop();
 void drawShop();
 void updateShopInput();
 void buyWare();
-void returnFromShop();

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "model/grid.h"
+
 PlayerRecord Player;
 Image PlayerSprites[PlayerSpriteCount];
 
@@ -64,6 +66,10 @@ void stepPlayer() {
         p.frame = std::abs(p.offsetY) < TileSize / 2 ? facing : facing + StrideFrame;
         if (std::abs(p.offsetY) >= StepGlide) endStep(p.offsetY, p.stepY, p.y, p.viewY, PageRows);
     }
+}
+
+int viewedKind(const AreaGrid& grid, int column, int row) {
+    return gridCell(grid, Player.viewX + column, Player.viewY + row).kind;
 }
 
 void drawPlayer() {

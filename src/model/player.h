@@ -22,6 +22,9 @@ extern PlayerRecord Player;
 // The map cell the player stands on.
 inline int playerColumn() { return Player.viewX + Player.x; }
 inline int playerRow() { return Player.viewY + Player.y; }
+// The kind of cell (column, row) of the page of `grid` the player sees.
+struct AreaGrid;
+int viewedKind(const AreaGrid& grid, int column, int row);
 
 // The sprites by the way the player faces; each has its stride StrideFrame further on. The
 // table's other slots (4, 9 and 10) are never chosen and keep their fill colour.

@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "model/dump.h"
 #include "model/game_state.h"
 #include "model/player.h"
 #include "model/tasks.h"
 #include "mountain/professor.h"
+#include "town/town.h"
 #include "ui/messages.h"
 #include "ui/status_bar.h"
 
@@ -18,7 +20,6 @@ namespace {
 constexpr int LastRow = 51;  // the bottom row: Down here is the way home
 
 std::string ScreenDescriptions[16];
-SavedPosition MountainTownPosition;
 int FrameCounter = 0;
 int MonsterFrame = 0;
 int SpaceLatch = 0;
@@ -170,7 +171,7 @@ void loadMountainMap() {
         createGrid(MountainGrid, MountainColumns, MountainRows);
     clearGridKeepTaken(MountainGrid);
     SpidersPlaced = 0;
-    readMapBitmap("maps/mountain.bmp", MountainGrid.columns, MountainGrid.rows, classifyMountainPixel);
+    readMapBitmap(MountainMapFile, MountainGrid.columns, MountainGrid.rows, classifyMountainPixel);
     for (std::string& description : ScreenDescriptions) description = "Nothing";
     ScreenDescriptions[0] = "?????";
     ScreenDescriptions[10] = "Professor White and the 4 Stone Pillars";
@@ -181,7 +182,6 @@ void loadMountainMap() {
 }
 
 void enterMountain() {
-    savePosition(MountainTownPosition);
     // The player keeps the column he left the town's top row in.
     Player.viewX = 0;
     Player.viewY = 39;
@@ -192,11 +192,12 @@ void enterMountain() {
 
 void returnFromMountain() {
     // The column is the one walked out in (a monster's touch has already put back the old one).
-    Player.y = MountainTownPosition.y;
-    Player.viewX = MountainTownPosition.viewX;
-    Player.viewY = MountainTownPosition.viewY;
-    Player.offsetX = Player.offsetY = Player.stepX = Player.stepY = 0;
+    const int column = Player.x;
+    restoreTownPosition();
+    Player.x = column;
 }
+
+void quitMountain() { Player.viewX = Player.viewY = 0; }
 
 void drawMountainSky(int red) {
     for (int i = 0; i < 20; ++i)
@@ -244,7 +245,7 @@ void updateMonsters() {
         // Touched: the player is sent back to where he came up from the town, nothing taken.
         if (monsterTouches(s, before))
             mishapSendsHome("%You hit a spider-lizard thing! Press Space to continue! ",
-                            [] { Player.x = MountainTownPosition.x; });
+                            [] { Player.x = savedTownPosition().x; });
     }
 }
 
@@ -268,4 +269,13 @@ void rotateImageLeft(int index) {
         for (int i = 0; i + 1 < image.width; ++i) line[i] = line[i + 1];
         line[image.width - 1] = first;
     }
+}
+
+std::string dumpMonsters() {
+    std::vector<std::string> monsters;
+    for (const Spider& s : SpiderTable)
+        if (s.kind == SpiderPlaced)
+            monsters.push_back(jsonObject({{"x", jsonNumber(s.x)}, {"y", jsonNumber(s.y)}, {"offsetX", jsonNumber(s.offsetX)},
+                                           {"offsetY", jsonNumber(s.offsetY)}, {"stepX", jsonNumber(s.stepX)}}));
+    return jsonList(monsters);
 }

@@ -2,6 +2,8 @@
 // ledges, with green monsters on patrol and Professor White by his four stone pillars.
 #pragma once
 
+#include <string>
+
 #include "model/grid.h"
 #include "model/mover.h"
 #include "model/player.h"
@@ -47,12 +49,16 @@ extern Spider SpiderTable[SpiderCount];
 
 void createMountainImages();
 void loadMountainArt();
+constexpr const char* MountainMapFile = "maps/mountain.bmp";
 void loadMountainMap();
 void enterMountain();
 void drawMountain();
 void updateMountainInput();
 void updateMonsters();
+// Back in the town, where the player came up from it, in the column he walked out in.
 void returnFromMountain();
+// A quit to the title from the mountain: the title shows the town from its first page.
+void quitMountain();
 // Whether the monster touches a player standing as `p` says (the touch that sends him home).
 bool monsterTouches(const Spider& s, const PlayerRecord& p);
 // Empties every cell of the given kind (the professor's first tremor shakes the boulders away).
@@ -61,3 +67,5 @@ void removeMountainTiles(int kind);
 void rotateImageLeft(int index);
 // The gradient sky of the mountain's foot (red 0, blue) and of the other world (red 255, magenta).
 void drawMountainSky(int red);
+// The monsters as a dump lists them (docs/replay.md).
+std::string dumpMonsters();

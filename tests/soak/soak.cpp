@@ -38,7 +38,7 @@ namespace {
 // An area the town hands over to (and which hands back), by its row in the table of areas.
 bool anArea(int state) {
     const AreaOps* area = areaOf(state);
-    return area && area->enter;
+    return area && reachedFromTown(*area);
 }
 
 // The game's heap: what is allocated, less the headless backend's own record of every sound
@@ -68,8 +68,6 @@ struct Stuck {};
 
 // Keys a keyboard has that the game's key codes do not name; they matter only as typed keys.
 constexpr int KeyY = 21, KeyN = 49;
-// The town's last column: Right there leads to the fishing lake.
-constexpr int TownLastColumn = 59;
 constexpr int StuckPauses = 6000;
 
 // ---------------------------------------------------------------------------------------------
@@ -153,28 +151,51 @@ std::vector<int> distancesFromPlayer() {
     return distance;
 }
 
+// The key that leads out of the town by an edge.
+int keyOutBy(int edge) {
+    switch (edge) {
+        case TownTopEdge: return KeyUp;
+        case TownLeftEdge: return KeyLeft;
+        case TownRightEdge: return KeyRight;
+        default: return KeyDown;
+    }
+}
+
 void chooseErrand() {
     const std::vector<int> distance = distancesFromPlayer();
     const int rows = townRows();
     struct Place {
         int column, row, key;
     };
-    // Kinds of errand: 0 the mountain, 1 the forest, 2 the lakes, 3 a mine hole, 4 the shop, 5 a talk.
-    std::vector<Place> places[6];
+    // Kinds of errand, from the town's ways out: each edge that leads out (top, left, right,
+    // bottom), each tile that does (in the table's order), and last a talk.
+    struct Errand {
+        int edge, tile;
+    };
+    std::vector<Errand> errands;
+    for (int edge : {TownTopEdge, TownLeftEdge, TownRightEdge, TownBottomEdge})
+        for (const TownExit& exit : townExits())
+            if (exit.way.edge == edge) {
+                errands.push_back({edge, 0});
+                break;
+            }
+    for (const TownExit& exit : townExits())
+        if (exit.way.edge == TownNoEdge) errands.push_back({TownNoEdge, exit.way.tile});
+    std::vector<std::vector<Place>> places(errands.size() + 1);
     for (int c = 0; c <= TownLastColumn; ++c)
         for (int r = 0; r < rows; ++r) {
             if (distance[c * rows + r] < 0) continue;
-            if (r == 0) places[0].push_back({c, r, KeyUp});
-            if (c == 0) places[1].push_back({c, r, KeyLeft});
-            if (c == TownLastColumn) places[2].push_back({c, r, KeyRight});
-            if (townKind(c, r) == TownMineHole) places[3].push_back({c, r, KeySpace});
-            if (townKind(c, r) == TownShopDoor) places[4].push_back({c, r, KeySpace});
-            const int above = townKind(c, r - 1);
-            if (above == TownGuard || above == TownOldman) places[5].push_back({c, r, KeySpace});
+            for (size_t e = 0; e < errands.size(); ++e) {
+                const Errand& errand = errands[e];
+                if (errand.edge != TownNoEdge && onTownEdge(errand.edge, c, r))
+                    places[e].push_back({c, r, keyOutBy(errand.edge)});
+                if (errand.edge == TownNoEdge && townKind(c, r) == errand.tile) places[e].push_back({c, r, KeySpace});
+            }
+            if (townTileTalks(townKind(c, r - 1))) places.back().push_back({c, r, KeySpace});
         }
     std::vector<int> open;
-    for (int k = 0; k < 6; ++k)
-        if (!places[k].empty()) open.push_back(k);
+    for (size_t k = 0; k < places.size(); ++k)
+        if (!places[k].empty()) open.push_back(static_cast<int>(k));
     H.hasGoal = !open.empty();
     if (!H.hasGoal) return;
     const std::vector<Place>& choice = places[open[below(static_cast<int>(open.size()))]];
@@ -385,6 +406,8 @@ std::string checkPass(int presentsBefore) {
 
 SoakReport runSoak(long passes, uint32_t seed) {
     SoakReport report;
+    report.passesIn.assign(StateCount, 0);
+    report.entries.assign(StateCount, 0);
     Report = &report;
     H = Hands{};
     H.random = (static_cast<uint64_t>(seed) << 1 | 1) * 0x9E3779B97F4A7C15ull;
@@ -454,9 +477,9 @@ SoakReport runSoak(long passes, uint32_t seed) {
 std::string describeSoak(const SoakReport& r) {
     std::ostringstream out;
     out << "passes: " << r.passes << "\npasses per state:";
-    for (const AreaOps& area : AreaTable) out << " " << area.name << " " << r.passesIn[area.state];
+    for (const AreaOps& area : areaRows()) out << " " << area.name << " " << r.passesIn[area.state];
     out << "\nentries from the town:";
-    for (const AreaOps& area : AreaTable)
+    for (const AreaOps& area : areaRows())
         if (anArea(area.state)) out << " " << area.name << " " << r.entries[area.state];
     out << "\nnew games " << r.newGames << ", returns after a mishap " << r.mishaps << ", quits to the title "
         << r.quitsToTitle << ", games finished " << r.gamesFinished << ", program restarts " << r.programRestarts
