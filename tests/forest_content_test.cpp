@@ -39,7 +39,7 @@ struct ShippedForest : ::testing::Test {
 
 TEST_F(ShippedForest, LoadsWithinTheGhostTableAndHoldsEnoughFruit) {
     MarkerPixels = 0;
-    readMapBitmap("maps/forest.bmp", 65, 65, countGhostMarkers);
+    readMapBitmap("maps/forest.bmp", GridColumns, GridRows, countGhostMarkers);
     EXPECT_GT(MarkerPixels, 0);
     EXPECT_LE(MarkerPixels, GhostCount);
     int hunters = 0, apples = 0, cherries = 0, stones = 0, boulders = 0;
@@ -60,7 +60,7 @@ TEST_F(ShippedForest, LoadsWithinTheGhostTableAndHoldsEnoughFruit) {
 }
 
 TEST_F(ShippedForest, ItsRightEdgeIsOpenExactlyWhereTheTownsForestExitLeads) {
-    createGrid(TownGrid, 65, 65);
+    createGrid(TownGrid, GridColumns, GridRows);
     loadTownMap();
     std::set<int> townExitRows;
     for (int r = 0; r < 39; ++r)

@@ -75,7 +75,7 @@ struct ForestTest : ::testing::Test {
     void SetUp() override {
         openHeadlessScreen();
         loadSoundBank();
-        createGrid(TownGrid, 65, 65);
+        createGrid(TownGrid, GridColumns, GridRows);
         loadForestArt();
         forgetForestPickings();
         resetTasks(-1);

@@ -80,9 +80,9 @@ unsigned positionColour(int column, int row) { return static_cast<unsigned>(colu
 
 int readIntoTestGrid(const std::string& bytes) {
     writeFileBytes("map.bmp", bytes);
-    createGrid(TestGrid, 65, 65);
+    createGrid(TestGrid, GridColumns, GridRows);
     CellsWritten = 0;
-    EXPECT_TRUE(readMapBitmap("map.bmp", 65, 65, recordCell));
+    EXPECT_TRUE(readMapBitmap("map.bmp", GridColumns, GridRows, recordCell));
     return CellsWritten;
 }
 
@@ -117,12 +117,12 @@ TEST(MapBitmap, OversizedTruncatedAndEmptyHeadersStayInsideTheGrid) {
     EXPECT_EQ(gridCell(TestGrid, 1, 33).solid, 0);
     EXPECT_EQ(readIntoTestGrid(mapBitmap(0, 39, 0, positionColour) + std::string(400, '\x01')), 0);
     EXPECT_EQ(readIntoTestGrid(std::string(20, 'B')), 0);  // shorter than a header
-    EXPECT_FALSE(readMapBitmap("no-such-map.bmp", 65, 65, recordCell));
+    EXPECT_FALSE(readMapBitmap("no-such-map.bmp", GridColumns, GridRows, recordCell));
 }
 
 TEST(Grid, OutsideCellsReadSolidAndEmptyAndIgnoreWrites) {
     AreaGrid grid;
-    createGrid(grid, 65, 65);
+    createGrid(grid, GridColumns, GridRows);
     for (auto [column, row] : {std::pair{-1, 0}, {0, -1}, {65, 3}, {3, 65}, {-100000, 100000}}) {
         gridCell(grid, column, row).kind = 18;
         const AreaGrid& view = grid;

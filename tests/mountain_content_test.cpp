@@ -127,7 +127,7 @@ TEST_F(ShippedMountain, LoadsWithAtMostElevenMonstersAndTheArrivalOnALadder) {
 }
 
 TEST_F(ShippedMountain, TheClimbReachesTheProfessorAndEveryWayHomeLandsOnTheTownsCrossing) {
-    createGrid(TownGrid, 65, 65);
+    createGrid(TownGrid, GridColumns, GridRows);
     TaskLog[TaskSweets].state = TaskCompleted;
     loadTownMap();
     bool boulders = false;

@@ -42,7 +42,7 @@ struct TownTest : ::testing::Test {
     GameFolder folder;
     void SetUp() override {
         openHeadlessScreen();
-        createGrid(TownGrid, 65, 65);
+        createGrid(TownGrid, GridColumns, GridRows);
         createTownImages();
         loadTownArt();
         openTownWays();  // as start-up does: every way out of the town, from the table of areas

@@ -14,7 +14,7 @@
 Image ForestImages[ForestImageCount];
 AreaGrid ForestGrid = [] {
     AreaGrid grid;
-    createGrid(grid, 65, 65);
+    createGrid(grid, GridColumns, GridRows);
     return grid;
 }();
 Ghost GhostTable[GhostCount];
@@ -27,7 +27,48 @@ int GhostsPlaced = 0;
 bool LeftByExit = false;
 
 // The entry and exit column: the right column of the right-hand pages.
-constexpr int ExitColumn = 59;
+constexpr int ExitColumn = 3 * PageColumns - 1;
+
+bool boulderStands() { return TaskLog[TaskAncientArtifacts].state == TaskNotStarted; }
+
+// One row per picture slot, at its slot: the tile kinds (their picture under gfx/forest1/ unless
+// a whole path is given, colour in the map, whether solid, the item a step onto it picks, and
+// for the boulder, whether it stands now and what the cell is when not) and the ghosts' pictures.
+// Every colour not listed, and every ghost marker, is grass.
+constexpr int NoColour = -1;
+struct ForestTile {
+    int slot;
+    const char* picture;
+    int colour;
+    bool solid;
+    const char* item = nullptr;
+    bool (*stands)() = nullptr;
+    int otherwise = ForestGrass;
+};
+constexpr ForestTile ForestTiles[ForestImageCount] = {
+    {ForestGrass, "grass.bmp", NoColour, false},
+    {ForestTree, "tree.bmp", 0x000000, true},
+    {WandererImage, "ghost.bmp", NoColour, false},
+    {3, "ghost.bmp", NoColour, false},  // loaded as the game always has; never shown
+    {ForestRedApple, "red_apple.bmp", 0xFF0000, false, "Apple"},
+    {ForestCherry, "cherry.bmp", 0x00FF00, false, "Cherry"},
+    {6, "green_apple.bmp", NoColour, false},  // loaded; no colour of the map makes it
+    {7, "strawberry.bmp", NoColour, false},   // likewise
+    {ForestGrass2, "grass2.bmp", 0xFF00FF, false},
+    {HunterImage, "ghost2.bmp", NoColour, false},
+    {10, "ghost2.bmp", NoColour, false},  // loaded; never shown
+    {ForestEarthStone, "gfx/stones/earth.bmp", 0x0000FF, false, "Earth_Stone"},
+    {ForestBoulder, "boulder2.bmp", 0xC8C800, true, nullptr, boulderStands, ForestGrass2},
+};
+constexpr bool rowsAtTheirSlots() {
+    for (int i = 0; i < ForestImageCount; ++i)
+        if (ForestTiles[i].slot != i) return false;
+    return true;
+}
+static_assert(rowsAtTheirSlots(), "every row of the forest's table sits at its slot");
+
+// Ghosts start on grass cells of these colours.
+constexpr int WandererMarker = 0xFFFF00, HunterMarker = 0x8000FF;
 
 MapCell& cellAt(int column, int row) { return gridCell(ForestGrid, column, row); }
 
@@ -42,26 +83,23 @@ void placeGhost(int column, int row, int type) {
     Ghost& ghost = GhostTable[GhostsPlaced++];
     ghost = Ghost{};
     ghost.kind = type;
-    ghost.image = type == GhostHunter ? 9 : 2;
+    ghost.image = type == GhostHunter ? HunterImage : WandererImage;
     ghost.x = column;
     ghost.y = row;
 }
 
 void classifyForestPixel(int column, int row, int red, int green, int blue) {
     if (cellAt(column, row).taken == 1) return;  // picked for good: the cell stays grass
-    switch (red << 16 | green << 8 | blue) {
-        case 0x000000: setCell(column, row, ForestTree, 1); break;
-        case 0xFF0000: setCell(column, row, ForestRedApple, 0); break;
-        case 0x00FF00: setCell(column, row, ForestCherry, 0); break;
-        case 0xFF00FF: setCell(column, row, ForestGrass2, 0); break;
-        case 0x0000FF: setCell(column, row, ForestEarthStone, 0); break;
-        case 0xC8C800:
-            if (TaskLog[TaskAncientArtifacts].state == TaskNotStarted) setCell(column, row, ForestBoulder, 1);
-            else setCell(column, row, ForestGrass2, 0);
-            break;
-        case 0xFFFF00: placeGhost(column, row, GhostWanderer); break;
-        case 0x8000FF: placeGhost(column, row, GhostHunter); break;
-        default: break;  // grass
+    const int rgb = red << 16 | green << 8 | blue;
+    if (rgb == WandererMarker || rgb == HunterMarker) {
+        placeGhost(column, row, rgb == HunterMarker ? GhostHunter : GhostWanderer);
+        return;
+    }
+    for (const ForestTile& tile : ForestTiles) {
+        if (tile.colour != rgb) continue;
+        const int kind = !tile.stands || tile.stands() ? tile.slot : tile.otherwise;
+        setCell(column, row, kind, ForestTiles[kind].solid ? 1 : 0);
+        return;
     }
 }
 
@@ -71,9 +109,11 @@ bool freeForGhost(int column, int row) {
     return cell.solid == 0 && cell.kind != ForestGrass2;
 }
 
-void chooseHuntingMove(Ghost& ghost, const int order[4], int column, int row) {
+// A hunter takes the first of the shuffled codes that moves it towards the player's cell: 0 to
+// the right, 1 to the left, 2 down, 3 up; and stands still when none does.
+void chooseHuntingMove(Ghost& ghost, const int order[WayCount], int column, int row) {
     ghost.stepX = ghost.stepY = 0;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < WayCount; ++i) {
         switch (order[i]) {
             case 0:
                 if (ghost.x < column && freeForGhost(ghost.x + 1, ghost.y)) ghost.stepX = 1;
@@ -104,13 +144,9 @@ void takeBackTheVisit() {
 
 void loadForestArt() {
     for (Image& image : ForestImages) createImage(image, TileSize, TileSize, 0xFF64FF64);
-    static const char* const files[ForestImageCount] = {
-        "grass.bmp",  "tree.bmp",   "ghost.bmp",  "ghost.bmp",            "red_apple.bmp", "cherry.bmp", "green_apple.bmp",
-        "strawberry.bmp", "grass2.bmp", "ghost2.bmp", "ghost2.bmp", "gfx/stones/earth.bmp", "boulder2.bmp"};
-    const std::string folder = "gfx/forest1/";
-    for (int i = 0; i < ForestImageCount; ++i) {
-        const std::string file = files[i];
-        loadBmp(ForestImages[i], file.rfind("gfx/", 0) == 0 ? file : folder + file);
+    for (const ForestTile& tile : ForestTiles) {
+        const std::string file = tile.picture;
+        loadBmp(ForestImages[tile.slot], file.rfind("gfx/", 0) == 0 ? file : "gfx/forest1/" + file);
     }
 }
 
@@ -123,16 +159,17 @@ void loadForestMap() {
 
 void enterForest() {
     // The same map row as the town's, on the forest's right column.
-    Player.viewX = 40;
-    Player.x = 19;
+    Player.viewX = ExitColumn / PageColumns * PageColumns;
+    Player.x = ExitColumn % PageColumns;
 }
 
 void drawForest() {
-    for (int row = 0; row < 13; ++row)
-        for (int column = 0; column < 20; ++column) {
-            drawImage(Screen, 32 * column, 32 * row, ForestImages[ForestGrass]);
+    for (int row = 0; row < PageRows; ++row)
+        for (int column = 0; column < PageColumns; ++column) {
+            const int x = TileSize * column, y = TileSize * row;
+            drawImage(Screen, x, y, ForestImages[ForestGrass]);
             const int kind = cellAt(Player.viewX + column, Player.viewY + row).kind;
-            if (kind > 0 && kind < ForestImageCount) drawImageKeyed(Screen, 32 * column, 32 * row, ForestImages[kind]);
+            if (kind > 0 && kind < ForestImageCount) drawImageKeyed(Screen, x, y, ForestImages[kind]);
         }
     for (const Ghost& ghost : GhostTable) {
         if (ghost.kind != GhostWanderer && ghost.kind != GhostHunter) continue;
@@ -174,10 +211,7 @@ void handleForestInput() {
 
 void collectForestItem() {
     MapCell& cell = cellAt(playerColumn(), playerRow());
-    const char* item = nullptr;
-    if (cell.kind == ForestRedApple) item = "Apple";
-    if (cell.kind == ForestCherry) item = "Cherry";
-    if (cell.kind == ForestEarthStone) item = "Earth_Stone";
+    const char* item = cell.kind >= 0 && cell.kind < ForestImageCount ? ForestTiles[cell.kind].item : nullptr;
     if (!item) return;
     cell.kind = ForestGrass;
     cell.taken = 2;

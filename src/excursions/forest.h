@@ -9,7 +9,8 @@
 #include "model/mover.h"
 #include "platform/platform.h"
 
-// Tile kinds of the forest; a cell's kind is also the index of its picture.
+// Tile kinds of the forest; a cell's kind is also the index of its picture. What each kind is
+// (its colour in the map, picture, solidity, what it gives) is one row of the forest's table.
 enum ForestKind : int {
     ForestGrass = 0,
     ForestTree = 1,
@@ -22,13 +23,14 @@ enum ForestKind : int {
 
 constexpr int ForestImageCount = 13;
 extern Image ForestImages[ForestImageCount];
-// The forest's own grid, 65 x 65; the map fills columns 0..59 and rows 0..38.
+// The forest's own grid, GridColumns x GridRows; the map fills columns 0..59 and rows 0..38.
 extern AreaGrid ForestGrid;
 
 // A ghost is a mover whose kind is its type, on a whole-map cell, drawn from its picture slot
 // (2 a wanderer, 9 a hunter); and the page on which hunters hunt.
 using Ghost = Mover;
 constexpr int GhostFree = MoverFree, GhostWanderer = 1, GhostHunter = 2;
+constexpr int WandererImage = 2, HunterImage = 9;
 constexpr int HuntingViewX = 20, HuntingViewY = 26;
 constexpr int GhostCount = 21;  // the game's own table size: markers beyond it stay away
 extern Ghost GhostTable[GhostCount];

@@ -10,9 +10,12 @@
 constexpr int LakeFish = 1, LakeJellyfish = 2;
 extern int LakeMode;
 
-// 0 the boat (64 x 32), 1 the boat facing left, 2 the hook (16 x 16), 3..5 the fish swimming
-// right and 6..8 swimming left, 10..12 the jellyfish, 13 the Water Stone, 14 the water plant.
+// The lake's pictures by slot (the rest of the game's 21 slots stay black): the boat (64 x 32),
+// the hook (16 x 16), the fish swimming right (each one's picture swimming left FishTurned slots
+// further on), the jellyfish, the Water Stone and the water plant.
 constexpr int LakeImageCount = 21;
+constexpr int BoatImage = 0, HookImage = 2, FishImage = 3, JellyImage = 10, WaterStoneImage = 13, PlantImage = 14;
+constexpr int FishKinds = 3, JellyKinds = 3, FishTurned = 3;
 extern Image LakeImages[LakeImageCount];
 
 struct LakeCreature {
@@ -20,7 +23,7 @@ struct LakeCreature {
     int x = 0, y = 0;   // top left of its 32 x 32 box, screen pixels
     int direction = 1;  // -1 swimming left, +1 right
 };
-constexpr int LakeCreatureCount = 11;
+constexpr int LakeCreatureCount = 11;  // the game's own table size: the jellyfish lake fills it
 extern LakeCreature LakeCreatures[LakeCreatureCount];
 // Per fish: 0 swimming, 1 on the hook, 2 landed (gone for the rest of the game).
 constexpr int FishSwimming = 0, FishOnHook = 1, FishLanded = 2;

@@ -1,6 +1,7 @@
 #include "excursions/mine.h"
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "model/dump.h"
@@ -44,30 +45,65 @@ void setKind(int column, int row, int kind, int solid) {
     cell.solid = solid;
 }
 
+// One row per picture slot the mine fills, at its slot: the tile kinds (their picture under
+// gfx/rockfall/, colour in the map, whether solid, the status line's hint on it, the item it
+// gives when a step ends on it), then the pictures of what is no tile. Slots without a picture
+// keep their black: the empty, dug and exit cells show it.
+constexpr int NoColour = -1;
+struct MineTile {
+    int slot;
+    const char* picture;
+    int colour;
+    bool solid;
+    const char* hint = "";
+    const char* item = nullptr;
+};
+constexpr MineTile MineTiles[] = {
+    {MineEmpty, nullptr, NoColour, false},
+    {MineEarth, "gfx/rockfall/earth.bmp", 0xFF8000, false},
+    {MineBlock, "gfx/rockfall/block.bmp", 0x000000, true},
+    {MineBoulder, "gfx/rockfall/boulder.bmp", 0xFF0000, true},
+    {MineDiamond, "gfx/rockfall/diamond.bmp", 0xFFFF00, false, "", "Diamond"},
+    {MineDug, nullptr, NoColour, false},
+    {MineExit, nullptr, 0xFF00FF, false, "#Press Up to leave this mine!"},
+    // Loaded with the mine's art as the game always has; no mine tile shows it.
+    {7, "gfx/stones/fire.bmp", NoColour, false},
+    {MineSpikeImage, "gfx/rockfall/spike.bmp", NoColour, false},
+};
+constexpr bool rowsAtTheirSlots() {
+    for (int i = 0; i < static_cast<int>(std::size(MineTiles)); ++i)
+        if (MineTiles[i].slot != i) return false;
+    return true;
+}
+static_assert(rowsAtTheirSlots(), "every row of the mine's table sits at its slot");
+static_assert(std::size(MineTiles) <= MineImageCount);
+
+const MineTile& tileOf(int kind) { return MineTiles[kind >= 0 && kind < static_cast<int>(std::size(MineTiles)) ? kind : 0]; }
+
+// A spike starts on an empty cell of this colour.
+constexpr int SpikeMarker = 0x0000FF;
+
 void classifyMinePixel(int column, int row, int red, int green, int blue) {
     MapCell& cell = gridCell(TownGrid, column, row);
     if (cell.taken == 1) return;  // its diamond is gone for good
     const int rgb = red << 16 | green << 8 | blue;
-    switch (rgb) {
-        case 0xFF8000: setKind(column, row, MineEarth, 0); break;
-        case 0x000000: setKind(column, row, MineBlock, 1); break;
-        case 0xFF0000: setKind(column, row, MineBoulder, 1); break;
-        case 0xFFFF00: setKind(column, row, MineDiamond, 0); break;
-        case 0xFF00FF: setKind(column, row, MineExit, 0); break;
-        case 0x0000FF:
-            // Eleven spikes at most; the markers beyond them are plain tunnel.
-            if (SpikesFilled < SpikeCount) {
-                Spike& spike = SpikeTable[SpikesFilled++];
-                spike = Spike{};
-                spike.kind = SpikePlaced;
-                spike.x = column;
-                spike.y = row;
-                spike.image = MineSpikeImage;
-            }
-            break;
-        default:
-            break;
+    if (rgb == SpikeMarker) {
+        // The markers beyond the table's last spike are plain tunnel.
+        if (SpikesFilled < SpikeCount) {
+            Spike& spike = SpikeTable[SpikesFilled++];
+            spike = Spike{};
+            spike.kind = SpikePlaced;
+            spike.x = column;
+            spike.y = row;
+            spike.image = MineSpikeImage;
+        }
+        return;
     }
+    for (const MineTile& tile : MineTiles)
+        if (tile.colour == rgb) {
+            setKind(column, row, tile.slot, tile.solid ? 1 : 0);
+            return;
+        }
 }
 
 // A step a spike may take of its own choice: only into plain tunnel.
@@ -82,8 +118,8 @@ void takeBackTheVisit() {
 // Boulders of the page shown drop through every empty cell beneath them; a boulder in the page's
 // bottom row drops one cell into the page below. True when one lands on the player.
 bool dropBoulders() {
-    for (int row = 0; row < 13; ++row) {
-        for (int column = 0; column < 20; ++column) {
+    for (int row = 0; row < PageRows; ++row) {
+        for (int column = 0; column < PageColumns; ++column) {
             const int c = Player.viewX + column, r = Player.viewY + row;
             if (kindAt(c, r) != MineBoulder || kindAt(c, r + 1) != MineEmpty || solidAt(c, r + 1)) continue;
             setKind(c, r + 1, MineBoulder, 1);
@@ -116,10 +152,10 @@ void finishStep(int leftColumn, int leftRow) {
     if (kindAt(leftColumn, leftRow) != MineExit) setKind(leftColumn, leftRow, MineEmpty, 0);
     const int c = playerColumn(), r = playerRow();
     const int kind = kindAt(c, r);
-    if (kind == MineDiamond) {
+    if (const char* item = tileOf(kind).item) {
         gridCell(TownGrid, c, r).taken = 2;
         playSample(SampleGain);
-        addItem("Diamond");
+        addItem(item);
     }
     if (kind == MineEarth || kind == MineDiamond) setKind(c, r, MineDug, 0);
 }
@@ -162,12 +198,8 @@ void readKeys() {
 
 void loadMineArt() {
     for (Image& image : MineImages) createImage(image, TileSize, TileSize, 0xFF000000);
-    const struct {
-        int slot;
-        const char* path;
-    } files[] = {{1, "gfx/rockfall/earth.bmp"},   {2, "gfx/rockfall/block.bmp"}, {3, "gfx/rockfall/boulder.bmp"},
-                 {4, "gfx/rockfall/diamond.bmp"}, {7, "gfx/stones/fire.bmp"},    {8, "gfx/rockfall/spike.bmp"}};
-    for (const auto& f : files) loadBmp(MineImages[f.slot], f.path);
+    for (const MineTile& tile : MineTiles)
+        if (tile.picture) loadBmp(MineImages[tile.slot], tile.picture);
     for (int slot = 0; slot < MineImageCount; ++slot) {
         SlotIsWhole[slot] = true;
         for (uint32_t pixel : MineImages[slot].pixels)
@@ -183,8 +215,8 @@ void loadMineMap() {
 }
 
 void placeAtMineExit() {
-    for (int row = 0; row < 13; ++row)
-        for (int column = 0; column < 20; ++column)
+    for (int row = 0; row < PageRows; ++row)
+        for (int column = 0; column < PageColumns; ++column)
             if (kindAt(Player.viewX + column, Player.viewY + row) == MineExit) {
                 Player.x = column;
                 Player.y = row;
@@ -192,24 +224,25 @@ void placeAtMineExit() {
 }
 
 void drawMine() {
-    for (int row = 0; row < 13; ++row)
-        for (int column = 0; column < 20; ++column) {
+    for (int row = 0; row < PageRows; ++row)
+        for (int column = 0; column < PageColumns; ++column) {
             const int kind = kindAt(Player.viewX + column, Player.viewY + row);
             const bool known = kind > 0 && kind < MineImageCount;
+            const int x = TileSize * column, y = TileSize * row;
             if (known && SlotIsWhole[kind]) {
-                drawImage(Screen, 32 * column, 32 * row, MineImages[kind]);
+                drawImage(Screen, x, y, MineImages[kind]);
                 continue;
             }
-            drawImage(Screen, 32 * column, 32 * row, MineImages[MineEmpty]);
-            if (known) drawImageKeyed(Screen, 32 * column, 32 * row, MineImages[kind]);
+            drawImage(Screen, x, y, MineImages[MineEmpty]);
+            if (known) drawImageKeyed(Screen, x, y, MineImages[kind]);
         }
     for (const Spike& spike : SpikeTable) {
         int sx = 0, sy = 0;
         if (spike.kind != MoverFree && moverShown(spike, false, sx, sy))
             drawImageKeyed(Screen, sx, sy, MineImages[MineSpikeImage]);
     }
-    StatusLine = kindAt(playerColumn(), playerRow()) == MineExit ? "#Press Up to leave this mine!"
-                                                                 : "Underground diamond mine...";
+    const char* hint = tileOf(kindAt(playerColumn(), playerRow())).hint;
+    StatusLine = *hint ? hint : "Underground diamond mine...";
 }
 
 void handleMineInput() {

@@ -7,7 +7,8 @@
 #include "model/mover.h"
 #include "platform/platform.h"
 
-// Tile kinds of the mine; a cell's kind is also the index of its picture.
+// Tile kinds of the mine; a cell's kind is also the index of its picture. What each kind is (its
+// colour in the map, picture, solidity, hint, what it gives) is one row of the mine's table.
 enum MineKind : int {
     MineEmpty = 0,
     MineEarth = 1,
@@ -18,7 +19,7 @@ enum MineKind : int {
     MineExit = 6,
 };
 
-constexpr int MineImageCount = 21;
+constexpr int MineImageCount = 21;  // the game's own table size, most of it black
 constexpr int MineSpikeImage = 8;
 extern Image MineImages[MineImageCount];
 

@@ -17,7 +17,12 @@ struct AreaGrid {
     std::vector<MapCell> cells;  // column-major: (column, row) at column * rows + row
 };
 
-// The town's grid, GridColumns x GridRows; the mine loads its map into it too.
+// The town's, the mine's and the forest's grids are this size whatever their maps hold (the
+// mountain's is wider): a fixed size of the game, not of a map.
+constexpr int GridColumns = 65;
+constexpr int GridRows = 65;
+
+// The town's grid; the mine loads its map into it too.
 extern AreaGrid TownGrid;
 
 void createGrid(AreaGrid& grid, int columns, int rows);

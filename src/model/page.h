@@ -16,8 +16,3 @@ static_assert(PlayfieldWidth == ScreenWidth, "a page fills the screen's width");
 // A figure that walks by itself (a spike, a ghost, a monster, a walker) is drawn only while its
 // top is above this row: the half tile above the status bar is never drawn into.
 constexpr int FigureLowestTop = PlayfieldHeight - TileSize / 2;  // 400
-
-// Grids are read through gridCell, and the town's, the mine's and the forest's are this size
-// whatever their maps hold (the mountain's is wider): a fixed size of the game, not of a map.
-constexpr int GridColumns = 65;
-constexpr int GridRows = 65;

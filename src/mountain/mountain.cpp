@@ -17,9 +17,65 @@ Spider SpiderTable[SpiderCount];
 
 namespace {
 
-constexpr int LastRow = 51;  // the bottom row: Down here is the way home
+bool bouldersStand() { return TaskLog[TaskAncientArtifacts].state == TaskNotStarted; }
 
-std::string ScreenDescriptions[16];
+// One row per picture slot, at its slot: the tile kinds (their picture, colour in the map,
+// whether solid: solid cells block a step sideways and are ground to stand on; the status line's
+// hint beside it; for the boulders, whether they stand now) and the pictures of the professor's
+// scenes and of the monsters' walk. Every colour not listed leaves the cell empty.
+constexpr int NoColour = -1;
+struct MountainTile {
+    int slot;
+    const char* picture;
+    int colour;
+    bool solid;
+    const char* hint = "";
+    bool (*stands)() = nullptr;
+};
+constexpr MountainTile MountainTiles[MountainImageCount] = {
+    {MountainEmpty, nullptr, NoColour, false},
+    {MountainBlock, "gfx/mountain/block.bmp", 0x000000, true},
+    {MountainLadder, "gfx/mountain/ladder.bmp", 0x00FFFF, false},
+    {MountainWater, "gfx/mountain/water.bmp", 0x0000FF, false},
+    {MountainPath, "gfx/mountain/path.bmp", 0xFFFF00, false},
+    {MountainTree, "gfx/mountain/tree.bmp", 0xFF8000, false},
+    {6, "gfx/mountain/floor.bmp", NoColour, false},  // loaded as the game always has; no colour makes it
+    {MountainPillar, "gfx/mountain/pillar.bmp", 0x808080, false},
+    {MountainProfessor, "gfx/mountain/prof.bmp", 0xFF00FF, false, "#Press Space to talk to Professor White!"},
+    {MountainPlayerPicture, "gfx/player/right.bmp", NoColour, false},
+    {MountainWaterFloor, "gfx/mountain/water2.bmp", 0x004080, true},
+    {MountainSpider, "gfx/mountain/spider.bmp", NoColour, false},
+    {MountainSpider2, "gfx/mountain/spider2.bmp", NoColour, false},
+    {MountainBoulder, "gfx/mountain/boulder2.bmp", 0x004040, true, "", bouldersStand},
+    {MountainCaveWall, "gfx/mountain/cavewall.bmp", 0xFFFF80, false},
+    {MountainFloor, "gfx/mountain/floor.bmp", 0x0080FF, true},
+    {MountainGrass, "gfx/mountain/grass.bmp", 0x80FF00, true},
+    {MountainAirStone, "gfx/stones/air.bmp", NoColour, false},
+    {MountainEarthStone, "gfx/stones/earth.bmp", NoColour, false},
+    {MountainFireStone, "gfx/stones/fire.bmp", NoColour, false},
+    {MountainWaterStone, "gfx/stones/water.bmp", NoColour, false},
+};
+constexpr bool rowsAtTheirSlots() {
+    for (int i = 0; i < MountainImageCount; ++i)
+        if (MountainTiles[i].slot != i) return false;
+    return true;
+}
+static_assert(rowsAtTheirSlots(), "every row of the mountain's table sits at its slot");
+
+// The screens with a sky: the foot of the mountain beside the one the player comes up onto, and
+// the other world of the ending. A sky is bands of colour, blue to white or magenta to white.
+constexpr int ArrivalViewY = (MountainPagesDown - 1) * PageRows;
+constexpr int BlueSkyViewX = PageColumns, BlueSkyViewY = ArrivalViewY;
+constexpr int SkyBands = 20, SkyBandHeight = 20;
+
+// A monster starts on a cell of this colour, which shows what the cell to its left shows.
+constexpr int MonsterMarker = 0xFF0000;
+
+// The screens' descriptions, by the screen's place: four across, four down.
+constexpr int MountainPages = MountainPagesAcross * MountainPagesDown;
+std::string ScreenDescriptions[MountainPages];
+// The monsters' two pictures take turns on every eleventh drawing.
+constexpr int AnimationTurn = 10;
 int FrameCounter = 0;
 int MonsterFrame = 0;
 int SpaceLatch = 0;
@@ -33,21 +89,10 @@ void setCell(int column, int row, int kind, int solid) {
     cell.solid = solid;
 }
 
-bool isColour(int red, int green, int blue, int r, int g, int b) { return red == r && green == g && blue == b; }
-
-// Every row of the colour table is tried in turn; the colours differ, so at most one matches.
 void classifyMountainPixel(int column, int row, int red, int green, int blue) {
-    if (isColour(red, green, blue, 255, 255, 128)) setCell(column, row, MountainCaveWall, 0);
-    if (isColour(red, green, blue, 0, 0, 0)) setCell(column, row, MountainBlock, 1);
-    if (isColour(red, green, blue, 0, 255, 255)) setCell(column, row, MountainLadder, 0);
-    if (isColour(red, green, blue, 0, 0, 255)) setCell(column, row, MountainWater, 0);
-    if (isColour(red, green, blue, 255, 255, 0)) setCell(column, row, MountainPath, 0);
-    if (isColour(red, green, blue, 255, 128, 0)) setCell(column, row, MountainTree, 0);
-    if (isColour(red, green, blue, 128, 128, 128)) setCell(column, row, MountainPillar, 0);
-    if (isColour(red, green, blue, 255, 0, 255)) setCell(column, row, MountainProfessor, 0);
-    if (isColour(red, green, blue, 255, 0, 0)) {
-        // A monster stands on whatever the cell to its left shows; the table holds eleven, and
-        // monster pixels beyond those are only scenery.
+    const int rgb = red << 16 | green << 8 | blue;
+    if (rgb == MonsterMarker) {
+        // The table holds eleven monsters; monster pixels beyond those are only scenery.
         setCell(column, row, cellAt(column - 1, row).kind, 0);
         if (SpidersPlaced < SpiderCount) {
             Spider& s = SpiderTable[SpidersPlaced++];
@@ -58,12 +103,13 @@ void classifyMountainPixel(int column, int row, int red, int green, int blue) {
             s.image = MountainSpider;
             s.stepX = 1;
         }
+        return;
     }
-    if (isColour(red, green, blue, 0, 64, 64) && TaskLog[TaskAncientArtifacts].state == TaskNotStarted)
-        setCell(column, row, MountainBoulder, 1);
-    if (isColour(red, green, blue, 0, 128, 255)) setCell(column, row, MountainFloor, 1);
-    if (isColour(red, green, blue, 128, 255, 0)) setCell(column, row, MountainGrass, 1);
-    if (isColour(red, green, blue, 0, 64, 128)) setCell(column, row, MountainWaterFloor, 1);
+    for (const MountainTile& tile : MountainTiles)
+        if (tile.colour == rgb) {
+            if (!tile.stands || tile.stands()) setCell(column, row, tile.slot, tile.solid ? 1 : 0);
+            return;
+        }
 }
 
 // Left or right: a path can always be entered; anything else that is not solid needs ground
@@ -92,7 +138,7 @@ void readKeys() {
         return;
     }
     if (keyDown(KeyDown)) {
-        if (row == LastRow) {
+        if (row == MountainLastRow) {
             GameState = StateTown;
             return;
         }
@@ -116,11 +162,11 @@ void readKeys() {
 
 void setMountainStatusLine() {
     if (professorBeside(playerColumn(), playerRow())) {
-        StatusLine = "#Press Space to talk to Professor White!";
+        StatusLine = MountainTiles[MountainProfessor].hint;
         return;
     }
-    const int index = Player.viewX / 20 + 4 * (Player.viewY / 13);
-    StatusLine = index >= 0 && index < 16 ? ScreenDescriptions[index] : "Nothing";
+    const int index = Player.viewX / PageColumns + MountainPagesAcross * (Player.viewY / PageRows);
+    StatusLine = index >= 0 && index < MountainPages ? ScreenDescriptions[index] : "Nothing";
 }
 
 // A monster that has just reached a cell turns back before a wall or a drop (cave wall is no
@@ -134,36 +180,13 @@ void turnMonster(Spider& s) {
 }  // namespace
 
 void createMountainImages() {
-    for (Image& image : MountainImages) createImage(image, 32, 32, 0xFF000000);
+    for (Image& image : MountainImages) createImage(image, TileSize, TileSize, 0xFF000000);
     createGrid(MountainGrid, MountainColumns, MountainRows);
 }
 
 void loadMountainArt() {
-    static const char* const files[MountainImageCount] = {
-        nullptr,
-        "gfx/mountain/block.bmp",
-        "gfx/mountain/ladder.bmp",
-        "gfx/mountain/water.bmp",
-        "gfx/mountain/path.bmp",
-        "gfx/mountain/tree.bmp",
-        "gfx/mountain/floor.bmp",
-        "gfx/mountain/pillar.bmp",
-        "gfx/mountain/prof.bmp",
-        "gfx/player/right.bmp",
-        "gfx/mountain/water2.bmp",
-        "gfx/mountain/spider.bmp",
-        "gfx/mountain/spider2.bmp",
-        "gfx/mountain/boulder2.bmp",
-        "gfx/mountain/cavewall.bmp",
-        "gfx/mountain/floor.bmp",
-        "gfx/mountain/grass.bmp",
-        "gfx/stones/air.bmp",
-        "gfx/stones/earth.bmp",
-        "gfx/stones/fire.bmp",
-        "gfx/stones/water.bmp",
-    };
-    for (int i = 0; i < MountainImageCount; ++i)
-        if (files[i]) loadBmp(MountainImages[i], files[i]);
+    for (const MountainTile& tile : MountainTiles)
+        if (tile.picture) loadBmp(MountainImages[tile.slot], tile.picture);
 }
 
 void loadMountainMap() {
@@ -184,8 +207,8 @@ void loadMountainMap() {
 void enterMountain() {
     // The player keeps the column he left the town's top row in.
     Player.viewX = 0;
-    Player.viewY = 39;
-    Player.y = 12;
+    Player.viewY = ArrivalViewY;
+    Player.y = PageRows - 1;
     Player.stepX = 0;
     Player.stepY = 0;
 }
@@ -200,23 +223,24 @@ void returnFromMountain() {
 void quitMountain() { Player.viewX = Player.viewY = 0; }
 
 void drawMountainSky(int red) {
-    for (int i = 0; i < 20; ++i)
-        fillBox(Screen, 0, 20 * i, 640, 20 * i + 20,
+    for (int i = 0; i < SkyBands; ++i)
+        fillBox(Screen, 0, SkyBandHeight * i, PlayfieldWidth, SkyBandHeight * i + SkyBandHeight,
                 0xFF000000u | static_cast<uint32_t>(red) << 16 | static_cast<uint32_t>(12 * i) << 8 | 0xFFu);
 }
 
 void drawMountain() {
-    const bool blueSky = Player.viewX == 20 && Player.viewY == 39;
+    const bool blueSky = Player.viewX == BlueSkyViewX && Player.viewY == BlueSkyViewY;
     const bool magentaSky = Player.viewX == 0 && Player.viewY == 0;
     if (blueSky) drawMountainSky(0);
     if (magentaSky) drawMountainSky(255);
-    for (int i = 0; i < 13; ++i)
-        for (int j = 0; j < 20; ++j) {
-            if (!blueSky && !magentaSky) drawImage(Screen, 32 * j, 32 * i, MountainImages[MountainEmpty]);
+    for (int i = 0; i < PageRows; ++i)
+        for (int j = 0; j < PageColumns; ++j) {
+            const int x = TileSize * j, y = TileSize * i;
+            if (!blueSky && !magentaSky) drawImage(Screen, x, y, MountainImages[MountainEmpty]);
             const int kind = cellAt(Player.viewX + j, Player.viewY + i).kind;
-            if (kind > 0 && kind < MountainImageCount) drawImageKeyed(Screen, 32 * j, 32 * i, MountainImages[kind]);
+            if (kind > 0 && kind < MountainImageCount) drawImageKeyed(Screen, x, y, MountainImages[kind]);
         }
-    if (++FrameCounter > 10) {
+    if (++FrameCounter > AnimationTurn) {
         MonsterFrame = 1 - MonsterFrame;
         FrameCounter = 0;
     }

@@ -9,7 +9,9 @@
 #include "model/player.h"
 #include "platform/platform.h"
 
-// Tile kinds of the mountain; a cell's kind is also the index of its picture.
+// Tile kinds of the mountain; a cell's kind is also the index of its picture. What each kind is
+// (its colour in the map, picture, solidity, hint) is one row of the mountain's table; the
+// pictures of the scenes and the monsters have slots of their own among them.
 enum MountainKind : int {
     MountainEmpty = 0,
     MountainBlock = 1,
@@ -33,11 +35,14 @@ enum MountainKind : int {
     MountainWaterStone = 20,
 };
 
-constexpr int MountainImageCount = 21;
+constexpr int MountainImageCount = 21;  // the game's own table size
 extern Image MountainImages[MountainImageCount];
 
-// 97 x 65 cells, of which the four by four screens (columns 0..79, rows 0..51) are played.
+// 97 x 65 cells (the game's own size), of which the four by four screens (columns 0..79, rows
+// 0..51) are played; the player comes up from the town onto the lower-left one.
 constexpr int MountainColumns = 97, MountainRows = 65;
+constexpr int MountainPagesAcross = 4, MountainPagesDown = 4;
+constexpr int MountainLastRow = MountainPagesDown * PageRows - 1;  // Down here is the way home
 extern AreaGrid MountainGrid;
 
 // A monster is a mover of kind SpiderPlaced, on a map cell, drawn from the first of its walk's
