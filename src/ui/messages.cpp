@@ -62,10 +62,10 @@ void clearMessages() {
 void drawPanelFrame() {
     lockScreen();
     darkenPlayfield();
-    fillBox(Screen, 100, 50, 540, 370, 0xFF000000);
-    drawBox(Screen, 100, 50, 540, 370, 0xFF00FF00);
+    fillBox(Screen, PanelLeft, PanelTop, PanelRight, PanelBottom, 0xFF000000);
+    drawBox(Screen, PanelLeft, PanelTop, PanelRight, PanelBottom, 0xFF00FF00);
     setTextColour(0xFFFFC800);
-    drawText(Screen, 110, 350, "Press Space to continue...");
+    drawText(Screen, PanelTextLeft, PanelBottom - 20, "Press Space to continue...");
     unlockScreen();
 }
 
@@ -75,10 +75,10 @@ void showMessages() {
         const std::string& line = MessageLines[i];
         if (!line.empty() && line[0] == '%') {
             setTextColour(0xFF0099FF);
-            drawText(Screen, 110, 60 + 15 * i, line.substr(1));
+            drawText(Screen, PanelTextLeft, PanelTextTop + PanelLineHeight * i, line.substr(1));
         } else {
             setTextColour(0xFFFFFFFF);
-            drawText(Screen, 110, 60 + 15 * i, line);
+            drawText(Screen, PanelTextLeft, PanelTextTop + PanelLineHeight * i, line);
         }
     }
 }

@@ -6,7 +6,10 @@
 
 #include <string>
 
-constexpr int MessageLineCount = 21;
+constexpr int MessageLineCount = 21;  // the game's own number of lines
+// The panel's frame, and where its text begins: a line every PanelLineHeight pixels from the top.
+constexpr int PanelLeft = 100, PanelTop = 50, PanelRight = 540, PanelBottom = 370;
+constexpr int PanelTextLeft = PanelLeft + 10, PanelTextTop = PanelTop + 10, PanelLineHeight = 15;
 extern std::string MessageLines[MessageLineCount];
 // The status bar's text: '#' marks a hint (yellow strip), '%' a mishap (red strip).
 extern std::string StatusLine;
