@@ -19,8 +19,8 @@ void drawPanelFrame();
 void showMessages();
 void waitSpaceOrEscape();
 void showMessagesAndWait();
-// Like waitSpaceOrEscape, but says which key ended the wait (57 Space, 1 Escape) and leaves the
-// typed keys queued. F1 going down also ends it, with 59, for the help page.
+// Like waitSpaceOrEscape, but says which key ended the wait (KeySpace or KeyEscape) and leaves
+// the typed keys queued. F1 going down also ends it, with KeyF1, for the help page.
 int waitTitleKey();
 void showPrompt(const std::string& text);
 void greyPlayfield();
