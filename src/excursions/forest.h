@@ -31,7 +31,7 @@ extern AreaGrid ForestGrid;
 using Ghost = Mover;
 constexpr int GhostFree = MoverFree, GhostWanderer = 1, GhostHunter = 2;
 constexpr int WandererImage = 2, HunterImage = 9;
-constexpr int HuntingViewX = 20, HuntingViewY = 26;
+constexpr int HuntingViewX = PageColumns, HuntingViewY = 2 * PageRows;  // the middle of the bottom pages
 constexpr int GhostCount = 21;  // the game's own table size: markers beyond it stay away
 extern Ghost GhostTable[GhostCount];
 

@@ -196,9 +196,9 @@ void startUp() {
 
 bool runPass() {
     soundUpdate();
-    showGameUnderWay(GameState != StateTitle && GameState != StateFinished);
-    lockScreen();
     const AreaOps* area = areaOf(GameState);
+    showGameUnderWay(area && !area->page);
+    lockScreen();
     if (area) area->draw();
     if (area && area->drawsPlayer) drawPlayer();
     drawStatusBar();

@@ -9,6 +9,7 @@
 
 #include "model/grid.h"
 #include "model/inventory.h"
+#include "model/mover.h"
 #include "model/player.h"
 #include "model/tasks.h"
 #include "platform/headless.h"
@@ -100,7 +101,8 @@ uint32_t nextRandom() {
 int below(int n) { return static_cast<int>(nextRandom() % static_cast<uint32_t>(n)); }
 int between(int low, int high) { return low + below(high - low + 1); }
 
-const int Arrows[4] = {KeyUp, KeyDown, KeyLeft, KeyRight};
+// The arrows by the code of their way (model/mover.h).
+const int Arrows[WayCount] = {KeyUp, KeyDown, KeyLeft, KeyRight};
 
 // Presses a key for `pauses` pauses (10 ms each); as on a keyboard, Space, Escape, T, y and n
 // also type their characters.
@@ -137,12 +139,11 @@ std::vector<int> distancesFromPlayer() {
     std::queue<int> frontier;
     distance[startColumn * rows + startRow] = 0;
     frontier.push(startColumn * rows + startRow);
-    const int dx[4] = {0, 0, -1, 1}, dy[4] = {-1, 1, 0, 0};
     while (!frontier.empty()) {
         const int at = frontier.front();
         frontier.pop();
-        for (int d = 0; d < 4; ++d) {
-            const int c = at / rows + dx[d], r = at % rows + dy[d];
+        for (int d = 0; d < WayCount; ++d) {
+            const int c = at / rows + WayX[d], r = at % rows + WayY[d];
             if (c < 0 || r < 0 || c >= columns || r >= rows || distance[c * rows + r] >= 0 || townSolid(c, r)) continue;
             distance[c * rows + r] = distance[at] + 1;
             frontier.push(c * rows + r);
@@ -222,11 +223,10 @@ void walkTowardsErrand() {
         return;
     }
     int c = H.goalColumn, r = H.goalRow;
-    const int dx[4] = {0, 0, -1, 1}, dy[4] = {-1, 1, 0, 0};
     std::vector<int> way;  // directions from the player, last first
     while (distance[c * rows + r] > 0) {
-        for (int d = 0; d < 4; ++d) {
-            const int pc = c - dx[d], pr = r - dy[d];
+        for (int d = 0; d < WayCount; ++d) {
+            const int pc = c - WayX[d], pr = r - WayY[d];
             if (pc < 0 || pr < 0 || pc > TownLastColumn || pr >= rows) continue;
             if (distance[pc * rows + pr] == distance[c * rows + r] - 1) {
                 way.push_back(d);
