@@ -53,7 +53,8 @@ void drawPlayer();
 // held, and true once (the latch cleared) in the first read that finds Space up after that.
 bool spaceLetGo(int& latch);
 
-// A copy of the player's town position (tile and view), kept by each area entered from the town.
+// A copy of the player's position (tile and view): the town's is kept on the way into an area
+// and given back on the way home (town/town.h).
 struct SavedPosition {
     int x = 0, y = 0, viewX = 0, viewY = 0;
 };
