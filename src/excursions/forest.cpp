@@ -31,13 +31,13 @@ constexpr int ExitColumn = 3 * PageColumns - 1;
 
 bool boulderStands() { return TaskLog[TaskAncientArtifacts].state == TaskNotStarted; }
 
-// One row per picture slot, at its slot: the tile kinds (their picture under gfx/forest1/ unless
+// One row per picture slot, at its slot (its kind, for a tile): the tile kinds (their picture under gfx/forest1/ unless
 // a whole path is given, colour in the map, whether solid, the item a step onto it picks, and
 // for the boulder, whether it stands now and what the cell is when not) and the ghosts' pictures.
 // Every colour not listed, and every ghost marker, is grass.
 constexpr int NoColour = -1;
 struct ForestTile {
-    int slot;
+    int kind;
     const char* picture;
     int colour;
     bool solid;
@@ -60,12 +60,7 @@ constexpr ForestTile ForestTiles[ForestImageCount] = {
     {ForestEarthStone, "gfx/stones/earth.bmp", 0x0000FF, false, "Earth_Stone"},
     {ForestBoulder, "boulder2.bmp", 0xC8C800, true, nullptr, boulderStands, ForestGrass2},
 };
-constexpr bool rowsAtTheirSlots() {
-    for (int i = 0; i < ForestImageCount; ++i)
-        if (ForestTiles[i].slot != i) return false;
-    return true;
-}
-static_assert(rowsAtTheirSlots(), "every row of the forest's table sits at its slot");
+static_assert(rowsAtTheirKinds(ForestTiles), "every row of the forest's table sits at its slot");
 
 // Ghosts start on grass cells of these colours.
 constexpr int WandererMarker = 0xFFFF00, HunterMarker = 0x8000FF;
@@ -97,7 +92,7 @@ void classifyForestPixel(int column, int row, int red, int green, int blue) {
     }
     for (const ForestTile& tile : ForestTiles) {
         if (tile.colour != rgb) continue;
-        const int kind = !tile.stands || tile.stands() ? tile.slot : tile.otherwise;
+        const int kind = !tile.stands || tile.stands() ? tile.kind : tile.otherwise;
         setCell(column, row, kind, ForestTiles[kind].solid ? 1 : 0);
         return;
     }
@@ -146,7 +141,7 @@ void loadForestArt() {
     for (Image& image : ForestImages) createImage(image, TileSize, TileSize, 0xFF64FF64);
     for (const ForestTile& tile : ForestTiles) {
         const std::string file = tile.picture;
-        loadBmp(ForestImages[tile.slot], file.rfind("gfx/", 0) == 0 ? file : "gfx/forest1/" + file);
+        loadBmp(ForestImages[tile.kind], file.rfind("gfx/", 0) == 0 ? file : "gfx/forest1/" + file);
     }
 }
 

@@ -45,13 +45,13 @@ void setKind(int column, int row, int kind, int solid) {
     cell.solid = solid;
 }
 
-// One row per picture slot the mine fills, at its slot: the tile kinds (their picture under
+// One row per picture slot the mine fills, at its slot (its kind, for a tile): the tile kinds (their picture under
 // gfx/rockfall/, colour in the map, whether solid, the status line's hint on it, the item it
 // gives when a step ends on it), then the pictures of what is no tile. Slots without a picture
 // keep their black: the empty, dug and exit cells show it.
 constexpr int NoColour = -1;
 struct MineTile {
-    int slot;
+    int kind;
     const char* picture;
     int colour;
     bool solid;
@@ -70,12 +70,7 @@ constexpr MineTile MineTiles[] = {
     {7, "gfx/stones/fire.bmp", NoColour, false},
     {MineSpikeImage, "gfx/rockfall/spike.bmp", NoColour, false},
 };
-constexpr bool rowsAtTheirSlots() {
-    for (int i = 0; i < static_cast<int>(std::size(MineTiles)); ++i)
-        if (MineTiles[i].slot != i) return false;
-    return true;
-}
-static_assert(rowsAtTheirSlots(), "every row of the mine's table sits at its slot");
+static_assert(rowsAtTheirKinds(MineTiles), "every row of the mine's table sits at its slot");
 static_assert(std::size(MineTiles) <= MineImageCount);
 
 const MineTile& tileOf(int kind) { return MineTiles[kind >= 0 && kind < static_cast<int>(std::size(MineTiles)) ? kind : 0]; }
@@ -101,7 +96,7 @@ void classifyMinePixel(int column, int row, int red, int green, int blue) {
     }
     for (const MineTile& tile : MineTiles)
         if (tile.colour == rgb) {
-            setKind(column, row, tile.slot, tile.solid ? 1 : 0);
+            setKind(column, row, tile.kind, tile.solid ? 1 : 0);
             return;
         }
 }
@@ -199,7 +194,7 @@ void readKeys() {
 void loadMineArt() {
     for (Image& image : MineImages) createImage(image, TileSize, TileSize, 0xFF000000);
     for (const MineTile& tile : MineTiles)
-        if (tile.picture) loadBmp(MineImages[tile.slot], tile.picture);
+        if (tile.picture) loadBmp(MineImages[tile.kind], tile.picture);
     for (int slot = 0; slot < MineImageCount; ++slot) {
         SlotIsWhole[slot] = true;
         for (uint32_t pixel : MineImages[slot].pixels)

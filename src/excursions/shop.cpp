@@ -44,12 +44,7 @@ constexpr ShopTile ShopTiles[] = {
     {ShopSeeThrough, nullptr, 0xC0C0C0},
 };
 constexpr int ShopKindCount = static_cast<int>(std::size(ShopTiles));
-constexpr bool rowsAtTheirKinds() {
-    for (int i = 0; i < ShopKindCount; ++i)
-        if (ShopTiles[i].kind != i) return false;
-    return true;
-}
-static_assert(rowsAtTheirKinds(), "every row of the shop's table sits at its kind");
+static_assert(rowsAtTheirKinds(ShopTiles), "every row of the shop's table sits at its kind");
 
 // The backdrop: the sky in bands of blue, the dark under the shelves.
 constexpr int SkyBands = 12, SkyBandHeight = 20;

@@ -2,6 +2,7 @@
 // reached only through gridCell(), which keeps every access inside the grid.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,15 @@ struct MapCell {
     int solid = 0;  // non-zero: the player cannot step onto the cell
     int taken = 0;  // forest and mine: 0 nothing collected, 2 this visit, 1 for good
 };
+
+// Every area keeps its tile kinds in a table of its own, one row per kind at its kind (a cell's
+// kind is also the index of its picture); this says whether each row of `rows` sits at its kind.
+template <typename Row, size_t Count>
+constexpr bool rowsAtTheirKinds(const Row (&rows)[Count]) {
+    for (size_t i = 0; i < Count; ++i)
+        if (rows[i].kind != static_cast<int>(i)) return false;
+    return true;
+}
 
 struct AreaGrid {
     int columns = 0;

@@ -19,13 +19,13 @@ namespace {
 
 bool bouldersStand() { return TaskLog[TaskAncientArtifacts].state == TaskNotStarted; }
 
-// One row per picture slot, at its slot: the tile kinds (their picture, colour in the map,
+// One row per picture slot, at its slot (its kind, for a tile): the tile kinds (their picture, colour in the map,
 // whether solid: solid cells block a step sideways and are ground to stand on; the status line's
 // hint beside it; for the boulders, whether they stand now) and the pictures of the professor's
 // scenes and of the monsters' walk. Every colour not listed leaves the cell empty.
 constexpr int NoColour = -1;
 struct MountainTile {
-    int slot;
+    int kind;
     const char* picture;
     int colour;
     bool solid;
@@ -55,12 +55,7 @@ constexpr MountainTile MountainTiles[MountainImageCount] = {
     {MountainFireStone, "gfx/stones/fire.bmp", NoColour, false},
     {MountainWaterStone, "gfx/stones/water.bmp", NoColour, false},
 };
-constexpr bool rowsAtTheirSlots() {
-    for (int i = 0; i < MountainImageCount; ++i)
-        if (MountainTiles[i].slot != i) return false;
-    return true;
-}
-static_assert(rowsAtTheirSlots(), "every row of the mountain's table sits at its slot");
+static_assert(rowsAtTheirKinds(MountainTiles), "every row of the mountain's table sits at its slot");
 
 // The screens with a sky: the foot of the mountain beside the one the player comes up onto, and
 // the other world of the ending. A sky is bands of colour, blue to white or magenta to white.
@@ -107,7 +102,7 @@ void classifyMountainPixel(int column, int row, int red, int green, int blue) {
     }
     for (const MountainTile& tile : MountainTiles)
         if (tile.colour == rgb) {
-            if (!tile.stands || tile.stands()) setCell(column, row, tile.slot, tile.solid ? 1 : 0);
+            if (!tile.stands || tile.stands()) setCell(column, row, tile.kind, tile.solid ? 1 : 0);
             return;
         }
 }
@@ -186,7 +181,7 @@ void createMountainImages() {
 
 void loadMountainArt() {
     for (const MountainTile& tile : MountainTiles)
-        if (tile.picture) loadBmp(MountainImages[tile.slot], tile.picture);
+        if (tile.picture) loadBmp(MountainImages[tile.kind], tile.picture);
 }
 
 void loadMountainMap() {

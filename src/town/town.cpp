@@ -60,12 +60,7 @@ constexpr TownTile TownTiles[TownImageCount] = {
     {TownHouseOne, "building1.bmp", 4, 0xFF0000, true, OverTheTiles},
     {TownHouseTwo, "building2.bmp", 4, 0x800000, true, OverTheTiles},
 };
-constexpr bool rowsAtTheirKinds() {
-    for (int i = 0; i < TownImageCount; ++i)
-        if (TownTiles[i].kind != i) return false;
-    return true;
-}
-static_assert(rowsAtTheirKinds(), "every row of the town's table sits at its kind");
+static_assert(rowsAtTheirKinds(TownTiles), "every row of the town's table sits at its kind");
 
 const TownTile& tileOf(int kind) { return TownTiles[kind >= 0 && kind < TownImageCount ? kind : TownGrass]; }
 
