@@ -35,30 +35,20 @@ bool boulderStands() { return TaskLog[TaskAncientArtifacts].state == TaskNotStar
 // a whole path is given, colour in the map, whether solid, the item a step onto it picks, and
 // for the boulder, whether it stands now and what the cell is when not) and the ghosts' pictures.
 // Every colour not listed, and every ghost marker, is grass.
-constexpr int NoColour = -1;
-struct ForestTile {
-    int kind;
-    const char* picture;
-    int colour;
-    bool solid;
-    const char* item = nullptr;
-    bool (*stands)() = nullptr;
-    int otherwise = ForestGrass;
-};
-constexpr ForestTile ForestTiles[ForestImageCount] = {
-    {ForestGrass, "grass.bmp", NoColour, false},
+constexpr TileKind ForestTiles[ForestImageCount] = {
+    {ForestGrass, "grass.bmp"},
     {ForestTree, "tree.bmp", 0x000000, true},
-    {WandererImage, "ghost.bmp", NoColour, false},
-    {3, "ghost.bmp", NoColour, false},  // loaded as the game always has; never shown
-    {ForestRedApple, "red_apple.bmp", 0xFF0000, false, "Apple"},
-    {ForestCherry, "cherry.bmp", 0x00FF00, false, "Cherry"},
-    {6, "green_apple.bmp", NoColour, false},  // loaded; no colour of the map makes it
-    {7, "strawberry.bmp", NoColour, false},   // likewise
-    {ForestGrass2, "grass2.bmp", 0xFF00FF, false},
-    {HunterImage, "ghost2.bmp", NoColour, false},
-    {10, "ghost2.bmp", NoColour, false},  // loaded; never shown
-    {ForestEarthStone, "gfx/stones/earth.bmp", 0x0000FF, false, "Earth_Stone"},
-    {ForestBoulder, "boulder2.bmp", 0xC8C800, true, nullptr, boulderStands, ForestGrass2},
+    {WandererImage, "ghost.bmp"},
+    {3, "ghost.bmp"},  // loaded as the game always has; never shown
+    {ForestRedApple, "red_apple.bmp", 0xFF0000, false, "", "Apple"},
+    {ForestCherry, "cherry.bmp", 0x00FF00, false, "", "Cherry"},
+    {6, "green_apple.bmp"},  // loaded; no colour of the map makes it
+    {7, "strawberry.bmp"},   // likewise
+    {ForestGrass2, "grass2.bmp", 0xFF00FF},
+    {HunterImage, "ghost2.bmp"},
+    {10, "ghost2.bmp"},  // loaded; never shown
+    {ForestEarthStone, "gfx/stones/earth.bmp", 0x0000FF, false, "", "Earth_Stone"},
+    {ForestBoulder, "boulder2.bmp", 0xC8C800, true, "", nullptr, boulderStands, ForestGrass2},
 };
 static_assert(rowsAtTheirKinds(ForestTiles), "every row of the forest's table sits at its slot");
 
@@ -73,28 +63,18 @@ void setCell(int column, int row, int kind, int solid) {
     cell.solid = solid;
 }
 
-void placeGhost(int column, int row, int type) {
-    if (GhostsPlaced >= GhostCount) return;  // the table is full: further ghosts stay away
-    Ghost& ghost = GhostTable[GhostsPlaced++];
-    ghost = Ghost{};
-    ghost.kind = type;
-    ghost.image = type == GhostHunter ? HunterImage : WandererImage;
-    ghost.x = column;
-    ghost.y = row;
-}
-
 void classifyForestPixel(int column, int row, int red, int green, int blue) {
     if (cellAt(column, row).taken == 1) return;  // picked for good: the cell stays grass
     const int rgb = red << 16 | green << 8 | blue;
     if (rgb == WandererMarker || rgb == HunterMarker) {
-        placeGhost(column, row, rgb == HunterMarker ? GhostHunter : GhostWanderer);
+        const bool hunter = rgb == HunterMarker;
+        placeMover(GhostTable, GhostsPlaced, hunter ? GhostHunter : GhostWanderer, column, row,
+                   hunter ? HunterImage : WandererImage);
         return;
     }
-    for (const ForestTile& tile : ForestTiles) {
-        if (tile.colour != rgb) continue;
-        const int kind = !tile.stands || tile.stands() ? tile.kind : tile.otherwise;
+    if (const TileKind* tile = tileOfColour(ForestTiles, rgb)) {
+        const int kind = kindNow(*tile);
         setCell(column, row, kind, ForestTiles[kind].solid ? 1 : 0);
-        return;
     }
 }
 
@@ -139,7 +119,7 @@ void takeBackTheVisit() {
 
 void loadForestArt() {
     for (Image& image : ForestImages) createImage(image, TileSize, TileSize, 0xFF64FF64);
-    for (const ForestTile& tile : ForestTiles) {
+    for (const TileKind& tile : ForestTiles) {
         const std::string file = tile.picture;
         loadBmp(ForestImages[tile.kind], file.rfind("gfx/", 0) == 0 ? file : "gfx/forest1/" + file);
     }

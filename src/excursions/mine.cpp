@@ -49,31 +49,22 @@ void setKind(int column, int row, int kind, int solid) {
 // gfx/rockfall/, colour in the map, whether solid, the status line's hint on it, the item it
 // gives when a step ends on it), then the pictures of what is no tile. Slots without a picture
 // keep their black: the empty, dug and exit cells show it.
-constexpr int NoColour = -1;
-struct MineTile {
-    int kind;
-    const char* picture;
-    int colour;
-    bool solid;
-    const char* hint = "";
-    const char* item = nullptr;
-};
-constexpr MineTile MineTiles[] = {
-    {MineEmpty, nullptr, NoColour, false},
-    {MineEarth, "gfx/rockfall/earth.bmp", 0xFF8000, false},
+constexpr TileKind MineTiles[] = {
+    {MineEmpty},
+    {MineEarth, "gfx/rockfall/earth.bmp", 0xFF8000},
     {MineBlock, "gfx/rockfall/block.bmp", 0x000000, true},
     {MineBoulder, "gfx/rockfall/boulder.bmp", 0xFF0000, true},
     {MineDiamond, "gfx/rockfall/diamond.bmp", 0xFFFF00, false, "", "Diamond"},
-    {MineDug, nullptr, NoColour, false},
+    {MineDug},
     {MineExit, nullptr, 0xFF00FF, false, "#Press Up to leave this mine!"},
     // Loaded with the mine's art as the game always has; no mine tile shows it.
-    {7, "gfx/stones/fire.bmp", NoColour, false},
-    {MineSpikeImage, "gfx/rockfall/spike.bmp", NoColour, false},
+    {7, "gfx/stones/fire.bmp"},
+    {MineSpikeImage, "gfx/rockfall/spike.bmp"},
 };
 static_assert(rowsAtTheirKinds(MineTiles), "every row of the mine's table sits at its slot");
 static_assert(std::size(MineTiles) <= MineImageCount);
 
-const MineTile& tileOf(int kind) { return MineTiles[kind >= 0 && kind < static_cast<int>(std::size(MineTiles)) ? kind : 0]; }
+const TileKind& tileOf(int kind) { return MineTiles[kind >= 0 && kind < static_cast<int>(std::size(MineTiles)) ? kind : 0]; }
 
 // A spike starts on an empty cell of this colour.
 constexpr int SpikeMarker = 0x0000FF;
@@ -84,21 +75,10 @@ void classifyMinePixel(int column, int row, int red, int green, int blue) {
     const int rgb = red << 16 | green << 8 | blue;
     if (rgb == SpikeMarker) {
         // The markers beyond the table's last spike are plain tunnel.
-        if (SpikesFilled < SpikeCount) {
-            Spike& spike = SpikeTable[SpikesFilled++];
-            spike = Spike{};
-            spike.kind = SpikePlaced;
-            spike.x = column;
-            spike.y = row;
-            spike.image = MineSpikeImage;
-        }
+        placeMover(SpikeTable, SpikesFilled, SpikePlaced, column, row, MineSpikeImage);
         return;
     }
-    for (const MineTile& tile : MineTiles)
-        if (tile.colour == rgb) {
-            setKind(column, row, tile.kind, tile.solid ? 1 : 0);
-            return;
-        }
+    if (const TileKind* tile = tileOfColour(MineTiles, rgb)) setKind(column, row, tile->kind, tile->solid ? 1 : 0);
 }
 
 // A step a spike may take of its own choice: only into plain tunnel.
@@ -193,7 +173,7 @@ void readKeys() {
 
 void loadMineArt() {
     for (Image& image : MineImages) createImage(image, TileSize, TileSize, 0xFF000000);
-    for (const MineTile& tile : MineTiles)
+    for (const TileKind& tile : MineTiles)
         if (tile.picture) loadBmp(MineImages[tile.kind], tile.picture);
     for (int slot = 0; slot < MineImageCount; ++slot) {
         SlotIsWhole[slot] = true;

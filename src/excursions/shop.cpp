@@ -23,7 +23,6 @@ bool noFireStoneHeld() { return itemCount("Fire_Stone") == 0; }
 // kind nothing at all), its colour in the map (every colour not listed is floor), for a ware
 // what it sells, and for the Fire Stone that it is on its shelf only while the player holds
 // none, and leaves the shelf once bought.
-constexpr int NoColour = -1;
 struct ShopTile {
     int kind;
     const char* picture;

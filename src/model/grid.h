@@ -12,8 +12,31 @@ struct MapCell {
     int taken = 0;  // forest and mine: 0 nothing collected, 2 this visit, 1 for good
 };
 
-// Every area keeps its tile kinds in a table of its own, one row per kind at its kind (a cell's
-// kind is also the index of its picture); this says whether each row of `rows` sits at its kind.
+// A tile kind, as an area's table of kinds has it: one row per kind, at its kind (a cell's kind
+// is also the index of its picture; a row with no colour is a picture of the area that no map
+// cell is). The town and the shop add columns of their own in tables of their own.
+constexpr int NoColour = -1;
+struct TileKind {
+    int kind;
+    const char* picture = nullptr;  // nullptr: the slot keeps its fill colour
+    int colour = NoColour;          // 0xRRGGBB in the map
+    bool solid = false;
+    const char* hint = "";          // the status line's, where the area's rule shows it
+    const char* item = nullptr;     // what a step that ends on it picks up
+    bool (*stands)() = nullptr;     // a kind the quests take away: whether it stands now
+    int otherwise = 0;              // what the cell is while it does not
+};
+
+// The row whose colour the pixel has, or nullptr; and the kind it makes the cell now.
+template <size_t Count>
+const TileKind* tileOfColour(const TileKind (&rows)[Count], int rgb) {
+    for (const TileKind& row : rows)
+        if (row.colour == rgb) return &row;
+    return nullptr;
+}
+inline int kindNow(const TileKind& row) { return !row.stands || row.stands() ? row.kind : row.otherwise; }
+
+// Whether each row of an area's table sits at its kind.
 template <typename Row, size_t Count>
 constexpr bool rowsAtTheirKinds(const Row (&rows)[Count]) {
     for (size_t i = 0; i < Count; ++i)

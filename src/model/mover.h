@@ -5,6 +5,8 @@
 // the call.
 #pragma once
 
+#include <cstddef>
+
 #include "model/grid.h"
 #include "model/page.h"
 #include "model/player.h"
@@ -17,6 +19,20 @@ struct Mover {
     int offsetX = 0, offsetY = 0;  // pixels from its cell along its way, -31..31
 };
 constexpr int MoverFree = 0;
+
+// Fills the next record of a table (placed: how many are filled since its map was read), standing
+// on (x, y), or does nothing when the table is full: the figures beyond it stay away.
+template <size_t Count>
+Mover* placeMover(Mover (&table)[Count], int& placed, int kind, int x, int y, int image) {
+    if (placed < 0 || placed >= static_cast<int>(Count)) return nullptr;
+    Mover& m = table[placed++];
+    m = Mover{};
+    m.kind = kind;
+    m.x = x;
+    m.y = y;
+    m.image = image;
+    return &m;
+}
 
 // One pixel along its way; true when that leaves it on a cell (both offsets 0), where it may
 // choose its way again.

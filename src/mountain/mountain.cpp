@@ -23,37 +23,28 @@ bool bouldersStand() { return TaskLog[TaskAncientArtifacts].state == TaskNotStar
 // whether solid: solid cells block a step sideways and are ground to stand on; the status line's
 // hint beside it; for the boulders, whether they stand now) and the pictures of the professor's
 // scenes and of the monsters' walk. Every colour not listed leaves the cell empty.
-constexpr int NoColour = -1;
-struct MountainTile {
-    int kind;
-    const char* picture;
-    int colour;
-    bool solid;
-    const char* hint = "";
-    bool (*stands)() = nullptr;
-};
-constexpr MountainTile MountainTiles[MountainImageCount] = {
-    {MountainEmpty, nullptr, NoColour, false},
+constexpr TileKind MountainTiles[MountainImageCount] = {
+    {MountainEmpty},
     {MountainBlock, "gfx/mountain/block.bmp", 0x000000, true},
-    {MountainLadder, "gfx/mountain/ladder.bmp", 0x00FFFF, false},
-    {MountainWater, "gfx/mountain/water.bmp", 0x0000FF, false},
-    {MountainPath, "gfx/mountain/path.bmp", 0xFFFF00, false},
-    {MountainTree, "gfx/mountain/tree.bmp", 0xFF8000, false},
-    {6, "gfx/mountain/floor.bmp", NoColour, false},  // loaded as the game always has; no colour makes it
-    {MountainPillar, "gfx/mountain/pillar.bmp", 0x808080, false},
+    {MountainLadder, "gfx/mountain/ladder.bmp", 0x00FFFF},
+    {MountainWater, "gfx/mountain/water.bmp", 0x0000FF},
+    {MountainPath, "gfx/mountain/path.bmp", 0xFFFF00},
+    {MountainTree, "gfx/mountain/tree.bmp", 0xFF8000},
+    {6, "gfx/mountain/floor.bmp"},  // loaded as the game always has; no colour makes it
+    {MountainPillar, "gfx/mountain/pillar.bmp", 0x808080},
     {MountainProfessor, "gfx/mountain/prof.bmp", 0xFF00FF, false, "#Press Space to talk to Professor White!"},
-    {MountainPlayerPicture, "gfx/player/right.bmp", NoColour, false},
+    {MountainPlayerPicture, "gfx/player/right.bmp"},
     {MountainWaterFloor, "gfx/mountain/water2.bmp", 0x004080, true},
-    {MountainSpider, "gfx/mountain/spider.bmp", NoColour, false},
-    {MountainSpider2, "gfx/mountain/spider2.bmp", NoColour, false},
-    {MountainBoulder, "gfx/mountain/boulder2.bmp", 0x004040, true, "", bouldersStand},
-    {MountainCaveWall, "gfx/mountain/cavewall.bmp", 0xFFFF80, false},
+    {MountainSpider, "gfx/mountain/spider.bmp"},
+    {MountainSpider2, "gfx/mountain/spider2.bmp"},
+    {MountainBoulder, "gfx/mountain/boulder2.bmp", 0x004040, true, "", nullptr, bouldersStand},
+    {MountainCaveWall, "gfx/mountain/cavewall.bmp", 0xFFFF80},
     {MountainFloor, "gfx/mountain/floor.bmp", 0x0080FF, true},
     {MountainGrass, "gfx/mountain/grass.bmp", 0x80FF00, true},
-    {MountainAirStone, "gfx/stones/air.bmp", NoColour, false},
-    {MountainEarthStone, "gfx/stones/earth.bmp", NoColour, false},
-    {MountainFireStone, "gfx/stones/fire.bmp", NoColour, false},
-    {MountainWaterStone, "gfx/stones/water.bmp", NoColour, false},
+    {MountainAirStone, "gfx/stones/air.bmp"},
+    {MountainEarthStone, "gfx/stones/earth.bmp"},
+    {MountainFireStone, "gfx/stones/fire.bmp"},
+    {MountainWaterStone, "gfx/stones/water.bmp"},
 };
 static_assert(rowsAtTheirKinds(MountainTiles), "every row of the mountain's table sits at its slot");
 
@@ -89,22 +80,13 @@ void classifyMountainPixel(int column, int row, int red, int green, int blue) {
     if (rgb == MonsterMarker) {
         // The table holds eleven monsters; monster pixels beyond those are only scenery.
         setCell(column, row, cellAt(column - 1, row).kind, 0);
-        if (SpidersPlaced < SpiderCount) {
-            Spider& s = SpiderTable[SpidersPlaced++];
-            s = Spider{};
-            s.kind = SpiderPlaced;
-            s.x = column;
-            s.y = row;
-            s.image = MountainSpider;
-            s.stepX = 1;
-        }
+        if (Spider* s = placeMover(SpiderTable, SpidersPlaced, SpiderPlaced, column, row, MountainSpider)) s->stepX = 1;
         return;
     }
-    for (const MountainTile& tile : MountainTiles)
-        if (tile.colour == rgb) {
-            if (!tile.stands || tile.stands()) setCell(column, row, tile.kind, tile.solid ? 1 : 0);
-            return;
-        }
+    if (const TileKind* tile = tileOfColour(MountainTiles, rgb)) {
+        const int kind = kindNow(*tile);
+        setCell(column, row, kind, MountainTiles[kind].solid ? 1 : 0);
+    }
 }
 
 // Left or right: a path can always be entered; anything else that is not solid needs ground
@@ -180,7 +162,7 @@ void createMountainImages() {
 }
 
 void loadMountainArt() {
-    for (const MountainTile& tile : MountainTiles)
+    for (const TileKind& tile : MountainTiles)
         if (tile.picture) loadBmp(MountainImages[tile.kind], tile.picture);
 }
 

@@ -17,7 +17,6 @@ namespace {
 // Where a kind's picture is drawn: the grass under every cell, the tiles over it, and in a
 // second pass over every tile the people and the houses.
 enum TownLayer { UnderAll, OnTheGrass, OverTheTiles };
-constexpr int NoColour = -1;
 
 bool rockPilesStand() { return TaskLog[TaskAncientArtifacts].state == TaskNotStarted; }
 bool barrierStands() { return TaskLog[TaskSweets].state < TaskCompleted; }

@@ -32,14 +32,7 @@ void loadWalkerArt() {
     }
 }
 
-void placeWalker(int column, int row) {
-    if (WalkersPlacedCount >= WalkerCount) return;
-    Walker& w = TownWalkers[WalkersPlacedCount++];
-    w = Walker{};
-    w.kind = WalkerPlaced;
-    w.x = column;
-    w.y = row;
-}
+void placeWalker(int column, int row) { placeMover(TownWalkers, WalkersPlacedCount, WalkerPlaced, column, row, 0); }
 
 void updateWalkers() {
     // One order of the ways serves every walker in this pass.
