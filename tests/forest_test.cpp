@@ -97,10 +97,10 @@ TEST_F(ForestTest, TheColourTableGivesKindsSolidityAndGhosts) {
     }
     ASSERT_EQ(ghostsInUse(), 2);
     EXPECT_EQ(GhostTable[0].kind, GhostWanderer);
-    EXPECT_EQ(GhostTable[0].image, 2);
+    EXPECT_EQ(GhostTable[0].image, WandererImage);
     EXPECT_EQ(GhostTable[0].x, 8);
     EXPECT_EQ(GhostTable[1].kind, GhostHunter);
-    EXPECT_EQ(GhostTable[1].image, 9);
+    EXPECT_EQ(GhostTable[1].image, HunterImage);
     EXPECT_EQ(GhostTable[1].x, 9);
 
     // Once the last quest has started, the boulder is a mossy trail.

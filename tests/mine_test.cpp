@@ -252,7 +252,7 @@ TEST_F(MineTest, ASpikeHitsTheMiddleStripOfThePlayersTile) {
     for (const auto& c : cases) {
         GameState = StateMine;
         SpikeTable[0] = Spike{};
-        SpikeTable[0].kind = 1;
+        SpikeTable[0].kind = SpikePlaced;
         SpikeTable[0].x = 5;  // standing still: it chooses a way this frame and moves on the next
         SpikeTable[0].y = 5;
         placePlayer(0, 0, c.x, c.y);
@@ -289,7 +289,7 @@ TEST_F(MineTest, NothingHitsAPlayerWhoHasJustClimbedOut) {
     holdOnly({KeyLeft});
     for (int i = 0; i < 15; ++i) frame();
     SpikeTable[0] = Spike{};  // a spike pushed through the rock onto the exit
-    SpikeTable[0].kind = 1;
+    SpikeTable[0].kind = SpikePlaced;
     SpikeTable[0].y = 1;
     StatusLine.clear();
     holdOnly({KeyUp});
@@ -340,7 +340,7 @@ TEST_F(MineTest, ASpikeInThePagesLeftColumnOrTopRowIsNotDrawn) {
     } cases[] = {{0, 1, false}, {1, 0, false}, {1, 1, true}};
     for (const auto& c : cases) {
         SpikeTable[0] = Spike{};
-        SpikeTable[0].kind = 1;
+        SpikeTable[0].kind = SpikePlaced;
         SpikeTable[0].x = c.x;
         SpikeTable[0].y = c.y;
         createImage(Screen, ScreenWidth, ScreenHeight, 0xFF123456);
@@ -352,7 +352,7 @@ TEST_F(MineTest, ASpikeInThePagesLeftColumnOrTopRowIsNotDrawn) {
     }
     // Unseen, it still hits.
     SpikeTable[0] = Spike{};
-    SpikeTable[0].kind = 1;
+    SpikeTable[0].kind = SpikePlaced;
     SpikeTable[0].y = 1;
     placePlayer(0, 0, 0, 1);
     updateMine();

@@ -79,7 +79,7 @@ TEST_F(MountainTest, TheColourTableGivesKindsAndSolidityAndPlacesMonsters) {
     const int expectedX[] = {0, 1, 2, 3, 4, 5, 6, 7, 0, 2, 4};
     for (int i = 0; i < SpiderCount; ++i) {
         const Spider& s = SpiderTable[i];
-        EXPECT_EQ(s.kind, 1);
+        EXPECT_EQ(s.kind, SpiderPlaced);
         EXPECT_EQ(s.x, expectedX[i]) << i;
         EXPECT_EQ(s.y, i < 8 ? 4 : 2) << i;
         EXPECT_EQ(s.image, MountainSpider);
