@@ -11,7 +11,8 @@ SOAK_PASSES ?= 1000000
 SOAK_SEED ?= 1
 # Only `make fuzz` and `make soak` need clang, to build the game again under the sanitizers.
 HARDENING_PACKAGES = clang libclang-rt-14-dev
-FUZZ_READERS = art town mine forest shop mountain save replay
+# Empty: every reader the fuzz target lists (art, each area with a map, save, replay).
+FUZZ_READERS ?=
 PORT ?= 8000
 # desktop-file-utils and appstream validate what the install puts on the desktop (tested);
 # dpkg-buildflags (dpkg-dev) gives every build Debian's own compiler flags.
@@ -131,7 +132,7 @@ window-bench: build
 fuzz: deps
 	$(call install-missing,$(HARDENING_PACKAGES),)
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTW_FUZZ=ON
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz-,$(FUZZ_READERS))
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz-readers
 	fuzz/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_READERS)
 
 soak: deps

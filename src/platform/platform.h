@@ -103,7 +103,8 @@ void showGameUnderWay(bool underWay);
 
 // ---------------------------------------------------------------------------------------------
 // Keys by PC set-1 scancode; every key the game reads has a name in replay scripts. A key pressed
-// and released between two queries reads as down once, provided it is read within as many passes as one step of the player takes.
+// and released between two queries (a tap) reads as down once, provided it is read within the
+// pauses rememberTapsFor gives.
 enum KeyCode : int {
     KeyEscape = 1,
     KeyT = 20,
@@ -119,6 +120,10 @@ enum KeyCode : int {
 };
 constexpr int KeyCount = 128;
 bool keyDown(int scancode);
+// How many pauses an unread tap is kept for (none until the game says): the game keeps it for
+// one step of the player, in which the arrows are not read, so a tap made at any moment of a
+// step is taken when the step ends.
+void rememberTapsFor(int pauses);
 
 // Typed keys, queued as typed (character codes; Escape is 27). A key's auto-repeats type nothing.
 int readTypedKey();          // the next typed key, or -1 when none is queued
@@ -161,6 +166,8 @@ void pressConvenienceKey(int scancode);
 
 // Uniform in [0, 1), from a fixed seed: every run draws the same sequence.
 double randomUnit();
+// A whole number 0 .. n - 1, as floor(randomUnit() x n).
+int randomBelow(int n);
 
 // Ends the program with the status given.
 [[noreturn]] void endProgram(int status);
