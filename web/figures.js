@@ -72,6 +72,28 @@ async function main() {
     await sleep(seconds * 1000);
     const [p1, t1] = await passes();
     console.log(`town passes          ${((p1 - p0) / ((t1 - t0) / 1000)).toFixed(1)} per second (over ${seconds} s)`);
+
+    // A player with many finished games: 10,000 files under runs/ in the page's storage. The page
+    // puts them back at the start; then the town must run as fast as with none.
+    const ManyRuns = 10000;
+    page.on('dialog', (dialog) => dialog.accept());  // leaving the game under way asks first
+    await page.evaluate((count) => {
+      for (let i = 0; i < count; ++i) localStorage.setItem(`tumblewick/runs/2026-01-01_00.00.00_took-9m${String(i).padStart(5, '0')}.txt`, `# run ${i}\n`);
+    }, ManyRuns);
+    const manyTitle = [];
+    for (let i = 0; i < 3; ++i) {
+      await page.goto(origin, { waitUntil: 'load', timeout: 60000 });
+      await page.waitForFunction(() => Module.tw.figures.firstPictureMs > 0, { timeout: 60000 });
+      manyTitle.push(await page.evaluate(() => Module.tw.figures.firstPictureMs));
+    }
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => Module._twProbeGameState() === 1, { timeout: 60000 });
+    await sleep(1000);
+    const [q0, u0] = await passes();
+    await sleep(seconds * 1000);
+    const [q1, u1] = await passes();
+    console.log(`with ${ManyRuns} runs       ${((q1 - q0) / ((u1 - u0) / 1000)).toFixed(1)} town passes per second, ` +
+                `${median(manyTitle).toFixed(0)} ms to the title (median of 3 later visits: ${each(manyTitle)})`);
   } finally {
     await chromium.close();
     server.close();
