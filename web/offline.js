@@ -51,11 +51,13 @@ var TWOffline = (function () {
         keepTheRest();
       });
     },
-    // The game could not start: whatever did arrive is kept for next time, and a newer build
-    // waiting may take over (Retry then loads it).
+    // The game could not start: what is missing is fetched and kept for next time, and a newer
+    // build waiting may take over (Retry then loads it).
     gameStopped() {
       register().then((registration) => {
-        if (registration) letNewBuildTakeOver(registration);
+        if (!registration) return;
+        letNewBuildTakeOver(registration);
+        keepTheRest();
       });
     },
   };

@@ -20,8 +20,10 @@ const Files = [
 const Cache = `tumblewick-${Build}`;
 const Scope = new URL('./', self.location).href;
 const ByName = new Map(Files.map((file) => [file[0], file]));
-// Kept beside the files once a damaged copy was dropped, so that offline the page learns why.
-const DamagedMark = new URL('.damaged', Scope).href;
+// Set, before a damaged copy is dropped, until the build is whole again: offline, the page learns
+// why nothing is kept. (Another build's worker, taking charge, drops it with the rest.)
+const Damaged = `tumblewick-${Build}-damaged`;
+const wasDamaged = () => caches.has(Damaged);
 
 const hex = (digest) => Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, '0')).join('');
 const urlOf = (name) => new URL(name, Scope).href;
@@ -51,9 +53,12 @@ async function keepFile(cache, file) {
       return true;
     }
   }
+  // The page itself is asked for as a visit asks for it, its folder, so that the browser's own
+  // cache answers with the copy the visit had.
+  const from = file[0] === 'index.html' ? Scope : url;
   for (const mode of ['force-cache', 'no-store']) {
     try {
-      const response = await fetch(url, { cache: mode });
+      const response = await fetch(from, { cache: mode });
       const bytes = await soundBytes(response.clone(), file);
       if (bytes) {
         await cache.put(url, answerOf(bytes, response));
@@ -68,7 +73,7 @@ async function keepFile(cache, file) {
 async function keepBuild(whole) {
   const cache = await caches.open(Cache);
   const kept = (await Promise.all(Files.map((file) => keepFile(cache, file)))).filter(Boolean).length;
-  if (kept === Files.length) await cache.delete(DamagedMark);
+  if (kept === Files.length) await caches.delete(Damaged);
   else if (whole) throw new Error(`${Files.length - kept} of the files of build ${Build} could not be kept`);
   return kept;
 }
@@ -112,13 +117,13 @@ async function answer(event, file) {
   const url = urlOf(file[0]);
   const cache = await caches.open(Cache);
   const kept = await cache.match(url);
-  let damaged = Boolean(await cache.match(DamagedMark));
+  let damaged = false;
   if (kept) {
     const bytes = await soundBytes(kept.clone(), file);
     if (bytes) return answerOf(request.method === 'HEAD' ? null : bytes, kept);
     // Damaged: the whole copy goes, and is kept again from the network.
+    await caches.open(Damaged);
     await caches.delete(Cache);
-    await (await caches.open(Cache)).put(DamagedMark, new Response('damaged'));
     damaged = true;
   }
   try {
@@ -131,7 +136,7 @@ async function answer(event, file) {
     }
     return response;
   } catch (e) {
-    return cannotGive(request, damaged ? 'damaged' : 'not-kept');
+    return cannotGive(request, damaged || (await wasDamaged()) ? 'damaged' : 'not-kept');
   }
 }
 
