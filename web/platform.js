@@ -269,19 +269,20 @@ var TW = (Module.tw = (function () {
       storedListeners.push(listener);
     },
 
-    // A kept file's bytes as the storage holds them, or null.
-    storedBytes,
+    // Puts the kept files named (one a line) that the storage holds, and that are no larger than
+    // `largest` bytes, into the game's folder.
+    restoreFiles(folder, names, largest) {
+      for (const name of names.split('\n')) {
+        const bytes = name ? storedBytes(name) : null;
+        if (bytes === null || bytes.length > largest) continue;
+        const path = absolute(folder + name);
+        const slash = path.lastIndexOf('/');
+        try {
+          if (slash > 0) FS.mkdirTree(path.slice(0, slash));
+          FS.writeFile(path, bytes);
+        } catch (e) {}  // a folder in a file's place, say: that file stays out, as an unreadable one would
 
-    storedSize(name) {
-      const bytes = storedBytes(name);
-      return bytes === null ? -1 : bytes.length;
-    },
-
-    storedFile(name, out, capacity) {
-      const bytes = storedBytes(name);
-      if (bytes === null || bytes.length > capacity) return -1;
-      HEAPU8.set(bytes, out);
-      return bytes.length;
+      }
     },
 
     storeFile(name, bytes, count) {

@@ -41,9 +41,8 @@ EM_JS(int, twKeptNames, (char* out, int capacity), {
     stringToUTF8(names, out, capacity);
     return lengthBytesUTF8(names);
 });
-EM_JS(int, twStoredSize, (const char* name), { return TW.storedSize(UTF8ToString(name)); });
-EM_JS(int, twStoredFile, (const char* name, uint8_t* out, int capacity),
-      { return TW.storedFile(UTF8ToString(name), out, capacity); });
+EM_JS(void, twRestoreFiles, (const char* folder, const char* names, double largest),
+      { TW.restoreFiles(UTF8ToString(folder), UTF8ToString(names), largest); });
 EM_JS(int, twStoreFile, (const char* name, const uint8_t* bytes, int count),
       { return TW.storeFile(UTF8ToString(name), bytes, count); });
 EM_JS(void, twForgetFile, (const char* name), { TW.forgetFile(UTF8ToString(name)); });
@@ -143,26 +142,19 @@ std::vector<std::string> pageLines(Take take) {
     return lines;
 }
 
-bool Restoring = false;  // a kept file is being put back from the page's storage, not rewritten
-
-// Puts one kept file back from the page's storage, when it holds one.
-void restoreKeptFile(const std::string& name) {
-    const int size = twStoredSize(name.c_str());
-    if (size < 0 || static_cast<size_t>(size) > LargestKeptFile) return;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size) + 1);
-    const int count = twStoredFile(name.c_str(), bytes.data(), size);
-    if (count < 0) return;
-    if (name.find('/') != std::string::npos) mkdir(savePath(KeptFolder).c_str(), 0755);
-    Restoring = true;
-    writeFileAtomically(savePath(name), bytes.data(), static_cast<size_t>(count));
-    Restoring = false;
-    twUnchanged(savePath(name).c_str());  // what the storage holds already need not go back to it
+// Puts the kept files named (one a line) back from the page's storage into the save folder, each
+// one the storage holds; the page writes them straight into the folder, which is quick enough
+// for ten thousand runs. Nothing has changed by that.
+void restoreKeptFiles(const std::string& names) {
+    twRestoreFiles(savePath("").c_str(), names.c_str(), static_cast<double>(LargestKeptFile));
+    twUnchanged("");
 }
 
 void restoreKeptFiles() {
+    std::string names;
     for (const std::string& name : pageLines(twKeptNames))
-        if (keptName(name)) restoreKeptFile(name);
-    twUnchanged("");  // nor their temporary files: nothing has changed yet
+        if (keptName(name)) names += name + "\n";
+    restoreKeptFiles(names);
 }
 
 // Stores one kept file as it is now (or forgets it, gone); false when the page's storage refused it.
@@ -344,11 +336,11 @@ bool backendKeepsFilesInWorkingFolder() { return true; }
 // at once.
 void backendRefreshFile(const std::string& path) {
     const std::string name = Watching ? "" : keptNameOf(path);
-    if (!name.empty()) restoreKeptFile(name);
+    if (!name.empty()) restoreKeptFiles(name);
 }
 
 bool backendKeepFile(const std::string& path, std::string* why) {
-    const std::string name = Watching || Restoring ? "" : keptNameOf(path);
+    const std::string name = Watching ? "" : keptNameOf(path);
     if (name.empty()) return true;
     twUnchanged(path.c_str());  // stored now: the next look need not store it again
     if (storeKeptFile(name)) return true;
