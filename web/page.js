@@ -103,7 +103,9 @@ var Module = {
   canvas: Page.canvas,
   onRuntimeInitialized() {
     Page.note.textContent = '';
-    if (window.TWOffline) TWOffline.gameRunning();
+    // Once the game first lets the browser run, its title shown: keeping the offline copy then
+    // takes nothing from the start.
+    if (window.TWOffline) setTimeout(() => TWOffline.gameRunning(), 0);
   },
   onGameEnded() { showEnding(); },
   onAbort(what) { showProblem('stopped', String(what || 'unknown')); },

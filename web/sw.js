@@ -112,10 +112,14 @@ function cannotGive(request, why) {
   return new Response('', { status: 503, statusText: 'Not kept offline', headers: { 'X-Tumblewick-Problem': why } });
 }
 
+// The build's cache, opened once while the worker runs (again once a damaged copy was dropped).
+let opened = null;
+const buildCache = () => opened || (opened = caches.open(Cache));
+
 async function answer(event, file) {
   const request = event.request;
   const url = urlOf(file[0]);
-  const cache = await caches.open(Cache);
+  const cache = await buildCache();
   const kept = await cache.match(url);
   let damaged = false;
   if (kept) {
@@ -124,6 +128,7 @@ async function answer(event, file) {
     // Damaged: the whole copy goes, and is kept again from the network.
     await caches.open(Damaged);
     await caches.delete(Cache);
+    opened = null;
     damaged = true;
   }
   try {
@@ -131,7 +136,7 @@ async function answer(event, file) {
     // What the page fetched while no copy had it is kept, when it is the build's file.
     if (request.method === 'GET' && response.ok) {
       const bytes = await soundBytes(response.clone(), file);
-      if (bytes) event.waitUntil(caches.open(Cache).then((c) => c.put(url, answerOf(bytes, response))));
+      if (bytes) event.waitUntil(buildCache().then((c) => c.put(url, answerOf(bytes, response))));
       if (damaged) event.waitUntil(keepBuild(false));
     }
     return response;
