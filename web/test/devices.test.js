@@ -506,6 +506,20 @@ test('the welcome line names the release the project sets', { timeout: 60000 }, 
 // ---------------------------------------------------------------------------------------------
 // Offline and installable, each on a server of its own (another address, so another store).
 
+// The network goes: the browser offline and the server gone.
+async function networkGone(page, own) {
+  await page.setOfflineMode(true);
+  own.server.closeAllConnections?.();
+  own.server.close();
+}
+
+// Space starts a game, offline, and the browser goes back online.
+async function playsOffline(page) {
+  await page.keyboard.press('Space');
+  await waitUntil(page, 'a game offline (game state 1)', () => Module._twProbeGameState() === 1);
+  await page.setOfflineMode(false);
+}
+
 test('the manifest names the game, its icons load, and the page can be installed', { timeout: 60000 }, async () => {
   const own = await serve(WebFolder);
   const page = await newPage(Desk);
@@ -544,17 +558,11 @@ test('after one visit the page opens and plays with no network', { timeout: 9000
   const page = await newPage(Desk);
   await open(page, own.origin);
   await offlineReady(page);
-  // The network goes: the browser is offline and the server gone.
-  await page.setOfflineMode(true);
-  own.server.closeAllConnections?.();
-  own.server.close();
+  await networkGone(page, own);
   const response = await page.reload({ waitUntil: 'load' });
   assert.ok(response.fromServiceWorker(), 'the page did not come from the kept copy');
-  await waitUntil(page, 'the title, offline', () => typeof Module !== 'undefined' && Module.tw.figures.pictures > 0 &&
-    Module._twProbeGameState() === 0);
-  await page.keyboard.press('Space');
-  await waitUntil(page, 'a game offline (game state 1)', () => Module._twProbeGameState() === 1);
-  await page.setOfflineMode(false);
+  await waitUntil(page, 'the title, offline', H.titleUp);
+  await playsOffline(page);
   await page.close();
 });
 
@@ -585,13 +593,9 @@ test('a first visit cut short still leaves a copy that plays offline', { timeout
     const names = (await caches.keys()).filter((name) => /^tumblewick-[0-9a-f]+$/.test(name));
     return names.length === 1 && (await (await caches.open(names[0])).keys()).length === n;
   }, count);
-  await page.setOfflineMode(true);
-  own.server.closeAllConnections?.();
-  own.server.close();
+  await networkGone(page, own);
   await open(page, own.origin);
-  await page.keyboard.press('Space');
-  await waitUntil(page, 'a game offline (game state 1)', () => Module._twProbeGameState() === 1);
-  await page.setOfflineMode(false);
+  await playsOffline(page);
   await page.close();
 });
 
@@ -615,9 +619,7 @@ test('a damaged offline copy is fetched again online, and offline the page says 
 
   // Damaged again, and nothing else has it: no network, the server gone, the browser's own cache emptied.
   await damage();
-  await page.setOfflineMode(true);
-  own.server.closeAllConnections?.();
-  own.server.close();
+  await networkGone(page, own);
   await (await page.createCDPSession()).send('Network.clearBrowserCache');
   await page.goto(own.origin, { waitUntil: 'load' });
   await waitUntil(page, 'the sentence', () => !document.getElementById('problem').hidden);
