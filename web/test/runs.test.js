@@ -130,6 +130,7 @@ test('Submit this run: a name of 25 characters is refused before anything is sen
   Object.assign(board, { submit: [], seen: [] });
   const page = await newPage();
   await open(page, site.page);
+  await page.evaluate(() => localStorage.removeItem('tumblewick/last-session.txt'));  // an earlier test's
   await finishAGame(page);
   await submitAs(page, 'T'.repeat(25));
   await waitUntil(page, 'the name refused', () => document.getElementById('board').textContent.includes('at most 24 characters'));
@@ -178,12 +179,12 @@ function withCheck(text) {
 // game another one, twenty seconds in the town, the part a watch plays unseen.
 const GameBefore = ['wait 40', 'hold space 10', 'wait 20000', 'hold escape 10', 'wait 50', 'type y', 'wait 500'];
 const RunStart = 20610;
-function runRecordOf(session) {
+function runRecordOf(session, after = []) {
   const lines = session.split('\n').filter((line) => line && !line.startsWith('# end: check '));
   const head = lines.filter((line) => line.startsWith('#')).slice(1);
   const body = lines.filter((line) => !line.startsWith('#'));
   body.splice(body.findIndex((line) => line.startsWith('wait ')), 0, ...GameBefore);
-  return withCheck(['# Tumblewick run record', ...head, `# run-start: ${RunStart}`, ...body, ''].join('\n'));
+  return withCheck(['# Tumblewick run record', ...head, `# run-start: ${RunStart}`, ...body, ...after, ''].join('\n'));
 }
 
 let record = null;
@@ -193,6 +194,7 @@ const storageOf = (page) => page.evaluate(() => Object.fromEntries(Object.keys(l
 async function recordASession() {
   const page = await newPage();
   await open(page, site.page);
+  await page.evaluate(() => localStorage.removeItem('tumblewick/last-session.txt'));  // an earlier test's
   await page.keyboard.press('Space');
   await waitUntil(page, 'the town', () => Module._twProbeGameState() === 1);
   const { passes } = await probe(page);
@@ -204,6 +206,8 @@ async function recordASession() {
   const session = await page.evaluate(() => localStorage.getItem('tumblewick/last-session.txt'));
   record = runRecordOf(session);
   board.records['/runs/12.txt'] = record;
+  // The same, and a minute on the title after it: time enough to stop it.
+  board.records['/runs/13.txt'] = runRecordOf(session, ['wait 60000']);
   board.records['/runs/hello.txt'] = 'hello\n';
   return page;
 }
@@ -251,7 +255,7 @@ for (const { how, stop } of Stops) {
     const page = await newPage();
     await open(page, site.page);
     const kept = await storageOf(page);
-    await page.goto(`${site.page}?watch=/runs/12.txt`, { waitUntil: 'load' });
+    await page.goto(`${site.page}?watch=/runs/13.txt`, { waitUntil: 'load' });
     await waitUntil(page, 'the record playing', () => Module.tw && Module.tw.figures.pictures > 0);
     await stop(page);
     await waitUntil(page, 'the game\'s title', () => !location.search.includes('watch') &&
