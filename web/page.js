@@ -142,8 +142,9 @@ function showEnding() {
     location.reload();
   };
   document.getElementById('again').addEventListener('click', playAgain);
-  window.addEventListener('keydown', (e) => { if (e.code === 'Space' || e.code === 'Enter') playAgain(e); });
-  window.addEventListener('pointerdown', (e) => {
+  window.addEventListener('keyup', (e) => { if (e.code === 'Space' || e.code === 'Enter') playAgain(e); });
+  // A tap is whole once the finger lifts (the page then goes with no touch left half-way).
+  window.addEventListener('pointerup', (e) => {
     if (e.target.closest && e.target.closest('#stage, [data-button], [data-key]')) playAgain(e);
   });
   // A pad's button pressed from now on (one held as the game ended must be let go first).
