@@ -1,6 +1,8 @@
-// The web version's figures, for docs/web.md: what a player downloads, the time from opening
-// the page to the title, and main-loop passes per second in the town. Run by `make web-figures`
-// (never by the tests: the machine is shared and its speed varies).
+// The web version's figures, for docs/web.md: what a player downloads (each file, and the bytes
+// a first visit and an update are served), the time from opening the page to the title, and
+// main-loop passes per second in the town, with no runs kept and with 10,000. Run by `make
+// web-figures` (never by the tests: the machine is shared and its speed varies). TW_SW_TEMPLATE
+// names another sw.js template, to measure an older build's update beside this one.
 //
 //   node figures.js WEB_FOLDER [SECONDS_IN_TOWN]
 'use strict';
