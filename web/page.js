@@ -49,7 +49,7 @@ new ResizeObserver(fitScreen).observe(Page.stage);
 
 // ---------------------------------------------------------------------------------------------
 // What stops the game from starting, each said in a sentence of its own: what is wrong and what
-// helps, with Retry where trying again can. The page's status line announces it (aria-live).
+// helps, with Retry where trying again can, announced as an alert (index.html's #problem).
 const Problems = {
   'no-wasm': [false, () => 'This browser cannot run WebAssembly, which the game is made of: ' +
     'play it in a newer browser (or switch WebAssembly back on, where it was switched off).'],
