@@ -91,7 +91,7 @@ web: build web-deps
 	$(EMENV) emcmake cmake -S . -B $(BUILD)/web-cmake -DCMAKE_BUILD_TYPE=Release \
 	  -DTW_NATIVE_BUILD=$(abspath $(BUILD)) -DTW_WEB_OUT=$(WEB_OUT)
 	$(EMENV) cmake --build $(BUILD)/web-cmake -j $(JOBS)
-	@echo "The web version is in $(WEB_OUT): $$(cat $(WEB_OUT)/* | wc -c) bytes to download"
+	@echo "The web version is in $(WEB_OUT): $$(ls $(WEB_OUT)/* | grep -v /tumblewick-watch | xargs cat | wc -c) bytes to download (the watch's program apart)"
 
 serve: web
 	node web/serve.js $(WEB_OUT) $(PORT)
@@ -104,7 +104,7 @@ $(NPM_READY): web/package.json web/package-lock.json
 test: build deb-deps web $(NPM_READY)
 	$(call install-missing,$(WINDOW_CHECK_PACKAGES) $(PACKAGE_CHECK_PACKAGES),)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	cd web && TW_BUILD=$(abspath $(BUILD)) timeout 900 node --test --test-concurrency=1 test/browser.test.js test/devices.test.js
+	cd web && TW_BUILD=$(abspath $(BUILD)) timeout 900 node --test --test-concurrency=1 test/browser.test.js test/devices.test.js test/runs.test.js
 
 # The figures of docs/web.md: download size, time to the title, passes per second in the town.
 web-figures: web $(NPM_READY)
