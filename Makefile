@@ -1,7 +1,8 @@
-# A thin layer over CMake. `make run` builds the game and starts it; `make test` builds it and
-# the web version and runs the whole test suite, the browser's included. `make web` builds the
-# web version into build/web/ and `make serve` serves it on 127.0.0.1; `make deb` makes the
-# Debian package. All first install any missing Debian packages.
+# A thin layer over CMake. `make run` builds the game folder and starts the game; `make test`
+# builds it and the web version and runs the whole test suite, the browser's included. `make web`
+# builds the web version into build/web/ and `make serve` serves it on 127.0.0.1; `make deb`
+# makes the Debian package and `make install` installs the game (PREFIX, /usr/local unless
+# given). All first install any missing Debian packages.
 BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
 SOAK_BUILD ?= build-soak
@@ -10,11 +11,14 @@ SOAK_PASSES ?= 1000000
 SOAK_SEED ?= 1
 # Only `make fuzz` and `make soak` need clang, to build the game again under the sanitizers.
 HARDENING_PACKAGES = clang libclang-rt-14-dev
-FUZZ_READERS = art town mine forest shop mountain save replay record json settings
+# Empty: every reader the fuzz target lists (art, each area with a map, save, replay, record,
+# json, settings).
+FUZZ_READERS ?=
 PORT ?= 8000
-# desktop-file-utils and appstream validate what the install puts on the desktop (tested).
+# desktop-file-utils and appstream validate what the install puts on the desktop (tested);
+# dpkg-buildflags (dpkg-dev) gives every build Debian's own compiler flags.
 PACKAGES = cmake g++ make libsdl2-dev libsdl2-mixer-dev libgtest-dev googletest libbenchmark-dev lame zlib1g-dev \
-	nlohmann-json3-dev desktop-file-utils appstream
+	nlohmann-json3-dev desktop-file-utils appstream dpkg-dev
 # `make deb` and its test: dpkg-shlibdeps (dpkg-dev, which reads the programs through file) finds
 # the package's dependencies, and lintian checks it.
 DEB_PACKAGES = dpkg-dev file lintian
@@ -22,8 +26,12 @@ DEB_PACKAGES = dpkg-dev file lintian
 WEB_PACKAGES = emscripten chromium
 # xvfb and xauth give the window benchmark a display of its own.
 WINDOW_BENCH_PACKAGES = xvfb xauth
-# The session record's window check also types into that display.
-WINDOW_CHECK_PACKAGES = xvfb xauth xdotool
+# The session record's window check also types into that display; the window manager check
+# runs openbox there and reads the window's hints with xprop (x11-utils).
+WINDOW_CHECK_PACKAGES = xvfb xauth xdotool openbox x11-utils
+# The licence check runs reuse, the package test hardening-check (devscripts), and the manual
+# pages' check mandoc.
+PACKAGE_CHECK_PACKAGES = reuse devscripts mandoc
 # The best run's check kills the runner in the middle of its writes with strace's fault injection.
 RECORD_CHECK_PACKAGES = strace
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -35,7 +43,7 @@ WEB_OUT = $(abspath $(BUILD))/web
 EMENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
 NPM_READY = web/node_modules/.package-lock.json
 
-.PHONY: deps web-deps deb-deps configure build run deb test bench window-bench walkthrough screenshots web serve web-figures fuzz soak clean
+.PHONY: deps web-deps deb-deps configure build game-folder run install deb test bench window-bench walkthrough screenshots web serve web-figures fuzz soak clean
 
 # Installs those of the packages named that are missing: $(call install-missing,PACKAGES,EXTRA_CHECKS)
 define install-missing
@@ -64,10 +72,17 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Only the game and its data: no test, benchmark or soak is compiled to play.
-run: configure
-	cmake --build $(BUILD) -j $(JOBS) --target tumblewick
+# The game folder whole, every program and the data: no test, benchmark or soak is compiled to play.
+game-folder: configure
+	cmake --build $(BUILD) -j $(JOBS) --target game_folder
+
+run: game-folder
 	cd $(BUILD)/game && ./tumblewick
+
+# What the install takes, built first, then installed: `sudo make install`, or PREFIX=DIR.
+install: configure
+	cmake --build $(BUILD) -j $(JOBS) --target install_contents
+	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
 # The Debian package, $(BUILD)/tumblewick_<version>_<arch>.deb (dist/package.cmake).
 deb: configure deb-deps
@@ -79,7 +94,7 @@ web: build web-deps
 	$(EMENV) emcmake cmake -S . -B $(BUILD)/web-cmake -DCMAKE_BUILD_TYPE=Release \
 	  -DTW_NATIVE_BUILD=$(abspath $(BUILD)) -DTW_WEB_OUT=$(WEB_OUT)
 	$(EMENV) cmake --build $(BUILD)/web-cmake -j $(JOBS)
-	@echo "The web version is in $(WEB_OUT): $$(cat $(WEB_OUT)/* | wc -c) bytes to download"
+	@echo "The web version is in $(WEB_OUT): $$(ls $(WEB_OUT)/* | grep -v /tumblewick-watch | xargs cat | wc -c) bytes to download (the watch's program apart)"
 
 serve: web
 	node web/serve.js $(WEB_OUT) $(PORT)
@@ -90,9 +105,9 @@ $(NPM_READY): web/package.json web/package-lock.json
 	touch $@
 
 test: build deb-deps web $(NPM_READY)
-	$(call install-missing,$(WINDOW_CHECK_PACKAGES) $(RECORD_CHECK_PACKAGES),)
+	$(call install-missing,$(WINDOW_CHECK_PACKAGES) $(PACKAGE_CHECK_PACKAGES) $(RECORD_CHECK_PACKAGES),)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	cd web && TW_BUILD=$(abspath $(BUILD)) timeout 900 node --test --test-concurrency=1 test/browser.test.js test/devices.test.js
+	cd web && TW_BUILD=$(abspath $(BUILD)) timeout 900 node --test --test-concurrency=1 test/browser.test.js test/devices.test.js test/runs.test.js
 
 # The figures of docs/web.md: download size, time to the title, passes per second in the town.
 web-figures: web $(NPM_READY)
@@ -120,7 +135,7 @@ window-bench: build
 fuzz: deps
 	$(call install-missing,$(HARDENING_PACKAGES),)
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTW_FUZZ=ON
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz-,$(FUZZ_READERS))
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz-readers
 	fuzz/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_READERS)
 
 soak: deps

@@ -28,7 +28,6 @@
 #include "shell/run_timer.h"
 #include "shell/session_record.h"
 #include "shell/verify.h"
-#include "town/town.h"
 #include "ui/messages.h"
 #include "ui/status_bar.h"
 
@@ -106,7 +105,6 @@ void areaPass(benchmark::State& state, int area, bool kept) {
         if (GameState != area) {
             state.PauseTiming();
             GameState = area;
-            if (area == StateMine) saveTownPosition();  // as the town's hole does
             enterArea(area);
             state.ResumeTiming();
         }
@@ -123,7 +121,7 @@ void areaPass(benchmark::State& state, int area, bool kept) {
 // One areaPass/<name> for every area in the table (its pages left out); and for the town and
 // the mine, the same with the session record kept and the run timer shown (docs/records.md).
 void registerAreaPasses() {
-    for (const AreaOps& area : AreaTable)
+    for (const AreaOps& area : areaRows())
         if (!area.page)
             benchmark::RegisterBenchmark((std::string("areaPass/") + area.name).c_str(), areaPass, area.state, false)
                 ->Unit(benchmark::kMicrosecond);

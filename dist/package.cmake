@@ -1,10 +1,11 @@
 # The Debian package, `make deb` (cpack -G DEB in the build folder): tumblewick_<version>_<arch>.deb.
 # It holds what `cmake --install` puts under share/ (data, desktop entry, metainfo, icons, manual
-# pages, README and copyright), the programs in /usr/games as Debian keeps its games, and the
-# Debian changelog. Its dependencies are what dpkg-shlibdeps finds the programs linked against.
-install(TARGETS tumblewick tumblewick-replay tumblewick-watch RUNTIME DESTINATION games COMPONENT debian EXCLUDE_FROM_ALL)
+# pages, the player's README and the copyright), the programs in /usr/games as Debian keeps its
+# games, and the Debian changelog. Its dependencies are what dpkg-shlibdeps finds the programs
+# linked against.
+install(TARGETS ${TW_PROGRAMS} RUNTIME DESTINATION games COMPONENT debian EXCLUDE_FROM_ALL)
 # CPack strips the programs; the compiler's notes in .comment go too, as Debian's own tools do.
-install(CODE "foreach(program tumblewick tumblewick-replay tumblewick-watch)
+install(CODE "foreach(program ${TW_PROGRAMS})
     execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment --remove-section=.note
       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/games/\${program}\" COMMAND_ERROR_IS_FATAL ANY)
   endforeach()" COMPONENT debian EXCLUDE_FROM_ALL)
@@ -30,6 +31,12 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://tumblewick.example.org)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+# The same sources make the same package, byte for byte, wherever and whenever they are built:
+# every time in it is the last commit's (dist/package_time.cmake, read when cpack runs).
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/dist/package_time.cmake)
+# (CPack hands on to cpack only the variables named CPACK_...)
+set(CPACK_TUMBLEWICK_SOURCE_DIR ${CMAKE_SOURCE_DIR})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small adventure game of a town and four elemental stones")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Walk a flip-screen world of 32-pixel tiles: a hub town, the Haunted Fruit
 Forest, a fishing lake, a diamond mine, a shop and the Dark Mountain. Fetch
@@ -43,6 +50,6 @@ tumblewick-watch, which plays a recorded run in a window.")
 # Everything the package holds; `make deb` builds this alone, and packaging builds nothing more
 # (no tests, no benchmarks).
 add_custom_target(deb_contents)
-add_dependencies(deb_contents tumblewick tumblewick-replay tumblewick-watch game_data icons man_pages deb_changelog)
+add_dependencies(deb_contents install_contents deb_changelog)
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 include(CPack)

@@ -19,9 +19,6 @@
 #include "town/town.h"
 #include "ui/messages.h"
 
-const char* const ReaderNames[ReaderCount] = {"art",  "town",   "mine",   "forest", "shop",    "mountain",
-                                              "save", "replay", "record", "json",   "settings"};
-
 namespace {
 
 // Thrown by the clock hook when an input has had its share of game time.
@@ -138,49 +135,37 @@ std::string feedArt(const uint8_t* data, size_t size) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Maps: the input becomes the area's map file, and the area (its row in the table of areas) is
-// entered as the main loop enters it from the town, then played for a few passes.
-struct AreaReader {
-    const char* name;  // the area's name in the table, and the reader's
-    const char* path;
-};
-const AreaReader Areas[] = {
-    {"town", "maps/town.bmp"},   {"mine", "maps/mine.bmp"},         {"forest", "maps/forest.bmp"},
-    {"shop", "maps/shop.bmp"},   {"mountain", "maps/mountain.bmp"},
-};
+// Maps: the input becomes the area's map file (its row in the table of areas names it), and the
+// area is entered as the main loop enters it from the town, then played for a few passes.
 constexpr int PassesPerMap = 6;
 
-std::string feedMap(const AreaReader& reader, const uint8_t* data, size_t size) {
-    const AreaOps* area = areaNamed(reader.name);
-    if (!area) return std::string("no area is called ") + reader.name;
+std::string feedMap(const AreaOps& area, const uint8_t* data, size_t size) {
     std::vector<uint8_t> shipped;
-    const bool hadShipped = readFile(reader.path, shipped);
-    writeFile(reader.path, data, size);
+    const bool hadShipped = readFile(area.mapFile, shipped);
+    writeFile(area.mapFile, data, size);
     beginInput(data, size, 2000);
     // A game under way, with the quests as far on as the input's hash says: maps follow them.
     resetPlayer();
     resetInventory();
     resetTasks(-1);
-    for (int t = 0; t < 3; ++t) TaskLog[t].state = static_cast<int>((Seed >> (8 * t)) % 3);
+    for (int t = 0; t < QuestCount; ++t) TaskLog[t].state = static_cast<int>((Seed >> (8 * t)) % 3);
     forgetAreas();
-    GameState = area->state;
+    GameState = area.state;
     try {
         // Entered as the main loop enters it from the town (the town itself: its map read).
-        if (area->state == StateTown) loadTownMap();
-        if (area->state == StateMine) saveTownPosition();  // as the town's hole does
-        enterArea(area->state);
-        for (int pass = 0; pass < PassesPerMap && GameState == area->state; ++pass) runPass();
+        enterArea(area.state);
+        for (int pass = 0; pass < PassesPerMap && GameState == area.state; ++pass) runPass();
     } catch (const OutOfTime&) {
     } catch (const ProgramExit&) {
     }
     endInput();
     std::string problem;
-    if (area->state == StateTown)
+    if (area.state == StateTown)
         for (const MapCell& c : TownGrid.cells)
             if (c.kind < 0 || c.kind >= TownImageCount || (c.solid != 0 && c.solid != 1))
                 problem = "a town cell has a kind or a solid mark the town does not make";
-    if (hadShipped) writeFile(reader.path, shipped.data(), shipped.size());
-    else std::remove(reader.path);
+    if (hadShipped) writeFile(area.mapFile, shipped.data(), shipped.size());
+    else std::remove(area.mapFile);
     return problem;
 }
 
@@ -251,7 +236,7 @@ std::string feedReplay(const uint8_t* data, size_t size) {
             case ReplayStep::LetGo:
             case ReplayStep::Help: break;
             case ReplayStep::Until:
-                if (s.state < 0 || s.state > 7) return "an until with a state the game does not have";
+                if (!areaOf(s.state)) return "an until with a state the game does not have";
                 break;
             case ReplayStep::Shot:
             case ReplayStep::Dump:
@@ -359,6 +344,14 @@ std::string feedSettings(const uint8_t* data, size_t size) {
 
 }  // namespace
 
+std::vector<std::string> readerNames() {
+    std::vector<std::string> names = {"art"};
+    for (const AreaOps& area : areaRows())
+        if (area.mapFile) names.push_back(area.name);
+    for (const char* name : {"save", "replay", "record", "json", "settings"}) names.push_back(name);
+    return names;
+}
+
 void setUpReaders() {
     headlessReset();
     startUp();
@@ -366,8 +359,7 @@ void setUpReaders() {
 
 std::string feedReader(const std::string& name, const uint8_t* data, size_t size) {
     if (name == "art") return feedArt(data, size);
-    for (const AreaReader& reader : Areas)
-        if (name == reader.name) return feedMap(reader, data, size);
+    if (const AreaOps* area = areaNamed(name); area && area->mapFile) return feedMap(*area, data, size);
     if (name == "save") return feedSave(data, size);
     if (name == "replay") return feedReplay(data, size);
     if (name == "record") return feedRecord(data, size);

@@ -8,11 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
-// The readers by name; the name is also the folder of its kept inputs.
-constexpr int ReaderCount = 11;
-// art town mine forest shop mountain save replay record json settings
-extern const char* const ReaderNames[ReaderCount];
+// The readers by name; the name is also the folder of its kept inputs: art, then one for every
+// area with a map (named as its row in the table of areas), then save, replay, record, json and
+// settings.
+std::vector<std::string> readerNames();
 
 // Start-up on the headless backend, exactly as the game starts, in the current folder, which
 // must hold the game's data (gfx/, maps/, wav/). Once, before any input.

@@ -27,8 +27,20 @@ cd "$scratch/hollow"
 status=0
 ./tumblewick-replay "$scratch/elsewhere/quick.rep" 2> said.txt || status=$?
 [ "$status" -eq 1 ] || { echo "a program with empty data folders ran on (status $status)"; exit 1; }
-grep -qF "$scratch/hollow/ (no maps/town.bmp)" said.txt || { echo "the message does not say what is missing:"; cat said.txt; exit 1; }
+grep -qF "$scratch/hollow/ (nothing the game reads in gfx/, maps/ or wav/)" said.txt || { echo "the message does not say what is missing:"; cat said.txt; exit 1; }
 [ "$(grep -oF "$scratch/hollow/ " said.txt | wc -l)" -eq 1 ] || { echo "a place is named twice:"; cat said.txt; exit 1; }
+
+# Data without the town's map is still the game: the town is a field of grass, with nothing in
+# the way, whose edges still lead out (here left, to the forest), and the map is named once.
+mkdir "$scratch/grassland"
+cp -R "$game/tumblewick-replay" "$game/gfx" "$game/maps" "$game/wav" "$scratch/grassland/"
+rm "$scratch/grassland/maps/town.bmp"
+cd "$scratch/grassland"
+printf 'wait 50\nhold space 20\nuntil town 2000\nhold left 2000\nuntil forest 3000\n' > out.rep
+status=0
+./tumblewick-replay out.rep 2> said.txt || status=$?
+[ "$status" -eq 0 ] || { echo "no way out of a town without its map (status $status):"; cat said.txt; exit 1; }
+[ "$(cat said.txt)" = "tumblewick: maps/town.bmp: no map: it is not there" ] || { echo "expected one line on the map:"; cat said.txt; exit 1; }
 cd "$scratch/elsewhere"
 
 # A folder of its own, started from elsewhere: the runner finds the data beside it, but reads and

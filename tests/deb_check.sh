@@ -1,15 +1,18 @@
 #!/bin/sh
 # The Debian package as dpkg would install it: built by CPack from this build into a scratch
 # folder, unpacked with `dpkg -x` into a scratch root, every file where Debian keeps it and
-# nothing elsewhere, the installed replay runner played and the installed game started from
-# another folder, and lintian's verdict: no error and no warning.
-# Usage: deb_check.sh BUILD_DIR GAME_DIR VERSION SOURCE_DIR
+# nothing elsewhere, every program hardened as Debian's are, the installed replay runner played
+# and the installed game started from another folder, and lintian's verdict: no error and no
+# warning.
+# Usage: deb_check.sh BUILD_DIR GAME_DIR VERSION SOURCE_DIR PROGRAM...
 set -eu
 . "$(dirname "$0")/installed_game.sh"
 build=$1
 game=$2
 version=$3
 source=$4
+shift 4
+programs=$*
 scratch=$(mktemp -d /tmp/tumblewick-deb-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -34,25 +37,42 @@ grep -m1 '<release ' "$source/dist/$app.metainfo.xml" | grep -q "version=\"$vers
 
 root=$scratch/root
 dpkg -x "$deb" "$root"
-for f in games/tumblewick games/tumblewick-replay games/tumblewick-watch share/tumblewick/gfx/player/down.bmp \
-         share/tumblewick/maps/town.bmp share/tumblewick/wav/0.mp3 \
+for f in share/tumblewick/gfx/player/down.bmp share/tumblewick/maps/town.bmp share/tumblewick/wav/0.mp3 \
          share/applications/$app.desktop share/metainfo/$app.metainfo.xml \
-         share/man/man6/tumblewick.6.gz share/man/man6/tumblewick-replay.6.gz share/man/man6/tumblewick-watch.6.gz \
-         share/doc/tumblewick/changelog.gz; do
+         share/doc/tumblewick/changelog.gz $(installed_files games $programs); do
   [ -f "$root/usr/$f" ] || { echo "not in the package: /usr/$f"; exit 1; }
 done
 check_icons "$root/usr/share"
+check_docs "$root/usr/share/doc/tumblewick"
 stray=$(cd "$root" && find . ! -type d | sed 's|^\./||' |
-  grep -Ev '^usr/(games/tumblewick(-replay|-watch)?|share/(tumblewick|applications|metainfo|icons/hicolor|man/man6|doc/tumblewick)/.*)$' || true)
+  grep -Ev "^usr/(games/($(echo $programs | tr ' ' '|'))|share/(tumblewick|applications|metainfo|icons/hicolor|man/man6|doc/tumblewick)/.*)\$" || true)
 [ -z "$stray" ] || { echo "outside Debian's places:"; echo "$stray"; exit 1; }
+
+# Every program built with Debian's hardening. Debian 12 gives no control-flow protection: its
+# dpkg-buildflags has no such feature and its C library's start-up files carry no mark of it,
+# so no program linked there can have it.
+for program in $programs; do
+  hardening-check --nocfprotection "$root/usr/games/$program" >"$scratch/hardening.txt" ||
+    { cat "$scratch/hardening.txt"; echo "$program is not hardened as Debian's programs are"; exit 1; }
+done
 
 play_installed "$game" "$root/usr/games/tumblewick-replay" "$root/usr/share/tumblewick" "$scratch"
 # The game itself, started with no display, stops at the window; before that it has found its
-# data beside /usr/games and, as an installed game, made its own folder under XDG_DATA_HOME.
+# data beside /usr/games, though the folder it is started in holds data too, and, as an installed
+# game, made its own folder under XDG_DATA_HOME and written nothing where it was started.
+before=$(ls -R "$scratch/elsewhere")
 (cd "$scratch/elsewhere" && env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME="$scratch/xdg" \
   SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy timeout 20 "$root/usr/games/tumblewick" 2>"$scratch/game.err") || true
 [ -d "$scratch/xdg/tumblewick" ] ||
   { cat "$scratch/game.err"; echo "the installed game did not take itself for installed"; exit 1; }
+[ "$(ls -R "$scratch/elsewhere")" = "$before" ] ||
+  { ls -R "$scratch/elsewhere"; echo "the installed game wrote into the folder it was started in"; exit 1; }
+# Where its own folder cannot be made, it says so once as it starts, naming the folder.
+touch "$scratch/afile"
+(cd "$scratch/elsewhere" && env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME="$scratch/afile" \
+  SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy timeout 20 "$root/usr/games/tumblewick" 2>"$scratch/game.err") || true
+[ "$(grep -c "^tumblewick: cannot keep your files in $scratch/afile/tumblewick/ " "$scratch/game.err")" -eq 1 ] ||
+  { cat "$scratch/game.err"; echo "the installed game did not say once that it can keep nothing"; exit 1; }
 
 lintian --fail-on error,warning "$deb" >"$scratch/lintian.txt" 2>&1 ||
   { cat "$scratch/lintian.txt"; echo "lintian fails the package"; exit 1; }

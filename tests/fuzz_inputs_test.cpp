@@ -7,6 +7,7 @@
 #include <string>
 
 #include "readers.h"
+#include "shell/areas.h"
 #include "shell/session_record.h"
 #include "support.h"
 
@@ -19,7 +20,7 @@ std::string feed(const std::string& reader, const std::string& bytes) {
 }
 
 bool knownReader(const std::string& name) {
-    for (const char* r : ReaderNames)
+    for (const std::string& r : readerNames())
         if (name == r) return true;
     return false;
 }
@@ -46,10 +47,14 @@ TEST(FuzzInputs, TheShippedFilesGoThroughEveryReader) {
     setUpReaders();
     const std::string town = readFileText("maps/town.bmp");
     ASSERT_FALSE(town.empty());
-    for (const char* area : {"town", "mine", "forest", "shop", "mountain"}) {
-        const std::string shipped = readFileText(std::string("maps/") + area + ".bmp");
-        EXPECT_EQ(feed(area, shipped.empty() ? town : shipped), "") << area;
+    int maps = 0;
+    for (const AreaOps& area : areaRows()) {
+        if (!area.mapFile) continue;
+        const std::string shipped = readFileText(area.mapFile);
+        EXPECT_EQ(feed(area.name, shipped.empty() ? town : shipped), "") << area.name;
+        ++maps;
     }
+    EXPECT_EQ(maps, 5) << "the town, the mine, the forest, the shop and the mountain read maps";
     EXPECT_EQ(readFileText("maps/town.bmp"), town) << "the shipped town map was not put back";
     EXPECT_EQ(feed("art", readFileText("gfx/player/right.bmp")), "");
     EXPECT_EQ(feed("art", readFileText("gfx/town1/building1.bmp")), "");

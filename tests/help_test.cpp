@@ -18,37 +18,55 @@ namespace {
 
 const std::string IntoTown = "hold space 20\nuntil town 100\nwait 100\n";
 
-// The page's first line, as the panel draws it.
-bool helpShown() { return textShownAt(headlessPresentedScreen(), 110, 60, HelpLines[0], 0xFFFFFFFF); }
+// A page's first line, as the panel draws it.
+bool pageShown(int page) {
+    return textShownAt(headlessPresentedScreen(), 110, 60, helpPage(page)[0], 0xFFFFFFFF);
+}
+bool helpShown() {
+    for (int page = 0; page < HelpPageCount; ++page)
+        if (pageShown(page)) return true;
+    return false;
+}
 
 TEST(Help, EveryLineFitsThePanel) {
-    for (const char* line : HelpLines) {
-        const std::string shown = line[0] == '%' ? line + 1 : line;
-        EXPECT_LE(110 + 8 * static_cast<int>(shown.size()), 540) << line;
+    for (int page = 0; page < HelpPageCount; ++page) {
+        const std::vector<std::string>& lines = helpPage(page);
+        EXPECT_LE(static_cast<int>(lines.size()), HelpPageLines) << "page " << page + 1;
+        for (const std::string& line : lines) {
+            const std::string shown = !line.empty() && line[0] == '%' ? line.substr(1) : line;
+            EXPECT_LE(110 + 8 * static_cast<int>(shown.size()), 540) << line;
+        }
     }
     // Line i stands at y 60 + 15 i, 16 rows high; the panel's own "Press Space to continue..."
     // stands at y 350, under the last line.
-    EXPECT_LE(60 + 15 * (HelpLineCount - 1) + GlyphHeight, 350);
+    EXPECT_LE(60 + 15 * (HelpPageLines - 1) + GlyphHeight, 350);
 }
 
 TEST(Help, F1ShowsThePageAndAnyKeyTypedClosesIt) {
+    const std::string SpaceToPage2 = "hold f1 30\nwait 200\nhold space 30\nwait 100\n";
+    const std::string SpaceToPage3 = SpaceToPage2 + "hold space 30\nwait 100\n";
     const struct {
         const char* what;
-        const char* keys;
-        bool shown;  // still up at the end
+        std::string keys;
+        int page;  // the page still up at the end, or -1
     } cases[] = {
-        {"F1 shows it", "hold f1 30\nwait 200\n", true},
-        {"it stays up once F1 is let go", "hold f1 30\nwait 2000\n", true},
-        {"a key typed closes it", "hold f1 30\nwait 200\ntype x\nwait 100\n", false},
-        {"F1 again closes it", "hold f1 30\nwait 200\nhold f1 30\nwait 100\n", false},
+        {"F1 shows it", "hold f1 30\nwait 200\n", 0},
+        {"it stays up once F1 is let go", "hold f1 30\nwait 2000\n", 0},
+        {"a key typed closes it", "hold f1 30\nwait 200\ntype x\nwait 100\n", -1},
+        {"F1 again closes it", "hold f1 30\nwait 200\nhold f1 30\nwait 100\n", -1},
         {"and F1 once more shows it again", "hold f1 30\nwait 200\nhold f1 30\nwait 100\nhold f1 30\nwait 100\n",
-         true},
+         0},
+        {"Space turns to the next page", SpaceToPage2, 1},
+        {"and to the last", SpaceToPage3, 2},
+        {"Space on the last page closes it", SpaceToPage3 + "hold space 30\nwait 100\n", -1},
+        {"Escape closes it from any page", SpaceToPage2 + "hold escape 30\nwait 100\n", -1},
+        {"so does F1", SpaceToPage2 + "hold f1 30\nwait 100\n", -1},
     };
     for (const auto& c : cases) {
         GameFolder folder;
         EXPECT_EQ(runScript(IntoTown + c.keys), 0) << c.what;
-        EXPECT_EQ(helpShown(), c.shown) << c.what;
-        EXPECT_EQ(GameState, StateTown) << c.what;
+        for (int page = 0; page < HelpPageCount; ++page) EXPECT_EQ(pageShown(page), page == c.page) << c.what;
+        EXPECT_EQ(GameState, StateTown) << c.what << ": the keys that turned and closed it did nothing more";
         EXPECT_EQ(MessageLines[0], "Tumblewick") << c.what << ": the panel's own lines are left as they were";
     }
 }
@@ -95,13 +113,15 @@ TEST(Help, TheFirstStartShowsItOnceBeforeTheTitleAndRemembers) {
     bool sawHelp = false, sawTitle = false;
     std::vector<uint32_t> title;
     startAsAPlayer([&] {
-        if (headlessNowMs() == 100) {
-            sawHelp = helpShown();
+        // Space once on every page, 100 ms apart.
+        const int64_t now = headlessNowMs();
+        if (now == 100) sawHelp = helpShown();
+        if (now >= 100 && now < 100 + 100 * HelpPageCount && now % 100 == 0) {
             headlessTypeKey(' ');
             headlessPressKey(KeySpace);
         }
-        if (headlessNowMs() == 150) headlessReleaseKey(KeySpace);
-        if (headlessNowMs() == 300) {
+        if (now > 100 && now < 100 + 100 * HelpPageCount && now % 100 == 50) headlessReleaseKey(KeySpace);
+        if (now == 200 + 100 * HelpPageCount) {
             sawTitle = MessageLines[0] == "Tumblewick" && !helpShown() && GameState == StateTitle;
             title = headlessPresentedScreen().pixels;
             throw ProgramExit{0};

@@ -1,28 +1,34 @@
 #!/bin/sh
 # The install as a player's system sees it: `cmake --install` into a scratch prefix, the desktop
-# file and the AppStream metainfo checked by Debian's own validators, and the installed game run
-# once through the replay runner from a folder that is not its data folder.
-# Usage: install_check.sh BUILD_DIR GAME_DIR
+# file and the AppStream metainfo checked by Debian's own validators, the documentation as Debian
+# keeps it, and the installed game run once through the replay runner from a folder that is not
+# its data folder.
+# Usage: install_check.sh BUILD_DIR GAME_DIR PROGRAM...
 set -eu
 . "$(dirname "$0")/installed_game.sh"
 build=$1
 game=$2
+shift 2
 scratch=$(mktemp -d /tmp/tumblewick-install-XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
 prefix=$scratch/prefix
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for f in bin/tumblewick bin/tumblewick-replay bin/tumblewick-watch share/tumblewick/gfx/player/down.bmp \
-         share/tumblewick/maps/town.bmp share/tumblewick/wav/0.mp3 \
-         share/applications/$app.desktop share/metainfo/$app.metainfo.xml \
-         share/man/man6/tumblewick.6.gz share/man/man6/tumblewick-replay.6.gz share/man/man6/tumblewick-watch.6.gz; do
+for f in share/tumblewick/gfx/player/down.bmp share/tumblewick/maps/town.bmp share/tumblewick/wav/0.mp3 \
+         share/applications/$app.desktop share/metainfo/$app.metainfo.xml $(installed_files bin "$@"); do
   [ -e "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 check_icons "$prefix/share"
+check_docs "$prefix/share/doc/tumblewick"
 
 desktop-file-validate "$prefix/share/applications/$app.desktop"
-appstreamcli validate --no-net --strict "$prefix/share/metainfo/$app.metainfo.xml" >/dev/null
+# Pedantic, AppStream notes only that the id has capitals: it is the desktop entry's own name.
+appstreamcli validate --no-net --strict --pedantic "$prefix/share/metainfo/$app.metainfo.xml" >"$scratch/appstream.txt" ||
+  { cat "$scratch/appstream.txt"; exit 1; }
+if grep -E '^[EWIP]: ' "$scratch/appstream.txt" | grep -v ' cid-contains-uppercase-letter '; then exit 1; fi
+grep -q '<project_license>MIT AND CC-BY-4.0</project_license>' "$prefix/share/metainfo/$app.metainfo.xml" ||
+  { echo "the metainfo does not name the game's licences"; exit 1; }
 
 play_installed "$game" "$prefix/bin/tumblewick-replay" "$prefix/share/tumblewick" "$scratch"
 echo "install check passed"

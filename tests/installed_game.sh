@@ -13,14 +13,47 @@ check_icons() {
   done
 }
 
+# installed_files BIN PROGRAM...: the paths, under the prefix, of each program and its manual page.
+installed_files() {
+  bin=$1
+  shift
+  for program in "$@"; do echo "$bin/$program share/man/man6/$program.6.gz"; done
+}
+
+# check_docs DOC_DIR: the documentation folder as Debian keeps it. The README is the player's page
+# (the keys, and nothing of building the game or of pages not installed), the copyright names the
+# licences, and every page over 4 KB but the copyright is compressed.
+check_docs() {
+  for f in README.md.gz replay.md.gz records.md.gz copyright; do
+    [ -f "$1/$f" ] || { echo "not in the documentation: $f"; exit 1; }
+  done
+  readme=$(gzip -dc "$1/README.md.gz")
+  for wanted in '| arrows | walk |' 'last-session.txt' 'tumblewick-watch' '.local/share/tumblewick'; do
+    echo "$readme" | grep -qF -- "$wanted" || { echo "the installed README does not say $wanted"; exit 1; }
+  done
+  for unwanted in 'make ' 'docs/' ']('; do
+    echo "$readme" | grep -F -- "$unwanted" && { echo "the installed README is not the player's page: $unwanted"; exit 1; }
+  done
+  grep -q '^License: MIT$' "$1/copyright" && grep -q '^License: CC-BY-4.0$' "$1/copyright" ||
+    { echo "the copyright does not give the licences"; exit 1; }
+  for f in "$1"/*; do
+    case $f in *.gz|*/copyright) continue ;; esac
+    [ "$(wc -c < "$f")" -le 4096 ] || { echo "over 4 KB and not compressed: $f"; exit 1; }
+  done
+}
+
 # play_installed GAME_DIR RUNNER DATA_DIR SCRATCH: the same short play in the build's own game
-# folder and by the installed RUNNER, run from an empty folder: the same picture shows, so the
-# installed runner found every file of its data. Its own files stay in the folder it runs in.
+# folder and by the installed RUNNER, run from another folder: the same picture shows, so the
+# installed runner found every file of its data. That folder holds game data of its own, enough
+# to play on (a sound, and the town a grass field), which an installed program never reads. The
+# runner's own files stay in the folder it runs in, and its --help names its format's page where
+# it is installed.
 play_installed() {
   play='wait 50\nhold space 20\nuntil town 2000\nhold right 300\nshot %s\n'
   printf "$play" built.bmp > "$4/built.rep"
   (cd "$4" && "$1/tumblewick-replay" built.rep)
-  mkdir "$4/elsewhere"
+  mkdir -p "$4/elsewhere/gfx" "$4/elsewhere/maps" "$4/elsewhere/wav"
+  cp "$1/wav/0.mp3" "$4/elsewhere/wav/"
   (
     cd "$4/elsewhere"
     printf "${play}hold s 20\n" installed.bmp > play.rep
@@ -28,5 +61,9 @@ play_installed() {
     cmp "$4/built.bmp" installed.bmp
     [ -e screen.bmp ] || { echo "the screenshot was not written in the working folder"; exit 1; }
     [ ! -e "$3/screen.bmp" ] || { echo "the screenshot went into the data folder"; exit 1; }
+    rm play.rep installed.bmp screen.bmp
+    format=$("$2" --help | grep -o '/[^ ]*/replay\.md\.gz')
+    [ -f "$format" ] && [ "$format" -ef "$3/../doc/tumblewick/replay.md.gz" ] ||
+      { "$2" --help; echo "the runner's --help does not name its installed format page"; exit 1; }
   )
 }

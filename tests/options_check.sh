@@ -1,6 +1,7 @@
 #!/bin/sh
-# The three programs' command lines as a player types them: --help and --version print and exit 0,
-# an option not known prints one line and exits 2, and --data names where the data are.
+# The three programs' command lines as a player types them: --help and --version print and exit 0
+# (the version on one line, then who made the game and its licences), an option not known prints
+# one line and exits 2, and --data names where the data are.
 game=$1
 failed=0
 check() {  # check WANTED-STATUS WANTED-LINES PROGRAM ARGS...
@@ -17,14 +18,14 @@ check() {  # check WANTED-STATUS WANTED-LINES PROGRAM ARGS...
     fi
 }
 check 0 any "$game/tumblewick" --help
-check 0 1 "$game/tumblewick" --version
+check 0 2 "$game/tumblewick" --version
 check 2 1 "$game/tumblewick" --bogus
 check 2 1 "$game/tumblewick" --scale 0
 check 0 any "$game/tumblewick-replay" --help
-check 0 1 "$game/tumblewick-replay" --version
+check 0 2 "$game/tumblewick-replay" --version
 check 2 1 "$game/tumblewick-replay" --bogus
 check 0 any "$game/tumblewick-watch" --help
-check 0 1 "$game/tumblewick-watch" --version
+check 0 2 "$game/tumblewick-watch" --version
 check 2 1 "$game/tumblewick-watch" --bogus
 check 2 1 "$game/tumblewick-watch"
 # A data folder named that holds no data: one line naming it, exit 1, before any window. One
@@ -34,4 +35,5 @@ home=$(mktemp -d)
 (cd / && HOME=$home check 1 1 "$game/tumblewick" --data "$game") || failed=1
 rm -rf "$home"
 "$game/tumblewick" --version | grep -qx "tumblewick [0-9][0-9.]*" || { echo "FAILED: --version"; failed=1; }
+"$game/tumblewick-replay" --version | grep -q "MIT licence; .* CC BY 4\.0" || { echo "FAILED: --version names no licence"; failed=1; }
 exit $failed

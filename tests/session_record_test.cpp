@@ -219,7 +219,7 @@ void playAGameTaking(int ms, int clockBackMs = 0) {
     runPass();  // the title: Space starts a new game
     headlessSetClockHook(nullptr);
     ASSERT_EQ(GameState, StateTown);
-    TaskLog[0].state = TaskActive;
+    TaskLog[TaskBreakfast].state = TaskActive;
     runPass();
     pause(ms / 2);
     if (clockBackMs) headlessSetClock(std::llround(timerSeconds() * 1e6) - clockBackMs * 1000ll);
@@ -544,7 +544,7 @@ TEST(RunTimer, ASplitShowsHowFarAheadOrBehindTheBestRunItCame) {
                                    "\nsplit finish 900000\npress f2\nwait 50\nhold space 30\nuntil town 1000\nwait 50\n";
         ASSERT_EQ(runScript(script), 0);
         EXPECT_FALSE(cornerHolds(0xFFFFC800));
-        TaskLog[0].state = TaskActive;
+        TaskLog[TaskBreakfast].state = TaskActive;
         runPass();
         runPass();
         ASSERT_EQ(runSplits().size(), 1u);

@@ -45,7 +45,7 @@ const Reader Readers[] = {
     {"map", "special",
      [](const std::string& path) {
          CellsSeen = 0;
-         readMapBitmap(path, 65, 65, countCell);
+         readMapBitmap(path, GridColumns, GridRows, countCell);
          return CellsSeen > 0;
      }},
     {"sound", "special",
@@ -135,7 +135,7 @@ TEST(SpecialFiles, AMissingPictureMapOrSoundIsNamedOnceAMissingSaveFileNotAtAll)
     testing::internal::CaptureStderr();
     for (int again = 0; again < 3; ++again) {
         loadBmp(image, "gfx/none.bmp");
-        readMapBitmap("maps/none.bmp", 65, 65, countCell);
+        readMapBitmap("maps/none.bmp", GridColumns, GridRows, countCell);
         soundLoadSample("wav\\none.mp3");
         readBestTime();
     }

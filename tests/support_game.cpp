@@ -17,7 +17,7 @@ void startUpWithTheFirstTaskDone() {
     startUp();
     resetTasks(-1);
     resetInventory();
-    TaskLog[1].state = TaskCompleted;
+    TaskLog[TaskSweets].state = TaskCompleted;
 }
 
 int runScript(const std::string& script) {

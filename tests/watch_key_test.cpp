@@ -40,7 +40,8 @@ TEST(WatchKey, WhereWCannotPlayTheBestRunTheStatusLineSaysWhyAndNothingOfTheGame
         testing::internal::CaptureStderr();
         watchBestRun();
         const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(said, std::string("tumblewick: ") + (c.note + 1) + "\n") << c.what;
+        // (The window says itself that the program is missing; headless, nobody does.)
+        EXPECT_EQ(said, c.bestRun ? "" : std::string("tumblewick: ") + (c.note + 1) + "\n") << c.what;
         EXPECT_TRUE(headlessPresentedScreen().pixels != picture) << c.what << ": the window shows no note";
         EXPECT_TRUE(Screen.pixels == picture) << c.what << ": the game's own picture changed";
         EXPECT_EQ(StatusLine, line) << c.what;

@@ -1,6 +1,6 @@
 #!/bin/sh
 # A session in a real window on a virtual X server, its keys sent by xdotool: the first start's
-# help page closed, a new game, a few steps, F2 for the run timer, S for a screenshot, then Escape, y and Escape on the title. Its
+# help page closed by Escape, a new game, a few steps, F2 for the run timer, S for a screenshot, then Escape, y and Escape on the title. Its
 # last-session.txt, replayed by the runner in a fresh copy of the game folder, must write the
 # same screen.bmp, byte for byte. Then W on the title, with that record as the best run: it plays
 # in tumblewick-watch's window and the title comes back, the player's save.dat untouched.
@@ -16,13 +16,8 @@ for copy in played replayed; do
   mkdir "$work/$copy"
   cp -R "$game/gfx" "$game/maps" "$game/wav" "$game/tumblewick" "$game/tumblewick-replay" "$game/tumblewick-watch" "$work/$copy/"
 done
-: > "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xpid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "no X server would start: skipped"; exit 77; }
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
+. "$(dirname "$0")/virtual_display.sh"
+start_display "$work" 1024x768
 
 # The game in the played folder, its window found and given the keyboard.
 start_game() {
@@ -37,7 +32,7 @@ focus() { xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$
 tap() { xdotool keydown "$1"; sleep "${2:-0.1}"; xdotool keyup "$1"; sleep 0.2; }
 
 start_game
-tap space                 # the help page of a first start closes...
+tap Escape                # the help page of a first start closes (Space would turn its page)...
 sleep 0.3
 tap space                 # ...and a new game
 sleep 0.3

@@ -31,6 +31,22 @@ TEST(Window, StartsAtTheLargestWholeScaleThatFitsUpToThree) {
     for (const auto& c : cases) EXPECT_EQ(startScale(c.width, c.height), c.scale) << c.width << "x" << c.height;
 }
 
+TEST(Window, AScaleAskedForIsLoweredToTheLargestThatFitsTheDesktop) {
+    const struct {
+        int asked, width, height, scale;
+    } cases[] = {
+        {3, 1280, 1024, 2},  // 1920 x 1440 would hang off the screen
+        {2, 1280, 1024, 2},  // what fits is kept
+        {8, 3840, 2160, 4},  // a large desktop takes more than the start's three
+        {4, 3840, 2160, 4},
+        {2, 1366, 768, 1},
+        {5, 320, 200, 1},  // even 1 does not fit: still 1
+        {1, 0, 0, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fittingScale(c.asked, c.width, c.height), c.scale) << c.asked << " on " << c.width << "x" << c.height;
+}
+
 TEST(Window, ThePictureIsScaledWholeAndCentredOnBlack) {
     const struct {
         int width, height;
@@ -141,16 +157,34 @@ TEST(Folders, TheFirstPlaceHoldingAllThreeDataFoldersIsChosen) {
     EXPECT_EQ(said.find('\n'), std::string::npos);
 }
 
+// A data folder is gfx/, maps/ and wav/ with at least one picture, map or sound in them: one
+// without the town's map is still the game (its town a field of grass), empty folders are not.
 TEST(Folders, EmptyDataFoldersAreNoGameAndEachPlaceIsNamedOnceWithWhatItLacks) {
     GameFolder folder;
     namespace fs = std::filesystem;
-    for (const char* part : {"empty/gfx", "empty/maps", "empty/wav", "half/gfx"}) fs::create_directories(part);
-    EXPECT_EQ(firstDataFolder({"empty/"}), -1) << "gfx/, maps/ and wav/ with nothing in them";
-    EXPECT_EQ(missingGameData("empty/"), "no maps/town.bmp");
-    EXPECT_EQ(missingGameData("half/"), "no maps/, wav/");
-    EXPECT_EQ(missingGameData(""), "") << "the test's own folder is a game";
+    for (const char* part : {"empty/gfx", "empty/maps", "empty/wav", "half/gfx", "sound/gfx", "sound/maps",
+                             "sound/wav", "picture/gfx/town1", "picture/maps", "picture/wav", "strays/gfx/town1",
+                             "strays/maps", "strays/wav/0.mp3"})
+        fs::create_directories(part);
+    writeFileBytes("sound/wav/0.mp3", "a sound");
+    writeFileBytes("picture/gfx/town1/grass.bmp", "a picture, two folders down");
+    writeFileBytes("strays/gfx/town1/notes.txt", "not a file the game reads");
+    writeFileBytes("strays/maps/town.map", "nor this");
+    const struct {
+        const char* folder;
+        const char* lacks;
+    } cases[] = {
+        {"empty/", "nothing the game reads in gfx/, maps/ or wav/"},
+        {"strays/", "nothing the game reads in gfx/, maps/ or wav/"},  // wav/0.mp3 is a folder there
+        {"half/", "no maps/, wav/"},
+        {"sound/", ""},
+        {"picture/", ""},
+        {"", ""},  // the test's own folder is a game
+    };
+    for (const auto& c : cases) EXPECT_EQ(missingGameData(c.folder), c.lacks) << c.folder;
+    EXPECT_EQ(firstDataFolder({"empty/", "strays/", "sound/"}), 2);
     const std::string said = missingDataMessage({"empty/", "half/", "empty/"});
-    EXPECT_EQ(said.find("empty/ (no maps/town.bmp)"), said.rfind("empty/")) << said;
+    EXPECT_EQ(said.find("empty/ (nothing the game reads"), said.rfind("empty/")) << said;
     EXPECT_NE(said.find("half/ (no maps/, wav/)"), std::string::npos) << said;
 }
 

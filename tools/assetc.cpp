@@ -1,6 +1,7 @@
 // assetc: turns the game's text sources under assets/ into the files the game reads.
 //
 //   assetc art PALETTE IN.art OUT.bmp   pixel art (one character a pixel) -> 24-bit BMP
+//   assetc art PALETTE IN.art OUT.bmp X Y  the same, the picture moved X pixels right, Y down
 //   assetc map IN.map OUT.bmp           map grid with its colour legend -> 24-bit BMP
 //   assetc font IN.txt OUT.cpp          8 x 16 glyphs -> C++ table compiled into the game
 //   assetc sound IN.snd OUT.wav         synthesis recipe -> 16-bit mono WAV
@@ -159,14 +160,21 @@ std::map<char, uint32_t> readPalette(const std::string& palettePath) {
     return palette;
 }
 
-int art(const std::string& palettePath, const std::string& in, const std::string& out) {
+// A picture, moved right by `moveX` and down by `moveY` pixels (left and up when negative); what
+// the move uncovers is transparent and what it pushes over the edge is gone.
+int art(const std::string& palettePath, const std::string& in, const std::string& out, int moveX = 0, int moveY = 0) {
     const std::map<char, uint32_t> palette = readPalette(palettePath);
     auto lines = readLines(in);
     if (lines.empty()) fail(in, 0, "empty");
     int w = 0, h = 0;
     parseSize(in, lines[0], w, h);
-    std::vector<uint32_t> pixels;
-    readGrid(in, lines, 1, palette, w, h, pixels);
+    std::vector<uint32_t> drawn;
+    readGrid(in, lines, 1, palette, w, h, drawn);
+    std::vector<uint32_t> pixels(drawn.size(), palette.at('.'));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (x - moveX >= 0 && x - moveX < w && y - moveY >= 0 && y - moveY < h)
+                pixels[static_cast<size_t>(y) * w + x] = drawn[static_cast<size_t>(y - moveY) * w + x - moveX];
     writeBmp(out, w, h, pixels);
     return 0;
 }
@@ -444,13 +452,16 @@ int icon(const std::string& palettePath, const std::string& in, const std::strin
 int main(int argc, char** argv) {
     std::vector<std::string> a(argv + 1, argv + argc);
     if (a.size() == 4 && a[0] == "art") return art(a[1], a[2], a[3]);
+    if (a.size() == 6 && a[0] == "art")
+        return art(a[1], a[2], a[3], parseInt(a[2], 0, a[4]), parseInt(a[2], 0, a[5]));
     if (a.size() == 3 && a[0] == "map") return map(a[1], a[2]);
     if (a.size() == 3 && a[0] == "font") return font(a[1], a[2]);
     if (a.size() == 3 && a[0] == "sound") return sound(a[1], a[2]);
     if (a.size() == 5 && a[0] == "icon") return icon(a[1], a[2], a[3], a[4]);
     if (a.size() == 5 && a[0] == "icontable") return iconTable(a[1], a[2], a[3], a[4]);
     std::fprintf(stderr,
-                 "usage: assetc art PALETTE IN.art OUT.bmp | map IN.map OUT.bmp | font IN.txt OUT.cpp | "
-                 "sound IN.snd OUT.wav | icon PALETTE IN.art SCALE OUT.png | icontable PALETTE IN.art SCALE OUT.cpp\n");
+                 "usage: assetc art PALETTE IN.art OUT.bmp [MOVE_X MOVE_Y] | map IN.map OUT.bmp | "
+                 "font IN.txt OUT.cpp | sound IN.snd OUT.wav | icon PALETTE IN.art SCALE OUT.png | "
+                 "icontable PALETTE IN.art SCALE OUT.cpp\n");
     return 2;
 }

@@ -458,12 +458,16 @@ bool readSampleFile(const std::string& path, std::vector<uint8_t>& bytes) {
 #ifndef TW_DATA_FROM_PROGRAM
 #define TW_DATA_FROM_PROGRAM "../share/tumblewick"
 #endif
+#ifndef TW_DOC_FROM_PROGRAM
+#define TW_DOC_FROM_PROGRAM "../share/doc/tumblewick"
+#endif
 
 namespace {
 // Both empty, the working directory, until findGameFolders() says otherwise; each ends in '/'.
 std::string DataFolder;
 std::string SaveFolder;
 std::string NamedDataFolder;  // --data DIR
+bool SaveFolderUsable = true;  // false once the start has said the save folder cannot be written
 
 std::string withSlash(const std::filesystem::path& folder) {
     std::string s = folder.lexically_normal().string();
@@ -479,18 +483,52 @@ std::string dataPath(const std::string& path) {
 
 std::string savePath(const std::string& name) { return SaveFolder + name; }
 
+bool saveFolderUsable() { return SaveFolderUsable; }
+
 void useSaveFolder(const std::string& folder) { SaveFolder = withSlash(folder); }
+
+namespace {
+// What the game reads from its data folder, by kind: pictures anywhere under gfx/, the maps in
+// maps/, the sounds in wav/. A data folder has the three folders and something in one of them.
+struct DataKind {
+    const char* folder;
+    const char* extension;
+    bool deep;  // looked for in the folders below too
+};
+constexpr DataKind DataKinds[] = {{"gfx", ".bmp", true}, {"maps", ".bmp", false}, {"wav", ".mp3", false}};
+
+bool holdsAFileOfKind(const std::filesystem::path& folder, const DataKind& kind) {
+    namespace fs = std::filesystem;
+    std::error_code e;
+    auto isOne = [&kind](const fs::directory_entry& entry) {
+        std::error_code ignored;
+        return entry.path().extension() == kind.extension && entry.is_regular_file(ignored);
+    };
+    if (kind.deep) {
+        for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, e), end;
+             !e && it != end; it.increment(e))
+            if (isOne(*it)) return true;
+    } else {
+        for (fs::directory_iterator it(folder, e), end; !e && it != end; it.increment(e))
+            if (isOne(*it)) return true;
+    }
+    return false;
+}
+}  // namespace
 
 std::string missingGameData(const std::string& folder) {
     namespace fs = std::filesystem;
     std::error_code e;
     const fs::path f = folder.empty() ? fs::path(".") : fs::path(folder);
     std::string missing;
-    for (const char* part : {"gfx", "maps", "wav"})
-        if (!fs::is_directory(f / part, e)) missing += std::string(missing.empty() ? "" : ", ") + part + "/";
-    // Empty folders are no game: without the town's map there is nothing to play.
-    if (missing.empty() && !fs::is_regular_file(f / "maps" / "town.bmp", e)) missing = "maps/town.bmp";
-    return missing.empty() ? "" : "no " + missing;
+    bool holdsAFile = false;
+    for (const DataKind& kind : DataKinds) {
+        if (!fs::is_directory(f / kind.folder, e)) missing += std::string(missing.empty() ? "" : ", ") + kind.folder + "/";
+        else holdsAFile = holdsAFile || holdsAFileOfKind(f / kind.folder, kind);
+    }
+    if (!missing.empty()) return "no " + missing;
+    // Empty folders are no game; one without the town's map is, a plain field of grass.
+    return holdsAFile ? "" : "nothing the game reads in gfx/, maps/ or wav/";
 }
 
 bool holdsGameData(const std::string& folder) { return missingGameData(folder).empty(); }
@@ -502,7 +540,7 @@ int firstDataFolder(const std::vector<std::string>& places) {
 }
 
 std::string missingDataMessage(const std::vector<std::string>& places) {
-    std::string message = "cannot find the game's data (a folder holding gfx/, maps/ with town.bmp, and wav/); looked in";
+    std::string message = "cannot find the game's data (a folder holding gfx/, maps/ and wav/ with its pictures, maps and sounds); looked in";
     std::vector<std::string> named;
     for (const std::string& place : places) {
         bool again = false;
@@ -587,8 +625,44 @@ std::string gameDataCheck() {
     return DataCheck;
 }
 
+
+std::string installedDocument(const std::string& name) {
+    namespace fs = std::filesystem;
+    std::error_code e;
+    const fs::path program = fs::read_symlink("/proc/self/exe", e).parent_path();
+    if (program.empty()) return "";
+    // A page over 4 KB is installed compressed, as Debian keeps its documentation.
+    for (const std::string& file : {name + ".gz", name}) {
+        const fs::path page = (program / TW_DOC_FROM_PROGRAM / file).lexically_normal();
+        if (fs::is_regular_file(page, e)) return page.string();
+    }
+    return "";
+}
+
+namespace {
+// The player's own folder for the game's files, when the backend has one, else the working
+// directory. One that cannot be written is said once, here at the start: the game plays on and
+// keeps nothing.
+std::string playersFolder(const std::string& here) {
+    const std::string user = backendUserFolder();
+    if (user.empty()) return here;
+    std::error_code e;
+    std::string why;
+    if (!std::filesystem::is_directory(user, e))
+        why = std::filesystem::exists(user, e) ? "it is not a folder" : "it cannot be made";
+    else if (access(user.c_str(), W_OK | X_OK) != 0)
+        why = plainReason(errno);
+    SaveFolderUsable = why.empty();
+    if (!SaveFolderUsable)
+        std::fprintf(stderr, "tumblewick: cannot keep your files in %s (%s): nothing will be kept this time\n",
+                     user.c_str(), why.c_str());
+    return user;
+}
+}  // namespace
+
 bool findGameFolders() {
     std::error_code e;
+    const std::string here = withSlash(std::filesystem::current_path(e));
     if (!NamedDataFolder.empty()) {
         const std::vector<std::string> named = {withSlash(std::filesystem::absolute(NamedDataFolder, e))};
         if (firstDataFolder(named) != 0) {
@@ -596,39 +670,37 @@ bool findGameFolders() {
             return false;
         }
         DataFolder = named[0];
-        const std::string user = backendUserFolder();
-        SaveFolder = user.empty() ? withSlash(std::filesystem::current_path(e)) : user;
+        SaveFolder = playersFolder(here);
         return true;
     }
-    const std::filesystem::path working = std::filesystem::current_path(e);
-    std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", e).parent_path();
-    const std::string here = withSlash(working);
-    std::vector<std::string> places = {here};
-    if (!program.empty()) {
-        places.push_back(withSlash(program));
-        places.push_back(withSlash(program / TW_DATA_FROM_PROGRAM));
-    }
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", e).parent_path();
+    // An installed program reads the installed data first, whatever folder it is started in
+    // holds; then the working directory, then the program's own folder.
+    std::vector<std::string> places;
+    if (!program.empty()) places.push_back(withSlash(program / TW_DATA_FROM_PROGRAM));
+    places.push_back(here);
+    if (!program.empty()) places.push_back(withSlash(program));
     const int found = firstDataFolder(places);
     if (found < 0) {
         std::fprintf(stderr, "tumblewick: %s\n", missingDataMessage(places).c_str());
         return false;
     }
     const std::string& data = places[static_cast<size_t>(found)];
-    if (data == here) {
+    const bool installed = !program.empty() && found == 0;
+    if (installed) {
+        // The data folder is not the player's to write in; the replay runner writes only where
+        // it was started, never the player's best time.
+        DataFolder = data;
+        SaveFolder = backendKeepsFilesInWorkingFolder() ? here : playersFolder(here);
+    } else if (data == here) {
         // Run in its own folder, as the build's game folder is: everything stays there.
         DataFolder = SaveFolder = "";
     } else if (backendKeepsFilesInWorkingFolder()) {
-        // The replay runner writes only where it was started: never the player's best time.
         DataFolder = data;
         SaveFolder = here;
-    } else if (found == 1) {
+    } else {
         // An unpacked folder of its own, started from elsewhere: the files stay beside it.
         DataFolder = SaveFolder = data;
-    } else {
-        // Installed: the data folder is not the player's to write in.
-        DataFolder = data;
-        const std::string user = backendUserFolder();
-        SaveFolder = user.empty() ? here : user;
     }
     return true;
 }

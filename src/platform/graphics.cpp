@@ -1,4 +1,4 @@
-// Images, drawing and text: plain code over pixel buffers, shared by both backends.
+// Images, drawing and text: plain code over pixel buffers, shared by every backend.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>

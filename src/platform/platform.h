@@ -106,7 +106,8 @@ void showGameUnderWay(bool underWay);
 
 // ---------------------------------------------------------------------------------------------
 // Keys by PC set-1 scancode; every key the game reads has a name in replay scripts. A key pressed
-// and released between two queries reads as down once, provided it is read within as many passes as one step of the player takes.
+// and released between two queries (a tap) reads as down once, provided it is read within the
+// pauses rememberTapsFor gives.
 enum KeyCode : int {
     KeyEscape = 1,
     KeyT = 20,
@@ -122,6 +123,10 @@ enum KeyCode : int {
 };
 constexpr int KeyCount = 128;
 bool keyDown(int scancode);
+// How many pauses an unread tap is kept for (none until the game says): the game keeps it for
+// one step of the player, in which the arrows are not read, so a tap made at any moment of a
+// step is taken when the step ends.
+void rememberTapsFor(int pauses);
 
 // Typed keys, queued as typed (character codes; Escape is 27). A key's auto-repeats type nothing.
 int readTypedKey();          // the next typed key, or -1 when none is queued
@@ -164,6 +169,8 @@ void pressConvenienceKey(int scancode);
 
 // Uniform in [0, 1), from a fixed seed: every run draws the same sequence.
 double randomUnit();
+// A whole number 0 .. n - 1, as floor(randomUnit() x n).
+int randomBelow(int n);
 
 // Ends the program with the status given.
 [[noreturn]] void endProgram(int status);
@@ -246,25 +253,34 @@ bool runCompanion(const std::string& program, const std::vector<std::string>& ar
 std::string programBeside(const std::string& program);
 
 // ---------------------------------------------------------------------------------------------
-// Where the game's files live. The data folder (the one holding gfx/, maps/ with the town's map,
-// and wav/) is looked for in the working directory, then beside the program, then in the
-// installed data folder (share/tumblewick beside the program's bin/). Run from a folder of its
-// own, the game keeps its save file and screenshot there; installed, in the player's own data
-// folder; the replay runner always in the working directory. Until findGameFolders() has run,
+// Where the game's files live. The data folder (the one holding gfx/, maps/ and wav/ with a
+// picture, map or sound in them) is looked for first in the installed data folder
+// (share/tumblewick beside the program's bin/), so an installed program reads its own data
+// wherever it is started, then in the working directory, then beside the program. Run from a
+// folder of its own, the game keeps its save file and screenshot there; installed, in the
+// player's own data folder (said once when it cannot be written); the replay runner always in
+// the working directory. Until findGameFolders() has run,
 // everything is in the working directory. It returns false, after one message naming every
 // place it looked in once, with what each lacks, when no data folder is found.
 bool findGameFolders();
 // A data folder named on the command line (before findGameFolders()): the only place looked in;
 // the player's files then go to the player's own data folder, as for an installed game.
 void nameDataFolder(const std::string& folder);
+// Where one of the game's documentation pages ("replay.md") is installed beside this program
+// (share/doc/tumblewick beside its bin/, perhaps compressed), or "" when it is not.
+std::string installedDocument(const std::string& name);
 // The path of one of the game's own files (save.dat, screen.bmp) in the save folder.
 std::string savePath(const std::string& name);
+// False when findGameFolders() has said the save folder cannot be written: the writes into it
+// that then fail need not say so again.
+bool saveFolderUsable();
 // Puts the game's own files in another folder from here on (a record being watched writes its
 // save.dat there, never over the player's).
 void useSaveFolder(const std::string& folder);
-// The first of the places (folders, "" for the working directory) that holds gfx/, maps/ (with
-// maps/town.bmp) and wav/, or -1; and the message that names them all when none does.
-// missingGameData says what a folder lacks ("no gfx/, wav/", "no maps/town.bmp"), "" for nothing.
+// The first of the places (folders, "" for the working directory) that holds gfx/, maps/ and
+// wav/ with a picture, map or sound in them, or -1; and the message that names them all when
+// none does. missingGameData says what a folder lacks ("no gfx/, wav/", "nothing the game reads
+// in gfx/, maps/ or wav/"), "" for nothing.
 std::string missingGameData(const std::string& folder);
 bool holdsGameData(const std::string& folder);
 // The data folder in use, as a path another program can be given ("" before findGameFolders()).

@@ -276,9 +276,11 @@ bool openScreen(int width, int height, int) {
     // the window does it, and the picture is scaled to the drawable's real pixel size.
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     // The name the desktop knows the game by: on Wayland the window's app id must be the name of
-    // the installed desktop file for its icon and title to show; on X11 the window's class,
-    // "tumblewick" after the program, is what the desktop file names.
+    // the installed desktop file for its icon and title to show; on X11 the window's class is
+    // the desktop file's StartupWMClass, "tumblewick", for every program of the game (SDL would
+    // name it after the program: tumblewick-watch's window would be a stranger's).
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", "org.example.Tumblewick", 0);
+    setenv("SDL_VIDEO_X11_WMCLASS", "tumblewick", 0);
     SDL_SetHint(SDL_HINT_APP_NAME, "Tumblewick");
     if (!openQuietly([] { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; })) return false;
     // With no display SDL falls back on drivers that show nothing; unless one was asked for by
@@ -290,17 +292,23 @@ bool openScreen(int width, int height, int) {
     // A pad is a convenience: the game plays on without one when the subsystem will not start.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     // The window opens at the largest whole scale, at most 3, that fits the desktop it opens on.
-    // The command line may ask for a scale of its own, and for the whole screen.
+    // The command line may ask for a scale of its own, and for the whole screen; a scale too
+    // large for the desktop is lowered to the largest that fits, and the game says so.
     int scale = 1;
     SDL_Rect desktop;
-    if (SDL_GetDisplayUsableBounds(0, &desktop) == 0) scale = startScale(desktop.w, desktop.h);
-    if (StartScale > 0) scale = StartScale;
+    const bool desktopKnown = SDL_GetDisplayUsableBounds(0, &desktop) == 0;
+    if (desktopKnown) scale = startScale(desktop.w, desktop.h);
+    if (StartScale > 0) scale = desktopKnown ? fittingScale(StartScale, desktop.w, desktop.h) : StartScale;
+    if (scale < StartScale)
+        std::fprintf(stderr, "tumblewick: a scale of %d does not fit the %d x %d desktop; the window opens at %d\n",
+                     StartScale, desktop.w, desktop.h, scale);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (StartFullscreen == 1) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     Window = SDL_CreateWindow(Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * scale,
                               height * scale, flags);
     if (!Window) return false;
-    // Never smaller than the picture: the status bar and the bag would be cut off.
+    // Never smaller than the picture: the status bar and the bag would be cut off. (Said again
+    // each time the window is shown, below: on X11 SDL loses a minimum size set before that.)
     SDL_SetWindowMinimumSize(Window, width, height);
     showIcon();
     // No vsync: every speed of the game is counted in passes, and a present that waited for the
@@ -372,6 +380,7 @@ void pumpEvents() {
                     gatherLetGo();
                     forgetPadHolds();
                 }
+                if (e.window.event == SDL_WINDOWEVENT_SHOWN) SDL_SetWindowMinimumSize(Window, ScreenWidth, ScreenHeight);
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                     showTexture();
                 break;
@@ -482,7 +491,13 @@ std::string backendUserFolder() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && !*xdg) unsetenv("XDG_DATA_HOME");
     char* path = SDL_GetPrefPath("", "tumblewick");
-    if (!path) return "";
+    if (!path) {
+        // It cannot be made: still the player's folder, which the game then says it cannot use.
+        const char* home = std::getenv("HOME");
+        xdg = std::getenv("XDG_DATA_HOME");
+        if (xdg) return std::string(xdg) + "/tumblewick/";
+        return home && *home ? std::string(home) + "/.local/share/tumblewick/" : "";
+    }
     std::string folder = path;
     SDL_free(path);
     return folder;
@@ -492,6 +507,11 @@ std::string backendUserFolder() {
 bool runCompanion(const std::string& program, const std::vector<std::string>& arguments) {
 #ifdef __unix__
     const std::string path = programBeside(program);
+    // A game folder without it (one built in part) says so, rather than doing nothing.
+    if (access(path.c_str(), X_OK) != 0) {
+        std::fprintf(stderr, "tumblewick: cannot start %s: %s\n", path.c_str(), plainReason(errno).c_str());
+        return false;
+    }
     std::vector<char*> argv{const_cast<char*>(path.c_str())};
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

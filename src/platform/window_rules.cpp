@@ -11,11 +11,15 @@ constexpr int TitleBarAllowance = 48;
 constexpr int LargestStartScale = 3;
 }  // namespace
 
-int startScale(int desktopWidth, int desktopHeight) {
-    for (int scale = LargestStartScale; scale > 1; --scale)
+int fittingScale(int asked, int desktopWidth, int desktopHeight) {
+    for (int scale = asked; scale > 1; --scale)
         if (ScreenWidth * scale <= desktopWidth && ScreenHeight * scale + TitleBarAllowance <= desktopHeight)
             return scale;
     return 1;
+}
+
+int startScale(int desktopWidth, int desktopHeight) {
+    return fittingScale(LargestStartScale, desktopWidth, desktopHeight);
 }
 
 PictureRect pictureRect(int width, int height) {

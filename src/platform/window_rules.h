@@ -6,6 +6,9 @@
 // The largest whole scale, 1 to 3, at which the picture and a title bar fit a desktop of the
 // size given (in the desktop's own units); 1 when even that does not fit.
 int startScale(int desktopWidth, int desktopHeight);
+// The scale asked for on the command line, lowered to the largest whole scale at which the
+// picture and a title bar fit that desktop (at least 1).
+int fittingScale(int asked, int desktopWidth, int desktopHeight);
 
 // Where the 640 x 480 picture goes in a window whose drawable is width x height pixels: the
 // largest whole scale that fits (at least 1), centred; the rest of the window is black.

@@ -1,37 +1,155 @@
 #include "shell/help.h"
 
 #include <cstdint>
+#include <iterator>
+#include <string>
 #include <vector>
 
+#include "model/game_state.h"
 #include "platform/platform.h"
 #include "shell/settings.h"
 #include "ui/messages.h"
 
 bool PlayedByAPlayer = false;
 
-// The panel's lines, marked as the game's pages are ('%' light blue). The shop's four goods cost
-// 5 + 5 + 5 + 40 diamonds.
-const char* const HelpLines[HelpLineCount] = {
-    "How to play",
-    "%===========",
-    "Help the townsfolk, then find the four elemental",
-    "stones and bring them to Professor White's cave.",
-    "Your best time is kept: W on the title replays it.",
-    "",
+// The town's ways out, checked against the shipped town map by a content test. Ways to the same
+// place stand together and are told as one (the mine's five holes).
+const ToldTownWay ToldTownWays[ToldTownWayCount] = {
+    {TownWayLeftEdge, 6, "Forest", OpenFromTheStart},
+    {TownWayRightEdge, 5, "Fish lake", OpenFromTheStart},
+    {TownWayRightEdge, 2, "Jellyfish lake", OpenOnceTheProfessorAsksForStones},
+    {TownWayTopEdge, 1, "Mountain", OpenOnceTheGuardHasHisSweets},
+    {TownWayShopDoor, 1, "Shop", OpenFromTheStart},
+    {TownWayMineHole, 2, "Mine", OpenFromTheStart},
+    {TownWayMineHole, 3, "Mine", OpenFromTheStart},
+    {TownWayMineHole, 4, "Mine", OpenFromTheStart},
+    {TownWayMineHole, 6, "Mine", OpenFromTheStart},
+    {TownWayMineHole, 8, "Mine", OpenFromTheStart},
+};
+
+const char* const TownScreenNames[TownScreenCount] = {
+    "top-left", "top-middle", "top-right", "middle-left", "centre", "middle-right", "bottom-left", "bottom-middle",
+    "bottom-right",
+};
+
+namespace {
+
+// How each way is found, by its kind, and what must have happened first, by its `opens`.
+const char* const WayPlaces[] = {"the top edge of", "the left edge of", "the right edge of", "Space on its doormat, on",
+                                 "Space on a hole, on"};
+const char* const WayOpenings[] = {"", ", once the guard has his sweets", ", once the professor asks for the stones"};
+
+// The keys, laid out in two columns by hand.
+const char* const KeyLines[] = {
     "Arrows: walk      Space: talk, buy, climb, enter",
     "T: your tasks     S: save a screenshot",
     "F1: this page     Escape: quit (y to the title)",
     "F2: run timer     F11 or Alt+Enter: full screen",
     "%Pad: stick or d-pad walk, A Space, B Escape,",
     "%Y tasks, Back Escape, Start this page",
-    "",
-    "From the town: up to the mountain, left to the",
-    "forest, right to the lake. Back: the forest by",
-    "Right at its edge, the lake by rowing off its left",
-    "edge, the mine by Up on an exit, the shop by its",
-    "left edge, the mountain by Down at its foot.",
-    "The shop's four goods cost 55 mine diamonds.",
 };
+
+// Adds `text` broken at its blanks into lines of at most HelpLineWidth characters; the lines
+// after the first start with `indent`.
+void addWrapped(std::vector<std::string>& lines, const std::string& text, const std::string& indent = "") {
+    std::string line;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(at, end - at);
+        if (!line.empty() && line.size() + 1 + word.size() > static_cast<size_t>(HelpLineWidth)) {
+            lines.push_back(line);
+            line = indent;
+        } else if (!line.empty()) {
+            line += ' ';
+        }
+        line += word;
+        at = end + 1;
+    }
+    if (!line.empty()) lines.push_back(line);
+}
+
+// A page's title, underlined, with its number at the right.
+std::vector<std::string> startPage(int page, const std::string& title) {
+    const std::string number = std::to_string(page + 1) + "/" + std::to_string(HelpPageCount);
+    std::string underline(title.size() + 1, '=');
+    underline[0] = '%';
+    return {title + std::string(HelpLineWidth - title.size() - number.size(), ' ') + number, underline};
+}
+
+// "the top-right, centre and bottom-left screens": every screen with a way to the same place.
+std::string screensLeadingTo(const std::string& place) {
+    std::vector<int> screens;
+    for (const ToldTownWay& way : ToldTownWays)
+        if (way.leadsTo == place) screens.push_back(way.screen);
+    std::string text = "the ";
+    for (size_t i = 0; i < screens.size(); ++i) {
+        if (i > 0) text += i + 1 == screens.size() ? " and " : ", ";
+        text += TownScreenNames[screens[i]];
+    }
+    return text + (screens.size() == 1 ? " screen" : " screens");
+}
+
+std::vector<std::string> playPage() {
+    std::vector<std::string> lines = startPage(0, "How to play");
+    addWrapped(lines,
+               "Help the townsfolk, then find the four elemental stones and bring them to Professor White's cave. "
+               "Space turns the page: the ways out of the town, where the stones are and what a hit costs.");
+    lines.push_back("");
+    lines.insert(lines.end(), std::begin(KeyLines), std::end(KeyLines));
+    lines.push_back("");
+    addWrapped(lines, "The title's best time starts at " + std::to_string(DefaultBestTime / 60) +
+                          " minutes, and a finished game takes its place only if it is faster.");
+    addWrapped(lines, "W on the title replays the best run.");
+    return lines;
+}
+
+std::vector<std::string> waysPage() {
+    std::vector<std::string> lines = startPage(1, "Finding your way");
+    addWrapped(lines, "The town is nine screens, three by three; a game starts on the top-left one. Its ways out:");
+    for (int i = 0; i < ToldTownWayCount; ++i) {
+        const std::string place = ToldTownWays[i].leadsTo;
+        if (i > 0 && ToldTownWays[i - 1].leadsTo == place) continue;  // told with the way before
+        addWrapped(lines,
+                   place + ": " + WayPlaces[ToldTownWays[i].kind] + " " + screensLeadingTo(place) +
+                       WayOpenings[ToldTownWays[i].opens] + ".",
+                   "  ");
+    }
+    lines.push_back("");
+    addWrapped(lines,
+               "Back: Right at the forest's edge; Left at the lake's (row the boat off it) and at the shop's; Up on "
+               "a mine exit; Down at the mountain's foot.");
+    lines.push_back("The shop's four goods cost 55 mine diamonds.");
+    return lines;
+}
+
+std::vector<std::string> stonesPage() {
+    std::vector<std::string> lines = startPage(2, "Stones and hits");
+    addWrapped(lines,
+               "Mr Oldman gives the Air Stone for his breakfast. The Earth Stone lies in the forest's bottom-left "
+               "corner and the Water Stone swims in the jellyfish lake, under the jellyfish: the way to both opens "
+               "once the professor asks for the stones. The shop sells the Fire Stone.");
+    lines.push_back("");
+    addWrapped(lines,
+               "Mine: a spike or a falling boulder sends you up to the town, and the diamonds of that visit go "
+               "back into the mine. Leave by an exit to keep them.",
+               "  ");
+    addWrapped(lines,
+               "Forest: a ghost sends you back to the town, and what you picked up on that visit grows back, the "
+               "Earth Stone too. Walk out at the right edge to keep it.",
+               "  ");
+    addWrapped(lines, "Mountain: a monster sends you back to the town; you keep all you carry.", "  ");
+    addWrapped(lines, "Nothing in the lake or the shop can hurt you.");
+    return lines;
+}
+
+}  // namespace
+
+const std::vector<std::string>& helpPage(int page) {
+    static const std::vector<std::string> pages[HelpPageCount] = {playPage(), waysPage(), stonesPage()};
+    return pages[page < 0 ? 0 : page < HelpPageCount ? page : HelpPageCount - 1];
+}
 
 namespace {
 const char* const HelpShownKey = "help-shown";
@@ -66,29 +184,44 @@ void checkHelpKey() {
     HelpKeyWasDown = down;
 }
 
+namespace {
+// Waits for a key typed, or for F1 going down again (it types nothing, and reads as -1).
+int waitForHelpKey() {
+    bool helpKeyHeld = keyDown(KeyF1);
+    for (;;) {
+        const int typed = readTypedKey();
+        if (typed >= 0) return typed;
+        const bool down = keyDown(KeyF1);
+        if (down && !helpKeyHeld) return -1;
+        helpKeyHeld = down;
+        pause(10);
+    }
+}
+}  // namespace
+
 void showHelpPage() {
     // The page borrows the panel's lines and the screen's picture and gives them back, so that
     // nothing of the game's own pages changes: the title's page is drawn over the grey town, not
-    // over the page's darkened one.
+    // over the page's darkened one. Each page is drawn over the picture as it was, darkened once.
     const std::vector<uint32_t> under = Screen.pixels;
     std::string kept[MessageLineCount];
     for (int i = 0; i < MessageLineCount; ++i) kept[i] = MessageLines[i];
-    clearMessages();
-    for (int i = 0; i < HelpLineCount; ++i) MessageLines[i] = HelpLines[i];
-    showMessages();
-    for (int i = 0; i < MessageLineCount; ++i) MessageLines[i] = kept[i];
-    // Any key typed once the page is up closes it, and so does F1 pressed again (it types
-    // nothing); the keys pressed meanwhile are spent.
+    // Space turns to the next page and closes the last; any other key typed closes the page, and
+    // so does F1 pressed again. The keys pressed meanwhile are spent.
     const unsigned long long mark = keyPressMark();
     while (readTypedKey() >= 0) {
     }
-    bool helpKeyHeld = keyDown(KeyF1);
-    for (;;) {
-        if (readTypedKey() >= 0) break;
-        const bool down = keyDown(KeyF1);
-        if (down && !helpKeyHeld) break;
-        helpKeyHeld = down;
-        pause(10);
+    for (int page = 0; page < HelpPageCount;) {
+        lockScreen();
+        if (Screen.pixels.size() == under.size()) Screen.pixels = under;
+        clearMessages();
+        const std::vector<std::string>& lines = helpPage(page);
+        for (size_t i = 0; i < lines.size() && i < static_cast<size_t>(MessageLineCount); ++i)
+            MessageLines[i] = lines[i];
+        showMessages();
+        unlockScreen();
+        for (int i = 0; i < MessageLineCount; ++i) MessageLines[i] = kept[i];
+        page = waitForHelpKey() == ' ' ? page + 1 : HelpPageCount;
     }
     spendKeysPressedSince(mark);
     lockScreen();

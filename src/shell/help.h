@@ -1,15 +1,51 @@
-// The help page, a convenience beside the game's rules: what the game is about, its keys and
-// pad buttons, how to leave each area, what the diamonds are for and that the best time is kept.
-// F1 (or a pad's Start) shows it in the message panel's style over the darkened playfield; any
-// key typed closes it, and that key does nothing more. The game in a window or a browser also
-// shows it once before the first title page it ever shows (settings.ini remembers); the replay
-// runner never does.
+// The help page, a convenience beside the game's rules: what the game is about and where the four
+// stones are, its keys and pad buttons, how the best time works, the town's ways out and back,
+// and what a hit costs in each area. F1 (or a pad's Start) shows it in the message panel's style
+// over the darkened playfield, one panel at a time: Space turns to the next and closes the last,
+// any other key typed closes it, and that key does nothing more. The game in a window or a
+// browser also shows it once before the first title page it ever shows (settings.ini remembers);
+// the replay runner never does.
 #pragma once
 
 #include <string>
+#include <vector>
 
-constexpr int HelpLineCount = 19;
-extern const char* const HelpLines[HelpLineCount];
+// The panel holds 19 lines above its own "Press Space to continue...", each at most 53
+// characters between its left margin and its frame.
+constexpr int HelpPageCount = 3;
+constexpr int HelpPageLines = 19;
+constexpr int HelpLineWidth = 53;
+
+// The lines of page `page` (0 .. HelpPageCount - 1), marked as the game's pages are ('%' light
+// blue); at most HelpPageLines of them.
+const std::vector<std::string>& helpPage(int page);
+
+// The town's ways out as the page tells them: which edge or gate of which of its nine screens
+// (column / 20 + 3 * (row / 13), 0 at the top left) leads where, and the task that must have got
+// so far before the way is open.
+enum TownWayKind : int {
+    TownWayTopEdge,
+    TownWayLeftEdge,
+    TownWayRightEdge,
+    TownWayShopDoor,
+    TownWayMineHole,
+};
+enum TownWayOpens : int {
+    OpenFromTheStart,
+    OpenOnceTheGuardHasHisSweets,      // the barrier goes when task 1 is completed
+    OpenOnceTheProfessorAsksForStones, // the rock piles go when task 2 has started
+};
+struct ToldTownWay {
+    int kind;
+    int screen;
+    const char* leadsTo;
+    int opens;
+};
+constexpr int ToldTownWayCount = 10;
+extern const ToldTownWay ToldTownWays[ToldTownWayCount];
+// The screens' names as the page says them, by screen number.
+constexpr int TownScreenCount = 9;
+extern const char* const TownScreenNames[TownScreenCount];
 
 // Whether this program is the game a player plays, in a window or a browser (its main sets it):
 // then start-up reads the player's settings and the help page is shown at the first start.

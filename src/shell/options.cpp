@@ -2,10 +2,15 @@
 
 #include <cstdio>
 
+#include "platform/platform.h"
+
 // TW_VERSION, the release, is set once in CMakeLists.txt.
 const char* const GameVersion = TW_VERSION;
 
 namespace {
+// What --version says under the version: who made the game and the licences it is under (LICENSE).
+const char* const LicenceLine =
+    "Copyright 2026 Quorrel. MIT licence; the pictures, maps, sounds and font CC BY 4.0.";
 constexpr int LargestScale = 8;
 
 bool wholeNumber(const std::string& text, int& value) {
@@ -80,8 +85,10 @@ ReplayOptions parseReplayOptions(const std::vector<std::string>& args, const cha
 }
 
 std::string replayOptionsHelp() {
+    const std::string format = installedDocument("replay.md");
     return "usage: tumblewick-replay [--verify] [--data DIR] SCRIPT\n"
-           "Plays the game on a virtual screen and clock under a replay script (docs/replay.md).\n"
+           "Plays the game on a virtual screen and clock under a replay script; the format is in\n" +
+           (format.empty() ? "docs/replay.md in the game's source" : format) + ".\n"
            "\n"
            "  --verify       replay a run's record as fast as it goes, write nothing, and print\n"
            "                 whether it finishes in the in-game time it claims, as one line of JSON\n"
@@ -109,7 +116,7 @@ bool answeredWithoutPlaying(const char* program, const std::string& error, bool 
     } else if (help) {
         std::fputs(helpText.c_str(), stdout);
     } else if (version) {
-        std::printf("%s %s\n", program, GameVersion);
+        std::printf("%s %s\n%s\n", program, GameVersion, LicenceLine);
     } else {
         return false;
     }

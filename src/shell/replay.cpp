@@ -6,16 +6,12 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "excursions/forest.h"
-#include "excursions/lake.h"
-#include "excursions/mine.h"
-#include "excursions/shop.h"
-#include "model/grid.h"
 #include "model/inventory.h"
+#include "model/page.h"
 #include "model/player.h"
 #include "model/tasks.h"
-#include "mountain/mountain.h"
 #include "platform/headless.h"
+#include "shell/areas.h"
 #include "shell/game.h"
 #include "shell/help.h"
 #include "shell/key_names.h"
@@ -24,11 +20,6 @@
 #include "shell/settings.h"
 #include "ui/messages.h"
 
-namespace {
-
-const char* const StateNames[] = {"title", "town", "mine", "lake", "forest", "shop", "mountain", "finished"};
-
-}  // namespace
 
 namespace {
 
@@ -82,12 +73,11 @@ std::string countProblem(const std::string& word, int& value) {
 }
 
 bool parseState(const std::string& word, int& state) {
-    for (int i = 0; i < 8; ++i)
-        if (word == StateNames[i]) {
-            state = i;
-            return true;
-        }
-    return countProblem(word, state).empty() && state <= 7;
+    if (const AreaOps* area = areaNamed(word)) {
+        state = area->state;
+        return true;
+    }
+    return countProblem(word, state).empty() && areaOf(state);
 }
 
 // A shot or dump goes into the folder the script plays in, under a name of its own: never a
@@ -459,106 +449,19 @@ std::string scriptProblem(const std::string& text, bool mustBeRecord) {
 
 namespace {
 
-// The kinds of the 20 x 13 cells of a page, as 13 lists of 20 integers.
-template <typename KindAt>
-std::string pageJson(KindAt kindAt) {
+// The kinds of the cells of the page the player sees, from the active area's own grid, as a
+// list of rows of integers; an empty list where it has none.
+std::string screenJson() {
+    const AreaOps* area = areaOf(GameState);
+    if (!area || !area->pageKind) return "[]";
     std::ostringstream j;
     j << "[";
-    for (int row = 0; row < 13; ++row) {
+    for (int row = 0; row < PageRows; ++row) {
         j << (row ? ",\n    [" : "\n    [");
-        for (int column = 0; column < 20; ++column) j << (column ? ", " : "") << kindAt(column, row);
+        for (int column = 0; column < PageColumns; ++column) j << (column ? ", " : "") << area->pageKind(column, row);
         j << "]";
     }
     j << "\n  ]";
-    return j.str();
-}
-
-int townPageKind(int column, int row) {
-    return gridCell(static_cast<const AreaGrid&>(TownGrid), Player.viewX + column, Player.viewY + row).kind;
-}
-
-// The page the player sees, from the active area's own grid; an empty list where it has none.
-std::string screenJson() {
-    if (GameState == StateTown || GameState == StateMine) return pageJson(townPageKind);
-
-    // The shop's one screen.
-    if (GameState == StateShop) return pageJson(shopCell);
-
-    // The forest's page.
-    if (GameState == StateForest)
-        return pageJson([](int column, int row) {
-            return gridCell(static_cast<const AreaGrid&>(ForestGrid), Player.viewX + column, Player.viewY + row).kind;
-        });
-
-    // The mountain's screen.
-    if (GameState == StateMountain || GameState == StateFinished)
-        return pageJson([](int column, int row) {
-            return gridCell(static_cast<const AreaGrid&>(MountainGrid), Player.viewX + column, Player.viewY + row).kind;
-        });
-
-    return "[]";
-}
-
-// The mine's spikes.
-std::string spikesJson() {
-    std::ostringstream j;
-    j << "[";
-    bool first = true;
-    for (const Spike& s : SpikeTable) {
-        if (!s.active) continue;
-        j << (first ? "" : ", ") << "{\"x\": " << s.x << ", \"y\": " << s.y << ", \"offsetX\": " << s.offsetX
-          << ", \"offsetY\": " << s.offsetY << ", \"stepX\": " << s.stepX << ", \"stepY\": " << s.stepY << "}";
-        first = false;
-    }
-    j << "]";
-    return j.str();
-}
-
-// The forest's ghosts.
-std::string ghostsJson() {
-    std::ostringstream j;
-    j << "[";
-    bool first = true;
-    for (const Ghost& g : GhostTable) {
-        if (g.type != GhostWanderer && g.type != GhostHunter) continue;
-        j << (first ? "" : ", ") << "{\"type\": " << g.type << ", \"x\": " << g.x << ", \"y\": " << g.y
-          << ", \"offsetX\": " << g.offsetX << ", \"offsetY\": " << g.offsetY << ", \"stepX\": " << g.stepX
-          << ", \"stepY\": " << g.stepY << "}";
-        first = false;
-    }
-    j << "]";
-    return j.str();
-}
-
-// The fishing lake, while it is the active area.
-std::string lakeJson() {
-    if (GameState != StateLake) return "{}";
-    std::ostringstream j;
-    j << "{\"mode\": " << LakeMode << ", \"creatures\": [";
-    const int used = LakeMode == LakeFish ? 6 : LakeMode == LakeJellyfish ? LakeCreatureCount : 0;
-    for (int i = 0; i < used; ++i) {
-        const LakeCreature& c = LakeCreatures[i];
-        j << (i ? ", " : "") << "{\"image\": " << c.image << ", \"x\": " << c.x << ", \"y\": " << c.y
-          << ", \"direction\": " << c.direction << ", \"caught\": " << (LakeMode == LakeFish ? FishCaught[i] : 0) << "}";
-    }
-    j << "], \"hook\": {\"x\": " << Hook.x << ", \"y\": " << Hook.y << ", \"speedY\": " << Hook.speedY
-      << ", \"down\": " << HookDown << "}, \"waterStone\": {\"x\": " << WaterStone.x << ", \"y\": " << WaterStone.y
-      << ", \"hooked\": " << WaterStone.hooked << ", \"taken\": " << WaterStone.taken << "}}";
-    return j.str();
-}
-
-// The mountain's monsters.
-std::string monstersJson() {
-    std::ostringstream j;
-    j << "[";
-    bool first = true;
-    for (const Spider& s : SpiderTable) {
-        if (s.active != 1) continue;
-        j << (first ? "" : ", ") << "{\"x\": " << s.x << ", \"y\": " << s.y << ", \"offsetX\": " << s.offsetX
-          << ", \"offsetY\": " << s.offsetY << ", \"stepX\": " << s.stepX << "}";
-        first = false;
-    }
-    j << "]";
     return j.str();
 }
 
@@ -583,10 +486,7 @@ std::string dumpStateJson() {
     for (size_t i = 0; i < plays.size(); ++i)
         j << (i ? ", " : "") << "{\"time\": " << plays[i].timeMs << ", \"sample\": " << plays[i].sample << "}";
     j << "],\n  \"screen\": " << screenJson();
-    j << ",\n  \"spikes\": " << spikesJson();
-    j << ",\n  \"ghosts\": " << ghostsJson();
-    j << ",\n  \"lake\": " << lakeJson();
-    j << ",\n  \"monsters\": " << monstersJson();
+    for (const AreaOps* area : dumpedAreas()) j << ",\n  \"" << area->dumpName << "\": " << area->dumpPart();
     j << "\n}\n";
     return j.str();
 }

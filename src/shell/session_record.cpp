@@ -141,7 +141,8 @@ void writeEvents(std::string& out, long long endMs) {
 bool writeText(const std::string& path, const std::string& text) {
     std::string why;
     if (writeFileAtomically(path, text.data(), text.size(), &why)) return true;
-    std::fprintf(stderr, "tumblewick: cannot write %s: %s\n", path.c_str(), why.c_str());
+    // (A save folder that cannot be written was said once, at the start.)
+    if (saveFolderUsable()) std::fprintf(stderr, "tumblewick: cannot write %s: %s\n", path.c_str(), why.c_str());
     return false;
 }
 

@@ -75,7 +75,10 @@ void writeSettings() {
     std::string text;
     for (const std::string& line : Lines) text += line;
     std::string why;
-    if (writeFileAtomically(savePath(SettingsFileName), text.data(), text.size(), &why) || WriteSaid) return;
+    // (A save folder that cannot be written was said once, at the start, for every file.)
+    if (writeFileAtomically(savePath(SettingsFileName), text.data(), text.size(), &why) || WriteSaid ||
+        !saveFolderUsable())
+        return;
     WriteSaid = true;
     std::fprintf(stderr, "tumblewick: %s cannot be written (%s): the settings are not kept\n",
                  savePath(SettingsFileName).c_str(), why.c_str());

@@ -19,8 +19,9 @@ namespace {
 const char* const WatchProgram = "tumblewick-watch";
 
 // The note over the status bar, presented; then the game's picture and status line as they were.
-void showNote(const char* note) {
-    std::fprintf(stderr, "tumblewick: %s\n", note + 1);
+// Said on stderr too unless it was said there already.
+void showNote(const char* note, bool said = false) {
+    if (!said) std::fprintf(stderr, "tumblewick: %s\n", note + 1);
     const std::vector<uint32_t> under = Screen.pixels;
     const std::string line = StatusLine;
     StatusLine = note;
@@ -35,8 +36,9 @@ void showNote(const char* note) {
 void watchBestRun() {
     const std::string record = savePath(std::string(RunsFolderName) + "/best.txt");
     if (access(record.c_str(), F_OK) != 0) return showNote(NoBestRunNote);
+    // The game's data goes with it: the watch finds it wherever the game did. What went wrong the
+    // window or the watch has said on stderr already.
+    if (runCompanion(WatchProgram, {"--data", dataFolderPath(), record})) return;
     const std::string program = programBeside(WatchProgram);
-    if (program.empty() || access(program.c_str(), X_OK) != 0) return showNote(NoWatchProgramNote);
-    // The game's data goes with it: the watch finds it wherever the game did.
-    if (!runCompanion(WatchProgram, {"--data", dataFolderPath(), record})) showNote(WatchFailedNote);
+    showNote(program.empty() || access(program.c_str(), X_OK) != 0 ? NoWatchProgramNote : WatchFailedNote, true);
 }
