@@ -283,8 +283,10 @@ std::string feedRecord(const uint8_t* data, size_t size) {
     std::remove("fuzz-record.txt");
     if (fromFile.empty() != problem.empty()) return "the file and the text are judged apart: " + fromFile;
     const RecordHeader header = recordHeaderOf(text);
-    if (problem.empty() && header.kind == RunRecordKind && !splitsProblem(header.splits, header.inGameMs).empty())
-        return "a sound run's record has splits that are not a run's";
+    const std::string run = runHeaderProblem(header);
+    if (!printable(run)) return "a run's problem holds a byte a terminal could act on: " + run;
+    if (run.empty() && !splitsProblem(header.splits, header.inGameMs).empty())
+        return "a run's header taken whose splits are not a run's";
     return "";
 }
 

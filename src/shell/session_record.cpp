@@ -179,8 +179,8 @@ bool readBestRun(std::vector<Split>& splits, bool& refused) {
         problem = runName(BestRecordName) + (missing ? " is missing" : ": " + why);
     } else if (const std::string p = recordScanProblem(scan, true); !p.empty()) {
         problem = runName(BestRecordName) + " " + p;
-    } else if (scan.header.kind != RunRecordKind) {
-        problem = runName(BestRecordName) + " is a session's record, not a run's";
+    } else if (const std::string run = runHeaderProblem(scan.header); !run.empty()) {
+        problem = runName(BestRecordName) + " " + run;
     }
     if (!problem.empty()) {
         std::fprintf(stderr, "tumblewick: the best run is refused: %s\n", problem.c_str());
@@ -392,7 +392,11 @@ std::string recordScanProblem(const RecordScan& scan, bool mustBeRecord) {
     if (h.data != gameDataCheck())
         return "was made with other game data (" + shownText(h.data, 20) + ", not this data folder's " +
                gameDataCheck() + "), and would not play the same";
-    if (h.kind != RunRecordKind) return "";
+    return "";
+}
+
+std::string runHeaderProblem(const RecordHeader& h) {
+    if (h.kind != RunRecordKind) return "is a session's record, not a run's";
     if (h.inGameMs < 0) return "is damaged: its in-game line is missing";
     if (h.runStartMs < 0) return "is damaged: its run-start line is missing";
     if (const std::string p = splitsProblem(h.splits, h.inGameMs); !p.empty()) return "is damaged: " + p;

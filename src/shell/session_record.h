@@ -81,6 +81,10 @@ void scanRecordLine(RecordScan& scan, const std::string& line);  // the next lin
 std::string recordScanProblem(const RecordScan& scan, bool mustBeRecord);
 // The same for a whole text (a byte-order mark before it is skipped).
 std::string recordProblem(const std::string& text, bool mustBeRecord);
+// Why a record's header is not a finished run's ("" when it is): a session's record, its in-game
+// or run-start line missing, splits that are not a run's. The best run and a record verified must
+// be one; a record only played or watched need not.
+std::string runHeaderProblem(const RecordHeader& header);
 RecordHeader recordHeaderOf(const std::string& text);
 // "run", "session" or "script".
 const char* recordKindName(RecordKind kind);

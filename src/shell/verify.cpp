@@ -77,6 +77,10 @@ Verdict verifyRecord(const std::string& path) {
         v.reason = "It is a session's record, not a run's: only a finished game's record is verified.";
         return v;
     }
+    if (const std::string problem = runHeaderProblem(v.header); !problem.empty()) {
+        v.reason = sentence("The record " + problem);
+        return v;
+    }
     Watch watch{v.header, v};
     skipDrawing(true);
     writeNothing(true);
