@@ -5,6 +5,9 @@
 #   cmake -DSOURCE_DIR=... -DOUT=... -P rules_check.cmake
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
   ${SOURCE_DIR}/src/*.cpp ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/tools/assetc.cpp ${SOURCE_DIR}/assets/font/*)
+# The leaderboard server plays no part in a game: its code may change without a run of the game
+# playing otherwise.
+list(FILTER sources EXCLUDE REGEX "^src/board/")
 list(SORT sources)
 set(listing "")
 foreach(source ${sources})
