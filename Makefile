@@ -12,14 +12,17 @@ SOAK_PASSES ?= 1000000
 SOAK_SEED ?= 1
 # Only `make fuzz` and `make soak` need clang, to build the game again under the sanitizers.
 HARDENING_PACKAGES = clang libclang-rt-14-dev
-FUZZ_READERS = art town mine forest shop mountain save replay
+# Empty: every reader the fuzz target lists (art, each area with a map, save, replay, record,
+# json, settings).
+FUZZ_READERS ?=
 PORT ?= 8000
 # desktop-file-utils and appstream validate what the install puts on the desktop (tested);
 # dpkg-buildflags (dpkg-dev) gives every build Debian's own compiler flags.
 PACKAGES = cmake g++ make libsdl2-dev libsdl2-mixer-dev libgtest-dev googletest libbenchmark-dev lame zlib1g-dev \
-	desktop-file-utils appstream dpkg-dev $(BOARD_PACKAGES)
-# The leaderboard server: HTTP, JSON, its two databases' client libraries, SHA-256 from OpenSSL.
-BOARD_PACKAGES = pkgconf libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev libpqxx-dev libssl-dev
+	nlohmann-json3-dev desktop-file-utils appstream dpkg-dev $(BOARD_PACKAGES)
+# The leaderboard server: HTTP, its two databases' client libraries, SHA-256 from OpenSSL (and JSON,
+# which the game's records use too).
+BOARD_PACKAGES = pkgconf libcpp-httplib-dev libsqlite3-dev libpqxx-dev libssl-dev
 # Its tests and benchmark start a PostgreSQL cluster of their own with pg_virtualenv.
 POSTGRES_PACKAGES = postgresql postgresql-common
 BOARD_LISTEN ?= 127.0.0.1:8080
@@ -36,6 +39,8 @@ WINDOW_CHECK_PACKAGES = xvfb xauth xdotool openbox x11-utils
 # The licence check runs reuse, the package test hardening-check (devscripts), and the manual
 # pages' check mandoc.
 PACKAGE_CHECK_PACKAGES = reuse devscripts mandoc
+# The best run's check kills the runner in the middle of its writes with strace's fault injection.
+RECORD_CHECK_PACKAGES = strace
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PASSES ?= 1000
@@ -97,7 +102,7 @@ web: build web-deps
 	$(EMENV) emcmake cmake -S . -B $(BUILD)/web-cmake -DCMAKE_BUILD_TYPE=Release \
 	  -DTW_NATIVE_BUILD=$(abspath $(BUILD)) -DTW_WEB_OUT=$(WEB_OUT)
 	$(EMENV) cmake --build $(BUILD)/web-cmake -j $(JOBS)
-	@echo "The web version is in $(WEB_OUT): $$(cat $(WEB_OUT)/* | wc -c) bytes to download"
+	@echo "The web version is in $(WEB_OUT): $$(ls $(WEB_OUT)/* | grep -v /tumblewick-watch | xargs cat | wc -c) bytes to download (the watch's program apart)"
 
 serve: web
 	node web/serve.js $(WEB_OUT) $(PORT)
@@ -108,9 +113,9 @@ $(NPM_READY): web/package.json web/package-lock.json
 	touch $@
 
 test: build deb-deps web $(NPM_READY)
-	$(call install-missing,$(WINDOW_CHECK_PACKAGES) $(PACKAGE_CHECK_PACKAGES) $(POSTGRES_PACKAGES),)
+	$(call install-missing,$(WINDOW_CHECK_PACKAGES) $(PACKAGE_CHECK_PACKAGES) $(RECORD_CHECK_PACKAGES) $(POSTGRES_PACKAGES),)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	cd web && TW_BUILD=$(abspath $(BUILD)) timeout 900 node --test --test-concurrency=1 test/browser.test.js test/devices.test.js ../tests/board/board.test.js
+	cd web && TW_BUILD=$(abspath $(BUILD)) timeout 900 node --test --test-concurrency=1 test/browser.test.js test/devices.test.js test/runs.test.js ../tests/board/board.test.js
 
 # The figures of docs/web.md: download size, time to the title, passes per second in the town.
 web-figures: web $(NPM_READY)
@@ -153,7 +158,7 @@ window-bench: build
 fuzz: deps
 	$(call install-missing,$(HARDENING_PACKAGES),)
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DTW_FUZZ=ON
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz-,$(FUZZ_READERS))
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz-readers
 	fuzz/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_READERS)
 
 soak: deps

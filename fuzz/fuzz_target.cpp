@@ -1,4 +1,5 @@
-// One libFuzzer target per reader, chosen when it is built (TW_READER names the reader). The
+// The libFuzzer target of every reader: run as fuzz-<reader> (the build links one such name to it
+// for every reader), it feeds that reader; `fuzz-readers --readers` lists them, one a line. The
 // target works in a scratch folder of its own that holds the built game's data, so that it may
 // write the files it reads without touching the real ones.
 #include <unistd.h>
@@ -15,6 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 std::string Scratch;
+std::string Reader;
 void removeScratch() {
     std::error_code ignored;
     fs::remove_all(Scratch, ignored);
@@ -45,6 +47,18 @@ void absoluteArguments(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    if (*argc == 2 && std::string((*argv)[1]) == "--readers") {
+        for (const std::string& name : readerNames()) std::printf("%s\n", name.c_str());
+        std::exit(0);
+    }
+    const std::string program = fs::path((*argv)[0]).filename().string();
+    Reader = program.rfind("fuzz-", 0) == 0 ? program.substr(5) : "";
+    bool known = false;
+    for (const std::string& name : readerNames()) known = known || name == Reader;
+    if (!known) {
+        std::fprintf(stderr, "%s: run as fuzz-<reader>; the readers are those of --readers\n", program.c_str());
+        std::exit(2);
+    }
     absoluteArguments(argc, argv);
     char pattern[] = "/tmp/tumblewick-fuzz-XXXXXX";
     if (!mkdtemp(pattern)) std::abort();
@@ -59,9 +73,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string problem = feedReader(TW_READER, data, size);
+    const std::string problem = feedReader(Reader, data, size);
     if (!problem.empty()) {
-        std::fprintf(stderr, "%s reader: %s\n", TW_READER, problem.c_str());
+        std::fprintf(stderr, "%s reader: %s\n", Reader.c_str(), problem.c_str());
         std::abort();
     }
     return 0;

@@ -13,10 +13,11 @@
 #include "shell/areas.h"
 #include "shell/game.h"
 #include "shell/replay.h"
+#include "shell/run_timer.h"
+#include "shell/session_record.h"
+#include "shell/settings.h"
 #include "town/town.h"
 #include "ui/messages.h"
-
-const char* const ReaderNames[ReaderCount] = {"art", "town", "mine", "forest", "shop", "mountain", "save", "replay"};
 
 namespace {
 
@@ -134,49 +135,37 @@ std::string feedArt(const uint8_t* data, size_t size) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Maps: the input becomes the area's map file, and the area (its row in the table of areas) is
-// entered as the main loop enters it from the town, then played for a few passes.
-struct AreaReader {
-    const char* name;  // the area's name in the table, and the reader's
-    const char* path;
-};
-const AreaReader Areas[] = {
-    {"town", "maps/town.bmp"},   {"mine", "maps/mine.bmp"},         {"forest", "maps/forest.bmp"},
-    {"shop", "maps/shop.bmp"},   {"mountain", "maps/mountain.bmp"},
-};
+// Maps: the input becomes the area's map file (its row in the table of areas names it), and the
+// area is entered as the main loop enters it from the town, then played for a few passes.
 constexpr int PassesPerMap = 6;
 
-std::string feedMap(const AreaReader& reader, const uint8_t* data, size_t size) {
-    const AreaOps* area = areaNamed(reader.name);
-    if (!area) return std::string("no area is called ") + reader.name;
+std::string feedMap(const AreaOps& area, const uint8_t* data, size_t size) {
     std::vector<uint8_t> shipped;
-    const bool hadShipped = readFile(reader.path, shipped);
-    writeFile(reader.path, data, size);
+    const bool hadShipped = readFile(area.mapFile, shipped);
+    writeFile(area.mapFile, data, size);
     beginInput(data, size, 2000);
     // A game under way, with the quests as far on as the input's hash says: maps follow them.
     resetPlayer();
     resetInventory();
     resetTasks(-1);
-    for (int t = 0; t < 3; ++t) TaskLog[t].state = static_cast<int>((Seed >> (8 * t)) % 3);
+    for (int t = 0; t < QuestCount; ++t) TaskLog[t].state = static_cast<int>((Seed >> (8 * t)) % 3);
     forgetAreas();
-    GameState = area->state;
+    GameState = area.state;
     try {
         // Entered as the main loop enters it from the town (the town itself: its map read).
-        if (area->state == StateTown) loadTownMap();
-        if (area->state == StateMine) saveTownPosition();  // as the town's hole does
-        enterArea(area->state);
-        for (int pass = 0; pass < PassesPerMap && GameState == area->state; ++pass) runPass();
+        enterArea(area.state);
+        for (int pass = 0; pass < PassesPerMap && GameState == area.state; ++pass) runPass();
     } catch (const OutOfTime&) {
     } catch (const ProgramExit&) {
     }
     endInput();
     std::string problem;
-    if (area->state == StateTown)
+    if (area.state == StateTown)
         for (const MapCell& c : TownGrid.cells)
             if (c.kind < 0 || c.kind >= TownImageCount || (c.solid != 0 && c.solid != 1))
                 problem = "a town cell has a kind or a solid mark the town does not make";
-    if (hadShipped) writeFile(reader.path, shipped.data(), shipped.size());
-    else std::remove(reader.path);
+    if (hadShipped) writeFile(area.mapFile, shipped.data(), shipped.size());
+    else std::remove(area.mapFile);
     return problem;
 }
 
@@ -242,17 +231,21 @@ std::string feedReplay(const uint8_t* data, size_t size) {
                 break;
             case ReplayStep::Clock:
             case ReplayStep::Split:
-                if (s.value < 0) return "a negative clock or split";
+                if (s.value < 0 || s.value > 99999999999999) return "a clock or split out of range";
                 break;
             case ReplayStep::LetGo:
             case ReplayStep::Help: break;
             case ReplayStep::Until:
-                if (s.state < 0 || s.state > 7) return "an until with a state the game does not have";
+                if (!areaOf(s.state)) return "an until with a state the game does not have";
                 break;
             case ReplayStep::Shot:
-                s.path = "fuzz-shot.bmp";  // never where the script says: this is a fuzzer's script
+            case ReplayStep::Dump:
+                if (s.path.empty() || s.path.find('/') != std::string::npos || s.path[0] == '.' ||
+                    s.path == SaveFileName || s.path == SettingsFileName)
+                    return "a shot or dump to a path that is not a plain name of its own";
+                // Never where the script says: this is a fuzzer's script.
+                s.path = s.kind == ReplayStep::Shot ? "fuzz-shot.bmp" : "fuzz-dump.json";
                 break;
-            case ReplayStep::Dump: s.path = "fuzz-dump.json"; break;
             case ReplayStep::Wait: break;
         }
         if (s.milliseconds < 0) return "a negative time";
@@ -269,7 +262,97 @@ std::string feedReplay(const uint8_t* data, size_t size) {
     return "";
 }
 
+// ---------------------------------------------------------------------------------------------
+// A record's header and end line, and its commands: what the runner and the watch check before a
+// record plays, and what the game checks of runs/best.txt.
+bool printable(const std::string& text) {
+    for (char c : text)
+        if (c < 32 || c > 126) return false;
+    return true;
+}
+
+std::string feedRecord(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string problem = scriptProblem(text, false);
+    if (!printable(problem)) return "a record's problem holds a byte a terminal could act on: " + problem;
+    // The same record, read from a file a line at a time, is judged alike.
+    writeFile("fuzz-record.txt", data, size);
+    ScriptFile script;
+    const std::string fromFile = openScript(script, "fuzz-record.txt", false);
+    closeLineFile(script.lines);
+    std::remove("fuzz-record.txt");
+    if (fromFile.empty() != problem.empty()) return "the file and the text are judged apart: " + fromFile;
+    const RecordHeader header = recordHeaderOf(text);
+    const std::string run = runHeaderProblem(header);
+    if (!printable(run)) return "a run's problem holds a byte a terminal could act on: " + run;
+    if (run.empty() && !splitsProblem(header.splits, header.inGameMs).empty())
+        return "a run's header taken whose splits are not a run's";
+    return "";
+}
+
+// ---------------------------------------------------------------------------------------------
+// A run's splits, as runs/best.json holds them: read, and when sound, written and read back alike.
+std::string feedJson(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::vector<Split> splits;
+    std::string why, check;
+    if (!readSplitsJson(text, splits, why, &check)) return why.empty() ? "refused splits without a reason" : "";
+    if (!splitsProblem(splits, splits.back().ms).empty()) return "splits taken that are not a run's";
+    std::vector<Split> again;
+    if (!readSplitsJson(splitsJson(splits, "best.txt", check), again, why) || !(again == splits))
+        return "splits written do not read back alike";
+    return "";
+}
+
+// ---------------------------------------------------------------------------------------------
+// settings.ini: read, one setting changed, and every other line as it was.
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at));
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+std::string feedSettings(const uint8_t* data, size_t size) {
+    const std::string before(reinterpret_cast<const char*>(data), size);
+    writeFile(SettingsFileName, data, size);
+    forgetSettings();
+    loadSettings();
+    const std::string wanted = settingValue("timer", "0") == "1" ? "0" : "1";
+    changeSetting("timer", wanted);
+    std::vector<uint8_t> bytes;
+    std::string why;
+    readWholeFile(SettingsFileName, 4u << 20, bytes, why);
+    const std::string after(bytes.begin(), bytes.end());
+    std::string problem;
+    loadSettings();
+    if (settingValue("timer", "") != wanted) problem = "a changed setting does not read back";
+    // Every line but a timer's is there still, in its order (the last may have gained a line end).
+    const std::vector<std::string> old = linesOf(before), now = linesOf(after);
+    size_t at = 0;
+    for (const std::string& line : old) {
+        if (line.find("timer") != std::string::npos) continue;
+        while (at < now.size() && now[at] != line && now[at] != line + "\n") ++at;
+        if (at == now.size()) problem = "a line the game did not change is gone";
+        else ++at;
+    }
+    forgetSettings();
+    std::remove(SettingsFileName);
+    return problem;
+}
+
 }  // namespace
+
+std::vector<std::string> readerNames() {
+    std::vector<std::string> names = {"art"};
+    for (const AreaOps& area : areaRows())
+        if (area.mapFile) names.push_back(area.name);
+    for (const char* name : {"save", "replay", "record", "json", "settings"}) names.push_back(name);
+    return names;
+}
 
 void setUpReaders() {
     headlessReset();
@@ -278,9 +361,11 @@ void setUpReaders() {
 
 std::string feedReader(const std::string& name, const uint8_t* data, size_t size) {
     if (name == "art") return feedArt(data, size);
-    for (const AreaReader& reader : Areas)
-        if (name == reader.name) return feedMap(reader, data, size);
+    if (const AreaOps* area = areaNamed(name); area && area->mapFile) return feedMap(*area, data, size);
     if (name == "save") return feedSave(data, size);
     if (name == "replay") return feedReplay(data, size);
+    if (name == "record") return feedRecord(data, size);
+    if (name == "json") return feedJson(data, size);
+    if (name == "settings") return feedSettings(data, size);
     return "no reader is called " + name;
 }

@@ -2,6 +2,7 @@
 # Runs every fuzz target at once, each for the given number of seconds, and prints how many
 # inputs each executed and what each found.
 #   run_fuzz.sh FUZZ_BUILD_DIR SECONDS [READER...]
+# Without readers named, every reader the target lists (fuzz-readers --readers).
 # Each target keeps the inputs it learns from in FUZZ_BUILD_DIR/fuzz-corpus/<reader> (so a
 # later run goes on from there), starts from the seeds in FUZZ_BUILD_DIR/fuzz-seeds/<reader>,
 # and writes any input that breaks it to FUZZ_BUILD_DIR/fuzz-findings/<reader>/. Copy such an
@@ -9,7 +10,7 @@
 set -u
 build=$(cd "$1" && pwd) seconds=$2
 shift 2
-readers=${*:-art town mine forest shop mountain save replay}
+readers=${*:-$("$build/fuzz/fuzz-readers" --readers)}
 mkdir -p "$build/fuzz-logs"
 for r in $readers; do
   mkdir -p "$build/fuzz-corpus/$r" "$build/fuzz-findings/$r"

@@ -219,8 +219,8 @@ std::string readBack(const Picture& p, const std::string& bytes) {
     Image image;
     createImage(image, p.width, p.height, 0xFF64FF64);
     if (!loadBmp(image, "variant.bmp")) return "the picture was refused";
-    createGrid(Cells, 65, 65);
-    if (!readMapBitmap("variant.bmp", 65, 65, keepCell)) return "the map was not opened";
+    createGrid(Cells, GridColumns, GridRows);
+    if (!readMapBitmap("variant.bmp", GridColumns, GridRows, keepCell)) return "the map was not opened";
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x) {
             const uint32_t want = p.pixels[static_cast<size_t>(y) * p.width + x];
@@ -261,8 +261,8 @@ TEST(BmpVariants, TheShippedTownMapSavedWithALongerHeaderIsTheSameTown) {
     std::vector<MapCell> before, after;
     for (const std::string* bytes : {&shipped, static_cast<const std::string*>(&resaved)}) {
         writeFileBytes("town-copy.bmp", *bytes);
-        createGrid(Cells, 65, 65);
-        ASSERT_TRUE(readMapBitmap("town-copy.bmp", 65, 65, keepCell));
+        createGrid(Cells, GridColumns, GridRows);
+        ASSERT_TRUE(readMapBitmap("town-copy.bmp", GridColumns, GridRows, keepCell));
         (bytes == &shipped ? before : after) = Cells.cells;
     }
     int differing = 0, filled = 0;

@@ -34,7 +34,7 @@ void countWalkers(int, int, int red, int green, int blue) {
 
 TEST(ShippedTown, EveryQuestPlaceIsReachableAndEveryEdgeIsClosedButItsExits) {
     GameFolder folder;
-    createGrid(TownGrid, 65, 65);
+    createGrid(TownGrid, GridColumns, GridRows);
     resetTasks(-1);
     loadTownMap();
     const auto reach = reachableFromStart();
@@ -62,8 +62,8 @@ TEST(ShippedTown, EveryQuestPlaceIsReachableAndEveryEdgeIsClosedButItsExits) {
     EXPECT_TRUE(fishLake);
 
     // With the sweets given and the last quest started, the mountain and the jellyfish lake open.
-    TaskLog[1].state = TaskCompleted;
-    TaskLog[2].state = TaskActive;
+    TaskLog[TaskSweets].state = TaskCompleted;
+    TaskLog[TaskAncientArtifacts].state = TaskActive;
     loadTownMap();
     bool mountain = false, jellyfishLake = false;
     for (auto [c, r] : reachableFromStart()) {
@@ -76,7 +76,7 @@ TEST(ShippedTown, EveryQuestPlaceIsReachableAndEveryEdgeIsClosedButItsExits) {
 
 TEST(ShippedTown, HousesSitWithinOneScreenAndWalkersAreAtMostEleven) {
     GameFolder folder;
-    createGrid(TownGrid, 65, 65);
+    createGrid(TownGrid, GridColumns, GridRows);
     resetTasks(-1);
     loadTownMap();
     int houses = 0;
@@ -90,7 +90,7 @@ TEST(ShippedTown, HousesSitWithinOneScreenAndWalkersAreAtMostEleven) {
         }
     EXPECT_GE(houses, 3);
     WalkerPixels = 0;
-    readMapBitmap("maps/town.bmp", 65, 65, countWalkers);
+    readMapBitmap("maps/town.bmp", GridColumns, GridRows, countWalkers);
     EXPECT_GT(WalkerPixels, 0);
     EXPECT_LE(WalkerPixels, 11);
 }

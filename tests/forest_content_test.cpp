@@ -39,11 +39,11 @@ struct ShippedForest : ::testing::Test {
 
 TEST_F(ShippedForest, LoadsWithinTheGhostTableAndHoldsEnoughFruit) {
     MarkerPixels = 0;
-    readMapBitmap("maps/forest.bmp", 65, 65, countGhostMarkers);
+    readMapBitmap("maps/forest.bmp", GridColumns, GridRows, countGhostMarkers);
     EXPECT_GT(MarkerPixels, 0);
     EXPECT_LE(MarkerPixels, GhostCount);
     int hunters = 0, apples = 0, cherries = 0, stones = 0, boulders = 0;
-    for (const Ghost& g : GhostTable) hunters += g.type == GhostHunter;
+    for (const Ghost& g : GhostTable) hunters += g.kind == GhostHunter;
     for (int c = 0; c < 60; ++c)
         for (int r = 0; r < 39; ++r) {
             const int kind = forest(c, r).kind;
@@ -60,7 +60,7 @@ TEST_F(ShippedForest, LoadsWithinTheGhostTableAndHoldsEnoughFruit) {
 }
 
 TEST_F(ShippedForest, ItsRightEdgeIsOpenExactlyWhereTheTownsForestExitLeads) {
-    createGrid(TownGrid, 65, 65);
+    createGrid(TownGrid, GridColumns, GridRows);
     loadTownMap();
     std::set<int> townExitRows;
     for (int r = 0; r < 39; ++r)
@@ -86,14 +86,14 @@ TEST_F(ShippedForest, FruitIsReachableFromTheWayInAndTheEarthStoneOnlyPastTheBou
         EXPECT_GE(apples, 2) << row;
         EXPECT_GE(cherries, 2) << row;
     }
-    TaskLog[2].state = TaskActive;
+    TaskLog[TaskAncientArtifacts].state = TaskActive;
     loadForestMap();
     bool stone = false;
     for (auto [c, r] : reachableInForest({59, 31}, walkable)) stone |= forest(c, r).kind == ForestEarthStone;
     EXPECT_TRUE(stone);
     // No ghost can get to it, and none can reach the way out.
     for (const Ghost& g : GhostTable) {
-        if (g.type == GhostFree) continue;
+        if (g.kind == GhostFree) continue;
         for (auto [c, r] : reachableInForest({g.x, g.y}, ghostWalkable)) {
             ASSERT_NE(forest(c, r).kind, ForestEarthStone) << "ghost from " << g.x << "," << g.y;
             ASSERT_LT(c, 59) << "ghost from " << g.x << "," << g.y;
@@ -107,7 +107,7 @@ TEST_F(ShippedForest, FruitIsReachableFromTheWayInAndTheEarthStoneOnlyPastTheBou
 // no ghost is ever in the one place of a page where it is not drawn.
 TEST_F(ShippedForest, EveryPageChangeIsFromMossToMossAndNoGhostCanHideOnAPagesEdge) {
     for (int task2 : {TaskNotStarted, TaskActive}) {
-        TaskLog[2].state = task2;
+        TaskLog[TaskAncientArtifacts].state = task2;
         loadForestMap();
         auto page = [](Cell c) { return c.first / 20 + 3 * (c.second / 13); };
         auto moss = [](Cell c) { return forest(c.first, c.second).kind == ForestGrass2; };

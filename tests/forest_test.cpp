@@ -60,15 +60,13 @@ void walkInAtRow(int row) {
     Player = PlayerRecord{};
     Player.viewY = row / 13 * 13;
     Player.y = row % 13;
-    snapshotInventory();
-    loadForestMap();
-    enterForest();
     GameState = StateForest;
+    enterArea(StateForest);
 }
 
 int ghostsInUse() {
     int n = 0;
-    for (const Ghost& g : GhostTable) n += g.type != GhostFree;
+    for (const Ghost& g : GhostTable) n += g.kind != GhostFree;
     return n;
 }
 
@@ -77,8 +75,8 @@ struct ForestTest : ::testing::Test {
     void SetUp() override {
         openHeadlessScreen();
         loadSoundBank();
-        createGrid(TownGrid, 65, 65);
-        loadForestArt(1);
+        createGrid(TownGrid, GridColumns, GridRows);
+        loadForestArt();
         forgetForestPickings();
         resetTasks(-1);
         resetInventory();
@@ -98,15 +96,15 @@ TEST_F(ForestTest, TheColourTableGivesKindsSolidityAndGhosts) {
         EXPECT_EQ(forest(column, 0).solid, expected[column].solid) << "column " << column;
     }
     ASSERT_EQ(ghostsInUse(), 2);
-    EXPECT_EQ(GhostTable[0].type, GhostWanderer);
-    EXPECT_EQ(GhostTable[0].image, 2);
+    EXPECT_EQ(GhostTable[0].kind, GhostWanderer);
+    EXPECT_EQ(GhostTable[0].image, WandererImage);
     EXPECT_EQ(GhostTable[0].x, 8);
-    EXPECT_EQ(GhostTable[1].type, GhostHunter);
-    EXPECT_EQ(GhostTable[1].image, 9);
+    EXPECT_EQ(GhostTable[1].kind, GhostHunter);
+    EXPECT_EQ(GhostTable[1].image, HunterImage);
     EXPECT_EQ(GhostTable[1].x, 9);
 
     // Once the last quest has started, the boulder is a mossy trail.
-    TaskLog[2].state = TaskActive;
+    TaskLog[TaskAncientArtifacts].state = TaskActive;
     loadForestMap();
     EXPECT_EQ(forest(6, 0).kind, ForestGrass2);
     EXPECT_EQ(forest(6, 0).solid, 0);
@@ -134,7 +132,7 @@ TEST_F(ForestTest, WalkingInAndStraightOutChangesNothing) {
         holdOnly({KeyRight});
         forestPass();
         EXPECT_EQ(GameState, StateTown) << row;
-        returnFromForest();
+        returnToTown(StateForest);
         EXPECT_EQ(Player.viewX + Player.x, 0) << row;
         EXPECT_EQ(Player.viewY + Player.y, row);
         EXPECT_EQ(Player.stepX | Player.offsetX, 0);
@@ -192,7 +190,7 @@ TEST_F(ForestTest, TheBoulderOpensOnlyOnceTheLastQuestHasStarted) {
     EXPECT_EQ(Player.viewX + Player.x, 59);
     EXPECT_EQ(itemCount("Earth_Stone"), 0);
 
-    TaskLog[2].state = TaskActive;
+    TaskLog[TaskAncientArtifacts].state = TaskActive;
     walkInAtRow(31);
     for (int i = 0; i < 45; ++i) forestPass();
     EXPECT_EQ(Player.viewX + Player.x, 57);
@@ -244,7 +242,7 @@ TEST_F(ForestTest, APlayerStandingOnTheMossyTrailIsNeverTouched) {
     Player.x = 12;
     for (int i = 0; i < 5000; ++i) updateGhosts();
     EXPECT_EQ(GameState, StateForest);
-    for (const Ghost& g : GhostTable) EXPECT_FALSE(g.type != GhostFree && g.x == 12 && g.y == 12);
+    for (const Ghost& g : GhostTable) EXPECT_FALSE(g.kind != GhostFree && g.x == 12 && g.y == 12);
 }
 
 // The hit box: ghosts at every offset around a standing player.

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "readers.h"
+#include "shell/areas.h"
+#include "shell/session_record.h"
 #include "support.h"
 
 namespace fs = std::filesystem;
@@ -18,7 +20,7 @@ std::string feed(const std::string& reader, const std::string& bytes) {
 }
 
 bool knownReader(const std::string& name) {
-    for (const char* r : ReaderNames)
+    for (const std::string& r : readerNames())
         if (name == r) return true;
     return false;
 }
@@ -45,15 +47,22 @@ TEST(FuzzInputs, TheShippedFilesGoThroughEveryReader) {
     setUpReaders();
     const std::string town = readFileText("maps/town.bmp");
     ASSERT_FALSE(town.empty());
-    for (const char* area : {"town", "mine", "forest", "shop", "mountain"}) {
-        const std::string shipped = readFileText(std::string("maps/") + area + ".bmp");
-        EXPECT_EQ(feed(area, shipped.empty() ? town : shipped), "") << area;
+    int maps = 0;
+    for (const AreaOps& area : areaRows()) {
+        if (!area.mapFile) continue;
+        const std::string shipped = readFileText(area.mapFile);
+        EXPECT_EQ(feed(area.name, shipped.empty() ? town : shipped), "") << area.name;
+        ++maps;
     }
+    EXPECT_EQ(maps, 5) << "the town, the mine, the forest, the shop and the mountain read maps";
     EXPECT_EQ(readFileText("maps/town.bmp"), town) << "the shipped town map was not put back";
     EXPECT_EQ(feed("art", readFileText("gfx/player/right.bmp")), "");
     EXPECT_EQ(feed("art", readFileText("gfx/town1/building1.bmp")), "");
     EXPECT_EQ(feed("save", std::string("\xb0\x04\x00\x00", 4)), "");
     EXPECT_EQ(feed("replay", "wait 50\nhold space 30\nuntil town 200\nhold escape 20\ntype y\nuntil title 300\n"), "");
+    EXPECT_EQ(feed("record", withCheckLine("# Tumblewick session record\n# version: v0.4\nwait 10\n")), "");
+    EXPECT_EQ(feed("json", splitsJson({{"air-stone", 1200}, {"finish", 9000}}, "best.txt", "01234567")), "");
+    EXPECT_EQ(feed("settings", "# mine\ntimer = 1\n[other]\ntimer=0\n"), "");
     EXPECT_NE(feed("no such reader", "x"), "");
     headlessReset();
 }

@@ -43,7 +43,7 @@ std::set<Way> waysOnTheMap() {
 
 std::set<Way> waysThePageTells(int openedSoFar) {
     std::set<Way> ways;
-    for (const TownWay& way : TownWays)
+    for (const ToldTownWay& way : ToldTownWays)
         if (way.opens <= openedSoFar) ways.insert({way.kind, way.screen, way.leadsTo});
     return ways;
 }
@@ -71,7 +71,7 @@ TEST(HelpPage, ItsSentenceForEachWayNamesThatWaysEdgeAndScreensAndNoOthers) {
     std::string page;
     for (const std::string& line : helpPage(1)) page += line + " ";
     const char* const edges[] = {"top edge", "left edge", "right edge"};
-    for (const TownWay& way : TownWays) {
+    for (const ToldTownWay& way : ToldTownWays) {
         const size_t start = page.find(std::string(way.leadsTo) + ":");
         ASSERT_NE(start, std::string::npos) << way.leadsTo;
         const std::string sentence = page.substr(start, page.find('.', start) - start);
@@ -80,7 +80,7 @@ TEST(HelpPage, ItsSentenceForEachWayNamesThatWaysEdgeAndScreensAndNoOthers) {
         }
         for (int screen = 0; screen < TownScreenCount; ++screen) {
             bool told = false;
-            for (const TownWay& other : TownWays)
+            for (const ToldTownWay& other : ToldTownWays)
                 told |= std::string(other.leadsTo) == way.leadsTo && other.screen == screen;
             EXPECT_EQ(sentence.find(TownScreenNames[screen]) != std::string::npos, told)
                 << sentence << ": " << TownScreenNames[screen];

@@ -107,11 +107,12 @@ TEST_F(LakeTest, SwimmersTurnBackAtThePoolsEdges) {
 }
 
 TEST_F(LakeTest, LeftOnArrivalLeavesAndTheHookDropsOnlyWhenSpaceIsLetGo) {
-    setUpLake(LakeFish);
+    enterArea(StateLake);  // from the town's lower screens: the fish lake
+    EXPECT_EQ(LakeMode, LakeFish);
     holdOnly({KeyLeft});
     lakePass();
     EXPECT_EQ(GameState, StateTown);
-    returnFromLake();
+    returnToTown(StateLake);
     EXPECT_EQ(Player.x, 19);
     EXPECT_EQ(Player.y, 3);
     EXPECT_EQ(Player.viewX, 40);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/game_state.h"
+#include "shell/areas.h"
 #include "shell/key_names.h"
 #include "shell/replay.h"
 

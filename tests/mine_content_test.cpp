@@ -36,7 +36,7 @@ std::set<Cell> cellsOfKind(int kind) {
 
 // The shipped mine as a first visit finds it: every diamond there, every spike at its start.
 void loadFreshMine() {
-    createGrid(TownGrid, 65, 65);
+    createGrid(TownGrid, GridColumns, GridRows);
     forgetMineDiamonds();
     for (Spike& s : SpikeTable) s = Spike{};
     loadMineMap();
@@ -54,7 +54,7 @@ TEST(ShippedMine, ItLoadsClosedAllRoundWithNoMoreSpikesThanTheTableHolds) {
         EXPECT_EQ(gridCell(TownGrid, MineColumns - 1, r).solid, 1) << "right edge at " << r;
     }
     SpikeMarkers = 0;
-    EXPECT_TRUE(readMapBitmap("maps/mine.bmp", 65, 65, countSpikeMarkers));
+    EXPECT_TRUE(readMapBitmap("maps/mine.bmp", GridColumns, GridRows, countSpikeMarkers));
     EXPECT_GT(SpikeMarkers, 0);
     EXPECT_LE(SpikeMarkers, SpikeCount);
     // No boulder hangs over an open tunnel, to come down the moment its page is shown.
@@ -63,7 +63,7 @@ TEST(ShippedMine, ItLoadsClosedAllRoundWithNoMoreSpikesThanTheTableHolds) {
 
 TEST(ShippedMine, EveryHoleHasAnExitBelowItAndEveryExitAHoleAboveIt) {
     GameFolder folder;
-    createGrid(TownGrid, 65, 65);
+    createGrid(TownGrid, GridColumns, GridRows);
     resetTasks(-1);
     loadTownMap();
     std::set<Cell> holes;
@@ -83,7 +83,7 @@ TEST(ShippedMine, EveryHoleHasAnExitBelowItAndEveryExitAHoleAboveIt) {
 
 TEST(ShippedMine, SeventyDiamondsOrMoreCanBeReachedFromTheExits) {
     GameFolder folder;
-    createGrid(TownGrid, 65, 65);
+    createGrid(TownGrid, GridColumns, GridRows);
     forgetMineDiamonds();
     loadMineMap();
     const std::set<Cell> exits = cellsOfKind(MineExit);
@@ -120,7 +120,7 @@ TEST(ShippedMine, EverySpikeKeepsToATunnelInsideItsPageWhereItIsAlwaysSeen) {
     loadFreshMine();
     int spikes = 0;
     for (const Spike& s : SpikeTable) {
-        if (!s.active) continue;
+        if (!s.kind) continue;
         ++spikes;
         const int page = s.x / 20 + 3 * (s.y / 13);
         const auto tunnel = reachable({s.x, s.y}, MineColumns, MineRows, [](int c, int r) {
@@ -163,7 +163,7 @@ struct GreedyNewcomer {
         std::set<Cell> paths;
         std::queue<Cell> next;
         for (const Spike& s : SpikeTable)
-            if (s.active && pagesSeen.count(pageOf({s.x, s.y})))
+            if (s.kind && pagesSeen.count(pageOf({s.x, s.y})))
                 for (Cell c : {Cell{s.x, s.y}, Cell{s.x + s.stepX, s.y + s.stepY}})
                     if (paths.insert(c).second) next.push(c);
         while (!next.empty()) {
@@ -280,8 +280,8 @@ TEST(ShippedMine, AGreedyNewcomerBringsHomeWhatTheShopAsksInThreeVisitsFromTheFi
     GameFolder folder;
     openHeadlessScreen();
     answerEveryWait(KeySpace);
-    createGrid(TownGrid, 65, 65);
-    loadMineArt(1);
+    createGrid(TownGrid, GridColumns, GridRows);
+    loadMineArt();
     const int price = 5 + 5 + 5 + 40;  // milk, oats, sweets and the Fire Stone
     const Cell firstHoles[] = {{9, 16}, {25, 16}, {13, 29}};
     for (Cell a : firstHoles)

@@ -54,8 +54,8 @@ struct MineTest : ::testing::Test {
     void SetUp() override {
         openHeadlessScreen();
         loadSoundBank();
-        createGrid(TownGrid, 65, 65);
-        loadMineArt(1);
+        createGrid(TownGrid, GridColumns, GridRows);
+        loadMineArt();
         for (Spike& s : SpikeTable) s = Spike{};
         resetInventory();
         snapshotInventory();
@@ -65,8 +65,9 @@ struct MineTest : ::testing::Test {
     void TearDown() override { headlessSetClockHook(nullptr); }
 };
 
-TEST_F(MineTest, TheColourTableGivesKindsAndSpikesAndTwelveMarkersFillElevenSpikes) {
-    loadFixtureMine({".XO*E_S", "SSSSSSSSSSS"});
+TEST_F(MineTest, TheColourTableGivesKindsAndSpikesAndMarkersBeyondTheTableArePlainTunnel) {
+    // One marker more than the spike table holds: the whole second row, then one in the first.
+    loadFixtureMine({".XO*E_S", std::string(SpikeCount, 'S')});
     const struct {
         int kind, solid;
     } expected[] = {{MineEarth, 0}, {MineBlock, 1}, {MineBoulder, 1}, {MineDiamond, 0},
@@ -76,17 +77,17 @@ TEST_F(MineTest, TheColourTableGivesKindsAndSpikesAndTwelveMarkersFillElevenSpik
         EXPECT_EQ(mine(column, 0).solid, expected[column].solid) << column;
     }
     int active = 0;
-    for (const Spike& s : SpikeTable) active += s.active;
+    for (const Spike& s : SpikeTable) active += s.kind;
     EXPECT_EQ(active, SpikeCount);
-    // The map is read from its bottom row up: row 1 fills the table, the marker of row 0 comes
-    // twelfth and is plain tunnel.
+    // The map is read from its bottom row up: row 1 fills the table, and the marker of row 0
+    // comes after the last spike and is plain tunnel.
     EXPECT_EQ(SpikeTable[0].x, 0);
     EXPECT_EQ(SpikeTable[0].y, 1);
-    EXPECT_EQ(SpikeTable[10].x, 10);
-    EXPECT_EQ(SpikeTable[10].y, 1);
-    EXPECT_EQ(SpikeTable[10].image, MineSpikeImage);
+    EXPECT_EQ(SpikeTable[SpikeCount - 1].x, SpikeCount - 1);
+    EXPECT_EQ(SpikeTable[SpikeCount - 1].y, 1);
+    EXPECT_EQ(SpikeTable[SpikeCount - 1].image, MineSpikeImage);
     EXPECT_EQ(mine(6, 0).kind, MineEmpty);
-    EXPECT_EQ(mine(10, 1).kind, MineEmpty);
+    EXPECT_EQ(mine(SpikeCount - 1, 1).kind, MineEmpty);
     EXPECT_EQ(mine(25, 0).kind, MineEmpty);  // beyond the picture
     EXPECT_EQ(mine(25, 0).solid, 0);
 
@@ -94,7 +95,7 @@ TEST_F(MineTest, TheColourTableGivesKindsAndSpikesAndTwelveMarkersFillElevenSpik
     std::remove("maps/mine.bmp");
     loadMineMap();
     for (const MapCell& c : TownGrid.cells) ASSERT_EQ(c.kind | c.solid, 0);
-    EXPECT_EQ(SpikeTable[10].active, 1);
+    EXPECT_EQ(SpikeTable[SpikeCount - 1].kind, SpikePlaced);
 }
 
 TEST_F(MineTest, ThePlayerArrivesOnThePagesLastExitOrStaysWhereHeStoodInTheTown) {
@@ -251,7 +252,7 @@ TEST_F(MineTest, ASpikeHitsTheMiddleStripOfThePlayersTile) {
     for (const auto& c : cases) {
         GameState = StateMine;
         SpikeTable[0] = Spike{};
-        SpikeTable[0].active = 1;
+        SpikeTable[0].kind = SpikePlaced;
         SpikeTable[0].x = 5;  // standing still: it chooses a way this frame and moves on the next
         SpikeTable[0].y = 5;
         placePlayer(0, 0, c.x, c.y);
@@ -288,7 +289,7 @@ TEST_F(MineTest, NothingHitsAPlayerWhoHasJustClimbedOut) {
     holdOnly({KeyLeft});
     for (int i = 0; i < 15; ++i) frame();
     SpikeTable[0] = Spike{};  // a spike pushed through the rock onto the exit
-    SpikeTable[0].active = 1;
+    SpikeTable[0].kind = SpikePlaced;
     SpikeTable[0].y = 1;
     StatusLine.clear();
     holdOnly({KeyUp});
@@ -339,7 +340,7 @@ TEST_F(MineTest, ASpikeInThePagesLeftColumnOrTopRowIsNotDrawn) {
     } cases[] = {{0, 1, false}, {1, 0, false}, {1, 1, true}};
     for (const auto& c : cases) {
         SpikeTable[0] = Spike{};
-        SpikeTable[0].active = 1;
+        SpikeTable[0].kind = SpikePlaced;
         SpikeTable[0].x = c.x;
         SpikeTable[0].y = c.y;
         createImage(Screen, ScreenWidth, ScreenHeight, 0xFF123456);
@@ -351,7 +352,7 @@ TEST_F(MineTest, ASpikeInThePagesLeftColumnOrTopRowIsNotDrawn) {
     }
     // Unseen, it still hits.
     SpikeTable[0] = Spike{};
-    SpikeTable[0].active = 1;
+    SpikeTable[0].kind = SpikePlaced;
     SpikeTable[0].y = 1;
     placePlayer(0, 0, 0, 1);
     updateMine();

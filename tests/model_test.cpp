@@ -80,9 +80,9 @@ unsigned positionColour(int column, int row) { return static_cast<unsigned>(colu
 
 int readIntoTestGrid(const std::string& bytes) {
     writeFileBytes("map.bmp", bytes);
-    createGrid(TestGrid, 65, 65);
+    createGrid(TestGrid, GridColumns, GridRows);
     CellsWritten = 0;
-    EXPECT_TRUE(readMapBitmap("map.bmp", 65, 65, recordCell));
+    EXPECT_TRUE(readMapBitmap("map.bmp", GridColumns, GridRows, recordCell));
     return CellsWritten;
 }
 
@@ -117,12 +117,12 @@ TEST(MapBitmap, OversizedTruncatedAndEmptyHeadersStayInsideTheGrid) {
     EXPECT_EQ(gridCell(TestGrid, 1, 33).solid, 0);
     EXPECT_EQ(readIntoTestGrid(mapBitmap(0, 39, 0, positionColour) + std::string(400, '\x01')), 0);
     EXPECT_EQ(readIntoTestGrid(std::string(20, 'B')), 0);  // shorter than a header
-    EXPECT_FALSE(readMapBitmap("no-such-map.bmp", 65, 65, recordCell));
+    EXPECT_FALSE(readMapBitmap("no-such-map.bmp", GridColumns, GridRows, recordCell));
 }
 
 TEST(Grid, OutsideCellsReadSolidAndEmptyAndIgnoreWrites) {
     AreaGrid grid;
-    createGrid(grid, 65, 65);
+    createGrid(grid, GridColumns, GridRows);
     for (auto [column, row] : {std::pair{-1, 0}, {0, -1}, {65, 3}, {3, 65}, {-100000, 100000}}) {
         gridCell(grid, column, row).kind = 18;
         const AreaGrid& view = grid;
@@ -179,21 +179,21 @@ TEST(Inventory, SnapshotRestoresEverythingAndAFullInventoryDropsNewNames) {
 
 // ---------------------------------------------------------------------------------------------
 TEST(Tasks, CompleteTaskChecksEveryItemAndTakesNothing) {
-    resetTasks(0);
-    EXPECT_EQ(TaskLog[0].state, TaskActive);
-    EXPECT_EQ(TaskLog[1].state, TaskNotStarted);
+    resetTasks(TaskBreakfast);
+    EXPECT_EQ(TaskLog[TaskBreakfast].state, TaskActive);
+    EXPECT_EQ(TaskLog[TaskSweets].state, TaskNotStarted);
     resetInventory();
     for (const char* item : {"Fish", "Apple", "Apple", "Cherry", "Cherry", "Oats", "Milk"}) addItem(item);
-    EXPECT_EQ(completeTask(0), 0);  // one fish too few
-    EXPECT_EQ(TaskLog[0].state, TaskActive);
+    EXPECT_EQ(completeTask(TaskBreakfast), 0);  // one fish too few
+    EXPECT_EQ(TaskLog[TaskBreakfast].state, TaskActive);
     addItem("Fish");
-    EXPECT_EQ(completeTask(0), 1);
-    EXPECT_EQ(TaskLog[0].state, TaskCompleted);
+    EXPECT_EQ(completeTask(TaskBreakfast), 1);
+    EXPECT_EQ(TaskLog[TaskBreakfast].state, TaskCompleted);
     EXPECT_EQ(itemCount("Fish"), 2);
-    EXPECT_EQ(TaskLog[3].title, "");
-    EXPECT_EQ(completeTask(3), 1);  // no requirements: completed at once
+    EXPECT_EQ(TaskLog[QuestCount].title, "");
+    EXPECT_EQ(completeTask(QuestCount), 1);  // no requirements: completed at once
     resetTasks(-1);
-    for (int t = 0; t < 3; ++t) EXPECT_EQ(TaskLog[t].state, TaskNotStarted);
+    for (int t = 0; t < QuestCount; ++t) EXPECT_EQ(TaskLog[t].state, TaskNotStarted);
 }
 
 }  // namespace

@@ -127,8 +127,8 @@ TEST_F(ShippedMountain, LoadsWithAtMostElevenMonstersAndTheArrivalOnALadder) {
 }
 
 TEST_F(ShippedMountain, TheClimbReachesTheProfessorAndEveryWayHomeLandsOnTheTownsCrossing) {
-    createGrid(TownGrid, 65, 65);
-    TaskLog[1].state = TaskCompleted;
+    createGrid(TownGrid, GridColumns, GridRows);
+    TaskLog[TaskSweets].state = TaskCompleted;
     loadTownMap();
     bool boulders = false;
     for (const MapCell& c : MountainGrid.cells) boulders |= c.kind == MountainBoulder;
@@ -136,7 +136,7 @@ TEST_F(ShippedMountain, TheClimbReachesTheProfessorAndEveryWayHomeLandsOnTheTown
 
     size_t before = 0;
     for (int task2 : {TaskNotStarted, TaskActive}) {
-        TaskLog[2].state = task2;
+        TaskLog[TaskAncientArtifacts].state = task2;
         loadMountainMap();
         for (const Reach& reach : {reachFrom(Arrival), reachFrom(ProfessorsPlace)}) {
             for (auto [c, r] : reach.cells) {
@@ -174,7 +174,7 @@ TEST_F(ShippedMountain, MonstersKeepToTheirScreensOutOfRockAndTheNativesAwayFrom
     std::vector<Start> starts;
     int natives = 0;
     for (const Spider& s : SpiderTable)
-        if (s.active) {
+        if (s.kind) {
             starts.push_back({s.x / 20 + 4 * (s.y / 13)});
             natives += s.x < 20 && s.y < 13;
         }
@@ -219,12 +219,11 @@ void addScreenChanges(const Reach& reach, std::set<ScreenChange>& changes) {
 }
 
 // A screen change must leave the player time to see what is on the new screen and step back.
-// The player takes 15 passes for a step (2 pixels a pass), and the new screen shows only when
-// that step ends; a monster walks a pixel a pass. From the pass the new screen shows, the player
-// gets two steps' time (30 passes, over 0.3 s at the loop's fastest) to take it in, then one
-// step back the way he came, or he may stand still for as long: in those 45 passes, and in the
-// step that brought him, no monster may touch him, whenever he comes.
-constexpr int StepPasses = 15;
+// The player takes StepPasses passes for a step, and the new screen shows only when that step
+// ends; a monster walks a pixel a pass. From the pass the new screen shows, the player gets two
+// steps' time (30 passes, over 0.3 s at the loop's fastest) to take it in, then one step back
+// the way he came, or he may stand still for as long: in those 45 passes, and in the step that
+// brought him, no monster may touch him, whenever he comes.
 constexpr int SeePasses = 2 * StepPasses;
 constexpr int Patrols = 2400;  // starting passes tried: two rounds of the longest patrol and more
 
@@ -277,7 +276,7 @@ Touch firstTouch(const std::vector<PlayerRecord>& track, int unseen, int screen,
             for (int m = 0; m < SpiderCount; ++m) {
                 const Spider& s = patrols[start + k][m];
                 if (k < unseen && screenOf({s.x, s.y}) != screen) continue;
-                if (s.active == 1 && monsterTouches(s, track[k])) {
+                if (s.kind == 1 && monsterTouches(s, track[k])) {
                     worst = {k, m};
                     break;
                 }
@@ -288,7 +287,7 @@ Touch firstTouch(const std::vector<PlayerRecord>& track, int unseen, int screen,
 TEST_F(ShippedMountain, NoScreenChangeBringsThePlayerWithinReachOfAMonsterBeforeHeCanStepBack) {
     int checked = 0;
     for (int task2 : {TaskNotStarted, TaskActive}) {
-        TaskLog[2].state = task2;
+        TaskLog[TaskAncientArtifacts].state = task2;
         loadMountainMap();
         std::set<ScreenChange> changes;
         addScreenChanges(reachFrom(Arrival), changes);
@@ -339,7 +338,7 @@ struct Climber {
     const Spider& monsterOn(int row, int near) {
         const Spider* best = nullptr;
         for (const Spider& s : SpiderTable)
-            if (s.active && s.y == row && (!best || std::abs(s.x - near) < std::abs(best->x - near))) best = &s;
+            if (s.kind && s.y == row && (!best || std::abs(s.x - near) < std::abs(best->x - near))) best = &s;
         EXPECT_NE(best, nullptr) << "no monster on row " << row;
         return *best;
     }
@@ -425,7 +424,7 @@ TEST(ShippedMountainClimb, APlayerCanClimbPastTheMonstersToTheProfessorTwiceInAR
     c.pass();
     EXPECT_EQ(StatusLine, "#Press Space to talk to Professor White!");
     c.talk();
-    ASSERT_EQ(TaskLog[2].state, TaskActive);
+    ASSERT_EQ(TaskLog[TaskAncientArtifacts].state, TaskActive);
     ASSERT_EQ(standing(), ProfessorsPlace);
 
     // Down the shaft the tremor opened, past the cavern's monster, and home.

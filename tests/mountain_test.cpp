@@ -79,7 +79,7 @@ TEST_F(MountainTest, TheColourTableGivesKindsAndSolidityAndPlacesMonsters) {
     const int expectedX[] = {0, 1, 2, 3, 4, 5, 6, 7, 0, 2, 4};
     for (int i = 0; i < SpiderCount; ++i) {
         const Spider& s = SpiderTable[i];
-        EXPECT_EQ(s.active, 1);
+        EXPECT_EQ(s.kind, SpiderPlaced);
         EXPECT_EQ(s.x, expectedX[i]) << i;
         EXPECT_EQ(s.y, i < 8 ? 4 : 2) << i;
         EXPECT_EQ(s.image, MountainSpider);
@@ -87,7 +87,7 @@ TEST_F(MountainTest, TheColourTableGivesKindsAndSolidityAndPlacesMonsters) {
         EXPECT_EQ(s.stepY | s.offsetX | s.offsetY, 0);
     }
     // Once the last quest has started the boulders are not put back.
-    TaskLog[2].state = TaskActive;
+    TaskLog[TaskAncientArtifacts].state = TaskActive;
     loadFixture({{{1, 0}, "X:H~=TIPO"}});
     EXPECT_EQ(mountain(9, 0).kind, 0);
     EXPECT_EQ(mountain(9, 0).solid, 0);
@@ -99,7 +99,7 @@ TEST_F(MountainTest, AMissingMapLeavesAnEmptyGridAndTheMonstersAsTheyWere) {
     std::remove("maps/mountain.bmp");
     loadMountainMap();
     for (const MapCell& c : MountainGrid.cells) ASSERT_EQ(c.kind | c.solid, 0);
-    EXPECT_EQ(SpiderTable[0].active, 1);
+    EXPECT_EQ(SpiderTable[0].kind, 1);
     EXPECT_EQ(SpiderTable[0].offsetX, 7);
     standAt(8, 51);
     drawMountain();
@@ -113,7 +113,7 @@ TEST_F(MountainTest, ArrivalKeepsTheTownColumnAndDownOnRow51GoesHomeInTheColumnW
     Player.x = 8;
     Player.frame = 2;
     Player.offsetX = 0;
-    enterMountain();
+    enterArea(StateMountain);
     EXPECT_EQ(Player.x, 8);
     EXPECT_EQ(Player.y, 12);
     EXPECT_EQ(Player.viewX, 0);
@@ -130,7 +130,7 @@ TEST_F(MountainTest, ArrivalKeepsTheTownColumnAndDownOnRow51GoesHomeInTheColumnW
         updateMountainInput();
         EXPECT_EQ(GameState, StateTown) << column;
         EXPECT_EQ(Player.stepX, 0) << column;
-        returnFromMountain();
+        returnToTown(StateMountain);
         EXPECT_EQ(Player.x, column % 20);
         EXPECT_EQ(Player.y, 0);
         EXPECT_EQ(Player.viewX, 20);
@@ -311,7 +311,7 @@ TEST_F(MountainTest, ATouchSendsThePlayerBackToWhereHeCameUpAndEachTouchingMonst
         Player = PlayerRecord{};
         Player.viewX = 20;
         Player.x = 3;
-        enterMountain();  // the town position: screen (20, 0), column 3
+        enterArea(StateMountain);  // the town position: screen (20, 0), column 3
         standAt(45, 29);
         Player.offsetX = dx;
         Player.offsetY = dy;
@@ -327,7 +327,7 @@ TEST_F(MountainTest, ATouchSendsThePlayerBackToWhereHeCameUpAndEachTouchingMonst
         if (!c.touches) continue;
         EXPECT_EQ(StatusLine, "%You hit a spider-lizard thing! Press Space to continue! ");
         EXPECT_EQ(Player.x, 3);
-        returnFromMountain();
+        returnToTown(StateMountain);
         EXPECT_EQ(Player.viewX, 20);
         EXPECT_EQ(Player.y, 0);
         EXPECT_EQ(Player.offsetX | Player.offsetY, 0);

@@ -5,6 +5,7 @@
 #include <string>
 #include <tuple>
 
+#include "model/player.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "shell/replay.h"
@@ -136,18 +137,19 @@ TEST(Keys, APressAndReleaseBetweenQueriesReadsAsDownOnce) {
 
 TEST(Keys, AnUnreadTapIsKeptForOneStepOfThePlayer) {
     openHeadlessScreen();
-    // A step takes 15 passes, and the keys are read again in the pass after it: a tap made just
-    // after a read is still there 15 pauses later.
+    // As the game starts up: a step takes StepPasses passes, and the keys are read again in the
+    // pass after it, so a tap made just after a read is still there StepPasses pauses later.
+    rememberTapsFor(StepPasses);
     headlessPressKey(KeyDown);
     headlessReleaseKey(KeyDown);
-    for (int i = 0; i < 15; ++i) pause(10);
+    for (int i = 0; i < StepPasses; ++i) pause(10);
     EXPECT_TRUE(keyDown(KeyDown));
     EXPECT_FALSE(keyDown(KeyDown));  // one tap, read once
     headlessPressKey(KeyDown);
     headlessReleaseKey(KeyDown);
     headlessPressKey(KeyDown);
     headlessReleaseKey(KeyDown);
-    for (int i = 0; i < 16; ++i) pause(10);
+    for (int i = 0; i < StepPasses + 1; ++i) pause(10);
     EXPECT_FALSE(keyDown(KeyDown));  // not read for longer than a step: gone
 }
 

@@ -214,7 +214,7 @@ TEST_F(ProfessorTest, TheFirstTalkShowsThreePagesAroundATremorMovesThePlayerAndS
         EXPECT_EQ(Player.y, 8);
         EXPECT_EQ(Player.viewX, 40);
         EXPECT_EQ(Player.viewY, 26);
-        EXPECT_EQ(TaskLog[2].state, TaskActive);
+        EXPECT_EQ(TaskLog[TaskAncientArtifacts].state, TaskActive);
         EXPECT_EQ(boulders(), 0);
         EXPECT_EQ(itemCount("Air_Stone"), airStone ? 1 : 0);
         EXPECT_EQ(GameState, StateMountain);
@@ -224,7 +224,7 @@ TEST_F(ProfessorTest, TheFirstTalkShowsThreePagesAroundATremorMovesThePlayerAndS
 }
 
 TEST_F(ProfessorTest, WithThreeStonesHeOnlyRemindsThePlayer) {
-    TaskLog[2].state = TaskActive;
+    TaskLog[TaskAncientArtifacts].state = TaskActive;
     for (const char* stone : {"Air_Stone", "Earth_Stone", "Fire_Stone"}) addItem(stone);
     Watch watch;
     watchAndAnswer(watch);
@@ -240,13 +240,13 @@ TEST_F(ProfessorTest, WithThreeStonesHeOnlyRemindsThePlayer) {
     EXPECT_EQ(headlessSoundPlays().size(), soundsBefore);
     EXPECT_EQ(Player.x, 3);
     EXPECT_EQ(Player.viewX, 40);
-    EXPECT_EQ(TaskLog[2].state, TaskActive);
+    EXPECT_EQ(TaskLog[TaskAncientArtifacts].state, TaskActive);
     EXPECT_EQ(itemCount("Fire_Stone"), 1);
     EXPECT_EQ(GameState, StateMountain);
 }
 
 TEST_F(ProfessorTest, WithAllFourStonesTheEndingPlaysInItsOrderAndKeepsTheStones) {
-    TaskLog[2].state = TaskActive;
+    TaskLog[TaskAncientArtifacts].state = TaskActive;
     const char* const stones[] = {"Air_Stone", "Earth_Stone", "Fire_Stone", "Water_Stone"};
     for (const char* stone : stones) addItem(stone);
     Watch watch;
@@ -290,7 +290,7 @@ TEST_F(ProfessorTest, WithAllFourStonesTheEndingPlaysInItsOrderAndKeepsTheStones
     EXPECT_EQ(Player.viewX, 0);
     EXPECT_EQ(Player.viewY, 0);
     EXPECT_EQ(Player.x, 3);  // page A leaves the player where he stood
-    EXPECT_EQ(TaskLog[2].state, TaskCompleted);
+    EXPECT_EQ(TaskLog[TaskAncientArtifacts].state, TaskCompleted);
     for (const char* stone : stones) EXPECT_EQ(itemCount(stone), 1) << stone;
 }
 
@@ -337,7 +337,7 @@ TEST_F(ProfessorTest, TheTransportFliesEveryTileButTheProfessorOverTheOtherWorld
 TEST(ProfessorLoop, TheEndingLeadsToTheCompletionPageAndANewBestTimeInTheSaveFile) {
     GameFolder folder;
     startUpWithTheFirstTaskDone();
-    TaskLog[2].state = TaskActive;
+    TaskLog[TaskAncientArtifacts].state = TaskActive;
     for (const char* stone : {"Air_Stone", "Earth_Stone", "Fire_Stone", "Water_Stone"}) addItem(stone);
     loadMountainMap();
     GameState = StateMountain;

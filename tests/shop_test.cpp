@@ -77,7 +77,7 @@ TEST_F(ShopTest, TheColourTableGivesKinds) {
 
 TEST_F(ShopTest, ThePlayerWalksInByHimselfAndTheLineOffersTheShop) {
     placePlayer(20, 13, 7, 4);
-    enterShop();
+    enterArea(StateShop);
     EXPECT_EQ(Player.x, 0);
     EXPECT_EQ(Player.y, 11);
     EXPECT_EQ(Player.viewX | Player.viewY, 0);
@@ -95,7 +95,7 @@ TEST_F(ShopTest, ThePlayerWalksInByHimselfAndTheLineOffersTheShop) {
     EXPECT_EQ(GameState, StateShop);
     updateShopInput();
     EXPECT_EQ(GameState, StateTown);
-    returnFromShop();
+    returnToTown(StateShop);
     EXPECT_EQ(Player.x, 7);
     EXPECT_EQ(Player.y, 4);
     EXPECT_EQ(Player.viewX, 20);

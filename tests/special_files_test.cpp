@@ -16,6 +16,7 @@
 #include "platform/platform_internal.h"
 #include "shell/game.h"
 #include "shell/replay.h"
+#include "shell/settings.h"
 #include "support.h"
 
 namespace fs = std::filesystem;
@@ -44,7 +45,7 @@ const Reader Readers[] = {
     {"map", "special",
      [](const std::string& path) {
          CellsSeen = 0;
-         readMapBitmap(path, 65, 65, countCell);
+         readMapBitmap(path, GridColumns, GridRows, countCell);
          return CellsSeen > 0;
      }},
     {"sound", "special",
@@ -60,10 +61,27 @@ const Reader Readers[] = {
          fs::rename("save.dat", path);
          return BestTime != DefaultBestTime;
      }},
+    // Read twice and changed twice, as a start-up and a session do: left as it was, said once.
+    {"settings.ini", "settings.ini",
+     [](const std::string& path) {
+         fs::rename(path, "settings.ini");
+         const auto before = fs::symlink_status("settings.ini").type();
+         forgetSettings();
+         loadSettings();
+         loadSettings();
+         changeSetting("timer", "1");
+         changeSetting("help-shown", "1");
+         const bool took = fs::symlink_status("settings.ini").type() != before;
+         forgetSettings();
+         fs::rename("settings.ini", path);
+         return took;
+     }},
     {"script", nullptr,
      [](const std::string& path) {
-         std::string text, why;
-         return readReplayFile(path, text, why) || !text.empty();
+         ScriptFile script;
+         const bool read = openScript(script, path, false).empty();
+         closeLineFile(script.lines);
+         return read;
      }},
 };
 
@@ -117,7 +135,7 @@ TEST(SpecialFiles, AMissingPictureMapOrSoundIsNamedOnceAMissingSaveFileNotAtAll)
     testing::internal::CaptureStderr();
     for (int again = 0; again < 3; ++again) {
         loadBmp(image, "gfx/none.bmp");
-        readMapBitmap("maps/none.bmp", 65, 65, countCell);
+        readMapBitmap("maps/none.bmp", GridColumns, GridRows, countCell);
         soundLoadSample("wav\\none.mp3");
         readBestTime();
     }

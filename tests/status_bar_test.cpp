@@ -1,6 +1,8 @@
 // The status bar: the strip in its marker's colours, the icons and their counts.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "model/inventory.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -88,18 +90,27 @@ TEST(StatusBar, IconsAndCountsForTheFirstElevenSlots) {
             }
 }
 
-TEST(StatusBar, EveryIconCarriesTheBoxFrame) {
+// Each of the game's items has an icon of its own; a name the bar does not know (an item's name
+// in other letters, no name) shows the empty box, icon 0. Every icon carries the box's frame, and
+// a slot with no picture of its own keeps its fill.
+TEST(StatusBar, EveryItemHasAnIconOfItsOwnAndEveryIconCarriesTheBoxFrame) {
     GameFolder folder;
     openHeadlessScreen();
     loadStatusIcons();
-    EXPECT_EQ(statusIconFor("Water_Stone"), 12);
-    EXPECT_EQ(statusIconFor("Strawberry"), 2);
+    std::set<int> icons;
+    for (const char* item : {"Apple", "Strawberry", "Cherry", "Fish", "Diamond", "Milk", "Oats", "Sweets", "Air_Stone",
+                             "Earth_Stone", "Fire_Stone", "Water_Stone"}) {
+        const int icon = statusIconFor(item);
+        EXPECT_GT(icon, 0) << item;
+        EXPECT_LT(icon, StatusIconCount) << item;
+        EXPECT_TRUE(icons.insert(icon).second) << item << " shares its icon";
+    }
     EXPECT_EQ(statusIconFor("water_stone"), 0);
     EXPECT_EQ(statusIconFor(""), 0);
     const uint32_t frame = pixelAt(StatusIcons[0], 0, 0);
     ASSERT_NE(frame & 0xFFFFFF, 0xFF00FFu);
     for (int i = 1; i < StatusIconCount; ++i) EXPECT_EQ(pixelAt(StatusIcons[i], 0, 0), frame) << i;
-    EXPECT_EQ(pixelAt(StatusIcons[20], 16, 16), 0xFF64FF64u);  // no picture of its own
+    EXPECT_EQ(pixelAt(StatusIcons[StatusIconCount - 1], 16, 16), 0xFF64FF64u);
 }
 
 }  // namespace

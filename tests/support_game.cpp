@@ -17,7 +17,7 @@ void startUpWithTheFirstTaskDone() {
     startUp();
     resetTasks(-1);
     resetInventory();
-    TaskLog[1].state = TaskCompleted;
+    TaskLog[TaskSweets].state = TaskCompleted;
 }
 
 int runScript(const std::string& script) {
@@ -32,4 +32,16 @@ void passWith(int key) {
     runPass();
     headlessReleaseKey(key);
     keyDown(key);
+}
+
+void expectLinesReadOrRefused(const std::vector<LineCase>& cases) {
+    for (const auto& c : cases) {
+        ReplayScript script;
+        std::string error;
+        const bool read = parseReplay(std::string(c.line) + "\n", script, error);
+        EXPECT_EQ(read, *c.error == 0) << c.line << ": " << error;
+        if (!read) {
+            EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.line << ": " << error;
+        }
+    }
 }

@@ -12,7 +12,7 @@ namespace {
 
 TEST(Tasks, TheListShowsTheActiveTaskWithHeldItemsGreenAndMissingRed) {
     openHeadlessScreen();
-    resetTasks(0);
+    resetTasks(TaskBreakfast);
     resetInventory();
     for (const char* item : {"Fish", "Apple", "Apple", "Oats"}) addItem(item);
     headlessTypeKey('t');
@@ -26,13 +26,13 @@ TEST(Tasks, TheListShowsTheActiveTaskWithHeldItemsGreenAndMissingRed) {
     EXPECT_TRUE(textShownAt(Screen, 130, 160, "1x Oats", Green));
     EXPECT_TRUE(textShownAt(Screen, 130, 180, "1x Milk", Red));
 
-    resetTasks(2);
+    resetTasks(TaskAncientArtifacts);
     headlessTypeKey('t');
     showTaskList();
     EXPECT_TRUE(textShownAt(Screen, 130, 100, "1x Air Stone", Red));
     EXPECT_TRUE(textShownAt(Screen, 130, 160, "1x Water Stone", Red));
 
-    TaskLog[2].state = TaskCompleted;  // completed tasks are no longer listed
+    TaskLog[TaskAncientArtifacts].state = TaskCompleted;  // completed tasks are no longer listed
     headlessTypeKey('t');
     showTaskList();
     EXPECT_TRUE(textShownAt(Screen, 110, 60, "You currently have no tasks...", 0xFFFFC800));

@@ -12,6 +12,7 @@
 #include "model/tasks.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "shell/areas.h"
 #include "shell/game.h"
 #include "support.h"
 #include "town/conversations.h"
@@ -41,9 +42,10 @@ struct TownTest : ::testing::Test {
     GameFolder folder;
     void SetUp() override {
         openHeadlessScreen();
-        createGrid(TownGrid, 65, 65);
+        createGrid(TownGrid, GridColumns, GridRows);
         createTownImages();
-        loadTownArt(1);
+        loadTownArt();
+        openTownWays();  // as start-up does: every way out of the town, from the table of areas
         resetTasks(-1);
         resetInventory();
         GameState = StateTown;
@@ -82,13 +84,13 @@ TEST_F(TownTest, RockPilesAndTheBarrierFollowTheTasks) {
     loadFixtureTown(rows);
     EXPECT_EQ(town(0, 0).kind, TownRockPile);
     EXPECT_EQ(town(1, 0).kind, TownBarrier);
-    TaskLog[1].state = TaskActive;
-    TaskLog[2].state = TaskActive;
+    TaskLog[TaskSweets].state = TaskActive;
+    TaskLog[TaskAncientArtifacts].state = TaskActive;
     loadFixtureTown(rows);
     EXPECT_EQ(town(0, 0).kind, TownGrass);
     EXPECT_EQ(town(0, 0).solid, 0);
     EXPECT_EQ(town(1, 0).kind, TownBarrier);
-    TaskLog[1].state = TaskCompleted;
+    TaskLog[TaskSweets].state = TaskCompleted;
     loadFixtureTown(rows);
     EXPECT_EQ(town(1, 0).kind, TownGrass);
     EXPECT_EQ(town(1, 0).solid, 0);
@@ -173,8 +175,6 @@ TEST_F(TownTest, TheStatusLineHints) {
 TEST_F(TownTest, SpaceActsOnItsReleaseWhenNoDirectionActs) {
     loadFixtureTown({"....", ".H..", "....", "..D."});
     placePlayer(0, 0, 1, 1);
-    saveTownPosition();
-    placePlayer(0, 0, 1, 1);
     holdOnly({KeySpace});
     for (int i = 0; i < 5; ++i) updateTown();
     EXPECT_EQ(GameState, StateTown);  // held: nothing yet
@@ -188,11 +188,9 @@ TEST_F(TownTest, SpaceActsOnItsReleaseWhenNoDirectionActs) {
     Player.y = 1;
     updateTown();
     EXPECT_EQ(GameState, StateMine);
-    Player.x = 9;
-    restoreTownPosition();
-    EXPECT_EQ(Player.x, 1);
+    EXPECT_EQ(Player.x, 1) << "the town hands over where the player stands";
 
-    // The shop's door enters the shop and leaves the town's saved position alone.
+    // The shop's door enters the shop.
     GameState = StateTown;
     placePlayer(0, 0, 2, 3);
     holdOnly({KeySpace});
@@ -200,9 +198,6 @@ TEST_F(TownTest, SpaceActsOnItsReleaseWhenNoDirectionActs) {
     holdOnly({});
     updateTown();
     EXPECT_EQ(GameState, StateShop);
-    restoreTownPosition();
-    EXPECT_EQ(Player.x, 1);
-    EXPECT_EQ(Player.y, 1);
 }
 
 TEST_F(TownTest, SpaceBelowACharacterTalksToIt) {
@@ -250,19 +245,19 @@ TEST_F(TownTest, TheGuardWaitsForMrOldmansTaskAndOpensTheBarrierForSweets) {
         EXPECT_EQ(MessageLines[0], "Sorry I can't let you pass!");
         EXPECT_EQ(MessageLines[1][0], '%');
         EXPECT_EQ(MessageLines[7], "");
-        EXPECT_EQ(TaskLog[1].state, TaskNotStarted);
+        EXPECT_EQ(TaskLog[TaskSweets].state, TaskNotStarted);
     }
-    TaskLog[0].state = TaskCompleted;
+    TaskLog[TaskBreakfast].state = TaskCompleted;
     clearMessages();
     talkToGuard();
     EXPECT_EQ(MessageLines[7], "Guarding is sooo boring, I wish I had some sweets to ");
     EXPECT_EQ(MessageLines[9], "%*Hmmm... so the guard wants some sweets?....*");
-    EXPECT_EQ(TaskLog[1].state, TaskActive);
+    EXPECT_EQ(TaskLog[TaskSweets].state, TaskActive);
 
     clearMessages();
     talkToGuard();  // no sweets yet
     EXPECT_EQ(MessageLines[2], "Guarding is sooo boring, I wish I had some sweets to ");
-    EXPECT_EQ(TaskLog[1].state, TaskActive);
+    EXPECT_EQ(TaskLog[TaskSweets].state, TaskActive);
     loadTownMap();
     EXPECT_EQ(town(2, 0).kind, TownBarrier);  // every reload before the sweets restores it
 
@@ -271,7 +266,7 @@ TEST_F(TownTest, TheGuardWaitsForMrOldmansTaskAndOpensTheBarrierForSweets) {
     talkToGuard();
     EXPECT_EQ(MessageLines[2], "%(You give the guard the sweets)");
     EXPECT_EQ(itemCount("Sweets"), 2);
-    EXPECT_EQ(TaskLog[1].state, TaskCompleted);
+    EXPECT_EQ(TaskLog[TaskSweets].state, TaskCompleted);
     EXPECT_EQ(town(2, 0).kind, TownGrass);
     EXPECT_EQ(town(2, 0).solid, 0);
     placePlayer(0, 0, 2, 2);
@@ -293,7 +288,7 @@ TEST_F(TownTest, MrOldmanGivesTheListThenTakesItAndGivesTheAirStone) {
     talkToOldman();
     EXPECT_EQ(MessageLines[10], "Some milk, oats, fish, fruit. If you press [T]");
     EXPECT_EQ(MessageLines[12][0], '%');
-    EXPECT_EQ(TaskLog[0].state, TaskActive);
+    EXPECT_EQ(TaskLog[TaskBreakfast].state, TaskActive);
 
     for (const char* item : {"Fish", "Fish", "Fish", "Apple", "Apple", "Cherry", "Cherry", "Oats"}) addItem(item);
     clearMessages();
@@ -301,14 +296,14 @@ TEST_F(TownTest, MrOldmanGivesTheListThenTakesItAndGivesTheAirStone) {
     EXPECT_EQ(MessageLines[0], "Have you got my stuff yet?");
     EXPECT_EQ(MessageLines[1], "Press [T] if you need a reminder...");
     EXPECT_EQ(itemCount("Fish"), 3);
-    EXPECT_EQ(TaskLog[0].state, TaskActive);
+    EXPECT_EQ(TaskLog[TaskBreakfast].state, TaskActive);
 
     addItem("Milk");
     clearMessages();
     talkToOldman();
     EXPECT_EQ(MessageLines[7], "Some ancient thing, I think it's called an 'Air Stone'");
     EXPECT_EQ(MessageLines[10], "Have you been to the mountains? I've heard some ");
-    EXPECT_EQ(TaskLog[0].state, TaskCompleted);
+    EXPECT_EQ(TaskLog[TaskBreakfast].state, TaskCompleted);
     EXPECT_EQ(itemCount("Air_Stone"), 1);
     EXPECT_EQ(itemCount("Fish"), 1);  // the third fish stays
     for (const char* item : {"Apple", "Cherry", "Oats", "Milk"}) EXPECT_EQ(itemCount(item), 0) << item;
@@ -327,15 +322,15 @@ TEST_F(TownTest, WalkersTurnAtDeadEndsStopWhenStrandedAndNumberAtMostEleven) {
     int leftmost = 4, rightmost = 4;
     for (int update = 0; update < 32 * 12; ++update) {
         updateWalkers();
-        leftmost = std::min(leftmost, TownWalkers[0].column);
-        rightmost = std::max(rightmost, TownWalkers[0].column);
-        ASSERT_EQ(TownWalkers[0].row, 2);
+        leftmost = std::min(leftmost, TownWalkers[0].x);
+        rightmost = std::max(rightmost, TownWalkers[0].x);
+        ASSERT_EQ(TownWalkers[0].y, 2);
         ASSERT_EQ(TownWalkers[0].offsetY, 0);
     }
     EXPECT_EQ(leftmost, 2);
     EXPECT_EQ(rightmost, 5);
-    EXPECT_EQ(TownWalkers[1].column, 5);
-    EXPECT_EQ(TownWalkers[1].row, 10);
+    EXPECT_EQ(TownWalkers[1].x, 5);
+    EXPECT_EQ(TownWalkers[1].y, 10);
     EXPECT_EQ(TownWalkers[1].stepX | TownWalkers[1].stepY | TownWalkers[1].offsetX, 0);
     for (int i = 0; i < 12; ++i) placeWalker(2, 2);
     EXPECT_EQ(WalkersPlacedCount, WalkerCount);
@@ -353,12 +348,12 @@ TEST_F(TownTest, WalkersAreDrawnOnlyWithTheirTopLeftOnTheScreenAbovePixelRow400)
     placePlayer(0, 0, 0, 0);
     for (const auto& c : cases) {
         TownWalkers[0] = Walker{};
-        TownWalkers[0].active = 1;
-        TownWalkers[0].column = c.column;
-        TownWalkers[0].row = c.row;
+        TownWalkers[0].kind = WalkerPlaced;
+        TownWalkers[0].x = c.column;
+        TownWalkers[0].y = c.row;
         TownWalkers[0].offsetX = c.offsetX;
         TownWalkers[0].offsetY = c.offsetY;
-        TownWalkers[0].frame = 6;
+        TownWalkers[0].image = 6;
         createImage(Screen, ScreenWidth, ScreenHeight, 0xFF000000);
         drawWalkers();
         int painted = 0;
@@ -388,7 +383,7 @@ TEST(TownReplay, ANewGameWalksToMrOldmanAndTakesOnHisTask) {
     const std::string after = readFileText("after.json");
     EXPECT_NE(after.find("\"tasks\": [{\"state\": 1}, {\"state\": 0}"), std::string::npos) << after;
     EXPECT_NE(after.find("Some milk, oats, fish, fruit. If you press [T]"), std::string::npos);
-    EXPECT_EQ(TaskLog[0].state, TaskActive);
+    EXPECT_EQ(TaskLog[TaskBreakfast].state, TaskActive);
 }
 
 }  // namespace

@@ -32,6 +32,10 @@ var TWButtons = (Module.twButtons = (function () {
 
     press(source, button) {
       const id = `${source}/${button}`;
+      if (TW.watching) {  // a record plays: a button may only stop it (web/watch.js)
+        if (Module.twWatchButton) Module.twWatchButton(button);
+        return;
+      }
       if (holding.has(id) || !ready()) return;
       const action = Module._twPadAction(button);
       const key = action & 0xff, typed = (action >> 8) - 1;
@@ -44,10 +48,22 @@ var TWButtons = (Module.twButtons = (function () {
       letGo(`${source}/${button}`);
     },
 
+    // A key of the page's own (F1 help, F2 the run timer) held as any key is, typing nothing.
+    pressKey(source, key) {
+      const id = `${source}/key${key}`;
+      if (holding.has(id) || !ready() || TW.watching) return;
+      holding.set(id, key);
+      hold(key, true);
+    },
+
+    releaseKey(source, key) {
+      letGo(`${source}/key${key}`);
+    },
+
     // A stick's position along one axis, -32768 to 32767, as the arrows.
     stick(source, axis, value) {
       const id = `${source}/axis${axis}`;
-      if (!ready()) return;
+      if (!ready() || TW.watching) return;
       const was = holding.get(id) || 0;
       const key = Module._twStickKey(axis, value, was);
       if (key === was) return;

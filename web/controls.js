@@ -1,9 +1,11 @@
 // The on-screen controls of a touch screen (index.html's #touch-pad and #touch-buttons): each
-// button presses the pad button its data-button names (web/buttons.js) while a finger is on it,
-// and lets go when the finger lifts or slides off; several fingers press several at once, and a
-// finger sliding from one arrow to the next walks the new way. They show on a device with a
-// touch screen, hide as soon as a key or a pad is used, and come back at the next touch.
-// Touching the page never scrolls, zooms, selects or opens a menu (index.html's style and below).
+// button presses the pad button its data-button names (web/buttons.js), or the key its data-key
+// names (F1, F2), while a finger is on it, and lets go when the finger lifts or slides off; several
+// fingers press several at once, and a finger sliding from one arrow to the next walks the new
+// way. They show on a device with a touch screen, hide as soon as a key or a pad is used, and come
+// back at the next touch. A touch laptop (a fine pointer too) keeps the keyboard's legend beside
+// them. Touching the page never scrolls, zooms, selects or opens a menu (index.html's style and
+// below).
 
 var TWControls = (Module.twControls = (function () {
   const body = document.body;
@@ -18,17 +20,27 @@ var TWControls = (Module.twControls = (function () {
     }
   }
 
+  const Controls = '[data-button], [data-key]';
+
   function controlAt(x, y) {
     const under = document.elementFromPoint(x, y);
-    return (under && under.closest('[data-button]')) || null;
+    return (under && under.closest(Controls)) || null;
   }
 
   function press(control, down) {
     const count = (pressing.get(control) || 0) + (down ? 1 : -1);
     pressing.set(control, count);
-    const button = Number(control.dataset.button);
-    if (down && count === 1) TWButtons.press('touch', button);
-    if (!down && count === 0) TWButtons.release('touch', button);
+    if (count === (down ? 1 : 0)) {
+      if (control.dataset.key) {
+        const key = Number(control.dataset.key);
+        if (down) TWButtons.pressKey('touch', key);
+        else TWButtons.releaseKey('touch', key);
+      } else {
+        const button = Number(control.dataset.button);
+        if (down) TWButtons.press('touch', button);
+        else TWButtons.release('touch', button);
+      }
+    }
     control.classList.toggle('down', count > 0);
   }
 
@@ -50,7 +62,7 @@ var TWControls = (Module.twControls = (function () {
 
   window.addEventListener('pointerdown', (e) => {
     if (e.pointerType === 'touch') show(true);
-    const control = e.target.closest && e.target.closest('[data-button]');
+    const control = e.target.closest && e.target.closest(Controls);
     if (!control) return;
     e.preventDefault();  // no focus, no emulated mouse
     fingers.set(e.pointerId, null);
@@ -85,6 +97,12 @@ var TWControls = (Module.twControls = (function () {
       }).catch(() => {});
     });
   }
+
+  // A touch laptop has a keyboard too (a fine pointer beside the touch screen): its legend stays.
+  const fine = window.matchMedia('(any-pointer: fine)');
+  const keyboardToo = () => body.classList.toggle('fine-pointer', fine.matches);
+  if (fine.addEventListener) fine.addEventListener('change', keyboardToo);
+  keyboardToo();
 
   show(navigator.maxTouchPoints > 0 || window.matchMedia('(any-pointer: coarse)').matches);
   return { show };

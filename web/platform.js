@@ -30,8 +30,11 @@ var TW = (Module.tw = (function () {
     return -1;
   }
 
+  // Keys typed into the page's own fields (the name a run is submitted under) are not the game's.
+  const inField = (e) => e.target && e.target.closest && e.target.closest('input, textarea, select');
+
   function onKeyDown(e) {
-    if (over) return;
+    if (over || inField(e)) return;
     startSound(e);
     // Browser shortcuts (Ctrl, Alt or the command key held) stay the browser's, but a game key
     // held with them still counts as held, as on the desktop.
@@ -54,7 +57,7 @@ var TW = (Module.tw = (function () {
 
   function onKeyUp(e) {
     const scancode = SetOne[e.code];
-    if (!scancode) return;
+    if (!scancode || inField(e)) return;
     events.push(KeyUp, scancode);
     if (!(e.ctrlKey || e.altKey || e.metaKey)) e.preventDefault();
   }
@@ -138,6 +141,35 @@ var TW = (Module.tw = (function () {
     return bytes;
   }
 
+  // ---------------------------------------------------------------------------------------
+  // The paths of the game's folder written, renamed or removed since the game last asked, caught
+  // where the file system does it: the game stores or forgets the kept files among them and looks
+  // at no other, however many the folder holds.
+  const changed = new Set();
+  const ReadOnly = 0, AccessModes = 3;  // a stream's flags & AccessModes: 0 opened only to read
+
+  const absolute = (path) => (path.startsWith('/') ? path : FS.cwd().replace(/\/$/, '') + '/' + path);
+
+  function trackChanges() {
+    const unlink = FS.unlink, rename = FS.rename, close = FS.close;
+    FS.unlink = function (path) {
+      changed.add(absolute(path));
+      return unlink.apply(this, arguments);
+    };
+    FS.rename = function (from, to) {
+      changed.add(absolute(from));
+      changed.add(absolute(to));
+      return rename.apply(this, arguments);
+    };
+    FS.close = function (stream) {
+      if (stream && stream.path && (stream.flags & AccessModes) !== ReadOnly) changed.add(stream.path);
+      return close.apply(this, arguments);
+    };
+  }
+
+  // Listeners told of every file the game stores: name, then its bytes.
+  const storedListeners = [];
+
   return {
     events,
     kinds: { KeyDown, KeyUp, Typed },
@@ -152,6 +184,7 @@ var TW = (Module.tw = (function () {
       canvas.height = height;
       context = canvas.getContext('2d', { alpha: false, willReadFrequently: true });
       if (!context) return 0;
+      if (!TW.watching) trackChanges();
       window.addEventListener('keydown', onKeyDown);
       window.addEventListener('keyup', onKeyUp);
       window.addEventListener('blur', releaseAll);
@@ -220,16 +253,36 @@ var TW = (Module.tw = (function () {
       return names.join('\n');
     },
 
-    storedSize(name) {
-      const bytes = storedBytes(name);
-      return bytes === null ? -1 : bytes.length;
+    // The changed paths, one a line, forgotten once they fit the game's buffer.
+    changedPaths(capacity) {
+      const text = [...changed].join('\n');
+      if (lengthBytesUTF8(text) < capacity) changed.clear();
+      return text;
     },
 
-    storedFile(name, out, capacity) {
-      const bytes = storedBytes(name);
-      if (bytes === null || bytes.length > capacity) return -1;
-      HEAPU8.set(bytes, out);
-      return bytes.length;
+    unchanged(path) {
+      if (path) changed.delete(absolute(path));
+      else changed.clear();
+    },
+
+    onStored(listener) {
+      storedListeners.push(listener);
+    },
+
+    // Puts the kept files named (one a line) that the storage holds, and that are no larger than
+    // `largest` bytes, into the game's folder.
+    restoreFiles(folder, names, largest) {
+      for (const name of names.split('\n')) {
+        const bytes = name ? storedBytes(name) : null;
+        if (bytes === null || bytes.length > largest) continue;
+        const path = absolute(folder + name);
+        const slash = path.lastIndexOf('/');
+        try {
+          if (slash > 0) FS.mkdirTree(path.slice(0, slash));
+          FS.writeFile(path, bytes);
+        } catch (e) {}  // a folder in a file's place, say: that file stays out, as an unreadable one would
+
+      }
     },
 
     storeFile(name, bytes, count) {
@@ -244,6 +297,7 @@ var TW = (Module.tw = (function () {
         const store = storage();
         if (!store) return 0;
         store.setItem(StoragePrefix + name, text);
+        for (const listener of storedListeners) listener(name, data);
         return 1;
       } catch (e) {
         return 0;  // storage refused or full: the game says the file could not be kept
@@ -305,6 +359,16 @@ var TW = (Module.tw = (function () {
         ++sound.playing;
         source.start();
       } catch (e) {}
+    },
+
+    // While the game waits for a typed key, the on-screen Space says yes and Escape no.
+    answering(flag) {
+      document.body.classList.toggle('answering', !!flag);
+    },
+
+    // The games before a watched run, played unseen: how far they are (web/watch.js).
+    watchProgress(atMs, untilMs) {
+      if (Module.twWatchProgress) Module.twWatchProgress(atMs, untilMs);
     },
 
     // While a game is under way a reload or a closed tab would lose it: the page asks first.

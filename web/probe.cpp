@@ -1,6 +1,7 @@
 // What the browser test reads of the running game, and the one thing it asks of it: the page
 // can call these between two passes (while the game is paused) through Module._twProbe...().
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -24,12 +25,16 @@ EMSCRIPTEN_KEEPALIVE void twProbeWriteBestTime(int seconds) {
     writeBestTime();
 }
 // Files of the game's folder, by their place in this table: the game writes one (or removes
-// it) as it writes its own, and the page reads a file's size (-1 when there is none).
+// it) as it writes its own, and the page reads a file's size (-1 when there is none). The last
+// is a finished game's run, as far as the page can tell.
 const char* const ProbedFiles[] = {"runs/first.txt", "last-session.txt", "elsewhere.txt", "escaped.txt",
-                                   "runs/second.txt"};
-const char* probedFile(int which) { return which >= 0 && which < 5 ? ProbedFiles[which] : "none"; }
+                                   "runs/second.txt", "runs/finished.txt"};
+constexpr int ProbedFileCount = sizeof ProbedFiles / sizeof ProbedFiles[0];
+const char* probedFile(int which) { return which >= 0 && which < ProbedFileCount ? ProbedFiles[which] : "none"; }
 EMSCRIPTEN_KEEPALIVE void twProbeWriteFile(int which, int remove) {
-    const std::string text = "caf\xc3\xa9 \x01\n";  // "café", a control character, a line end
+    const std::string text = which == ProbedFileCount - 1 ? "# Tumblewick run record\n# as the probe writes it\n"
+                                                          : "caf\xc3\xa9 \x01\n";  // "café", a control character, a line end
+    mkdir(savePath("runs").c_str(), 0755);  // as the game makes it before its first run
     if (remove) std::remove(savePath(probedFile(which)).c_str());
     else writeFileAtomically(savePath(probedFile(which)), text.data(), text.size());
 }

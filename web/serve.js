@@ -1,5 +1,9 @@
 // Serves the web build's folder on 127.0.0.1 for a local browser: `node serve.js FOLDER [PORT]`
-// (PORT 0 picks a free one). Also used by the browser test, through serveFolder().
+// (PORT 0 picks a free one). Also used by the browser tests and the figures, through
+// serveFolder(folder, { port, under, answer, served }): the folder is served under the path
+// `under` ('/' unless given: a board serves it under '/play/'); `answer(request, response, name)`
+// may answer a request itself (a test's own board, a download cut short) and returns true when it
+// did; `served(name, bytes)` hears of every file served whole.
 'use strict';
 const http = require('node:http');
 const fs = require('node:fs');
@@ -16,10 +20,23 @@ const Types = {
 };
 
 // Resolves with the listening server; only files inside the folder are ever served.
-function serveFolder(folder, port = 0) {
+function serveFolder(folder, options = {}) {
+  const { port = 0, under = '/', answer = null, served = null } = typeof options === 'number' ? { port: options } : options;
   const root = path.resolve(folder);
   const server = http.createServer((request, response) => {
-    let name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    let name;
+    try {
+      name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    } catch (e) {
+      response.writeHead(400).end();
+      return;
+    }
+    if (answer && answer(request, response, name)) return;
+    if (!name.startsWith(under)) {
+      response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found\n');
+      return;
+    }
+    name = '/' + name.slice(under.length);
     if (name.endsWith('/')) name += 'index.html';
     const file = path.join(root, path.normalize(name));
     if (request.method !== 'GET' && request.method !== 'HEAD') {
@@ -41,6 +58,7 @@ function serveFolder(folder, port = 0) {
         'Cache-Control': 'no-cache',
       });
       response.end(request.method === 'HEAD' ? undefined : bytes);
+      if (served && request.method !== 'HEAD') served(name, bytes.length);
     });
   });
   return new Promise((resolve, reject) => {

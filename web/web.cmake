@@ -3,40 +3,64 @@
 # generated font come from a native build folder (TW_NATIVE_BUILD) made first.
 set(TW_NATIVE_BUILD "" CACHE PATH "native build folder holding game/ and generated/")
 set(TW_WEB_OUT "${CMAKE_BINARY_DIR}/site" CACHE PATH "folder for the page and its files")
-if(NOT EXISTS "${TW_NATIVE_BUILD}/game/gfx" OR NOT EXISTS "${TW_NATIVE_BUILD}/generated/font_glyphs.cpp")
+if(NOT EXISTS "${TW_NATIVE_BUILD}/game/gfx" OR NOT EXISTS "${TW_NATIVE_BUILD}/generated/font_glyphs.cpp"
+   OR NOT EXISTS "${TW_NATIVE_BUILD}/generated/rules_check.cpp")
   message(FATAL_ERROR "TW_NATIVE_BUILD must name a native build folder with the game's data (make build)")
 endif()
 set(NATIVE_GAME ${TW_NATIVE_BUILD}/game)
 
 # The same sources as the desktop game: every area, model and interface file by its folder, the
-# shared platform code, and the web backend in place of the window.
+# shared platform code, and the web backend in place of the window, compiled once for the two
+# programs below.
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/src/platform/*.cpp
   ${CMAKE_SOURCE_DIR}/src/model/*.cpp ${CMAKE_SOURCE_DIR}/src/ui/*.cpp
   ${CMAKE_SOURCE_DIR}/src/town/*.cpp ${CMAKE_SOURCE_DIR}/src/excursions/*.cpp ${CMAKE_SOURCE_DIR}/src/mountain/*.cpp)
 list(FILTER WEB_SOURCES EXCLUDE REGEX "(_backend|window_script)\\.cpp$")
-add_executable(tumblewick
+add_library(tw_web_game OBJECT
   ${WEB_SOURCES} src/platform/web_backend.cpp
   src/shell/game.cpp src/shell/areas.cpp src/shell/save_file.cpp src/shell/settings.cpp src/shell/help.cpp
-  src/shell/options.cpp src/shell/main.cpp
-  src/shell/key_names.cpp src/shell/run_timer.cpp src/shell/session_record.cpp
-  ${TW_NATIVE_BUILD}/generated/font_glyphs.cpp
-  web/probe.cpp)
-target_include_directories(tumblewick PRIVATE src)
-# WebAssembly's 128-bit vectors, which every current browser runs: the keyed tile copy, the grey
-# and the picture's colour order become vector loops.
-target_compile_options(tumblewick PRIVATE -msimd128)
-# Compiled at -O2: as many passes a second as -O3 and the title as soon, with a smaller wasm
-# (173 KB against 203 KB); -Os and -Oz make it smaller still but cost the town a few passes a
-# second (docs/web.md).
-target_compile_options(tumblewick PRIVATE -O2)
-set_target_properties(tumblewick PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${TW_WEB_OUT})
-# The compiled game travels packed by gzip too (web/pack.js unpacks it): a third of its size.
-# Only the packed file stays beside the page.
+  src/shell/options.cpp src/shell/key_names.cpp src/shell/run_timer.cpp src/shell/session_record.cpp
+  src/shell/watch_key.cpp
+  ${TW_NATIVE_BUILD}/generated/font_glyphs.cpp ${TW_NATIVE_BUILD}/generated/rules_check.cpp)
+# nlohmann-json is headers only, Debian's in /usr/include, which Emscripten's own headers must not
+# meet: a folder of the build's own holds only a link to it. The rules' check comes from the
+# native build, like the font, so that both builds name the very same one.
+find_path(NLOHMANN_JSON_HEADERS nlohmann/json.hpp PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/json-include)
+file(CREATE_LINK ${NLOHMANN_JSON_HEADERS}/nlohmann ${CMAKE_BINARY_DIR}/json-include/nlohmann SYMBOLIC)
+target_include_directories(tw_web_game SYSTEM PRIVATE ${CMAKE_BINARY_DIR}/json-include)
+target_compile_definitions(tw_web_game PRIVATE JSON_NOEXCEPTION)
+# The page's two programs: the game, and the watch (index.html?watch=), the replay runner over
+# the web backend as window_script.cpp puts it over the window (web/watch.cpp), loaded only to
+# watch a run, so that a player downloads none of it.
+add_executable(tumblewick src/shell/main.cpp web/probe.cpp)
+add_executable(tumblewick-watch src/platform/window_script.cpp src/shell/replay.cpp web/watch.cpp)
+# The runner ends a script by throwing its status from inside the game's pause, and catches it
+# where it started the game: the watch's own files are compiled to catch, and nothing of the game.
+target_compile_options(tumblewick-watch PRIVATE -fexceptions)
+target_link_options(tumblewick-watch PRIVATE -fexceptions)
+set(WEB_PROGRAMS tumblewick tumblewick-watch)
 find_program(GZIP gzip REQUIRED)
-add_custom_command(TARGET tumblewick POST_BUILD
-  COMMAND sh -c "'${GZIP}' -9 -n -c '${TW_WEB_OUT}/tumblewick.wasm' > '${TW_WEB_OUT}/tumblewick.wasm.pack' && rm '${TW_WEB_OUT}/tumblewick.wasm'"
-  VERBATIM)
+foreach(target tw_web_game ${WEB_PROGRAMS})
+  target_include_directories(${target} PRIVATE src)
+  # WebAssembly's 128-bit vectors, which every current browser runs: the keyed tile copy, the
+  # grey and the picture's colour order become vector loops.
+  target_compile_options(${target} PRIVATE -msimd128)
+  # Compiled at -O2: as many passes a second as -O3 and the title as soon, with a smaller wasm
+  # (173 KB against 203 KB); -Os and -Oz make it smaller still but cost the town a few passes a
+  # second (docs/web.md).
+  target_compile_options(${target} PRIVATE -O2)
+endforeach()
+foreach(program ${WEB_PROGRAMS})
+  target_link_libraries(${program} PRIVATE tw_web_game)
+  set_target_properties(${program} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${TW_WEB_OUT})
+  # The compiled game travels packed by gzip too (web/pack.js unpacks it): a third of its size.
+  # Only the packed file stays beside the page.
+  add_custom_command(TARGET ${program} POST_BUILD
+    COMMAND sh -c "'${GZIP}' -9 -n -c '${TW_WEB_OUT}/${program}.wasm' > '${TW_WEB_OUT}/${program}.wasm.pack' && rm '${TW_WEB_OUT}/${program}.wasm'"
+    VERBATIM)
+endforeach()
 
 # The game's folder (gfx/, maps/ and wav/) as one tar file packed by gzip, which the page unpacks
 # into the virtual file system's root before the game starts (web/pack.js).
@@ -48,18 +72,25 @@ add_custom_command(OUTPUT ${WEB_PACK}
   WORKING_DIRECTORY ${NATIVE_GAME}
   DEPENDS ${WEB_DATA} VERBATIM)
 
-# The page's scripts, built into tumblewick.js ahead of the compiled game.
-set(WEB_JS platform.js pack.js buttons.js controls.js pad.js offline.js)
-list(TRANSFORM WEB_JS PREPEND ${CMAKE_SOURCE_DIR}/web/)
-set(WEB_PRE_JS)
-foreach(js ${WEB_JS})
-  list(APPEND WEB_PRE_JS "SHELL:--pre-js ${js}")
+# The page's scripts, built into each program's loader ahead of the compiled game; whole.js is
+# its last line, so that the page can tell a file cut short from one that ran whole.
+set(WEB_JS_tumblewick platform.js pack.js buttons.js controls.js pad.js submit.js)
+set(WEB_JS_tumblewick-watch platform.js pack.js buttons.js controls.js pad.js watch.js)
+foreach(program ${WEB_PROGRAMS})
+  set(scripts ${WEB_JS_${program}} whole.js)
+  list(TRANSFORM scripts PREPEND ${CMAKE_SOURCE_DIR}/web/)
+  set(options)
+  foreach(js ${scripts})
+    list(APPEND options "SHELL:--pre-js ${js}")
+  endforeach()
+  list(POP_BACK options)
+  # No eval or new Function anywhere: the page's Content-Security-Policy allows neither.
+  target_link_options(${program} PRIVATE
+    -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sDYNAMIC_EXECUTION=0
+    -sENVIRONMENT=web -sINITIAL_MEMORY=33554432 -sALLOW_MEMORY_GROWTH=1
+    ${options} "SHELL:--post-js ${CMAKE_SOURCE_DIR}/web/whole.js")
+  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${scripts})
 endforeach()
-target_link_options(tumblewick PRIVATE
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
-  -sENVIRONMENT=web -sINITIAL_MEMORY=33554432 -sALLOW_MEMORY_GROWTH=1
-  ${WEB_PRE_JS})
-set_property(TARGET tumblewick APPEND PROPERTY LINK_DEPENDS ${WEB_JS})
 
 # The page of our own and its pictures beside the compiled files, drawn by the asset compiler
 # from our pixel art: the icons the page and its manifest name, and the on-screen buttons' faces,
@@ -67,7 +98,7 @@ set_property(TARGET tumblewick APPEND PROPERTY LINK_DEPENDS ${WEB_JS})
 set(ASSETC ${TW_NATIVE_BUILD}/tools/assetc)
 set(PALETTE ${CMAKE_SOURCE_DIR}/assets/palette.txt)
 set(FACES_DIR ${CMAKE_BINARY_DIR}/faces)
-set(WEB_FILES ${WEB_PACK} ${TW_WEB_OUT}/index.html)
+set(WEB_FILES ${WEB_PACK} ${TW_WEB_OUT}/index.html ${TW_WEB_OUT}/page.js)
 set(FACES)
 foreach(entry up:web/up:1 down:web/down:1 left:web/left:1 right:web/right:1 space:web/space:1
               tasks:web/tasks:1 escape:web/escape:1 fullscreen:web/fullscreen:1
@@ -88,10 +119,17 @@ foreach(entry up:web/up:1 down:web/down:1 left:web/left:1 right:web/right:1 spac
     COMMAND ${ASSETC} icon ${PALETTE} ${CMAKE_SOURCE_DIR}/assets/${art}.art ${times} ${out}
     DEPENDS ${ASSETC} ${CMAKE_SOURCE_DIR}/assets/${art}.art ${PALETTE} VERBATIM)
 endforeach()
+# The page names the release from the one place it is set, the project's VERSION.
 add_custom_command(OUTPUT ${TW_WEB_OUT}/index.html
-  COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_SOURCE_DIR}/web/index.html -DFACES=${FACES_DIR} -DOUT=${TW_WEB_OUT}/index.html
-    -P ${CMAKE_SOURCE_DIR}/web/inline.cmake
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_SOURCE_DIR}/web/index.html -DFACES=${FACES_DIR} -DVERSION=${PROJECT_VERSION}
+    -DOUT=${TW_WEB_OUT}/index.html -P ${CMAKE_SOURCE_DIR}/web/inline.cmake
   DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/inline.cmake ${FACES} VERBATIM)
+# The page's own script, loaded before the game's so that it can say what stops the game: the
+# page's part, then offline play's.
+set(PAGE_JS ${CMAKE_SOURCE_DIR}/web/page.js ${CMAKE_SOURCE_DIR}/web/offline.js)
+add_custom_command(OUTPUT ${TW_WEB_OUT}/page.js
+  COMMAND sh -c "cat '${CMAKE_SOURCE_DIR}/web/page.js' '${CMAKE_SOURCE_DIR}/web/offline.js' > '${TW_WEB_OUT}/page.js'"
+  DEPENDS ${PAGE_JS} VERBATIM)
 add_custom_command(OUTPUT ${TW_WEB_OUT}/manifest.webmanifest
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${TW_WEB_OUT}/manifest.webmanifest
   DEPENDS ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest VERBATIM)
@@ -109,5 +147,5 @@ list(JOIN WEB_NAMES "," WEB_NAMES)
 add_custom_command(OUTPUT ${WEB_SW}
   COMMAND ${CMAKE_COMMAND} -DFOLDER=${TW_WEB_OUT} -DNAMES=${WEB_NAMES} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/sw.js
     -DOUT=${WEB_SW} -P ${CMAKE_SOURCE_DIR}/web/stamp.cmake
-  DEPENDS tumblewick ${WEB_FILES} ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/web/stamp.cmake VERBATIM)
+  DEPENDS ${WEB_PROGRAMS} ${WEB_FILES} ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/web/stamp.cmake VERBATIM)
 add_custom_target(web_page ALL DEPENDS ${WEB_FILES} ${WEB_SW})

@@ -1,8 +1,8 @@
 #include "excursions/forest.h"
 
-#include <cmath>
 #include <string>
 
+#include "model/dump.h"
 #include "model/game_state.h"
 #include "model/inventory.h"
 #include "model/player.h"
@@ -14,26 +14,48 @@
 Image ForestImages[ForestImageCount];
 AreaGrid ForestGrid = [] {
     AreaGrid grid;
-    createGrid(grid, 65, 65);
+    createGrid(grid, GridColumns, GridRows);
     return grid;
 }();
 Ghost GhostTable[GhostCount];
 
 namespace {
 
-SavedPosition ForestTownPosition;
 int GhostsPlaced = 0;
 // Set when the player walks out through the right edge in this frame: a ghost arriving in the
 // same frame is too late to take back what he carried out.
 bool LeftByExit = false;
 
 // The entry and exit column: the right column of the right-hand pages.
-constexpr int ExitColumn = 59;
-constexpr int TaskAncientArtifacts = 2;
+constexpr int ExitColumn = 3 * PageColumns - 1;
+
+bool boulderStands() { return TaskLog[TaskAncientArtifacts].state == TaskNotStarted; }
+
+// One row per picture slot, at its slot (its kind, for a tile): the tile kinds (their picture under gfx/forest1/ unless
+// a whole path is given, colour in the map, whether solid, the item a step onto it picks, and
+// for the boulder, whether it stands now and what the cell is when not) and the ghosts' pictures.
+// Every colour not listed, and every ghost marker, is grass.
+constexpr TileKind ForestTiles[ForestImageCount] = {
+    {ForestGrass, "grass.bmp"},
+    {ForestTree, "tree.bmp", 0x000000, true},
+    {WandererImage, "ghost.bmp"},
+    {3, "ghost.bmp"},  // loaded as the game always has; never shown
+    {ForestRedApple, "red_apple.bmp", 0xFF0000, false, "", "Apple"},
+    {ForestCherry, "cherry.bmp", 0x00FF00, false, "", "Cherry"},
+    {6, "green_apple.bmp"},  // loaded; no colour of the map makes it
+    {7, "strawberry.bmp"},   // likewise
+    {ForestGrass2, "grass2.bmp", 0xFF00FF},
+    {HunterImage, "ghost2.bmp"},
+    {10, "ghost2.bmp"},  // loaded; never shown
+    {ForestEarthStone, "gfx/stones/earth.bmp", 0x0000FF, false, "", "Earth_Stone"},
+    {ForestBoulder, "boulder2.bmp", 0xC8C800, true, "", nullptr, boulderStands, ForestGrass2},
+};
+static_assert(rowsAtTheirKinds(ForestTiles), "every row of the forest's table sits at its slot");
+
+// Ghosts start on grass cells of these colours.
+constexpr int WandererMarker = 0xFFFF00, HunterMarker = 0x8000FF;
 
 MapCell& cellAt(int column, int row) { return gridCell(ForestGrid, column, row); }
-int playerColumn() { return Player.viewX + Player.x; }
-int playerRow() { return Player.viewY + Player.y; }
 
 void setCell(int column, int row, int kind, int solid) {
     MapCell& cell = cellAt(column, row);
@@ -41,31 +63,18 @@ void setCell(int column, int row, int kind, int solid) {
     cell.solid = solid;
 }
 
-void placeGhost(int column, int row, int type) {
-    if (GhostsPlaced >= GhostCount) return;  // the table is full: further ghosts stay away
-    Ghost& ghost = GhostTable[GhostsPlaced++];
-    ghost = Ghost{};
-    ghost.type = type;
-    ghost.image = type == GhostHunter ? 9 : 2;
-    ghost.x = column;
-    ghost.y = row;
-}
-
 void classifyForestPixel(int column, int row, int red, int green, int blue) {
     if (cellAt(column, row).taken == 1) return;  // picked for good: the cell stays grass
-    switch (red << 16 | green << 8 | blue) {
-        case 0x000000: setCell(column, row, ForestTree, 1); break;
-        case 0xFF0000: setCell(column, row, ForestRedApple, 0); break;
-        case 0x00FF00: setCell(column, row, ForestCherry, 0); break;
-        case 0xFF00FF: setCell(column, row, ForestGrass2, 0); break;
-        case 0x0000FF: setCell(column, row, ForestEarthStone, 0); break;
-        case 0xC8C800:
-            if (TaskLog[TaskAncientArtifacts].state == TaskNotStarted) setCell(column, row, ForestBoulder, 1);
-            else setCell(column, row, ForestGrass2, 0);
-            break;
-        case 0xFFFF00: placeGhost(column, row, GhostWanderer); break;
-        case 0x8000FF: placeGhost(column, row, GhostHunter); break;
-        default: break;  // grass
+    const int rgb = red << 16 | green << 8 | blue;
+    if (rgb == WandererMarker || rgb == HunterMarker) {
+        const bool hunter = rgb == HunterMarker;
+        placeMover(GhostTable, GhostsPlaced, hunter ? GhostHunter : GhostWanderer, column, row,
+                   hunter ? HunterImage : WandererImage);
+        return;
+    }
+    if (const TileKind* tile = tileOfColour(ForestTiles, rgb)) {
+        const int kind = kindNow(*tile);
+        setCell(column, row, kind, ForestTiles[kind].solid ? 1 : 0);
     }
 }
 
@@ -75,39 +84,11 @@ bool freeForGhost(int column, int row) {
     return cell.solid == 0 && cell.kind != ForestGrass2;
 }
 
-// Direction codes 0 up, 1 down, 2 left, 3 right.
-constexpr int DirectionX[4] = {0, 0, -1, 1};
-constexpr int DirectionY[4] = {-1, 1, 0, 0};
-
-int randomBelow(int n) { return static_cast<int>(std::floor(randomUnit() * n)); }
-
-void shuffleOrder(int order[4]) {
-    for (int i = 0; i < 11; ++i) {
-        const int a = randomBelow(4);
-        const int b = randomBelow(4);
-        const int keep = order[a];
-        order[a] = order[b];
-        order[b] = keep;
-    }
-}
-
-void chooseWanderingMove(Ghost& ghost, const int order[4]) {
-    const MapCell& ahead = cellAt(ghost.x + ghost.stepX, ghost.y + ghost.stepY);
-    const bool standing = ghost.stepX == 0 && ghost.stepY == 0;
-    if (!standing && !ahead.solid && ahead.kind != ForestGrass2) return;  // straight on
-    for (int i = 0; i < 4; ++i) {
-        ghost.stepX = DirectionX[order[i]];
-        ghost.stepY = DirectionY[order[i]];
-        if (freeForGhost(ghost.x + ghost.stepX, ghost.y + ghost.stepY)) return;
-    }
-    // Walled in on every side, a ghost pushes on the way it tried last, but never out of the
-    // forest's grid: there it waits and chooses again.
-    if (!insideGrid(ForestGrid, ghost.x + ghost.stepX, ghost.y + ghost.stepY)) ghost.stepX = ghost.stepY = 0;
-}
-
-void chooseHuntingMove(Ghost& ghost, const int order[4], int column, int row) {
+// A hunter takes the first of the shuffled codes that moves it towards the player's cell: 0 to
+// the right, 1 to the left, 2 down, 3 up; and stands still when none does.
+void chooseHuntingMove(Ghost& ghost, const int order[WayCount], int column, int row) {
     ghost.stepX = ghost.stepY = 0;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < WayCount; ++i) {
         switch (order[i]) {
             case 0:
                 if (ghost.x < column && freeForGhost(ghost.x + 1, ghost.y)) ghost.stepX = 1;
@@ -127,61 +108,49 @@ void chooseHuntingMove(Ghost& ghost, const int order[4], int column, int row) {
     }
 }
 
-bool within(int value, int low) { return value >= low && value <= low + 31; }
-
-void hitByGhost() {
-    StatusLine = "%You hit a ghost! Press Space to continue!";
-    greyPlayfield();
-    drawStatusBar();
-    waitSpaceOrEscape();
+// A ghost's touch sends the player home with the basket as it was when he came in, and what he
+// picked grows back.
+void takeBackTheVisit() {
     restoreInventory();
     settleForestItems(0);
-    GameState = StateTown;
 }
 
 }  // namespace
 
-void loadForestArt(int artSet) {
-    for (Image& image : ForestImages) createImage(image, 32, 32, 0xFF64FF64);
-    if (artSet != 1) return;
-    static const char* const files[ForestImageCount] = {
-        "grass.bmp",  "tree.bmp",   "ghost.bmp",  "ghost.bmp",            "red_apple.bmp", "cherry.bmp", "green_apple.bmp",
-        "strawberry.bmp", "grass2.bmp", "ghost2.bmp", "ghost2.bmp", "gfx/stones/earth.bmp", "boulder2.bmp"};
-    const std::string folder = "gfx/forest" + std::to_string(artSet) + "/";
-    for (int i = 0; i < ForestImageCount; ++i) {
-        const std::string file = files[i];
-        loadBmp(ForestImages[i], file.rfind("gfx/", 0) == 0 ? file : folder + file);
+void loadForestArt() {
+    for (Image& image : ForestImages) createImage(image, TileSize, TileSize, 0xFF64FF64);
+    for (const TileKind& tile : ForestTiles) {
+        const std::string file = tile.picture;
+        loadBmp(ForestImages[tile.kind], file.rfind("gfx/", 0) == 0 ? file : "gfx/forest1/" + file);
     }
 }
 
 void loadForestMap() {
-    for (Ghost& ghost : GhostTable) ghost.type = GhostFree;
+    for (Ghost& ghost : GhostTable) ghost.kind = GhostFree;
     GhostsPlaced = 0;
     clearGridKeepTaken(ForestGrid);
-    readMapBitmap("maps/forest.bmp", ForestGrid.columns, ForestGrid.rows, classifyForestPixel);
+    readMapBitmap(ForestMapFile, ForestGrid.columns, ForestGrid.rows, classifyForestPixel);
 }
 
 void enterForest() {
-    savePosition(ForestTownPosition);
     // The same map row as the town's, on the forest's right column.
-    Player.viewX = 40;
-    Player.x = 19;
+    Player.viewX = ExitColumn / PageColumns * PageColumns;
+    Player.x = ExitColumn % PageColumns;
 }
 
 void drawForest() {
-    for (int row = 0; row < 13; ++row)
-        for (int column = 0; column < 20; ++column) {
-            drawImage(Screen, 32 * column, 32 * row, ForestImages[ForestGrass]);
+    for (int row = 0; row < PageRows; ++row)
+        for (int column = 0; column < PageColumns; ++column) {
+            const int x = TileSize * column, y = TileSize * row;
+            drawImage(Screen, x, y, ForestImages[ForestGrass]);
             const int kind = cellAt(Player.viewX + column, Player.viewY + row).kind;
-            if (kind > 0 && kind < ForestImageCount) drawImageKeyed(Screen, 32 * column, 32 * row, ForestImages[kind]);
+            if (kind > 0 && kind < ForestImageCount) drawImageKeyed(Screen, x, y, ForestImages[kind]);
         }
     for (const Ghost& ghost : GhostTable) {
-        if (ghost.type != GhostWanderer && ghost.type != GhostHunter) continue;
+        if (ghost.kind != GhostWanderer && ghost.kind != GhostHunter) continue;
         if (ghost.image < 0 || ghost.image >= ForestImageCount) continue;
-        const int x = (ghost.x - Player.viewX) * 32 + ghost.offsetX;
-        const int y = (ghost.y - Player.viewY) * 32 + ghost.offsetY;
-        // A ghost resting in the page's left column or top row stays unseen, though it still hits.
-        if (x > 0 && x < 640 && y > 0 && y < 400) drawImageKeyed(Screen, x, y, ForestImages[ghost.image]);
+        int sx = 0, sy = 0;
+        if (moverShown(ghost, false, sx, sy)) drawImageKeyed(Screen, sx, sy, ForestImages[ghost.image]);
     }
     StatusLine = "Haunted Fruit Forest";
 }
@@ -193,13 +162,13 @@ void handleForestInput() {
         const int column = playerColumn(), row = playerRow();
         if (keyDown(KeyUp) && !cellAt(column, row - 1).solid) {
             Player.stepY = -1;
-            Player.frame = 2;
+            Player.frame = FacingUp;
         } else if (keyDown(KeyDown) && !cellAt(column, row + 1).solid) {
             Player.stepY = 1;
-            Player.frame = 3;
+            Player.frame = FacingDown;
         } else if (keyDown(KeyLeft) && !cellAt(column - 1, row).solid) {
             Player.stepX = -1;
-            Player.frame = 1;
+            Player.frame = FacingLeft;
         } else if (keyDown(KeyRight)) {
             if (column == ExitColumn) {
                 GameState = StateTown;
@@ -217,10 +186,7 @@ void handleForestInput() {
 
 void collectForestItem() {
     MapCell& cell = cellAt(playerColumn(), playerRow());
-    const char* item = nullptr;
-    if (cell.kind == ForestRedApple) item = "Apple";
-    if (cell.kind == ForestCherry) item = "Cherry";
-    if (cell.kind == ForestEarthStone) item = "Earth_Stone";
+    const char* item = cell.kind >= 0 && cell.kind < ForestImageCount ? ForestTiles[cell.kind].item : nullptr;
     if (!item) return;
     cell.kind = ForestGrass;
     cell.taken = 2;
@@ -229,32 +195,18 @@ void collectForestItem() {
 }
 
 void updateGhosts() {
-    int order[4] = {0, 1, 2, 3};
-    const int column = playerColumn(), row = playerRow();
-    const int px = column * 32 + Player.offsetX + 8;
-    const int py = row * 32 + Player.offsetY;
+    int order[WayCount] = {0, 1, 2, 3};
+    const PlayerRecord player = Player;
     const bool onHuntingPage = Player.viewX == HuntingViewX && Player.viewY == HuntingViewY;
     for (Ghost& ghost : GhostTable) {
-        if (ghost.type != GhostWanderer && ghost.type != GhostHunter) continue;
-        ghost.offsetX += ghost.stepX;
-        ghost.offsetY += ghost.stepY;
-        if (std::abs(ghost.offsetX) >= 32) {
-            ghost.offsetX = 0;
-            ghost.x += ghost.stepX;
+        if (ghost.kind != GhostWanderer && ghost.kind != GhostHunter) continue;
+        if (advanceMover(ghost)) {
+            shuffleWays(order);
+            if (ghost.kind == GhostHunter && onHuntingPage) chooseHuntingMove(ghost, order, playerColumn(), playerRow());
+            else chooseWay(ghost, order, freeForGhost, PushWalledIn, ForestGrid);
         }
-        if (std::abs(ghost.offsetY) >= 32) {
-            ghost.offsetY = 0;
-            ghost.y += ghost.stepY;
-        }
-        if (ghost.offsetX == 0 && ghost.offsetY == 0) {
-            shuffleOrder(order);
-            if (ghost.type == GhostHunter && onHuntingPage) chooseHuntingMove(ghost, order, column, row);
-            else chooseWanderingMove(ghost, order);
-        }
-        if (LeftByExit) continue;
-        const int gx = ghost.x * 32 + ghost.offsetX;
-        const int gy = ghost.y * 32 + ghost.offsetY;
-        if ((within(px, gx) || within(px + 16, gx)) && (within(py, gy) || within(py + 31, gy))) hitByGhost();
+        if (!LeftByExit && touchesPlayer(ghost, WholeCell, player))
+            mishapSendsHome("%You hit a ghost! Press Space to continue!", takeBackTheVisit);
     }
     LeftByExit = false;  // the frame is over
 }
@@ -264,8 +216,16 @@ void settleForestItems(int newTaken) {
         if (cell.taken == 2) cell.taken = newTaken;
 }
 
-void returnFromForest() { restorePosition(ForestTownPosition); }
-
 void forgetForestPickings() {
     for (MapCell& cell : ForestGrid.cells) cell.taken = 0;
+}
+
+std::string dumpGhosts() {
+    std::vector<std::string> ghosts;
+    for (const Ghost& g : GhostTable)
+        if (g.kind == GhostWanderer || g.kind == GhostHunter)
+            ghosts.push_back(jsonObject({{"type", jsonNumber(g.kind)}, {"x", jsonNumber(g.x)}, {"y", jsonNumber(g.y)},
+                                         {"offsetX", jsonNumber(g.offsetX)}, {"offsetY", jsonNumber(g.offsetY)},
+                                         {"stepX", jsonNumber(g.stepX)}, {"stepY", jsonNumber(g.stepY)}}));
+    return jsonList(ghosts);
 }

@@ -3,10 +3,14 @@
 // picked; a ghost's touch sends you home with the basket as it was when you came in.
 #pragma once
 
+#include <string>
+
 #include "model/grid.h"
+#include "model/mover.h"
 #include "platform/platform.h"
 
-// Tile kinds of the forest; a cell's kind is also the index of its picture.
+// Tile kinds of the forest; a cell's kind is also the index of its picture. What each kind is
+// (its colour in the map, picture, solidity, what it gives) is one row of the forest's table.
 enum ForestKind : int {
     ForestGrass = 0,
     ForestTree = 1,
@@ -19,24 +23,20 @@ enum ForestKind : int {
 
 constexpr int ForestImageCount = 13;
 extern Image ForestImages[ForestImageCount];
-// The forest's own grid, 65 x 65; the map fills columns 0..59 and rows 0..38.
+// The forest's own grid, GridColumns x GridRows; the map fills columns 0..59 and rows 0..38.
 extern AreaGrid ForestGrid;
 
-// Ghost types and the page on which hunters hunt.
-constexpr int GhostFree = 0, GhostWanderer = 1, GhostHunter = 2;
-constexpr int HuntingViewX = 20, HuntingViewY = 26;
-
-struct Ghost {
-    int type = GhostFree;
-    int x = 0, y = 0;  // the map cell the ghost is on or is leaving
-    int image = 0;     // picture slot: 2 wanderer, 9 hunter
-    int stepX = 0, stepY = 0;
-    int offsetX = 0, offsetY = 0;
-};
-constexpr int GhostCount = 21;
+// A ghost is a mover whose kind is its type, on a whole-map cell, drawn from its picture slot
+// (2 a wanderer, 9 a hunter); and the page on which hunters hunt.
+using Ghost = Mover;
+constexpr int GhostFree = MoverFree, GhostWanderer = 1, GhostHunter = 2;
+constexpr int WandererImage = 2, HunterImage = 9;
+constexpr int HuntingViewX = PageColumns, HuntingViewY = 2 * PageRows;  // the middle of the bottom pages
+constexpr int GhostCount = 21;  // the game's own table size: markers beyond it stay away
 extern Ghost GhostTable[GhostCount];
 
-void loadForestArt(int artSet);
+void loadForestArt();
+constexpr const char* ForestMapFile = "maps/forest.bmp";
 void loadForestMap();
 void enterForest();
 void drawForest();
@@ -45,6 +45,7 @@ void collectForestItem();
 void updateGhosts();
 // Every cell picked during this visit gets the taken value given: 1 at the exit, 0 after a hit.
 void settleForestItems(int newTaken);
-void returnFromForest();
 // A new game: all the fruit and the Earth Stone grow back, whatever earlier games picked.
 void forgetForestPickings();
+// The ghosts as a dump lists them (docs/replay.md).
+std::string dumpGhosts();

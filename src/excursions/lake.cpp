@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "model/dump.h"
 #include "model/game_state.h"
 #include "model/inventory.h"
 #include "model/player.h"
@@ -20,14 +21,44 @@ int DropArmed = 0;
 
 namespace {
 
-SavedPosition LakeTownPosition;
+// Every picture with its slot and size; slot 1, the boat facing left, is loaded as the game
+// always has and never drawn.
+const struct {
+    int slot;
+    const char* picture;
+    int width, height;
+} LakePictures[] = {
+    {BoatImage, "gfx/player/boat_r.bmp", 64, 32},
+    {1, "gfx/player/boat_l.bmp", 64, 32},
+    {HookImage, "gfx/fishing/hook.bmp", 16, 16},
+    {FishImage, "gfx/fishing/yellow_fish_r.bmp", TileSize, TileSize},
+    {FishImage + 1, "gfx/fishing/green_fish_r.bmp", TileSize, TileSize},
+    {FishImage + 2, "gfx/fishing/red_fish_r.bmp", TileSize, TileSize},
+    {FishImage + FishTurned, "gfx/fishing/yellow_fish_l.bmp", TileSize, TileSize},
+    {FishImage + FishTurned + 1, "gfx/fishing/green_fish_l.bmp", TileSize, TileSize},
+    {FishImage + FishTurned + 2, "gfx/fishing/red_fish_l.bmp", TileSize, TileSize},
+    {JellyImage, "gfx/fishing/jelly_1.bmp", TileSize, TileSize},
+    {JellyImage + 1, "gfx/fishing/jelly_2.bmp", TileSize, TileSize},
+    {JellyImage + 2, "gfx/fishing/jelly_3.bmp", TileSize, TileSize},
+    {WaterStoneImage, "gfx/stones/water.bmp", TileSize, TileSize},
+    {PlantImage, "gfx/fishing/plant.bmp", TileSize, TileSize},
+};
 
-constexpr int FishRecords = 6;
+constexpr int FishRecords = 6;  // one fish to a row
 constexpr int BoatStartY = 168;
-constexpr int Bottom = 416;   // the hook turns here
-constexpr int FarEdge = 608;  // swimmers turn back here and at 0
+constexpr int BoatWidth = 64;
+constexpr int Bottom = PlayfieldHeight;  // the hook turns at the bottom of the playfield
+constexpr int FarEdge = 608;             // swimmers turn back here and at 0
+constexpr int SwimmerBox = TileSize;     // a swimmer's box, and the stone's
+constexpr int ScatterWidth = 600;        // swimmers start anywhere from 0 to this
+constexpr int TopSwimRow = 260, SwimRowHeight = 24, JellyRows = 5;
+constexpr int WaterStoneDepth = 360;
+// The hook hangs this far into the boat, and its line leaves the boat here.
+constexpr int HookAtX = 48, HookAtY = 8, LineAtX = 54, LineAtY = 6;
+constexpr int HookCentre = 8;
+constexpr int HookSpeed = 2;
+constexpr int BoatSpeed = 2;
 
-int randomBelow(int n) { return static_cast<int>(std::floor(randomUnit() * n)); }
 // +1 four times in ten.
 int randomDirection() { return randomBelow(10) > 5 ? 1 : -1; }
 
@@ -39,11 +70,11 @@ void swim(int& x, int& direction) {
     if (x >= FarEdge) direction = -1;
 }
 
-// The hook's centre strictly inside the 32 x 32 box at (x, y).
+// The hook's centre strictly inside the swimmer's box at (x, y).
 bool hookTouches(int x, int y) {
     if (!HookDown) return false;
-    const int cx = Hook.x + 8, cy = Hook.y + 8;
-    return cx > x && cx < x + 32 && cy > y && cy < y + 32;
+    const int cx = Hook.x + HookCentre, cy = Hook.y + HookCentre;
+    return cx > x && cx < x + SwimmerBox && cy > y && cy < y + SwimmerBox;
 }
 
 void drawSlot(int slot, int x, int y) {
@@ -53,23 +84,13 @@ void drawSlot(int slot, int x, int y) {
 }  // namespace
 
 void createLakeImages() {
-    for (int i = 0; i < LakeImageCount; ++i) {
-        const int width = i <= 1 ? 64 : i == 2 ? 16 : 32;
-        const int height = i <= 1 ? 32 : i == 2 ? 16 : 32;
-        createImage(LakeImages[i], width, height, 0xFF000000);
-    }
+    for (Image& image : LakeImages) createImage(image, TileSize, TileSize, 0xFF000000);
+    for (const auto& p : LakePictures) createImage(LakeImages[p.slot], p.width, p.height, 0xFF000000);
     for (int& flag : FishCaught) flag = FishSwimming;
 }
 
 void loadLakeArt() {
-    static const char* const files[15] = {
-        "gfx/player/boat_r.bmp",       "gfx/player/boat_l.bmp",      "gfx/fishing/hook.bmp",
-        "gfx/fishing/yellow_fish_r.bmp", "gfx/fishing/green_fish_r.bmp", "gfx/fishing/red_fish_r.bmp",
-        "gfx/fishing/yellow_fish_l.bmp", "gfx/fishing/green_fish_l.bmp", "gfx/fishing/red_fish_l.bmp",
-        nullptr,                       "gfx/fishing/jelly_1.bmp",    "gfx/fishing/jelly_2.bmp",
-        "gfx/fishing/jelly_3.bmp",     "gfx/stones/water.bmp",       "gfx/fishing/plant.bmp"};
-    for (int i = 0; i < 15; ++i)
-        if (files[i]) loadBmp(LakeImages[i], files[i]);
+    for (const auto& p : LakePictures) loadBmp(LakeImages[p.slot], p.picture);
 }
 
 void setUpLake(int lakeMode) {
@@ -77,51 +98,52 @@ void setUpLake(int lakeMode) {
     if (LakeMode == LakeFish) {
         for (int i = 0; i < FishRecords; ++i) {
             LakeCreature& fish = LakeCreatures[i];
-            fish.x = randomBelow(600);
-            fish.y = 260 + 24 * i;
-            fish.image = 3 + randomBelow(3);
+            fish.x = randomBelow(ScatterWidth);
+            fish.y = TopSwimRow + SwimRowHeight * i;
+            fish.image = FishImage + randomBelow(FishKinds);
             fish.direction = randomDirection();
         }
     } else if (LakeMode == LakeJellyfish) {
         for (LakeCreature& jelly : LakeCreatures) {
-            jelly.x = randomBelow(600);
-            jelly.y = 260 + 24 * randomBelow(5);
-            jelly.image = 10 + randomBelow(3);
+            jelly.x = randomBelow(ScatterWidth);
+            jelly.y = TopSwimRow + SwimRowHeight * randomBelow(JellyRows);
+            jelly.image = JellyImage + randomBelow(JellyKinds);
             jelly.direction = randomDirection();
         }
     }
     WaterStone.direction = randomDirection();
-    WaterStone.x = randomBelow(600);
-    WaterStone.y = 360;
-    savePosition(LakeTownPosition);
+    WaterStone.x = randomBelow(ScatterWidth);
+    WaterStone.y = WaterStoneDepth;
     Player.x = 0;
     Player.y = BoatStartY;
 }
 
 void drawLake() {
+    // The sky lightens downwards in bands of 10 rows to the water's surface; the water darkens in
+    // bands of 20 (those below the playfield are covered by the status bar); plants along the bottom.
     for (int i = 0; i < 20; ++i) {
         const uint32_t colour = 0xFF000000u | static_cast<uint32_t>(50 + 8 * i) << 16 |
                                 static_cast<uint32_t>(150 + 4 * i) << 8 | 250u;
-        fillBox(Screen, 0, 10 * i, 640, 10 * i + 10, colour);
+        fillBox(Screen, 0, 10 * i, PlayfieldWidth, 10 * i + 10, colour);
     }
     for (int i = 0; i < 13; ++i)
-        fillBox(Screen, 0, 200 + 20 * i, 640, 220 + 20 * i, 0xFF000000u | static_cast<uint32_t>(200 - 15 * i));
-    for (int i = 0; i < 20; ++i) drawSlot(14, 32 * i, 384);
+        fillBox(Screen, 0, 200 + 20 * i, PlayfieldWidth, 220 + 20 * i, 0xFF000000u | static_cast<uint32_t>(200 - 15 * i));
+    for (int i = 0; i < PageColumns; ++i) drawSlot(PlantImage, TileSize * i, PlayfieldHeight - TileSize);
     for (int i = 0; i < recordsInUse(); ++i) {
         const LakeCreature& c = LakeCreatures[i];
         if (LakeMode == LakeFish) {
-            if (FishCaught[i] != FishLanded) drawSlot(c.direction == 1 ? c.image : c.image + 3, c.x, c.y);
+            if (FishCaught[i] != FishLanded) drawSlot(c.direction == 1 ? c.image : c.image + FishTurned, c.x, c.y);
         } else {
             drawSlot(c.image, c.x, c.y);
         }
     }
-    if (LakeMode == LakeJellyfish && !WaterStone.taken) drawSlot(13, WaterStone.x, WaterStone.y);
-    drawSlot(0, Player.x, Player.y);
+    if (LakeMode == LakeJellyfish && !WaterStone.taken) drawSlot(WaterStoneImage, WaterStone.x, WaterStone.y);
+    drawSlot(BoatImage, Player.x, Player.y);
     if (!HookDown) {
-        drawSlot(2, Player.x + 48, Player.y + 8);
+        drawSlot(HookImage, Player.x + HookAtX, Player.y + HookAtY);
     } else {
-        drawSlot(2, Hook.x, Hook.y);
-        drawLine(Screen, Player.x + 54, Player.y + 6, Player.x + 54, Hook.y, 0xFFFFFFFF);
+        drawSlot(HookImage, Hook.x, Hook.y);
+        drawLine(Screen, Player.x + LineAtX, Player.y + LineAtY, Player.x + LineAtX, Hook.y, 0xFFFFFFFF);
     }
     StatusLine = "Fishing! Press [SPACE] to drop your hook";
 }
@@ -129,19 +151,19 @@ void drawLake() {
 void handleBoatInput() {
     if (!HookDown) {
         if (keyDown(KeyLeft)) {
-            if (Player.x > 0) Player.x -= 2;
+            if (Player.x > 0) Player.x -= BoatSpeed;
             else GameState = StateTown;
         }
-        if (keyDown(KeyRight) && Player.x + 64 < 640) Player.x += 2;
+        if (keyDown(KeyRight) && Player.x + BoatWidth < PlayfieldWidth) Player.x += BoatSpeed;
         if (keyDown(KeySpace)) DropArmed = 1;
     }
     // The hook drops when Space is let go, not when it is pressed.
     if (!keyDown(KeySpace) && DropArmed == 1) {
         DropArmed = 0;
         if (!HookDown) {
-            Hook.x = Player.x + 48;
-            Hook.y = Player.y + 8;
-            Hook.speedY = 2;
+            Hook.x = Player.x + HookAtX;
+            Hook.y = Player.y + HookAtY;
+            Hook.speedY = HookSpeed;
             HookDown = 1;
         }
     }
@@ -152,40 +174,40 @@ void updateLake() {
         for (int i = 0; i < FishRecords; ++i) {
             LakeCreature& fish = LakeCreatures[i];
             if (FishCaught[i] == FishOnHook) {
-                fish.x = Hook.x - 8;
+                fish.x = Hook.x - HookCentre;
                 fish.y = Hook.y;
             } else if (FishCaught[i] == FishSwimming) {
                 swim(fish.x, fish.direction);
                 if (hookTouches(fish.x, fish.y)) {
                     playSample(SampleGain);
                     FishCaught[i] = FishOnHook;
-                    Hook.speedY = -2;
+                    Hook.speedY = -HookSpeed;
                 }
             }
         }
     } else if (LakeMode == LakeJellyfish) {
         for (LakeCreature& jelly : LakeCreatures) {
             swim(jelly.x, jelly.direction);
-            if (hookTouches(jelly.x, jelly.y)) Hook.speedY = -2;  // knocked back, nothing caught
+            if (hookTouches(jelly.x, jelly.y)) Hook.speedY = -HookSpeed;  // knocked back, nothing caught
         }
         if (!WaterStone.taken) {
             if (!WaterStone.hooked) {
                 swim(WaterStone.x, WaterStone.direction);
                 if (hookTouches(WaterStone.x, WaterStone.y)) {
                     playSample(SampleGain);
-                    Hook.speedY = -2;
+                    Hook.speedY = -HookSpeed;
                     WaterStone.hooked = 1;
                 }
             } else {
-                WaterStone.x = Hook.x - 8;
+                WaterStone.x = Hook.x - HookCentre;
                 WaterStone.y = Hook.y;
             }
         }
     }
     if (!HookDown) return;
     Hook.y += Hook.speedY;
-    if (Hook.y >= Bottom) Hook.speedY = -2;
-    if (Hook.y != Player.y + 8) return;
+    if (Hook.y >= Bottom) Hook.speedY = -HookSpeed;
+    if (Hook.y != Player.y + HookAtY) return;
     // Back at the boat: whatever is on the line is landed.
     HookDown = 0;
     for (int& flag : FishCaught)
@@ -200,7 +222,6 @@ void updateLake() {
 }
 
 void returnFromLake() {
-    restorePosition(LakeTownPosition);
     // The line is reeled in as the boat leaves: a Space let go in the pass that left has dropped
     // the hook after the boat was already gone, or armed a drop the next visit would make on its
     // first pass. Nothing hangs on it then: the hook had only just left the boat.
@@ -215,4 +236,22 @@ void forgetLakeCatch() {
     // The line starts the new game reeled in, even if the last one was quit with the hook down.
     HookDown = 0;
     DropArmed = 0;
+}
+
+std::string dumpLake() {
+    if (GameState != StateLake) return jsonObject({});
+    std::vector<std::string> creatures;
+    for (int i = 0; i < recordsInUse(); ++i) {
+        const LakeCreature& c = LakeCreatures[i];
+        creatures.push_back(jsonObject({{"image", jsonNumber(c.image)}, {"x", jsonNumber(c.x)}, {"y", jsonNumber(c.y)},
+                                        {"direction", jsonNumber(c.direction)},
+                                        {"caught", jsonNumber(LakeMode == LakeFish ? FishCaught[i] : 0)}}));
+    }
+    return jsonObject({{"mode", jsonNumber(LakeMode)},
+                       {"creatures", jsonList(creatures)},
+                       {"hook", jsonObject({{"x", jsonNumber(Hook.x)}, {"y", jsonNumber(Hook.y)},
+                                            {"speedY", jsonNumber(Hook.speedY)}, {"down", jsonNumber(HookDown)}})},
+                       {"waterStone", jsonObject({{"x", jsonNumber(WaterStone.x)}, {"y", jsonNumber(WaterStone.y)},
+                                                  {"hooked", jsonNumber(WaterStone.hooked)},
+                                                  {"taken", jsonNumber(WaterStone.taken)}})}});
 }

@@ -3,14 +3,19 @@
 // where jellyfish knock the hook back and the Water Stone swims deep down.
 #pragma once
 
+#include <string>
+
 #include "platform/platform.h"
 
 constexpr int LakeFish = 1, LakeJellyfish = 2;
 extern int LakeMode;
 
-// 0 the boat (64 x 32), 1 the boat facing left, 2 the hook (16 x 16), 3..5 the fish swimming
-// right and 6..8 swimming left, 10..12 the jellyfish, 13 the Water Stone, 14 the water plant.
+// The lake's pictures by slot (the rest of the game's 21 slots stay black): the boat (64 x 32),
+// the hook (16 x 16), the fish swimming right (each one's picture swimming left FishTurned slots
+// further on), the jellyfish, the Water Stone and the water plant.
 constexpr int LakeImageCount = 21;
+constexpr int BoatImage = 0, HookImage = 2, FishImage = 3, JellyImage = 10, WaterStoneImage = 13, PlantImage = 14;
+constexpr int FishKinds = 3, JellyKinds = 3, FishTurned = 3;
 extern Image LakeImages[LakeImageCount];
 
 struct LakeCreature {
@@ -18,7 +23,7 @@ struct LakeCreature {
     int x = 0, y = 0;   // top left of its 32 x 32 box, screen pixels
     int direction = 1;  // -1 swimming left, +1 right
 };
-constexpr int LakeCreatureCount = 11;
+constexpr int LakeCreatureCount = 11;  // the game's own table size: the jellyfish lake fills it
 extern LakeCreature LakeCreatures[LakeCreatureCount];
 // Per fish: 0 swimming, 1 on the hook, 2 landed (gone for the rest of the game).
 constexpr int FishSwimming = 0, FishOnHook = 1, FishLanded = 2;
@@ -46,8 +51,9 @@ void setUpLake(int lakeMode);
 void drawLake();
 void handleBoatInput();
 void updateLake();
-// Back to the town: the town position written back and the line reeled in, so that every visit
-// opens with the hook up at the boat.
+// Back to the town: the line reeled in, so that every visit opens with the hook up at the boat.
 void returnFromLake();
 // A new game: every fish swims again and the Water Stone is back in the jellyfish lake.
 void forgetLakeCatch();
+// The lake as a dump shows it while it is the active area, and {} elsewhere (docs/replay.md).
+std::string dumpLake();

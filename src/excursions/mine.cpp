@@ -1,10 +1,10 @@
 #include "excursions/mine.h"
 
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
+#include <iterator>
 #include <string>
 
+#include "model/dump.h"
 #include "model/game_state.h"
 #include "model/grid.h"
 #include "model/inventory.h"
@@ -45,67 +45,56 @@ void setKind(int column, int row, int kind, int solid) {
     cell.solid = solid;
 }
 
-int playerColumn() { return Player.viewX + Player.x; }
-int playerRow() { return Player.viewY + Player.y; }
+// One row per picture slot the mine fills, at its slot (its kind, for a tile): the tile kinds (their picture under
+// gfx/rockfall/, colour in the map, whether solid, the status line's hint on it, the item it
+// gives when a step ends on it), then the pictures of what is no tile. Slots without a picture
+// keep their black: the empty, dug and exit cells show it.
+constexpr TileKind MineTiles[] = {
+    {MineEmpty},
+    {MineEarth, "gfx/rockfall/earth.bmp", 0xFF8000},
+    {MineBlock, "gfx/rockfall/block.bmp", 0x000000, true},
+    {MineBoulder, "gfx/rockfall/boulder.bmp", 0xFF0000, true},
+    {MineDiamond, "gfx/rockfall/diamond.bmp", 0xFFFF00, false, "", "Diamond"},
+    {MineDug},
+    {MineExit, nullptr, 0xFF00FF, false, "#Press Up to leave this mine!"},
+    // Loaded with the mine's art as the game always has; no mine tile shows it.
+    {7, "gfx/stones/fire.bmp"},
+    {MineSpikeImage, "gfx/rockfall/spike.bmp"},
+};
+static_assert(rowsAtTheirKinds(MineTiles), "every row of the mine's table sits at its slot");
+static_assert(std::size(MineTiles) <= MineImageCount);
+
+const TileKind& tileOf(int kind) { return MineTiles[kind >= 0 && kind < static_cast<int>(std::size(MineTiles)) ? kind : 0]; }
+
+// A spike starts on an empty cell of this colour.
+constexpr int SpikeMarker = 0x0000FF;
 
 void classifyMinePixel(int column, int row, int red, int green, int blue) {
     MapCell& cell = gridCell(TownGrid, column, row);
     if (cell.taken == 1) return;  // its diamond is gone for good
     const int rgb = red << 16 | green << 8 | blue;
-    switch (rgb) {
-        case 0xFF8000: setKind(column, row, MineEarth, 0); break;
-        case 0x000000: setKind(column, row, MineBlock, 1); break;
-        case 0xFF0000: setKind(column, row, MineBoulder, 1); break;
-        case 0xFFFF00: setKind(column, row, MineDiamond, 0); break;
-        case 0xFF00FF: setKind(column, row, MineExit, 0); break;
-        case 0x0000FF:
-            // Eleven spikes at most; the markers beyond them are plain tunnel.
-            if (SpikesFilled < SpikeCount) {
-                Spike& spike = SpikeTable[SpikesFilled++];
-                spike = Spike{};
-                spike.active = 1;
-                spike.x = column;
-                spike.y = row;
-            }
-            break;
-        default:
-            break;
+    if (rgb == SpikeMarker) {
+        // The markers beyond the table's last spike are plain tunnel.
+        placeMover(SpikeTable, SpikesFilled, SpikePlaced, column, row, MineSpikeImage);
+        return;
     }
+    if (const TileKind* tile = tileOfColour(MineTiles, rgb)) setKind(column, row, tile->kind, tile->solid ? 1 : 0);
 }
 
 // A step a spike may take of its own choice: only into plain tunnel.
 bool openForSpike(int column, int row) { return !solidAt(column, row) && kindAt(column, row) == MineEmpty; }
 
-const int DirectionX[4] = {0, 0, -1, 1};  // up, down, left, right
-const int DirectionY[4] = {-1, 1, 0, 0};
-
-bool playerHitBy(const Spike& spike, int px, int py) {
-    const int sx = spike.x * 32 + spike.offsetX, sy = spike.y * 32 + spike.offsetY;
-    auto within = [](int v, int from) { return v >= from && v <= from + 31; };
-    return (within(px, sx) || within(px + 16, sx)) && (within(py, sy) || within(py + 31, sy));
-}
-
-// A hit ends the visit: the player waits, then goes up with only what he brought down. A boulder
-// hit first shows the page again, the boulder in the player's cell.
-void endVisitByHit(const char* text, bool redraw) {
-    playSample(SampleHurt);
-    lockScreen();
-    if (redraw) drawMine();
-    StatusLine = text;
-    greyPlayfield();
-    drawStatusBar();
-    unlockScreen();
-    waitSpaceOrEscape();
+// A hit ends the visit: the player waits, then goes up with only what he brought down.
+void takeBackTheVisit() {
     restoreInventory();
     settleMineDiamonds(0);
-    GameState = StateTown;
 }
 
 // Boulders of the page shown drop through every empty cell beneath them; a boulder in the page's
 // bottom row drops one cell into the page below. True when one lands on the player.
 bool dropBoulders() {
-    for (int row = 0; row < 13; ++row) {
-        for (int column = 0; column < 20; ++column) {
+    for (int row = 0; row < PageRows; ++row) {
+        for (int column = 0; column < PageColumns; ++column) {
             const int c = Player.viewX + column, r = Player.viewY + row;
             if (kindAt(c, r) != MineBoulder || kindAt(c, r + 1) != MineEmpty || solidAt(c, r + 1)) continue;
             setKind(c, r + 1, MineBoulder, 1);
@@ -116,48 +105,20 @@ bool dropBoulders() {
     return false;
 }
 
+// Every spike moves a pixel, whatever page it is on; one that reaches a cell chooses its way
+// again, and one that touches the player ends the visit (the pass goes on with the others).
 void moveSpikes() {
-    int order[4] = {0, 1, 2, 3};
-    const int px = playerColumn() * 32 + Player.offsetX + 8;
-    const int py = playerRow() * 32 + Player.offsetY;
+    int order[WayCount] = {0, 1, 2, 3};
+    const PlayerRecord player = Player;
     for (Spike& spike : SpikeTable) {
-        if (!spike.active) continue;
-        spike.offsetX += spike.stepX;
-        spike.offsetY += spike.stepY;
-        if (std::abs(spike.offsetX) == 32) {
-            spike.offsetX = 0;
-            spike.x += spike.stepX;
+        if (spike.kind == MoverFree) continue;
+        if (advanceMover(spike)) {
+            shuffleWays(order);
+            chooseWay(spike, order, openForSpike, PushWalledIn, TownGrid);
         }
-        if (std::abs(spike.offsetY) == 32) {
-            spike.offsetY = 0;
-            spike.y += spike.stepY;
-        }
-        if (spike.offsetX == 0 && spike.offsetY == 0) {
-            for (int swap = 0; swap < 11; ++swap) {
-                const int a = static_cast<int>(std::floor(randomUnit() * 4));
-                const int b = static_cast<int>(std::floor(randomUnit() * 4));
-                const int kept = order[a & 3];
-                order[a & 3] = order[b & 3];
-                order[b & 3] = kept;
-            }
-            const bool still = spike.stepX == 0 && spike.stepY == 0;
-            if (still || !openForSpike(spike.x + spike.stepX, spike.y + spike.stepY)) {
-                int tried = 0;
-                for (int i = 0; i < 4; ++i) {
-                    tried = order[i];
-                    if (openForSpike(spike.x + DirectionX[tried], spike.y + DirectionY[tried])) break;
-                }
-                // Walled in, a spike pushes on into the last way it tried; only the edge of the
-                // mine itself stops it, and then it waits where it is.
-                if (outside(spike.x + DirectionX[tried], spike.y + DirectionY[tried])) {
-                    spike.stepX = spike.stepY = 0;
-                } else {
-                    spike.stepX = DirectionX[tried];
-                    spike.stepY = DirectionY[tried];
-                }
-            }
-        }
-        if (!ClimbedOut && playerHitBy(spike, px, py)) endVisitByHit("%You hit a spike! Press Space to continue! ", false);
+        if (ClimbedOut || !touchesPlayer(spike, WholeCell, player)) continue;
+        playSample(SampleHurt);
+        mishapSendsHome("%You hit a spike! Press Space to continue! ", takeBackTheVisit);
     }
 }
 
@@ -166,10 +127,10 @@ void finishStep(int leftColumn, int leftRow) {
     if (kindAt(leftColumn, leftRow) != MineExit) setKind(leftColumn, leftRow, MineEmpty, 0);
     const int c = playerColumn(), r = playerRow();
     const int kind = kindAt(c, r);
-    if (kind == MineDiamond) {
+    if (const char* item = tileOf(kind).item) {
         gridCell(TownGrid, c, r).taken = 2;
         playSample(SampleGain);
-        addItem("Diamond");
+        addItem(item);
     }
     if (kind == MineEarth || kind == MineDiamond) setKind(c, r, MineDug, 0);
 }
@@ -185,13 +146,13 @@ void readKeys() {
         }
         if (!solidAt(c, r - 1)) {
             Player.stepY = -1;
-            Player.frame = 2;
+            Player.frame = FacingUp;
             return;
         }
     }
     if (keyDown(KeyDown) && !solidAt(c, r + 1)) {
         Player.stepY = 1;
-        Player.frame = 3;
+        Player.frame = FacingDown;
         // Digging out from under a boulder: the player's own cell gives way and the boulder
         // comes down on him at once.
         if (kindAt(c, r - 1) == MineBoulder) {
@@ -202,7 +163,7 @@ void readKeys() {
     }
     if (keyDown(KeyLeft) && !solidAt(c - 1, r)) {
         Player.stepX = -1;
-        Player.frame = 1;
+        Player.frame = FacingLeft;
         return;
     }
     if (keyDown(KeyRight) && !solidAt(c + 1, r)) Player.stepX = 1;
@@ -210,15 +171,10 @@ void readKeys() {
 
 }  // namespace
 
-void loadMineArt(int artSet) {
-    for (Image& image : MineImages) createImage(image, 32, 32, 0xFF000000);
-    if (artSet != 1) return;
-    const struct {
-        int slot;
-        const char* path;
-    } files[] = {{1, "gfx/rockfall/earth.bmp"},   {2, "gfx/rockfall/block.bmp"}, {3, "gfx/rockfall/boulder.bmp"},
-                 {4, "gfx/rockfall/diamond.bmp"}, {7, "gfx/stones/fire.bmp"},    {8, "gfx/rockfall/spike.bmp"}};
-    for (const auto& f : files) loadBmp(MineImages[f.slot], f.path);
+void loadMineArt() {
+    for (Image& image : MineImages) createImage(image, TileSize, TileSize, 0xFF000000);
+    for (const TileKind& tile : MineTiles)
+        if (tile.picture) loadBmp(MineImages[tile.kind], tile.picture);
     for (int slot = 0; slot < MineImageCount; ++slot) {
         SlotIsWhole[slot] = true;
         for (uint32_t pixel : MineImages[slot].pixels)
@@ -230,12 +186,12 @@ void loadMineMap() {
     clearGridKeepTaken(TownGrid);
     SpikesFilled = 0;
     ClimbedOut = false;
-    readMapBitmap("maps/mine.bmp", TownGrid.columns, TownGrid.rows, classifyMinePixel);
+    readMapBitmap(MineMapFile, TownGrid.columns, TownGrid.rows, classifyMinePixel);
 }
 
 void placeAtMineExit() {
-    for (int row = 0; row < 13; ++row)
-        for (int column = 0; column < 20; ++column)
+    for (int row = 0; row < PageRows; ++row)
+        for (int column = 0; column < PageColumns; ++column)
             if (kindAt(Player.viewX + column, Player.viewY + row) == MineExit) {
                 Player.x = column;
                 Player.y = row;
@@ -243,26 +199,25 @@ void placeAtMineExit() {
 }
 
 void drawMine() {
-    for (int row = 0; row < 13; ++row)
-        for (int column = 0; column < 20; ++column) {
+    for (int row = 0; row < PageRows; ++row)
+        for (int column = 0; column < PageColumns; ++column) {
             const int kind = kindAt(Player.viewX + column, Player.viewY + row);
             const bool known = kind > 0 && kind < MineImageCount;
+            const int x = TileSize * column, y = TileSize * row;
             if (known && SlotIsWhole[kind]) {
-                drawImage(Screen, 32 * column, 32 * row, MineImages[kind]);
+                drawImage(Screen, x, y, MineImages[kind]);
                 continue;
             }
-            drawImage(Screen, 32 * column, 32 * row, MineImages[MineEmpty]);
-            if (known) drawImageKeyed(Screen, 32 * column, 32 * row, MineImages[kind]);
+            drawImage(Screen, x, y, MineImages[MineEmpty]);
+            if (known) drawImageKeyed(Screen, x, y, MineImages[kind]);
         }
     for (const Spike& spike : SpikeTable) {
-        if (!spike.active) continue;
-        const int sx = (spike.x - Player.viewX) * 32 + spike.offsetX;
-        const int sy = (spike.y - Player.viewY) * 32 + spike.offsetY;
-        // A spike resting in the page's left column or top row is not shown, though it still hits.
-        if (sx > 0 && sx < 640 && sy > 0 && sy < 400) drawImageKeyed(Screen, sx, sy, MineImages[MineSpikeImage]);
+        int sx = 0, sy = 0;
+        if (spike.kind != MoverFree && moverShown(spike, false, sx, sy))
+            drawImageKeyed(Screen, sx, sy, MineImages[MineSpikeImage]);
     }
-    StatusLine = kindAt(playerColumn(), playerRow()) == MineExit ? "#Press Up to leave this mine!"
-                                                                 : "Underground diamond mine...";
+    const char* hint = tileOf(kindAt(playerColumn(), playerRow())).hint;
+    StatusLine = *hint ? hint : "Underground diamond mine...";
 }
 
 void handleMineInput() {
@@ -275,7 +230,9 @@ void handleMineInput() {
 
 void updateMine() {
     if (dropBoulders()) {
-        endVisitByHit("%You got hit by a boulder! Press Space to continue! ", true);
+        // The page is shown again first, with the boulder in the player's cell.
+        playSample(SampleHurt);
+        mishapSendsHome("%You got hit by a boulder! Press Space to continue! ", takeBackTheVisit, drawMine);
         return;
     }
     moveSpikes();
@@ -291,4 +248,14 @@ void settleMineDiamonds(int newTaken) {
 // shop's goods.
 void forgetMineDiamonds() {
     for (MapCell& cell : TownGrid.cells) cell.taken = 0;
+}
+
+std::string dumpSpikes() {
+    std::vector<std::string> spikes;
+    for (const Spike& s : SpikeTable)
+        if (s.kind != MoverFree)
+            spikes.push_back(jsonObject({{"x", jsonNumber(s.x)}, {"y", jsonNumber(s.y)}, {"offsetX", jsonNumber(s.offsetX)},
+                                         {"offsetY", jsonNumber(s.offsetY)}, {"stepX", jsonNumber(s.stepX)},
+                                         {"stepY", jsonNumber(s.stepY)}}));
+    return jsonList(spikes);
 }

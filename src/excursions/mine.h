@@ -2,9 +2,13 @@
 // the town above it, dug through by the player, with falling boulders and wandering spikes.
 #pragma once
 
+#include <string>
+
+#include "model/mover.h"
 #include "platform/platform.h"
 
-// Tile kinds of the mine; a cell's kind is also the index of its picture.
+// Tile kinds of the mine; a cell's kind is also the index of its picture. What each kind is (its
+// colour in the map, picture, solidity, hint, what it gives) is one row of the mine's table.
 enum MineKind : int {
     MineEmpty = 0,
     MineEarth = 1,
@@ -15,22 +19,18 @@ enum MineKind : int {
     MineExit = 6,
 };
 
-constexpr int MineImageCount = 21;
+constexpr int MineImageCount = 21;  // the game's own table size, most of it black
 constexpr int MineSpikeImage = 8;
 extern Image MineImages[MineImageCount];
 
-struct Spike {
-    int active = 0;
-    int x = 0, y = 0;  // whole-map cell the spike is on or is leaving
-    int image = MineSpikeImage;
-    int stepX = 0, stepY = 0;
-    int offsetX = 0, offsetY = 0;
-};
-
-constexpr int SpikeCount = 11;
+// A spike is a mover of kind SpikePlaced, on a whole-map cell, drawn from slot MineSpikeImage.
+using Spike = Mover;
+constexpr int SpikePlaced = 1;
+constexpr int SpikeCount = 11;  // the game's own table size: markers beyond it are plain tunnel
 extern Spike SpikeTable[SpikeCount];
 
-void loadMineArt(int artSet);
+void loadMineArt();
+constexpr const char* MineMapFile = "maps/mine.bmp";
 void loadMineMap();
 void placeAtMineExit();
 void drawMine();
@@ -41,3 +41,5 @@ void updateMine();
 void settleMineDiamonds(int newTaken);
 // A new game: every diamond is back in the mine, whatever earlier games took.
 void forgetMineDiamonds();
+// The spikes as a dump lists them (docs/replay.md).
+std::string dumpSpikes();

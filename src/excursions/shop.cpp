@@ -1,5 +1,6 @@
 #include "excursions/shop.h"
 
+#include <iterator>
 #include <string>
 
 #include "model/game_state.h"
@@ -15,26 +16,38 @@ namespace {
 
 int ShopGrid[ShopColumns][ShopRows] = {};
 int SpaceLatch = 0;
-SavedPosition ShopTownPosition;
 
-struct Ware {
+bool noFireStoneHeld() { return itemCount("Fire_Stone") == 0; }
+
+// One row per kind, at its kind: its picture (none: its black square, or for the see-through
+// kind nothing at all), its colour in the map (every colour not listed is floor), for a ware
+// what it sells, and for the Fire Stone that it is on its shelf only while the player holds
+// none, and leaves the shelf once bought.
+struct ShopTile {
     int kind;
-    const char* text;
-    int price;
-    const char* item;
+    const char* picture;
+    int colour;
+    ShopWare ware = {nullptr, 0, nullptr};
+    bool (*stands)() = nullptr;
+    bool soldOnce = false;
 };
-const Ware Wares[] = {
-    {ShopMilk, "Pint of Milk = 5 Diamonds", 5, "Milk"},
-    {ShopOats, "Box of Oats = 5 Diamonds", 5, "Oats"},
-    {ShopSweets, "Sweets = 5 Diamonds", 5, "Sweets"},
-    {ShopFireStone, "Fire Stone = 40 Diamonds!", 40, "Fire_Stone"},
+constexpr ShopTile ShopTiles[] = {
+    {ShopFloor, nullptr, NoColour},
+    {ShopBlock, "gfx/shop/block.bmp", 0x000000},
+    {ShopPlatform, "gfx/shop/infoblock.bmp", 0xFFFF00},
+    {ShopMilk, "gfx/shop/milk.bmp", 0xFF8080, {"Pint of Milk = 5 Diamonds", 5, "Milk"}},
+    {ShopOats, "gfx/shop/oats.bmp", 0xFFFF80, {"Box of Oats = 5 Diamonds", 5, "Oats"}},
+    {ShopSweets, "gfx/shop/sweets.bmp", 0x80FF80, {"Sweets = 5 Diamonds", 5, "Sweets"}},
+    {ShopFireStone, "gfx/stones/fire.bmp", 0x00FF80, {"Fire Stone = 40 Diamonds!", 40, "Fire_Stone"}, noFireStoneHeld,
+     true},
+    {ShopSeeThrough, nullptr, 0xC0C0C0},
 };
+constexpr int ShopKindCount = static_cast<int>(std::size(ShopTiles));
+static_assert(rowsAtTheirKinds(ShopTiles), "every row of the shop's table sits at its kind");
 
-const Ware* wareOfKind(int kind) {
-    for (const Ware& w : Wares)
-        if (w.kind == kind) return &w;
-    return nullptr;
-}
+// The backdrop: the sky in bands of blue, the dark under the shelves.
+constexpr int SkyBands = 12, SkyBandHeight = 20;
+constexpr int DarkTop = 240, DarkBottom = 440;
 
 bool insideShop(int x, int y) { return x >= 0 && y >= 0 && x < ShopColumns && y < ShopRows; }
 
@@ -45,13 +58,8 @@ void setShopCell(int x, int y, int kind) {
 void classifyShopPixel(int x, int y, int red, int green, int blue) {
     const int rgb = red << 16 | green << 8 | blue;
     int kind = ShopFloor;
-    if (rgb == 0xC0C0C0) kind = ShopSeeThrough;
-    if (rgb == 0x000000) kind = ShopBlock;
-    if (rgb == 0xFFFF00) kind = ShopPlatform;
-    if (rgb == 0xFF8080) kind = ShopMilk;
-    if (rgb == 0xFFFF80) kind = ShopOats;
-    if (rgb == 0x80FF80) kind = ShopSweets;
-    if (itemCount("Fire_Stone") == 0 && rgb == 0x00FF80) kind = ShopFireStone;
+    for (const ShopTile& tile : ShopTiles)
+        if (tile.colour == rgb && (!tile.stands || tile.stands())) kind = tile.kind;
     setShopCell(x, y, kind);
 }
 
@@ -61,65 +69,68 @@ std::string notForSale(int kind) { return "That item is not for sale... [" + std
 
 int shopCell(int x, int y) { return insideShop(x, y) ? ShopGrid[x][y] : ShopBlock; }
 
+const ShopWare* shopWareOf(int kind) {
+    if (kind < 0 || kind >= ShopKindCount || !ShopTiles[kind].ware.offer) return nullptr;
+    return &ShopTiles[kind].ware;
+}
+
 void createShopImages() {
-    for (Image& image : ShopImages) createImage(image, 32, 32, 0xFF000000);
+    for (Image& image : ShopImages) createImage(image, TileSize, TileSize, 0xFF000000);
 }
 
 void loadShopArt() {
-    static const char* const files[7] = {nullptr,          "gfx/shop/block.bmp", "gfx/shop/infoblock.bmp",
-                                         "gfx/shop/milk.bmp", "gfx/shop/oats.bmp",  "gfx/shop/sweets.bmp",
-                                         "gfx/stones/fire.bmp"};
-    for (int i = 1; i < 7; ++i) loadBmp(ShopImages[i], files[i]);
+    for (const ShopTile& tile : ShopTiles)
+        if (tile.picture) loadBmp(ShopImages[tile.kind], tile.picture);
 }
 
 void loadShopMap() {
     BinaryFile probe;
-    if (!openForReading(probe, "maps/shop.bmp")) {
+    if (!openForReading(probe, ShopMapFile)) {
         // Without its map the shop shows the panel as it stands and keeps its last layout.
-        warnAboutFile("maps/shop.bmp", "no map: " + probe.why);
+        warnAboutFile(ShopMapFile, "no map: " + probe.why);
         showMessagesAndWait();
         return;
     }
     closeFile(probe);
     for (int x = 0; x < ShopColumns; ++x)
-        for (int y = 0; y < 13; ++y) ShopGrid[x][y] = ShopFloor;
-    readMapBitmap("maps/shop.bmp", ShopColumns, 13, classifyShopPixel);
+        for (int y = 0; y < PageRows; ++y) ShopGrid[x][y] = ShopFloor;
+    readMapBitmap(ShopMapFile, ShopColumns, PageRows, classifyShopPixel);
 }
 
 void enterShop() {
-    savePosition(ShopTownPosition);
     Player.viewX = Player.viewY = 0;
     Player.offsetX = Player.offsetY = 0;
     Player.x = 0;
-    Player.y = 11;
+    Player.y = ShopWalkwayRow;
     Player.stepX = 1;  // in through the door: the first step right is taken at once
 }
 
 void drawShop() {
-    fillBox(Screen, 0, 240, 640, 440, 0xFF000000);
-    for (int i = 0; i < 12; ++i)
-        fillBox(Screen, 0, 20 * i, 640, 20 * i + 20, 0xFF0000FFu | static_cast<uint32_t>(12 * i) << 8);
-    for (int y = 0; y < 13; ++y)
+    fillBox(Screen, 0, DarkTop, PlayfieldWidth, DarkBottom, 0xFF000000);
+    for (int i = 0; i < SkyBands; ++i)
+        fillBox(Screen, 0, SkyBandHeight * i, PlayfieldWidth, SkyBandHeight * i + SkyBandHeight,
+                0xFF0000FFu | static_cast<uint32_t>(12 * i) << 8);
+    for (int y = 0; y < PageRows; ++y)
         for (int x = 0; x < ShopColumns; ++x) {
             const int kind = shopCell(x, y);
             if (kind != ShopSeeThrough && kind >= 0 && kind < ShopImageCount)
-                drawImageKeyed(Screen, 32 * x, 32 * y, ShopImages[kind]);
+                drawImageKeyed(Screen, TileSize * x, TileSize * y, ShopImages[kind]);
         }
     if (shopCell(Player.x, Player.y + 1) != ShopPlatform) {
         StatusLine = "Buy things in this little shop! Stand under the item and press [Space] to buy!";
         return;
     }
-    const int kind = shopCell(Player.x, Player.y - 3);
+    const int kind = shopCell(Player.x, Player.y - ShopShelfAbove);
     if (kind == ShopFloor) return;  // an empty shelf leaves the line as it was
-    const Ware* ware = wareOfKind(kind);
+    const ShopWare* ware = shopWareOf(kind);
     if (!ware) {
         StatusLine = notForSale(kind);
         return;
     }
     const int diamonds = itemCount("Diamond");
-    StatusLine = ware->text;
+    StatusLine = ware->offer;
     if (diamonds < ware->price)
-        StatusLine = std::string("%") + ware->text + " (You only have " + std::to_string(diamonds) + ")";
+        StatusLine = std::string("%") + ware->offer + " (You only have " + std::to_string(diamonds) + ")";
 }
 
 void updateShopInput() {
@@ -139,14 +150,7 @@ void updateShopInput() {
             Player.stepX = 1;
             acted = true;
         }
-        if (!acted) {
-            if (keyDown(KeySpace)) {
-                SpaceLatch = 1;
-            } else if (SpaceLatch) {
-                SpaceLatch = 0;
-                buyWare();
-            }
-        }
+        if (!acted && spaceLetGo(SpaceLatch)) buyWare();
     }
     stepPlayer();
 }
@@ -154,8 +158,8 @@ void updateShopInput() {
 void buyWare() {
     if (shopCell(Player.x, Player.y + 1) != ShopPlatform) return;
     const int diamonds = itemCount("Diamond");
-    const int kind = shopCell(Player.x, Player.y - 3);
-    const Ware* ware = wareOfKind(kind);
+    const int kind = shopCell(Player.x, Player.y - ShopShelfAbove);
+    const ShopWare* ware = shopWareOf(kind);
     if (!ware) {
         StatusLine = notForSale(kind);
         return;
@@ -164,7 +168,5 @@ void buyWare() {
     addItem(ware->item);
     removeItems("Diamond", ware->price);
     playSample(SampleGain);
-    if (kind == ShopFireStone) setShopCell(Player.x, Player.y - 3, ShopFloor);
+    if (ShopTiles[kind].soldOnce) setShopCell(Player.x, Player.y - ShopShelfAbove, ShopFloor);
 }
-
-void returnFromShop() { restorePosition(ShopTownPosition); }

@@ -2,6 +2,8 @@
 // another: which page or area is active, the best time on record and the clock of the game under way.
 #pragma once
 
+// The codes of the game's states; each is also its row in the table of areas (shell/areas.h),
+// which has as many rows as there are codes.
 enum GameStateCode : int {
     StateTitle = 0,
     StateTown = 1,
@@ -19,5 +21,3 @@ extern double GameStartTime;  // timer seconds when the current game began
 extern long LoopPasses;       // main-loop passes completed
 
 constexpr int DefaultBestTime = 1200;
-
-constexpr int StateCount = 8;  // the codes above run 0 .. StateCount - 1

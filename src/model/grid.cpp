@@ -9,7 +9,7 @@
 AreaGrid TownGrid;
 
 namespace {
-const MapCell OutsideCell{0, 0, 0, 1, 0, 0, 0, 0};
+const MapCell OutsideCell{.kind = 0, .solid = 1, .taken = 0};
 MapCell Scratch;
 }  // namespace
 
@@ -39,8 +39,6 @@ const MapCell& gridCell(const AreaGrid& grid, int column, int row) {
 void clearGridKeepTaken(AreaGrid& grid) {
     for (MapCell& c : grid.cells) {
         c.kind = 0;
-        c.reservedA = 0;
-        c.reservedB = 0;
         c.solid = 0;
     }
 }

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "model/grid.h"
+
 PlayerRecord Player;
 Image PlayerSprites[PlayerSpriteCount];
 
@@ -11,13 +13,13 @@ void loadPlayerSprites() {
         nullptr,                  "gfx/player/right_1.bmp", "gfx/player/left_1.bmp", "gfx/player/up_1.bmp",
         "gfx/player/down_1.bmp", nullptr,                  nullptr};
     for (int i = 0; i < PlayerSpriteCount; ++i) {
-        createImage(PlayerSprites[i], 32, 32, 0xFF64FF64);
+        createImage(PlayerSprites[i], TileSize, TileSize, 0xFF64FF64);
         if (files[i]) loadBmp(PlayerSprites[i], files[i]);
     }
 }
 
 void resetPlayer() {
-    Player.frame = 0;
+    Player.frame = FacingRight;
     Player.x = 8;
     Player.y = 8;
     Player.viewX = 0;
@@ -28,57 +30,62 @@ void resetPlayer() {
     Player.offsetY = 0;
 }
 
+namespace {
+// The end of a step along one axis: the sprite back on its tile, the tile one further, and over
+// the page's edge the page beside (but never left of or above the map's first page).
+void endStep(int& offset, int& step, int& tile, int& view, int pageSpan) {
+    offset = 0;
+    if (step > 0) {
+        if (tile == pageSpan - 1) {
+            tile = 0;
+            view += pageSpan;
+        } else {
+            tile += 1;
+        }
+    } else if (tile == 0 && view > 0) {
+        tile = pageSpan - 1;
+        view -= pageSpan;
+    } else {
+        tile -= 1;
+    }
+    step = 0;
+}
+}  // namespace
+
 void stepPlayer() {
     PlayerRecord& p = Player;
     if (p.stepX != 0) {
-        p.offsetX += 2 * p.stepX;
-        bool firstHalf = std::abs(p.offsetX) < 16;
-        p.frame = p.stepX > 0 ? (firstHalf ? 5 : 0) : (firstHalf ? 6 : 1);
-        if (std::abs(p.offsetX) >= 30) {
-            p.offsetX = 0;
-            if (p.stepX > 0) {
-                if (p.x == 19) {
-                    p.x = 0;
-                    p.viewX += 20;
-                } else {
-                    p.x += 1;
-                }
-            } else if (p.x == 0 && p.viewX > 0) {
-                p.x = 19;
-                p.viewX -= 20;
-            } else {
-                p.x -= 1;
-            }
-            p.stepX = 0;
-        }
+        const int facing = p.stepX > 0 ? FacingRight : FacingLeft;
+        p.offsetX += StepSpeed * p.stepX;
+        p.frame = std::abs(p.offsetX) < TileSize / 2 ? facing + StrideFrame : facing;
+        if (std::abs(p.offsetX) >= StepGlide) endStep(p.offsetX, p.stepX, p.x, p.viewX, PageColumns);
     }
     if (p.stepY != 0) {
-        p.offsetY += 2 * p.stepY;
-        bool firstHalf = std::abs(p.offsetY) < 16;
-        p.frame = p.stepY > 0 ? (firstHalf ? 3 : 8) : (firstHalf ? 2 : 7);
-        if (std::abs(p.offsetY) >= 30) {
-            p.offsetY = 0;
-            if (p.stepY > 0) {
-                if (p.y == 12) {
-                    p.y = 0;
-                    p.viewY += 13;
-                } else {
-                    p.y += 1;
-                }
-            } else if (p.y == 0 && p.viewY > 0) {
-                p.y = 12;
-                p.viewY -= 13;
-            } else {
-                p.y -= 1;
-            }
-            p.stepY = 0;
-        }
+        const int facing = p.stepY > 0 ? FacingDown : FacingUp;
+        p.offsetY += StepSpeed * p.stepY;
+        p.frame = std::abs(p.offsetY) < TileSize / 2 ? facing : facing + StrideFrame;
+        if (std::abs(p.offsetY) >= StepGlide) endStep(p.offsetY, p.stepY, p.y, p.viewY, PageRows);
     }
+}
+
+int viewedKind(const AreaGrid& grid, int column, int row) {
+    return gridCell(grid, Player.viewX + column, Player.viewY + row).kind;
 }
 
 void drawPlayer() {
     int frame = Player.frame >= 0 && Player.frame < PlayerSpriteCount ? Player.frame : 0;
-    drawImageKeyed(Screen, 32 * Player.x + Player.offsetX, 32 * Player.y + Player.offsetY, PlayerSprites[frame]);
+    drawImageKeyed(Screen, TileSize * Player.x + Player.offsetX, TileSize * Player.y + Player.offsetY,
+                   PlayerSprites[frame]);
+}
+
+bool spaceLetGo(int& latch) {
+    if (keyDown(KeySpace)) {
+        latch = 1;
+        return false;
+    }
+    if (latch != 1) return false;
+    latch = 0;
+    return true;
 }
 
 void savePosition(SavedPosition& saved) { saved = {Player.x, Player.y, Player.viewX, Player.viewY}; }

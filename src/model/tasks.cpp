@@ -12,9 +12,9 @@ void resetTasks(int active) {
     struct Setup {
         const char* title;
         const char* description;
-        Need needs[6];
+        Need needs[TaskItemCount];
     };
-    static const Setup setups[3] = {
+    static const Setup setups[QuestCount] = {
         {"Food Shopping for Mr Oldman",
          "Collect the following items for your neighbour!",
          {{"Fish", 2}, {"Apple", 2}, {"Cherry", 2}, {"Oats", 1}, {"Milk", 1}, {"", 0}}},
@@ -23,12 +23,12 @@ void resetTasks(int active) {
          "Find the 4 Elemental Stones and take them to the cave",
          {{"Air_Stone", 1}, {"Earth_Stone", 1}, {"Fire_Stone", 1}, {"Water_Stone", 1}}},
     };
-    for (int t = 0; t < 3; ++t) {
+    for (int t = 0; t < QuestCount; ++t) {
         Task& task = TaskLog[t];
         task.state = TaskNotStarted;
         task.title = setups[t].title;
         task.description = setups[t].description;
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < TaskItemCount; ++i)
             if (setups[t].needs[i].count > 0) task.items[i] = {setups[t].needs[i].name, setups[t].needs[i].count};
     }
     if (active >= 0 && active < TaskCount) TaskLog[active].state = TaskActive;

@@ -1,12 +1,13 @@
 #include "mountain/mountain.h"
 
-#include <cstdlib>
 #include <string>
 
+#include "model/dump.h"
 #include "model/game_state.h"
 #include "model/player.h"
 #include "model/tasks.h"
 #include "mountain/professor.h"
+#include "town/town.h"
 #include "ui/messages.h"
 #include "ui/status_bar.h"
 
@@ -16,19 +17,57 @@ Spider SpiderTable[SpiderCount];
 
 namespace {
 
-constexpr int LastRow = 51;  // the bottom row: Down here is the way home
-constexpr int ArtefactsTask = 2;
+bool bouldersStand() { return TaskLog[TaskAncientArtifacts].state == TaskNotStarted; }
 
-std::string ScreenDescriptions[16];
-SavedPosition MountainTownPosition;
+// One row per picture slot, at its slot (its kind, for a tile): the tile kinds (their picture, colour in the map,
+// whether solid: solid cells block a step sideways and are ground to stand on; the status line's
+// hint beside it; for the boulders, whether they stand now) and the pictures of the professor's
+// scenes and of the monsters' walk. Every colour not listed leaves the cell empty.
+constexpr TileKind MountainTiles[MountainImageCount] = {
+    {MountainEmpty},
+    {MountainBlock, "gfx/mountain/block.bmp", 0x000000, true},
+    {MountainLadder, "gfx/mountain/ladder.bmp", 0x00FFFF},
+    {MountainWater, "gfx/mountain/water.bmp", 0x0000FF},
+    {MountainPath, "gfx/mountain/path.bmp", 0xFFFF00},
+    {MountainTree, "gfx/mountain/tree.bmp", 0xFF8000},
+    {6, "gfx/mountain/floor.bmp"},  // loaded as the game always has; no colour makes it
+    {MountainPillar, "gfx/mountain/pillar.bmp", 0x808080},
+    {MountainProfessor, "gfx/mountain/prof.bmp", 0xFF00FF, false, "#Press Space to talk to Professor White!"},
+    {MountainPlayerPicture, "gfx/player/right.bmp"},
+    {MountainWaterFloor, "gfx/mountain/water2.bmp", 0x004080, true},
+    {MountainSpider, "gfx/mountain/spider.bmp"},
+    {MountainSpider2, "gfx/mountain/spider2.bmp"},
+    {MountainBoulder, "gfx/mountain/boulder2.bmp", 0x004040, true, "", nullptr, bouldersStand},
+    {MountainCaveWall, "gfx/mountain/cavewall.bmp", 0xFFFF80},
+    {MountainFloor, "gfx/mountain/floor.bmp", 0x0080FF, true},
+    {MountainGrass, "gfx/mountain/grass.bmp", 0x80FF00, true},
+    {MountainAirStone, "gfx/stones/air.bmp"},
+    {MountainEarthStone, "gfx/stones/earth.bmp"},
+    {MountainFireStone, "gfx/stones/fire.bmp"},
+    {MountainWaterStone, "gfx/stones/water.bmp"},
+};
+static_assert(rowsAtTheirKinds(MountainTiles), "every row of the mountain's table sits at its slot");
+
+// The screens with a sky: the foot of the mountain beside the one the player comes up onto, and
+// the other world of the ending. A sky is bands of colour, blue to white or magenta to white.
+constexpr int ArrivalViewY = (MountainPagesDown - 1) * PageRows;
+constexpr int BlueSkyViewX = PageColumns, BlueSkyViewY = ArrivalViewY;
+constexpr int SkyBands = 20, SkyBandHeight = 20;
+
+// A monster starts on a cell of this colour, which shows what the cell to its left shows.
+constexpr int MonsterMarker = 0xFF0000;
+
+// The screens' descriptions, by the screen's place: four across, four down.
+constexpr int MountainPages = MountainPagesAcross * MountainPagesDown;
+std::string ScreenDescriptions[MountainPages];
+// The monsters' two pictures take turns on every eleventh drawing.
+constexpr int AnimationTurn = 10;
 int FrameCounter = 0;
 int MonsterFrame = 0;
 int SpaceLatch = 0;
 int SpidersPlaced = 0;
 
 const MapCell& cellAt(int column, int row) { return gridCell(static_cast<const AreaGrid&>(MountainGrid), column, row); }
-int playerColumn() { return Player.viewX + Player.x; }
-int playerRow() { return Player.viewY + Player.y; }
 
 void setCell(int column, int row, int kind, int solid) {
     MapCell& cell = gridCell(MountainGrid, column, row);
@@ -36,39 +75,18 @@ void setCell(int column, int row, int kind, int solid) {
     cell.solid = solid;
 }
 
-bool isColour(int red, int green, int blue, int r, int g, int b) { return red == r && green == g && blue == b; }
-
-// Every row of the colour table is tried in turn; the colours differ, so at most one matches.
 void classifyMountainPixel(int column, int row, int red, int green, int blue) {
-    if (isColour(red, green, blue, 255, 255, 128)) setCell(column, row, MountainCaveWall, 0);
-    if (isColour(red, green, blue, 0, 0, 0)) setCell(column, row, MountainBlock, 1);
-    if (isColour(red, green, blue, 0, 255, 255)) setCell(column, row, MountainLadder, 0);
-    if (isColour(red, green, blue, 0, 0, 255)) setCell(column, row, MountainWater, 0);
-    if (isColour(red, green, blue, 255, 255, 0)) setCell(column, row, MountainPath, 0);
-    if (isColour(red, green, blue, 255, 128, 0)) setCell(column, row, MountainTree, 0);
-    if (isColour(red, green, blue, 128, 128, 128)) setCell(column, row, MountainPillar, 0);
-    if (isColour(red, green, blue, 255, 0, 255)) setCell(column, row, MountainProfessor, 0);
-    if (isColour(red, green, blue, 255, 0, 0)) {
-        // A monster stands on whatever the cell to its left shows; the table holds eleven, and
-        // monster pixels beyond those are only scenery.
+    const int rgb = red << 16 | green << 8 | blue;
+    if (rgb == MonsterMarker) {
+        // The table holds eleven monsters; monster pixels beyond those are only scenery.
         setCell(column, row, cellAt(column - 1, row).kind, 0);
-        if (SpidersPlaced < SpiderCount) {
-            Spider& s = SpiderTable[SpidersPlaced++];
-            s.active = 1;
-            s.x = column;
-            s.y = row;
-            s.image = MountainSpider;
-            s.stepX = 1;
-            s.stepY = 0;
-            s.offsetX = 0;
-            s.offsetY = 0;
-        }
+        if (Spider* s = placeMover(SpiderTable, SpidersPlaced, SpiderPlaced, column, row, MountainSpider)) s->stepX = 1;
+        return;
     }
-    if (isColour(red, green, blue, 0, 64, 64) && TaskLog[ArtefactsTask].state == TaskNotStarted)
-        setCell(column, row, MountainBoulder, 1);
-    if (isColour(red, green, blue, 0, 128, 255)) setCell(column, row, MountainFloor, 1);
-    if (isColour(red, green, blue, 128, 255, 0)) setCell(column, row, MountainGrass, 1);
-    if (isColour(red, green, blue, 0, 64, 128)) setCell(column, row, MountainWaterFloor, 1);
+    if (const TileKind* tile = tileOfColour(MountainTiles, rgb)) {
+        const int kind = kindNow(*tile);
+        setCell(column, row, kind, MountainTiles[kind].solid ? 1 : 0);
+    }
 }
 
 // Left or right: a path can always be entered; anything else that is not solid needs ground
@@ -97,7 +115,7 @@ void readKeys() {
         return;
     }
     if (keyDown(KeyDown)) {
-        if (row == LastRow) {
+        if (row == MountainLastRow) {
             GameState = StateTown;
             return;
         }
@@ -114,24 +132,18 @@ void readKeys() {
         Player.stepX = 1;
         return;
     }
-    // Space acts on its release.
-    if (keyDown(KeySpace)) {
-        SpaceLatch = 1;
-        return;
-    }
-    if (SpaceLatch != 1) return;
-    SpaceLatch = 0;
+    if (!spaceLetGo(SpaceLatch)) return;
     clearMessages();
     if (professorBeside(column, row)) talkToProfessor();
 }
 
 void setMountainStatusLine() {
     if (professorBeside(playerColumn(), playerRow())) {
-        StatusLine = "#Press Space to talk to Professor White!";
+        StatusLine = MountainTiles[MountainProfessor].hint;
         return;
     }
-    const int index = Player.viewX / 20 + 4 * (Player.viewY / 13);
-    StatusLine = index >= 0 && index < 16 ? ScreenDescriptions[index] : "Nothing";
+    const int index = Player.viewX / PageColumns + MountainPagesAcross * (Player.viewY / PageRows);
+    StatusLine = index >= 0 && index < MountainPages ? ScreenDescriptions[index] : "Nothing";
 }
 
 // A monster that has just reached a cell turns back before a wall or a drop (cave wall is no
@@ -145,36 +157,13 @@ void turnMonster(Spider& s) {
 }  // namespace
 
 void createMountainImages() {
-    for (Image& image : MountainImages) createImage(image, 32, 32, 0xFF000000);
+    for (Image& image : MountainImages) createImage(image, TileSize, TileSize, 0xFF000000);
     createGrid(MountainGrid, MountainColumns, MountainRows);
 }
 
 void loadMountainArt() {
-    static const char* const files[MountainImageCount] = {
-        nullptr,
-        "gfx/mountain/block.bmp",
-        "gfx/mountain/ladder.bmp",
-        "gfx/mountain/water.bmp",
-        "gfx/mountain/path.bmp",
-        "gfx/mountain/tree.bmp",
-        "gfx/mountain/floor.bmp",
-        "gfx/mountain/pillar.bmp",
-        "gfx/mountain/prof.bmp",
-        "gfx/player/right.bmp",
-        "gfx/mountain/water2.bmp",
-        "gfx/mountain/spider.bmp",
-        "gfx/mountain/spider2.bmp",
-        "gfx/mountain/boulder2.bmp",
-        "gfx/mountain/cavewall.bmp",
-        "gfx/mountain/floor.bmp",
-        "gfx/mountain/grass.bmp",
-        "gfx/stones/air.bmp",
-        "gfx/stones/earth.bmp",
-        "gfx/stones/fire.bmp",
-        "gfx/stones/water.bmp",
-    };
-    for (int i = 0; i < MountainImageCount; ++i)
-        if (files[i]) loadBmp(MountainImages[i], files[i]);
+    for (const TileKind& tile : MountainTiles)
+        if (tile.picture) loadBmp(MountainImages[tile.kind], tile.picture);
 }
 
 void loadMountainMap() {
@@ -182,7 +171,7 @@ void loadMountainMap() {
         createGrid(MountainGrid, MountainColumns, MountainRows);
     clearGridKeepTaken(MountainGrid);
     SpidersPlaced = 0;
-    readMapBitmap("maps/mountain.bmp", MountainGrid.columns, MountainGrid.rows, classifyMountainPixel);
+    readMapBitmap(MountainMapFile, MountainGrid.columns, MountainGrid.rows, classifyMountainPixel);
     for (std::string& description : ScreenDescriptions) description = "Nothing";
     ScreenDescriptions[0] = "?????";
     ScreenDescriptions[10] = "Professor White and the 4 Stone Pillars";
@@ -193,50 +182,50 @@ void loadMountainMap() {
 }
 
 void enterMountain() {
-    savePosition(MountainTownPosition);
     // The player keeps the column he left the town's top row in.
     Player.viewX = 0;
-    Player.viewY = 39;
-    Player.y = 12;
+    Player.viewY = ArrivalViewY;
+    Player.y = PageRows - 1;
     Player.stepX = 0;
     Player.stepY = 0;
 }
 
 void returnFromMountain() {
     // The column is the one walked out in (a monster's touch has already put back the old one).
-    Player.y = MountainTownPosition.y;
-    Player.viewX = MountainTownPosition.viewX;
-    Player.viewY = MountainTownPosition.viewY;
-    Player.offsetX = Player.offsetY = Player.stepX = Player.stepY = 0;
+    const int column = Player.x;
+    restoreTownPosition();
+    Player.x = column;
 }
 
+void quitMountain() { Player.viewX = Player.viewY = 0; }
+
 void drawMountainSky(int red) {
-    for (int i = 0; i < 20; ++i)
-        fillBox(Screen, 0, 20 * i, 640, 20 * i + 20,
+    for (int i = 0; i < SkyBands; ++i)
+        fillBox(Screen, 0, SkyBandHeight * i, PlayfieldWidth, SkyBandHeight * i + SkyBandHeight,
                 0xFF000000u | static_cast<uint32_t>(red) << 16 | static_cast<uint32_t>(12 * i) << 8 | 0xFFu);
 }
 
 void drawMountain() {
-    const bool blueSky = Player.viewX == 20 && Player.viewY == 39;
+    const bool blueSky = Player.viewX == BlueSkyViewX && Player.viewY == BlueSkyViewY;
     const bool magentaSky = Player.viewX == 0 && Player.viewY == 0;
     if (blueSky) drawMountainSky(0);
     if (magentaSky) drawMountainSky(255);
-    for (int i = 0; i < 13; ++i)
-        for (int j = 0; j < 20; ++j) {
-            if (!blueSky && !magentaSky) drawImage(Screen, 32 * j, 32 * i, MountainImages[MountainEmpty]);
+    for (int i = 0; i < PageRows; ++i)
+        for (int j = 0; j < PageColumns; ++j) {
+            const int x = TileSize * j, y = TileSize * i;
+            if (!blueSky && !magentaSky) drawImage(Screen, x, y, MountainImages[MountainEmpty]);
             const int kind = cellAt(Player.viewX + j, Player.viewY + i).kind;
-            if (kind > 0 && kind < MountainImageCount) drawImageKeyed(Screen, 32 * j, 32 * i, MountainImages[kind]);
+            if (kind > 0 && kind < MountainImageCount) drawImageKeyed(Screen, x, y, MountainImages[kind]);
         }
-    if (++FrameCounter > 10) {
+    if (++FrameCounter > AnimationTurn) {
         MonsterFrame = 1 - MonsterFrame;
         FrameCounter = 0;
     }
     for (const Spider& s : SpiderTable) {
-        if (s.active != 1) continue;
-        const int sx = (s.x - Player.viewX) * 32 + s.offsetX;
-        const int sy = (s.y - Player.viewY) * 32 + s.offsetY;
+        if (s.kind != SpiderPlaced) continue;
         const int image = s.image + MonsterFrame;
-        if (sx > 0 && sx < 640 && sy > 0 && sy < 400 && image >= 0 && image < MountainImageCount)
+        int sx = 0, sy = 0;
+        if (moverShown(s, false, sx, sy) && image >= 0 && image < MountainImageCount)
             drawImageKeyed(Screen, sx, sy, MountainImages[image]);
     }
     setMountainStatusLine();
@@ -252,37 +241,16 @@ void updateMonsters() {
     rotateImageLeft(MountainWaterFloor);
     const PlayerRecord before = Player;  // every monster is tested against where he stood
     for (Spider& s : SpiderTable) {
-        if (s.active != 1) continue;
-        s.offsetX += s.stepX;
-        s.offsetY += s.stepY;
-        if (std::abs(s.offsetX) == 32) {
-            s.offsetX = 0;
-            s.x += s.stepX;
-        }
-        if (std::abs(s.offsetY) == 32) {
-            s.offsetY = 0;
-            s.y += s.stepY;
-        }
-        if (s.offsetX == 0 && s.offsetY == 0) turnMonster(s);
-        if (!monsterTouches(s, before)) continue;
+        if (s.kind != SpiderPlaced) continue;
+        if (advanceMover(s)) turnMonster(s);
         // Touched: the player is sent back to where he came up from the town, nothing taken.
-        StatusLine = "%You hit a spider-lizard thing! Press Space to continue! ";
-        greyPlayfield();
-        drawStatusBar();
-        waitSpaceOrEscape();
-        Player.x = MountainTownPosition.x;
-        GameState = StateTown;
+        if (monsterTouches(s, before))
+            mishapSendsHome("%You hit a spider-lizard thing! Press Space to continue! ",
+                            [] { Player.x = savedTownPosition().x; });
     }
 }
 
-bool monsterTouches(const Spider& s, const PlayerRecord& p) {
-    // Both are boxes 16 pixels wide and 32 high, each in the middle of its cell.
-    const int px = (p.viewX + p.x) * 32 + p.offsetX + 8;
-    const int py = (p.viewY + p.y) * 32 + p.offsetY;
-    const int sx = s.x * 32 + s.offsetX + 8;
-    const int sy = s.y * 32 + s.offsetY;
-    return std::abs(px - sx) <= 16 && std::abs(py - sy) <= 31;
-}
+bool monsterTouches(const Spider& s, const PlayerRecord& p) { return touchesPlayer(s, MiddleStrip, p); }
 
 void removeMountainTiles(int kind) {
     for (MapCell& cell : MountainGrid.cells)
@@ -302,4 +270,13 @@ void rotateImageLeft(int index) {
         for (int i = 0; i + 1 < image.width; ++i) line[i] = line[i + 1];
         line[image.width - 1] = first;
     }
+}
+
+std::string dumpMonsters() {
+    std::vector<std::string> monsters;
+    for (const Spider& s : SpiderTable)
+        if (s.kind == SpiderPlaced)
+            monsters.push_back(jsonObject({{"x", jsonNumber(s.x)}, {"y", jsonNumber(s.y)}, {"offsetX", jsonNumber(s.offsetX)},
+                                           {"offsetY", jsonNumber(s.offsetY)}, {"stepX", jsonNumber(s.stepX)}}));
+    return jsonList(monsters);
 }

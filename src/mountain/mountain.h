@@ -2,11 +2,16 @@
 // ledges, with green monsters on patrol and Professor White by his four stone pillars.
 #pragma once
 
+#include <string>
+
 #include "model/grid.h"
+#include "model/mover.h"
 #include "model/player.h"
 #include "platform/platform.h"
 
-// Tile kinds of the mountain; a cell's kind is also the index of its picture.
+// Tile kinds of the mountain; a cell's kind is also the index of its picture. What each kind is
+// (its colour in the map, picture, solidity, hint) is one row of the mountain's table; the
+// pictures of the scenes and the monsters have slots of their own among them.
 enum MountainKind : int {
     MountainEmpty = 0,
     MountainBlock = 1,
@@ -30,31 +35,35 @@ enum MountainKind : int {
     MountainWaterStone = 20,
 };
 
-constexpr int MountainImageCount = 21;
+constexpr int MountainImageCount = 21;  // the game's own table size
 extern Image MountainImages[MountainImageCount];
 
-// 97 x 65 cells, of which the four by four screens (columns 0..79, rows 0..51) are played.
+// 97 x 65 cells (the game's own size), of which the four by four screens (columns 0..79, rows
+// 0..51) are played; the player comes up from the town onto the lower-left one.
 constexpr int MountainColumns = 97, MountainRows = 65;
+constexpr int MountainPagesAcross = 4, MountainPagesDown = 4;
+constexpr int MountainLastRow = MountainPagesDown * PageRows - 1;  // Down here is the way home
 extern AreaGrid MountainGrid;
 
-struct Spider {
-    int active = 0;  // 1 present and moving
-    int x = 0, y = 0;  // map cell
-    int image = 0;     // first frame of its walk, always 11
-    int stepX = 0, stepY = 0;
-    int offsetX = 0, offsetY = 0;
-};
-constexpr int SpiderCount = 11;
+// A monster is a mover of kind SpiderPlaced, on a map cell, drawn from the first of its walk's
+// two pictures (MountainSpider); it only ever walks left or right.
+using Spider = Mover;
+constexpr int SpiderPlaced = 1;
+constexpr int SpiderCount = 11;  // the game's own table size: monster pixels beyond it are scenery
 extern Spider SpiderTable[SpiderCount];
 
 void createMountainImages();
 void loadMountainArt();
+constexpr const char* MountainMapFile = "maps/mountain.bmp";
 void loadMountainMap();
 void enterMountain();
 void drawMountain();
 void updateMountainInput();
 void updateMonsters();
+// Back in the town, where the player came up from it, in the column he walked out in.
 void returnFromMountain();
+// A quit to the title from the mountain: the title shows the town from its first page.
+void quitMountain();
 // Whether the monster touches a player standing as `p` says (the touch that sends him home).
 bool monsterTouches(const Spider& s, const PlayerRecord& p);
 // Empties every cell of the given kind (the professor's first tremor shakes the boulders away).
@@ -63,3 +72,5 @@ void removeMountainTiles(int kind);
 void rotateImageLeft(int index);
 // The gradient sky of the mountain's foot (red 0, blue) and of the other world (red 255, magenta).
 void drawMountainSky(int red);
+// The monsters as a dump lists them (docs/replay.md).
+std::string dumpMonsters();

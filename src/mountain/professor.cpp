@@ -11,19 +11,28 @@
 
 namespace {
 
-constexpr int ArtefactsTask = 2;
-
-// Where each stone sits on its pillar: screen row 7, columns 6, 8, 12 and 14 of the pillar screen.
-const int StoneX[4] = {192, 256, 384, 448};
-constexpr int StoneY = 224;
+// Where each stone sits on its pillar, in the order of their pictures (air, earth, fire, water):
+// screen row 7, columns 6, 8, 12 and 14 of the pillar screen.
+constexpr int StoneCount = 4;
+const int StoneX[StoneCount] = {6 * TileSize, 8 * TileSize, 12 * TileSize, 14 * TileSize};
+constexpr int StoneY = 7 * TileSize;
+// Where the first meeting puts the player: beside the Air Stone's pillar.
+constexpr int BesideTheAirStoneX = 5, BesideTheAirStoneY = 8;
+// The scenes' lengths in frames, and how far the tremor shakes the screen.
+constexpr int FirstTremorFrames = 41, LastTremorFrames = 51, TransportFrames = 120;
+constexpr int Shake = 4;
+// The flying pieces of the transport: one for every cell of the page, in a table one longer, as
+// the game has always had; and how far each flies a frame, either way on each axis.
+constexpr int PieceCount = PageColumns * PageRows + 1;
+constexpr int PieceSpeed = 4;
 
 // In the scenes the player stands facing right, with no stride and no offset.
 void drawScenePlayer(int shake) {
-    drawImageKeyed(Screen, 32 * Player.x, 32 * Player.y + shake, MountainImages[MountainPlayerPicture]);
+    drawImageKeyed(Screen, TileSize * Player.x, TileSize * Player.y + shake, MountainImages[MountainPlayerPicture]);
 }
 
 void drawStones() {
-    for (int i = 0; i < 4; ++i) drawImageKeyed(Screen, StoneX[i], StoneY, MountainImages[MountainAirStone + i]);
+    for (int i = 0; i < StoneCount; ++i) drawImageKeyed(Screen, StoneX[i], StoneY, MountainImages[MountainAirStone + i]);
 }
 
 // Each picture of a scene is put together whole and then shown, rather than tile by tile: the
@@ -45,7 +54,7 @@ void drawSceneAlone() {
 
 void tremor(int frames, int stones) {
     for (int i = 0; i < frames; ++i) {
-        drawTremorFrame(i % 2 == 0 ? 4 : -4, stones);
+        drawTremorFrame(i % 2 == 0 ? Shake : -Shake, stones);
         pause(10);
     }
 }
@@ -62,15 +71,15 @@ void firstMeeting() {
     MessageLines[11] = "on one of the pillars?";
     showMessagesAndWait();
 
-    Player.x = 5;
-    Player.y = 8;
+    Player.x = BesideTheAirStoneX;
+    Player.y = BesideTheAirStoneY;
     drawSceneAndPlayer();
     showPrompt("Press Space to place the Air Stone...");
     waitSpaceOrEscape();
 
     playSample(SampleTremor);
     drawImageKeyed(Screen, StoneX[0], StoneY, MountainImages[MountainAirStone]);
-    tremor(41, 1);
+    tremor(FirstTremorFrames, 1);
 
     drawSceneAndPlayer(drawStatusBar);
     clearMessages();
@@ -95,7 +104,7 @@ void firstMeeting() {
     showMessagesAndWait();
 
     // The Air Stone goes back in the player's pocket; the boulders it shook loose are gone.
-    TaskLog[ArtefactsTask].state = TaskActive;
+    TaskLog[TaskAncientArtifacts].state = TaskActive;
     removeMountainTiles(MountainBoulder);
 }
 
@@ -110,7 +119,7 @@ void ending() {
     waitSpaceOrEscape();
 
     playSample(SampleTremor);
-    tremor(51, 4);
+    tremor(LastTremorFrames, StoneCount);
     playSample(SampleRush);
     playTransportEffect();
     showPrompt("Press Space to continue...");
@@ -139,12 +148,12 @@ void ending() {
 }  // namespace
 
 void talkToProfessor() {
-    Task& task = TaskLog[ArtefactsTask];
+    Task& task = TaskLog[TaskAncientArtifacts];
     if (task.state == TaskNotStarted) {
         firstMeeting();
     } else if (task.state == TaskActive) {
         // The stones stay with the player: they are only set on the pillars for the scene.
-        if (completeTask(ArtefactsTask)) {
+        if (completeTask(TaskAncientArtifacts)) {
             ending();
         } else {
             MessageLines[0] = "Not found all the stones yet?";
@@ -157,12 +166,12 @@ void talkToProfessor() {
 
 void drawTremorFrame(int shake, int stones) {
     lockScreen();
-    for (int i = 0; i < 13; ++i)
-        for (int j = 0; j < 20; ++j) {
-            drawImage(Screen, 32 * j, 32 * i + shake, MountainImages[MountainEmpty]);
-            const int kind = gridCell(static_cast<const AreaGrid&>(MountainGrid), Player.viewX + j, Player.viewY + i).kind;
-            if (kind >= 0 && kind < MountainImageCount)
-                drawImageKeyed(Screen, 32 * j, 32 * i + shake, MountainImages[kind]);
+    for (int i = 0; i < PageRows; ++i)
+        for (int j = 0; j < PageColumns; ++j) {
+            const int x = TileSize * j, y = TileSize * i + shake;
+            drawImage(Screen, x, y, MountainImages[MountainEmpty]);
+            const int kind = viewedKind(MountainGrid, j, i);
+            if (kind >= 0 && kind < MountainImageCount) drawImageKeyed(Screen, x, y, MountainImages[kind]);
         }
     drawScenePlayer(shake);
     if (stones == 1) drawImageKeyed(Screen, StoneX[0], StoneY + shake, MountainImages[MountainAirStone]);
@@ -174,25 +183,26 @@ void playTransportEffect() {
     struct Piece {
         int kind = 0, x = 0, y = 0, dx = 0, dy = 0;
     };
-    Piece pieces[261];
-    for (int i = 0; i < 13; ++i)
-        for (int j = 0; j < 20; ++j) {
-            Piece& p = pieces[20 * i + j];
-            p.kind = gridCell(static_cast<const AreaGrid&>(MountainGrid), Player.viewX + j, Player.viewY + i).kind;
-            p.x = 32 * j;
-            p.y = 32 * i;
-            p.dx = 10 * randomUnit() > 5 ? 4 : -4;
-            p.dy = 10 * randomUnit() > 5 ? 4 : -4;
+    Piece pieces[PieceCount];
+    for (int i = 0; i < PageRows; ++i)
+        for (int j = 0; j < PageColumns; ++j) {
+            Piece& p = pieces[PageColumns * i + j];
+            p.kind = viewedKind(MountainGrid, j, i);
+            p.x = TileSize * j;
+            p.y = TileSize * i;
+            p.dx = 10 * randomUnit() > 5 ? PieceSpeed : -PieceSpeed;
+            p.dy = 10 * randomUnit() > 5 ? PieceSpeed : -PieceSpeed;
         }
     Player.viewX = 0;
     Player.viewY = 0;
-    for (int frame = 1; frame <= 120; ++frame) {
+    for (int frame = 1; frame <= TransportFrames; ++frame) {
         lockScreen();
         drawMountainSky(255);
-        for (int i = 0; i < 13; ++i)
-            for (int j = 0; j < 20; ++j) {
-                const int kind = gridCell(static_cast<const AreaGrid&>(MountainGrid), j, i).kind;
-                if (kind > 0 && kind < MountainImageCount) drawImageKeyed(Screen, 32 * j, 32 * i, MountainImages[kind]);
+        for (int i = 0; i < PageRows; ++i)
+            for (int j = 0; j < PageColumns; ++j) {
+                const int kind = viewedKind(MountainGrid, j, i);
+                if (kind > 0 && kind < MountainImageCount)
+                    drawImageKeyed(Screen, TileSize * j, TileSize * i, MountainImages[kind]);
             }
         // The professor goes along with the player; empty cells have nothing to fly.
         for (Piece& p : pieces) {

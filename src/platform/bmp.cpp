@@ -108,8 +108,17 @@ bool decodeRle(const uint8_t* at, const uint8_t* end, const BmpHeader& h, bool f
 
 }  // namespace
 
-bool parseBmpHeader(const std::vector<uint8_t>& b, BmpHeader& h, std::string& why) {
-    h = BmpHeader{};
+namespace {
+
+// What the info header says, before it is checked.
+struct InfoHeader {
+    uint32_t size = 0;  // its length in bytes, which tells its kind
+    int64_t width = 0, height = 0;
+    uint32_t bits = 0, compression = PlainRgb, coloursUsed = 0;
+    size_t paletteEntry = 4;  // bytes a palette colour takes
+};
+
+bool readInfoHeader(const std::vector<uint8_t>& b, InfoHeader& info, std::string& why) {
     if (b.size() < 2 || b[0] != 'B' || b[1] != 'M') {
         why = "it is not a BMP file";
         return false;
@@ -118,45 +127,44 @@ bool parseBmpHeader(const std::vector<uint8_t>& b, BmpHeader& h, std::string& wh
         why = "its header is cut short";
         return false;
     }
-    const uint32_t infoSize = le32(&b[14]);
-    int64_t width = 0, height = 0;
-    uint32_t bits = 0, compression = PlainRgb, coloursUsed = 0;
-    size_t paletteEntry = 4;
-    if (infoSize == 12) {  // the oldest header: 16-bit sizes, 3-byte palette entries
-        width = static_cast<int16_t>(le16(&b[18]));
-        height = static_cast<int16_t>(le16(&b[20]));
-        bits = le16(&b[24]);
-        paletteEntry = 3;
-    } else if (infoSize == 40 || infoSize == 52 || infoSize == 56 || infoSize == 64 || infoSize == 108 ||
-               infoSize == 124) {
-        if (b.size() < 14 + static_cast<size_t>(infoSize)) {
-            why = "its header is cut short";
-            return false;
-        }
-        width = static_cast<int32_t>(le32(&b[18]));
-        height = static_cast<int32_t>(le32(&b[22]));
-        bits = le16(&b[28]);
-        compression = le32(&b[30]);
-        coloursUsed = le32(&b[46]);
-    } else {
-        why = "its header is of a kind this game does not read (" + std::to_string(infoSize) + " bytes)";
+    info.size = le32(&b[14]);
+    if (info.size == 12) {  // the oldest header: 16-bit sizes, 3-byte palette entries
+        info.width = static_cast<int16_t>(le16(&b[18]));
+        info.height = static_cast<int16_t>(le16(&b[20]));
+        info.bits = le16(&b[24]);
+        info.paletteEntry = 3;
+        return true;
+    }
+    if (info.size != 40 && info.size != 52 && info.size != 56 && info.size != 64 && info.size != 108 &&
+        info.size != 124) {
+        why = "its header is of a kind this game does not read (" + std::to_string(info.size) + " bytes)";
         return false;
     }
-    h.topDown = height < 0;
-    h.width = width;
-    h.height = height < 0 ? -height : height;
-    h.bits = static_cast<int>(bits);
-    h.compression = compression;
-    h.dataOffset = le32(&b[10]);
+    if (b.size() < 14 + static_cast<size_t>(info.size)) {
+        why = "its header is cut short";
+        return false;
+    }
+    info.width = static_cast<int32_t>(le32(&b[18]));
+    info.height = static_cast<int32_t>(le32(&b[22]));
+    info.bits = le16(&b[28]);
+    info.compression = le32(&b[30]);
+    info.coloursUsed = le32(&b[46]);
+    return true;
+}
+
+bool paletted(uint32_t bits) { return bits == 1 || bits == 4 || bits == 8; }
+bool masked(uint32_t compression) { return compression == BitFields || compression == AlphaBitFields; }
+
+// A picture of a size and a pixel layout the decoder knows.
+bool checkLayout(const InfoHeader& info, const BmpHeader& h, std::string& why) {
     if (h.width <= 0 || h.height <= 0 || h.height > INT32_MAX) {
-        why = "it claims a size of " + std::to_string(width) + " x " + std::to_string(height);
+        why = "it claims a size of " + std::to_string(info.width) + " x " + std::to_string(info.height);
         return false;
     }
-    const bool paletted = bits == 1 || bits == 4 || bits == 8;
-    const bool masked = compression == BitFields || compression == AlphaBitFields;
-    const bool known = (compression == PlainRgb && (paletted || bits == 16 || bits == 24 || bits == 32)) ||
+    const uint32_t bits = info.bits, compression = info.compression;
+    const bool known = (compression == PlainRgb && (paletted(bits) || bits == 16 || bits == 24 || bits == 32)) ||
                        (compression == Rle8 && bits == 8) || (compression == Rle4 && bits == 4) ||
-                       (masked && (bits == 16 || bits == 32));
+                       (masked(compression) && (bits == 16 || bits == 32));
     if (!known) {
         why = std::to_string(bits) + "-bit pixels" + (compression ? " compressed as kind " + std::to_string(compression) : "") +
               " are not a layout this game reads";
@@ -166,48 +174,75 @@ bool parseBmpHeader(const std::vector<uint8_t>& b, BmpHeader& h, std::string& wh
         why = "a compressed picture cannot be stored top-down";
         return false;
     }
-    size_t after = 14 + infoSize;  // where the masks or the palette begin
-    if (masked) {
+    return true;
+}
+
+// The colour masks of 16- and 32-bit pixels: those the file gives, or the plain ones. `after`
+// moves past them where they follow the 40-byte header.
+bool readMasks(const std::vector<uint8_t>& b, const InfoHeader& info, BmpHeader& h, size_t& after, std::string& why) {
+    if (masked(info.compression)) {
         // In the longer headers the masks are part of it; after the 40-byte one they follow it.
         const size_t maskAt = 14 + 40;
-        const size_t maskCount = compression == AlphaBitFields ? 4 : 3;
-        if (infoSize == 40) after += 4 * maskCount;
+        const size_t maskCount = info.compression == AlphaBitFields ? 4 : 3;
+        if (info.size == 40) after += 4 * maskCount;
         if (b.size() < maskAt + 12) {
             why = "its colour masks are cut short";
             return false;
         }
         for (int i = 0; i < 3; ++i) h.masks[i] = le32(&b[maskAt + 4 * i]);
-    } else if (bits == 16) {
+    } else if (info.bits == 16) {
         h.masks[0] = 0x7C00;  // five bits each, as plain 16-bit pixels are
         h.masks[1] = 0x03E0;
         h.masks[2] = 0x001F;
-    } else if (bits == 32) {
+    } else if (info.bits == 32) {
         h.masks[0] = 0x00FF0000;
         h.masks[1] = 0x0000FF00;
         h.masks[2] = 0x000000FF;
     }
-    if (paletted) {
-        const uint32_t most = 1u << bits;
-        uint32_t entries = coloursUsed == 0 || coloursUsed > most ? most : coloursUsed;
-        // The oldest header gives no count, and some writers leave the count at 0 with a short
-        // palette: the palette is what lies before the pixels.
-        if (h.dataOffset >= after && (h.dataOffset - after) / paletteEntry < entries)
-            entries = static_cast<uint32_t>((h.dataOffset - after) / paletteEntry);
-        if (entries == 0 || b.size() < after + entries * paletteEntry) {
-            why = "its palette is missing or cut short";
-            return false;
-        }
-        for (uint32_t i = 0; i < entries; ++i) {
-            const uint8_t* e = &b[after + i * paletteEntry];
-            h.palette.push_back(static_cast<uint32_t>(e[2]) << 16 | static_cast<uint32_t>(e[1]) << 8 | e[0]);
-        }
-        after += entries * paletteEntry;
+    return true;
+}
+
+// The palette of a paletted picture, starting at `after`, which moves past it.
+bool readPalette(const std::vector<uint8_t>& b, const InfoHeader& info, BmpHeader& h, size_t& after, std::string& why) {
+    if (!paletted(info.bits)) return true;
+    const uint32_t most = 1u << info.bits;
+    uint32_t entries = info.coloursUsed == 0 || info.coloursUsed > most ? most : info.coloursUsed;
+    // The oldest header gives no count, and some writers leave the count at 0 with a short
+    // palette: the palette is what lies before the pixels.
+    if (h.dataOffset >= after && (h.dataOffset - after) / info.paletteEntry < entries)
+        entries = static_cast<uint32_t>((h.dataOffset - after) / info.paletteEntry);
+    if (entries == 0 || b.size() < after + entries * info.paletteEntry) {
+        why = "its palette is missing or cut short";
+        return false;
     }
+    for (uint32_t i = 0; i < entries; ++i) {
+        const uint8_t* e = &b[after + i * info.paletteEntry];
+        h.palette.push_back(static_cast<uint32_t>(e[2]) << 16 | static_cast<uint32_t>(e[1]) << 8 | e[0]);
+    }
+    after += entries * info.paletteEntry;
+    return true;
+}
+
+}  // namespace
+
+bool parseBmpHeader(const std::vector<uint8_t>& b, BmpHeader& h, std::string& why) {
+    h = BmpHeader{};
+    InfoHeader info;
+    if (!readInfoHeader(b, info, why)) return false;
+    h.topDown = info.height < 0;
+    h.width = info.width;
+    h.height = info.height < 0 ? -info.height : info.height;
+    h.bits = static_cast<int>(info.bits);
+    h.compression = info.compression;
+    h.dataOffset = le32(&b[10]);
+    if (!checkLayout(info, h, why)) return false;
+    size_t after = 14 + info.size;  // where the masks or the palette begin
+    if (!readMasks(b, info, h, after, why) || !readPalette(b, info, h, after, why)) return false;
     if (h.dataOffset < after) {
         why = "its pixels start at byte " + std::to_string(h.dataOffset) + ", inside its header";
         return false;
     }
-    h.rowBytes = ((static_cast<uint64_t>(h.width) * bits + 31) / 32) * 4;
+    h.rowBytes = ((static_cast<uint64_t>(h.width) * info.bits + 31) / 32) * 4;
     return true;
 }
 

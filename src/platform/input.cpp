@@ -1,5 +1,6 @@
-// Keys and typed keys, pauses, the timer and the fixed-seed random generator, shared by both
-// backends; the backends feed the key events and provide the clock.
+// Keys and typed keys, pauses, the timer and the fixed-seed random generator, shared by every
+// backend; the backends feed the key events and provide the clock.
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -12,18 +13,16 @@ std::mt19937 Random(20101130u);
 
 double randomUnit() { return static_cast<double>(Random()) / 4294967296.0; }
 
+int randomBelow(int n) { return static_cast<int>(std::floor(randomUnit() * n)); }
+
 void restartRandom() { Random.seed(20101130u); }
 
 namespace {
 bool Held[KeyCount];
-// 0 when the key has no unread press; otherwise 1 + the pauses made since that press.
-// A press is remembered until the key is next read, for as long as one step of the player
-// lasts: a step glides 30 pixels at 2 a pass, 15 passes, in which the arrows are not read, so a
-// tap made at any moment of a step (or of the pass that changes the screen or climbs out of the
-// mine) is taken when the step ends. A tap older than that is not acted on.
+// 0 when the key has no unread press; otherwise 1 + the pauses made since that press. A press
+// is remembered until the key is next read, for at most TapPauses pauses; older, it is not acted on.
 int UnreadPress[KeyCount];
-constexpr int StepPasses = 15;
-constexpr int LongestUnreadPress = StepPasses;
+int TapPauses = 0;
 // Keys that act once: a key that went down while a wait ran belongs to that wait. Once the wait
 // is over it reads as up until it has been released and pressed again.
 bool Spent[KeyCount];
@@ -68,6 +67,8 @@ bool keyDown(int scancode) {
     return down;
 }
 
+void rememberTapsFor(int pauses) { TapPauses = pauses > 0 ? pauses : 0; }
+
 unsigned long long keyPressMark() { return Presses; }
 
 void spendKeysPressedSince(unsigned long long mark) {
@@ -108,18 +109,29 @@ void pauseUntilKeyTyped() {
     TypedNoticed = TypedTotal;
 }
 
+namespace {
+bool InPause = false;
+}
+
+bool insidePause() { return InPause; }
+
 void pause(int milliseconds) {
     for (int& press : UnreadPress)
-        if (press != 0 && ++press > 1 + LongestUnreadPress) press = 0;
+        if (press != 0 && ++press > 1 + TapPauses) press = 0;
+    // Game time has moved on from here: a program that ends before the pause returns (its window
+    // closed, a replay's script over) has played its pass whole.
+    InPause = true;
     if (milliseconds > 0) {
         advanceGameTime(milliseconds);
         backendPause(milliseconds);
     }
     pumpEvents();
     if (milliseconds > 0) applyGatheredKeys();
+    InPause = false;
 }
 
 void resetKeyQueues() {
+    InPause = false;
     clearAllKeys();
     Typed.clear();
     TypedTotal = TypedNoticed = 0;

@@ -1,4 +1,4 @@
-// What the shared platform code and the two backends say to each other; not for game code.
+// What the shared platform code and the backends say to each other; not for game code.
 #pragma once
 
 #include <cstdint>

@@ -9,16 +9,18 @@
 // - The player's files live in the page's storage: save.dat, settings.ini, last-session.txt and
 //   the files under runs/. They are put into the virtual folder when the screen opens (start-up
 //   reads them after that) and each is stored again whenever the game rewrites it, or forgotten
-//   once the game removes it.
+//   once the game removes it. The page tells which paths of the folder changed since it was last
+//   asked, so looking costs what changed, not what the folder holds.
+// - A record being watched (the page's ?watch=) plays with the player's files left alone: none is
+//   put into the folder, none stored; the page's keys only stop it (web/watch.cpp).
 // - S: the first screenshot written after S goes down is offered as a download.
 // - The page's on-screen controls and the browser's pads press the desktop pad's buttons, and
 //   ask the game what each one does as it goes down (twPadAction, twStickKey below).
-#include <dirent.h>
 #include <emscripten.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -39,12 +41,18 @@ EM_JS(int, twKeptNames, (char* out, int capacity), {
     stringToUTF8(names, out, capacity);
     return lengthBytesUTF8(names);
 });
-EM_JS(int, twStoredSize, (const char* name), { return TW.storedSize(UTF8ToString(name)); });
-EM_JS(int, twStoredFile, (const char* name, uint8_t* out, int capacity),
-      { return TW.storedFile(UTF8ToString(name), out, capacity); });
+EM_JS(void, twRestoreFiles, (const char* folder, const char* names, double largest),
+      { TW.restoreFiles(UTF8ToString(folder), UTF8ToString(names), largest); });
 EM_JS(int, twStoreFile, (const char* name, const uint8_t* bytes, int count),
       { return TW.storeFile(UTF8ToString(name), bytes, count); });
 EM_JS(void, twForgetFile, (const char* name), { TW.forgetFile(UTF8ToString(name)); });
+// The paths of the folder written, renamed or removed since the last call, one a line.
+EM_JS(int, twChangedPaths, (char* out, int capacity), {
+    const paths = TW.changedPaths(capacity);
+    stringToUTF8(paths, out, capacity);
+    return lengthBytesUTF8(paths);
+});
+EM_JS(void, twUnchanged, (const char* path), { TW.unchanged(UTF8ToString(path)); });
 EM_JS(void, twOfferDownload, (const char* name, const uint8_t* bytes, int count),
       { TW.offerDownload(UTF8ToString(name), bytes, count); });
 EM_JS(void, twSoundInit, (int channels), { TW.soundInit(channels); });
@@ -52,7 +60,10 @@ EM_JS(int, twSoundAdd, (const uint8_t* bytes, int count), { return TW.soundAdd(b
 EM_JS(void, twSoundPlay, (int handle), { TW.soundPlay(handle); });
 EM_JS(void, twEnded, (int status), { TW.ended(status); });
 EM_JS(void, twGameUnderWay, (int underWay), { TW.gameUnderWay(underWay); });
+EM_JS(void, twAnswering, (int answering), { TW.answering(answering); });
+EM_JS(void, twWatchProgress, (double atMs, double untilMs), { TW.watchProgress(atMs, untilMs); });
 EM_ASYNC_JS(void, twWaitForever, (), { await new Promise(() => {}); });
+EM_ASYNC_JS(void, twYield, (), { await new Promise((resolve) => setTimeout(resolve, 0)); });
 
 namespace {
 
@@ -76,38 +87,6 @@ const char* const KeptFiles[] = {"save.dat", "settings.ini", "last-session.txt"}
 const char* const KeptFolder = "runs";
 constexpr size_t LargestKeptFile = 4u * 1024 * 1024;  // far beyond any of ours
 
-// A kept file as last stored (or put back), so that it is stored again only once rewritten.
-// The game rewrites its files through a temporary file and a rename, which makes a new file.
-struct FileMark {
-    bool exists = false;
-    ino_t inode = 0;
-    off_t size = 0;
-    time_t modified = 0;
-};
-std::map<std::string, FileMark> Marks;
-
-FileMark markOf(const std::string& path) {
-    FileMark mark;
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        mark.exists = true;
-        mark.inode = st.st_ino;
-        mark.size = st.st_size;
-        mark.modified = st.st_mtime;
-    }
-    return mark;
-}
-
-bool sameMark(const FileMark& a, const FileMark& b) {
-    return a.exists == b.exists && a.inode == b.inode && a.size == b.size && a.modified == b.modified;
-}
-
-// The whole file, when it exists and holds at most largest bytes.
-bool readWhole(const std::string& path, std::vector<uint8_t>& bytes, size_t largest) {
-    std::string why;
-    return readWholeFile(path, largest, bytes, why);
-}
-
 // Whether a name from the page's storage is one of the kept files: one of the table's, or a
 // plain file name directly under runs/. Nothing else is ever written from the storage.
 bool keptName(const std::string& name) {
@@ -123,89 +102,89 @@ bool keptName(const std::string& name) {
     return true;
 }
 
-// The kept file a path of the save folder names, or "" when it names none.
+// The kept file a path names (relative to the working folder, as the game's own paths are, or
+// absolute, as the page reports what changed), or "" when it names none.
 std::string keptNameOf(const std::string& path) {
-    const std::string folder = savePath("");
+    std::string folder = savePath("");
+    if (!path.empty() && path[0] == '/' && (folder.empty() || folder[0] != '/')) {
+        char working[1024];
+        if (!getcwd(working, sizeof working)) return "";
+        folder = std::string(working) + (working[1] ? "/" : "") + folder;
+    }
     const std::string name = !folder.empty() && path.rfind(folder, 0) == 0 ? path.substr(folder.size()) : path;
     return keptName(name) ? name : "";
 }
 
-// The kept files the game's folder holds now.
-std::vector<std::string> keptFilesPresent() {
-    std::vector<std::string> names(std::begin(KeptFiles), std::end(KeptFiles));
-    if (DIR* folder = opendir(savePath(KeptFolder).c_str())) {
-        while (const dirent* entry = readdir(folder)) {
-            const std::string name = std::string(KeptFolder) + "/" + entry->d_name;
-            if (keptName(name)) names.push_back(name);
-        }
-        closedir(folder);
+bool Watching = false;         // a record plays: the player's files are none of its business
+int64_t UnseenUntilMs = 0;     // until this game time it plays unseen, as fast as it can
+constexpr double UnseenYieldMs = 50;  // meanwhile the page is let run this often (its progress bar)
+double UnseenYieldedAt = 0;
+
+// The lines of a list the page hands over (names, paths), read through `take(out, capacity)`,
+// which answers the list's whole length.
+template <typename Take>
+std::vector<std::string> pageLines(Take take) {
+    std::vector<char> list(1024);
+    int length = take(list.data(), static_cast<int>(list.size()));
+    if (length >= static_cast<int>(list.size())) {
+        list.resize(static_cast<size_t>(length) + 1);
+        length = take(list.data(), static_cast<int>(list.size()));
     }
-    return names;
+    std::vector<std::string> lines;
+    if (length <= 0 || static_cast<size_t>(length) >= list.size()) return lines;
+    const std::string text(list.data(), static_cast<size_t>(length));
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
 }
 
-bool Restoring = false;  // a kept file is being put back from the page's storage, not rewritten
-
-// Puts one kept file back from the page's storage, when it holds one.
-void restoreKeptFile(const std::string& name) {
-    const int size = twStoredSize(name.c_str());
-    if (size < 0 || static_cast<size_t>(size) > LargestKeptFile) return;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size) + 1);
-    const int count = twStoredFile(name.c_str(), bytes.data(), size);
-    if (count < 0) return;
-    if (name.find('/') != std::string::npos) mkdir(savePath(KeptFolder).c_str(), 0755);
-    Restoring = true;
-    writeFileAtomically(savePath(name), bytes.data(), static_cast<size_t>(count));
-    Restoring = false;
-    Marks[name] = markOf(savePath(name));
+// Puts the kept files named (one a line) back from the page's storage into the save folder, each
+// one the storage holds; the page writes them straight into the folder, which is quick enough
+// for ten thousand runs. Nothing has changed by that.
+void restoreKeptFiles(const std::string& names) {
+    twRestoreFiles(savePath("").c_str(), names.c_str(), static_cast<double>(LargestKeptFile));
+    twUnchanged("");
 }
 
 void restoreKeptFiles() {
-    std::vector<char> list(1024);
-    int length = twKeptNames(list.data(), static_cast<int>(list.size()));
-    if (length >= static_cast<int>(list.size())) {
-        list.resize(static_cast<size_t>(length) + 1);
-        length = twKeptNames(list.data(), static_cast<int>(list.size()));
-    }
-    const std::string names = length > 0 && static_cast<size_t>(length) < list.size() ? std::string(list.data()) : "";
-    size_t start = 0;
-    while (start < names.size()) {
-        size_t end = names.find('\n', start);
-        if (end == std::string::npos) end = names.size();
-        const std::string name = names.substr(start, end - start);
-        start = end + 1;
-        if (keptName(name)) restoreKeptFile(name);
-    }
-    for (const std::string& name : keptFilesPresent()) Marks[name] = markOf(savePath(name));
+    std::string names;
+    for (const std::string& name : pageLines(twKeptNames))
+        if (keptName(name)) names += name + "\n";
+    restoreKeptFiles(names);
 }
 
-// Stores one kept file as it is now; false when the page's storage refused it.
+// Stores one kept file as it is now (or forgets it, gone); false when the page's storage refused it.
 bool storeKeptFile(const std::string& name) {
-    const FileMark now = markOf(savePath(name));
-    Marks[name] = now;
     std::vector<uint8_t> bytes;
-    if (!now.exists || !readWhole(savePath(name), bytes, LargestKeptFile)) return true;
+    std::string why;
+    struct stat st;
+    if (stat(savePath(name).c_str(), &st) != 0) {
+        twForgetFile(name.c_str());
+        return true;
+    }
+    if (!S_ISREG(st.st_mode) || !readWholeFile(savePath(name), LargestKeptFile, bytes, why)) return true;
     return twStoreFile(name.c_str(), bytes.data(), static_cast<int>(bytes.size())) != 0;
 }
 
-// Every kept file rewritten since it was last stored is stored again (the game's own writes
-// are stored at once; this catches any other); one the game removed is forgotten by the page.
-void storeKeptFilesIfRewritten() {
-    for (const std::string& name : keptFilesPresent())
-        if (!sameMark(markOf(savePath(name)), Marks[name])) storeKeptFile(name);
-    for (auto it = Marks.begin(); it != Marks.end();) {
-        if (it->second.exists && !markOf(savePath(it->first)).exists) {
-            twForgetFile(it->first.c_str());
-            it = Marks.erase(it);
-        } else {
-            ++it;
-        }
+// Every kept file written, renamed or removed since the last look, by whatever means, is stored
+// again or forgotten (the game's own writes are stored at once and not again here). Only what
+// changed is looked at: ten thousand runs cost nothing until one of them changes.
+void storeChangedKeptFiles() {
+    for (const std::string& path : pageLines(twChangedPaths)) {
+        const std::string name = keptNameOf(path);
+        if (!name.empty()) storeKeptFile(name);
     }
 }
 
 void offerShotIfWritten() {
     if (!ShotWanted) return;
     std::vector<uint8_t> bytes;
-    if (!readWhole(ShotName, bytes, 64u * 1024 * 1024)) return;
+    std::string why;
+    if (!readWholeFile(ShotName, 64u * 1024 * 1024, bytes, why)) return;
     ShotWanted = false;
     twOfferDownload(ShotName, bytes.data(), static_cast<int>(bytes.size()));
     std::remove(ShotName);  // offered; the folder need not keep a megabyte for it
@@ -224,20 +203,22 @@ void showPicture() {
     twShow(reinterpret_cast<const uint8_t*>(Rgba.data()), PresentedWidth, PresentedHeight);
 }
 
-// Everything the page should see before the game lets the browser run. The game's own writes
-// are stored as they happen, so the look for any other change (a removal, say) runs at most
-// every quarter of a second, not at every pause, and always before the game ends.
-constexpr double KeptFilesLookMs = 250;
-double KeptFilesLookedAt = -KeptFilesLookMs;
+// The page's yes and no beside the on-screen Space and Escape while the game waits for a typed key.
+void tellWhetherAnswering() {
+    static int told = -1;
+    const int answering = typedKeyWanted() ? 1 : 0;
+    if (answering == told) return;
+    told = answering;
+    twAnswering(answering);
+}
 
-void beforeYield(bool ending = false) {
+// Everything the page should see before the game lets the browser run.
+void beforeYield() {
     showPicture();
-    const double now = twNowMs();
-    if (ending || now - KeptFilesLookedAt >= KeptFilesLookMs) {
-        KeptFilesLookedAt = now;
-        storeKeptFilesIfRewritten();
-    }
+    if (Watching) return;
+    storeChangedKeptFiles();
     offerShotIfWritten();
+    tellWhetherAnswering();
 }
 
 }  // namespace
@@ -247,7 +228,7 @@ void setWindowTitle(const std::string& title) { twSetTitle(title.c_str()); }
 bool openScreen(int width, int height, int) {
     if (!twOpenCanvas(width, height)) return false;
     createImage(Screen, width, height, 0xFF000000);
-    restoreKeptFiles();
+    if (!Watching) restoreKeptFiles();
     presentScreen();
     return true;
 }
@@ -260,12 +241,14 @@ void chooseWindowStart(int, int) {}
 // The page asks before a reload loses a game under way.
 void showGameUnderWay(bool underWay) {
     static int told = -1;
+    if (Watching) return;  // a record being watched loses nothing when the page goes
     if (told == static_cast<int>(underWay)) return;
     told = underWay;
     twGameUnderWay(underWay ? 1 : 0);
 }
 
 void presentScreen() {
+    if (Watching && gameTimeMs() < UnseenUntilMs) return;
     const size_t count = Screen.pixels.size();
     Rgba.resize(count);
     const uint32_t* in = Screen.pixels.data();
@@ -291,6 +274,7 @@ void pumpEvents() {
     int events[256];
     int count = 0;
     while ((count = twTakeEvents(events, 256)) > 0) {
+        if (Watching) continue;  // the page's keys only stop a record being watched (web/watch.js)
         for (int i = 0; i + 1 < count; i += 2) {
             const int value = events[i + 1];
             switch (events[i]) {
@@ -316,9 +300,25 @@ void pumpEvents() {
     }
 }
 
-void watchOnly(int64_t) {}
+void watchOnly(int64_t unseenUntilMs) {
+    Watching = true;
+    UnseenUntilMs = unseenUntilMs;
+    UnseenYieldedAt = twNowMs();
+}
 
 void backendPause(int milliseconds) {
+    if (Watching && gameTimeMs() < UnseenUntilMs) {
+        // The games before the run: no picture and no pause, but the page runs now and then.
+        if (twNowMs() - UnseenYieldedAt < UnseenYieldMs) return;
+        twWatchProgress(static_cast<double>(gameTimeMs()), static_cast<double>(UnseenUntilMs));
+        twYield();
+        UnseenYieldedAt = twNowMs();
+        return;
+    }
+    if (Watching && UnseenUntilMs > 0) {
+        twWatchProgress(static_cast<double>(UnseenUntilMs), static_cast<double>(UnseenUntilMs));  // the run itself
+        UnseenUntilMs = 0;
+    }
     beforeYield();
     twSleep(milliseconds);
 }
@@ -335,19 +335,21 @@ bool backendKeepsFilesInWorkingFolder() { return true; }
 // game reads what the page's storage holds now before it compares, and stores what it writes
 // at once.
 void backendRefreshFile(const std::string& path) {
-    const std::string name = keptNameOf(path);
-    if (!name.empty()) restoreKeptFile(name);
+    const std::string name = Watching ? "" : keptNameOf(path);
+    if (!name.empty()) restoreKeptFiles(name);
 }
 
 bool backendKeepFile(const std::string& path, std::string* why) {
-    const std::string name = keptNameOf(path);
-    if (name.empty() || Restoring || storeKeptFile(name)) return true;
+    const std::string name = Watching ? "" : keptNameOf(path);
+    if (name.empty()) return true;
+    twUnchanged(path.c_str());  // stored now: the next look need not store it again
+    if (storeKeptFile(name)) return true;
     if (why) *why = "the browser refused to store it";
     return false;
 }
 
 void endProgram(int status) {
-    beforeYield(true);
+    beforeYield();
     twEnded(status);
     for (;;) twWaitForever();
 }

@@ -1,11 +1,12 @@
 #include "shell/areas.h"
 
-#include <cstring>
+#include <iterator>
 
 #include "excursions/forest.h"
 #include "excursions/lake.h"
 #include "excursions/mine.h"
 #include "excursions/shop.h"
+#include "model/grid.h"
 #include "model/player.h"
 #include "mountain/mountain.h"
 #include "shell/game.h"
@@ -13,35 +14,41 @@
 #include "town/walkers.h"
 #include "ui/messages.h"
 
-// Rows in the order of their codes. Within a pass the loop calls draw, then inputStep, then
-// worldStep; a step that hands the town over to an area is followed in the same pass by that
-// area's loadMap and enter, and a step that leads back to the town by its leave, the town's map
-// read again, and its placeInTown.
-const AreaOps AreaTable[StateCount] = {
+// Rows in the order of their codes; a new area's row goes at the end, its code the next number.
+// Within a pass the loop calls draw, then inputStep, then worldStep; a step that hands the town
+// over to an area is followed in the same pass by that area's loadMap and enter, and a step that
+// leads back to the town by its leave, the town's map read again, and its placeInTown.
+const AreaOps AreaTable[] = {
     {
         .state = StateTitle, .name = "title", .page = true,
         .draw = drawTitlePage, .inputStep = showTitlePanel,
     },
     {
-        .state = StateTown, .name = "town", .drawsPlayer = true,
+        .state = StateTown, .name = "town", .mapFile = TownMapFile, .drawsPlayer = true,
         .loadArt = [] {
             loadWalkerArt();
             createTownImages();
-            loadTownArt(1);
+            loadTownArt();
         },
+        .loadMap = loadTownMap,
         .draw = drawTown, .inputStep = updateTown, .worldStep = updateWalkers,
+        .pageKind = [](int column, int row) { return viewedKind(TownGrid, column, row); },
     },
     {
-        .state = StateMine, .name = "mine", .drawsPlayer = true, .snapshotsInventory = true,
-        .loadArt = [] { loadMineArt(1); }, .forget = forgetMineDiamonds,
-        // The town's hole has saved the town position; the mine climbs out onto the hole of the
-        // town screen it is under.
+        .state = StateMine, .name = "mine", .mapFile = MineMapFile, .drawsPlayer = true, .snapshotsInventory = true,
+        .wayIn = {.tile = TownMineHole}, .savesTownPosition = true,
+        .loadArt = loadMineArt, .forget = forgetMineDiamonds,
         .loadMap = loadMineMap, .enter = placeAtMineExit,
         .draw = drawMine, .inputStep = handleMineInput, .worldStep = updateMine,
+        // The mine climbs out onto the hole of the town screen it is under.
         .placeInTown = placeAtMineHole,
+        // It is loaded into the town's grid.
+        .pageKind = [](int column, int row) { return viewedKind(TownGrid, column, row); },
+        .dumpName = "spikes", .dumpPart = dumpSpikes,
     },
     {
         .state = StateLake, .name = "lake",
+        .wayIn = {.edge = TownRightEdge, .hint = "#To The Great Fishing Lake!"}, .savesTownPosition = true,
         .loadArt = [] {
             createLakeImages();
             loadLakeArt();
@@ -51,33 +58,43 @@ const AreaOps AreaTable[StateCount] = {
         .enter = [] { setUpLake(Player.viewY == 0 ? LakeJellyfish : LakeFish); },
         .draw = drawLake, .inputStep = handleBoatInput, .worldStep = updateLake,
         .leave = returnFromLake,
+        // Its part of a dump has always come after the forest's, and kept dumps are compared whole.
+        .dumpName = "lake", .dumpPart = dumpLake, .dumpAfter = StateForest,
     },
     {
-        .state = StateForest, .name = "forest", .drawsPlayer = true, .snapshotsInventory = true,
-        .loadArt = [] { loadForestArt(1); }, .forget = forgetForestPickings,
+        .state = StateForest, .name = "forest", .mapFile = ForestMapFile, .drawsPlayer = true,
+        .snapshotsInventory = true,
+        .wayIn = {.edge = TownLeftEdge, .hint = "#Onward to the Haunted Fruit Forest!"}, .savesTownPosition = true,
+        .loadArt = loadForestArt, .forget = forgetForestPickings,
         .loadMap = loadForestMap, .enter = enterForest,
         .draw = drawForest, .inputStep = handleForestInput, .worldStep = updateGhosts,
-        .leave = returnFromForest,
+        .pageKind = [](int column, int row) { return viewedKind(ForestGrid, column, row); },
+        .dumpName = "ghosts", .dumpPart = dumpGhosts,
     },
     {
-        .state = StateShop, .name = "shop", .drawsPlayer = true,
+        .state = StateShop, .name = "shop", .mapFile = ShopMapFile, .drawsPlayer = true,
+        .wayIn = {.tile = TownShopDoor}, .savesTownPosition = true,
         .loadArt = [] {
             createShopImages();
             loadShopArt();
         },
         .loadMap = loadShopMap, .enter = enterShop,
         .draw = drawShop, .inputStep = updateShopInput,
-        .leave = returnFromShop,
+        .pageKind = shopCell,
     },
     {
-        .state = StateMountain, .name = "mountain", .drawsPlayer = true,
+        .state = StateMountain, .name = "mountain", .mapFile = MountainMapFile, .drawsPlayer = true,
+        .wayIn = {.edge = TownTopEdge, .hint = "#Across the river to the Dark Mountains!"}, .savesTownPosition = true,
         .loadArt = [] {
             createMountainImages();
             loadMountainArt();
         },
         .loadMap = loadMountainMap, .enter = enterMountain,
         .draw = drawMountain, .inputStep = updateMountainInput, .worldStep = updateMonsters,
-        .leave = returnFromMountain,
+        .placeInTown = returnFromMountain,
+        .quitToTitle = quitMountain,
+        .pageKind = [](int column, int row) { return viewedKind(MountainGrid, column, row); },
+        .dumpName = "monsters", .dumpPart = dumpMonsters,
     },
     {
         .state = StateFinished, .name = "finished", .page = true, .drawsPlayer = true,
@@ -90,21 +107,48 @@ const AreaOps AreaTable[StateCount] = {
             showCompletionPanel();
             GameState = StateTitle;
         },
+        .pageKind = [](int column, int row) { return viewedKind(MountainGrid, column, row); },
     },
 };
+
+const int StateCount = static_cast<int>(std::size(AreaTable));
+
+std::span<const AreaOps> areaRows() { return {AreaTable, std::size(AreaTable)}; }
 
 const AreaOps* areaOf(int state) {
     if (state < 0 || state >= StateCount) return nullptr;
     return &AreaTable[state];
 }
 
-const AreaOps* areaNamed(const char* name) {
-    for (const AreaOps& area : AreaTable)
-        if (std::strcmp(area.name, name) == 0) return &area;
+const AreaOps* areaNamed(const std::string& name) {
+    for (const AreaOps& area : areaRows())
+        if (name == area.name) return &area;
     return nullptr;
 }
 
+bool reachedFromTown(const AreaOps& area) { return area.wayIn.edge != TownNoEdge || area.wayIn.tile != 0; }
+
+std::vector<const AreaOps*> dumpedAreas() {
+    std::vector<const AreaOps*> order;
+    // Each row, then those that are written after it.
+    auto add = [&order](const AreaOps& area, auto& self) -> void {
+        if (area.dumpPart) order.push_back(&area);
+        for (const AreaOps& later : areaRows())
+            if (later.dumpAfter == area.state) self(later, self);
+    };
+    for (const AreaOps& area : areaRows())
+        if (area.dumpAfter < 0) add(area, add);
+    return order;
+}
+
+void openTownWays() {
+    std::vector<TownExit> exits;
+    for (const AreaOps& area : areaRows())
+        if (reachedFromTown(area)) exits.push_back({area.wayIn, area.state});
+    setTownExits(exits);
+}
+
 void forgetAreas() {
-    for (const AreaOps& area : AreaTable)
+    for (const AreaOps& area : areaRows())
         if (area.forget) area.forget();
 }

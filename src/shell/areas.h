@@ -1,40 +1,70 @@
 // Every state the game can be in, one row each: the title page, the six areas and the completion
-// page, with the operations the main loop calls on it. The main loop, the benchmarks and the fuzz
-// targets all walk the areas through this one table; an area joins the game by its file pair and
-// one row here.
+// page, with the operations the main loop calls on it and everything else that other parts of the
+// game look up about it (its name, its map file, its way in from the town, its part of a dump).
+// The main loop, the replay runner, the benchmarks, the fuzz targets and the soak all walk the
+// areas through this one table; an area joins the game by its file pair and one row here
+// (docs/architecture.md).
 #pragma once
 
+#include <span>
+#include <string>
+#include <vector>
+
 #include "model/game_state.h"
+#include "town/town.h"
 
 // A row names only what its area has; an operation left out is nothing to do.
 struct AreaOps {
-    int state;                        // its GameState code, also its row in the table
-    const char* name;                 // as replay scripts, benchmarks and fuzz targets name it
+    int state;         // its GameState code, also its row in the table
+    const char* name;  // as replay scripts, dumps, benchmarks and fuzz targets name it
+    // Its map, "maps/<name>.bmp", read by loadMap (and the file its fuzz reader is fed as).
+    const char* mapFile = nullptr;
     bool page = false;                // a page shown over the world (title, completion), not a place
     bool drawsPlayer = false;         // the loop draws the player over the area's picture
     bool snapshotsInventory = false;  // entering keeps a copy of the bag, for what a hit takes back
+    // Where the town leads here from (an area has one; the town and the pages none), and whether
+    // entering keeps the player's place in the town, which the way back gives him again.
+    TownWay wayIn = {};
+    bool savesTownPosition = false;
     // Start-up: its pictures read; a new game: what earlier games took from it is back.
     void (*loadArt)() = nullptr;
     void (*forget)() = nullptr;
-    // The town has just handed over to it: its map read, then the player placed on its start
-    // (and the town position kept, where the area keeps one).
+    // The town has just handed over to it: its map read, then the player placed on its start.
     void (*loadMap)() = nullptr;
     void (*enter)() = nullptr;
     // One pass: its picture, then what the keys do, then what moves by itself.
     void (*draw)() = nullptr;
     void (*inputStep)() = nullptr;
     void (*worldStep)() = nullptr;
-    // Its way back to the town: what it does before the town's map is read again (the town
-    // position written back), and after (the player put where the map says).
+    // Its way back to the town: what it does before the town's map is read again, and after it
+    // where the player stands (placeInTown; without it, the kept town position is given back).
     void (*leave)() = nullptr;
     void (*placeInTown)() = nullptr;
+    // A quit to the title from it: what it leaves set for the title's picture of the town.
+    void (*quitToTitle)() = nullptr;
+    // Its part of a replay's dump: the kind of each cell of the page the player sees (the dump's
+    // "screen", nothing where it has no grid), and a part of its own under its own name, written
+    // in every state after the parts of the rows before it (or after the row dumpAfter names).
+    int (*pageKind)(int column, int row) = nullptr;
+    const char* dumpName = nullptr;
+    std::string (*dumpPart)() = nullptr;
+    int dumpAfter = -1;
 };
 
-extern const AreaOps AreaTable[StateCount];
+extern const AreaOps AreaTable[];
+// As many codes as the table has rows: 0 .. StateCount - 1.
+extern const int StateCount;
+std::span<const AreaOps> areaRows();
 
 // The row of a state code, or nullptr for a code the game does not have.
 const AreaOps* areaOf(int state);
 // The row of that name, or nullptr.
-const AreaOps* areaNamed(const char* name);
+const AreaOps* areaNamed(const std::string& name);
+// Whether the town leads into it: an area, not the town itself or a page.
+bool reachedFromTown(const AreaOps& area);
+// The rows whose parts a dump writes, in the order it writes them.
+std::vector<const AreaOps*> dumpedAreas();
+// The town's ways out, from the rows that name one.
+void openTownWays();
 // A new game: what earlier games took from every area is back.
 void forgetAreas();

@@ -41,23 +41,14 @@ void startNewGame() {
 }
 
 // One pass's steps of the active state, then the hand-overs they made: from the town into an
-// area, or from an area back to the town, shown at once as one picture presented whole.
+// area, or from an area back to the town.
 void updateActiveArea() {
     const AreaOps* area = areaOf(GameState);
     if (!area) return;
     if (area->inputStep) area->inputStep();
     if (area->worldStep) area->worldStep();
-    if (area->state == StateTown) {
-        enterArea(GameState);
-    } else if (GameState == StateTown && area->enter) {
-        // Every area the town hands over to hands back to it.
-        if (area->leave) area->leave();
-        loadTownMap();
-        if (area->placeInTown) area->placeInTown();
-        lockScreen();
-        drawTown();
-        unlockScreen();
-    }
+    if (area->state == StateTown && GameState != StateTown) enterArea(GameState);
+    else if (reachedFromTown(*area) && GameState == StateTown) returnToTown(area->state);
 }
 
 // S: the screen is written on every pass while S is held; where it went is said once a press.
@@ -87,7 +78,7 @@ void quitPrompt() {
     while (readTypedKey() >= 0) {
     }
     if (waitTypedKey() == 'y') {
-        if (GameState == StateMountain) Player.viewX = Player.viewY = 0;
+        if (const AreaOps* area = areaOf(GameState); area && area->quitToTitle) area->quitToTitle();
         GameState = StateTitle;
     }
 }
@@ -96,10 +87,24 @@ void quitPrompt() {
 
 void enterArea(int state) {
     const AreaOps* area = areaOf(state);
-    if (!area || !area->enter) return;
+    if (!area) return;
     if (area->snapshotsInventory) snapshotInventory();
+    if (area->savesTownPosition) saveTownPosition();
     if (area->loadMap) area->loadMap();
-    area->enter();
+    if (area->enter) area->enter();
+}
+
+void returnToTown(int state) {
+    const AreaOps* area = areaOf(state);
+    if (!area) return;
+    if (area->leave) area->leave();
+    loadTownMap();
+    if (area->placeInTown) area->placeInTown();
+    else if (area->savesTownPosition) restoreTownPosition();
+    // The town at once, as one picture presented whole.
+    lockScreen();
+    drawTown();
+    unlockScreen();
 }
 
 void drawTitlePage() {
@@ -164,7 +169,8 @@ void startUp() {
     EscapeHeld = false;
     ScreenshotSaid = false;
     LoopPasses = 0;
-    createGrid(TownGrid, 65, 65);
+    createGrid(TownGrid, GridColumns, GridRows);
+    rememberTapsFor(StepPasses);
     BestTime = DefaultBestTime;
     loadSoundBank();
     setWindowTitle(WindowTitle);
@@ -181,17 +187,18 @@ void startUp() {
     resetPlayer();
     GameState = StateTitle;
     readBestTime();
-    for (const AreaOps& area : AreaTable)
+    for (const AreaOps& area : areaRows())
         if (area.loadArt) area.loadArt();
+    openTownWays();
     loadTownMap();
     sessionStartedUp();
 }
 
 bool runPass() {
     soundUpdate();
-    showGameUnderWay(GameState != StateTitle && GameState != StateFinished);
-    lockScreen();
     const AreaOps* area = areaOf(GameState);
+    showGameUnderWay(area && !area->page);
+    lockScreen();
     if (area) area->draw();
     if (area && area->drawsPlayer) drawPlayer();
     drawStatusBar();

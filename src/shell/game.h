@@ -12,10 +12,12 @@ extern const char* const WindowTitle;
 extern const char* const AuthorAddress;
 
 void startUp();
-// What an area does when the town has just handed over to it (the mine's hole has already
-// saved the town position): the inventory kept where its row asks, its map loaded, the player
-// placed on its start. Nothing for the town and the pages.
+// What an area does when the town has just handed over to it, as its row asks: the inventory
+// and the town position kept, its map loaded, the player placed on its start. And its way back:
+// what it does on leaving, the town's map read again, the player put back in the town (where
+// the area puts him, or on the kept town position), the town shown at once.
 void enterArea(int state);
+void returnToTown(int state);
 // One pass of the loop; returns false once the player has left from the title.
 bool runPass();
 // Start-up, then passes until the player leaves; returns the exit status.

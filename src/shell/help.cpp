@@ -14,7 +14,7 @@ bool PlayedByAPlayer = false;
 
 // The town's ways out, checked against the shipped town map by a content test. Ways to the same
 // place stand together and are told as one (the mine's five holes).
-const TownWay TownWays[TownWayCount] = {
+const ToldTownWay ToldTownWays[ToldTownWayCount] = {
     {TownWayLeftEdge, 6, "Forest", OpenFromTheStart},
     {TownWayRightEdge, 5, "Fish lake", OpenFromTheStart},
     {TownWayRightEdge, 2, "Jellyfish lake", OpenOnceTheProfessorAsksForStones},
@@ -81,7 +81,7 @@ std::vector<std::string> startPage(int page, const std::string& title) {
 // "the top-right, centre and bottom-left screens": every screen with a way to the same place.
 std::string screensLeadingTo(const std::string& place) {
     std::vector<int> screens;
-    for (const TownWay& way : TownWays)
+    for (const ToldTownWay& way : ToldTownWays)
         if (way.leadsTo == place) screens.push_back(way.screen);
     std::string text = "the ";
     for (size_t i = 0; i < screens.size(); ++i) {
@@ -108,12 +108,12 @@ std::vector<std::string> playPage() {
 std::vector<std::string> waysPage() {
     std::vector<std::string> lines = startPage(1, "Finding your way");
     addWrapped(lines, "The town is nine screens, three by three; a game starts on the top-left one. Its ways out:");
-    for (int i = 0; i < TownWayCount; ++i) {
-        const std::string place = TownWays[i].leadsTo;
-        if (i > 0 && TownWays[i - 1].leadsTo == place) continue;  // told with the way before
+    for (int i = 0; i < ToldTownWayCount; ++i) {
+        const std::string place = ToldTownWays[i].leadsTo;
+        if (i > 0 && ToldTownWays[i - 1].leadsTo == place) continue;  // told with the way before
         addWrapped(lines,
-                   place + ": " + WayPlaces[TownWays[i].kind] + " " + screensLeadingTo(place) +
-                       WayOpenings[TownWays[i].opens] + ".",
+                   place + ": " + WayPlaces[ToldTownWays[i].kind] + " " + screensLeadingTo(place) +
+                       WayOpenings[ToldTownWays[i].opens] + ".",
                    "  ");
     }
     lines.push_back("");

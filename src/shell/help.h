@@ -35,14 +35,14 @@ enum TownWayOpens : int {
     OpenOnceTheGuardHasHisSweets,      // the barrier goes when task 1 is completed
     OpenOnceTheProfessorAsksForStones, // the rock piles go when task 2 has started
 };
-struct TownWay {
+struct ToldTownWay {
     int kind;
     int screen;
     const char* leadsTo;
     int opens;
 };
-constexpr int TownWayCount = 10;
-extern const TownWay TownWays[TownWayCount];
+constexpr int ToldTownWayCount = 10;
+extern const ToldTownWay ToldTownWays[ToldTownWayCount];
 // The screens' names as the page says them, by screen number.
 constexpr int TownScreenCount = 9;
 extern const char* const TownScreenNames[TownScreenCount];

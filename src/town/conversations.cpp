@@ -6,12 +6,8 @@
 #include "town/town.h"
 #include "ui/messages.h"
 
-namespace {
-constexpr int OldmansTask = 0, GuardsTask = 1;
-}
-
 void talkToOldman() {
-    Task& task = TaskLog[OldmansTask];
+    Task& task = TaskLog[TaskBreakfast];
     if (task.state == TaskNotStarted) {
         MessageLines[0] = "Ah, hello there, young one!";
         MessageLines[1] = "%Hello, Mr Oldman!";
@@ -29,7 +25,7 @@ void talkToOldman() {
         MessageLines[17] = "%Back SAFELY? It's only breakfast... isn't it?";
         showMessagesAndWait();
         task.state = TaskActive;
-    } else if (task.state == TaskActive && completeTask(OldmansTask)) {
+    } else if (task.state == TaskActive && completeTask(TaskBreakfast)) {
         MessageLines[0] = "Great, you got all my stuff!";
         MessageLines[1] = "%That fruit was not easy to get, you know!";
         MessageLines[2] = "Ah yes, the ghosts in that forest do love their fruit.";
@@ -60,14 +56,14 @@ void talkToOldman() {
 }
 
 void talkToGuard() {
-    Task& task = TaskLog[GuardsTask];
+    Task& task = TaskLog[TaskSweets];
     if (task.state == TaskNotStarted) {
         MessageLines[0] = "Sorry I can't let you pass!";
         MessageLines[1] = "%Why not?";
         MessageLines[3] = "Last week's earthquake uncovered some ancient ruins";
         MessageLines[4] = "inside the mountains. It could be dangerous up there.";
         MessageLines[5] = "%Ancient ruins? Wow...";
-        if (TaskLog[0].state == TaskCompleted) {
+        if (TaskLog[TaskBreakfast].state == TaskCompleted) {
             MessageLines[7] = "Guarding is sooo boring, I wish I had some sweets to ";
             MessageLines[8] = "suck on. That would help pass the time...";
             MessageLines[9] = "%*Hmmm... so the guard wants some sweets?....*";
@@ -76,7 +72,7 @@ void talkToGuard() {
         showMessagesAndWait();
     } else if (task.state == TaskActive) {
         MessageLines[0] = "Sorry I can't let you pass!";
-        if (completeTask(GuardsTask)) {
+        if (completeTask(TaskSweets)) {
             MessageLines[2] = "%(You give the guard the sweets)";
             MessageLines[4] = "Sweets! For me? Oh, thank you, thank you!";
             MessageLines[5] = "Okay, you can pass, just don't tell anyone I";

@@ -14,193 +14,216 @@ Image TownImages[TownImageCount];
 
 namespace {
 
-int SpaceLatch = 0;
-bool WalkersPlaced = false;
-long PixelsRead = 0;
-SavedPosition TownPosition;
+// Where a kind's picture is drawn: the grass under every cell, the tiles over it, and in a
+// second pass over every tile the people and the houses.
+enum TownLayer { UnderAll, OnTheGrass, OverTheTiles };
 
-const char* const ScreenDescriptions[12] = {
+bool rockPilesStand() { return TaskLog[TaskAncientArtifacts].state == TaskNotStarted; }
+bool barrierStands() { return TaskLog[TaskSweets].state < TaskCompleted; }
+
+// One row per kind, at its kind: its picture under gfx/town1/ (its size in cells a side, a house
+// covering its whole block), its colour in the map, whether it is solid, its layer, the status
+// line's hint on it (a person's: from the cell below, where Space talks to them), and for kinds
+// the quests take away, whether it stands now.
+struct TownTile {
+    int kind;
+    const char* picture;
+    int cells;
+    int colour;
+    bool solid;
+    int layer;
+    const char* hint = "";
+    void (*talk)() = nullptr;
+    bool (*stands)() = nullptr;
+};
+constexpr TownTile TownTiles[TownImageCount] = {
+    {TownGrass, "grass.bmp", 1, NoColour, false, UnderAll},
+    {TownPath, "path.bmp", 1, 0x000000, false, OnTheGrass},
+    {TownWater, "water.bmp", 1, 0x0000FF, true, OnTheGrass},
+    {TownFenceAcross, "fence_horizontal.bmp", 1, 0x804000, true, OnTheGrass},
+    {TownBoulder, "boulder.bmp", 1, 0x808080, true, OnTheGrass},
+    {TownStep, "step.bmp", 1, 0x004000, false, OnTheGrass},
+    {TownFenceDown, "fence_vertical.bmp", 1, 0xFF8000, true, OnTheGrass},
+    {TownTree, "tree.bmp", 1, 0x00FF00, true, OnTheGrass},
+    {TownMineHole, "mine_hole.bmp", 1, 0xC0C0C0, false, OnTheGrass, "#Press Space to climb down the hole!"},
+    {TownRockPile, "boulder2.bmp", 1, 0xC8C800, true, OnTheGrass, "", nullptr, rockPilesStand},
+    {TownShopDoor, "grass2.bmp", 1, 0xFFFF80, false, OnTheGrass, "#Press Space enter this shop!"},
+    {TownBarrier, "barrier.bmp", 1, 0x400080, true, OnTheGrass, "", nullptr, barrierStands},
+    {TownFlower, "flower.bmp", 1, 0x80FFFF, false, OnTheGrass},
+    {TownSignShop, "sign_shop.bmp", 1, NoColour, true, OnTheGrass},
+    {TownSignFishing, "sign_fishing.bmp", 1, NoColour, true, OnTheGrass},
+    {TownSignForest, "sign_forest.bmp", 1, NoColour, true, OnTheGrass},
+    {16, nullptr, 1, NoColour, false, OnTheGrass},
+    {TownGuard, "npc/guard.bmp", 1, 0x008000, true, OverTheTiles, "#Press Space to talk to the guard!", talkToGuard},
+    {TownOldman, "npc/oldman.bmp", 1, 0x008040, true, OverTheTiles, "#Press Space to talk to Mr Oldman!", talkToOldman},
+    {TownHouseOne, "building1.bmp", 4, 0xFF0000, true, OverTheTiles},
+    {TownHouseTwo, "building2.bmp", 4, 0x800000, true, OverTheTiles},
+};
+static_assert(rowsAtTheirKinds(TownTiles), "every row of the town's table sits at its kind");
+
+const TownTile& tileOf(int kind) { return TownTiles[kind >= 0 && kind < TownImageCount ? kind : TownGrass]; }
+
+// A path cell where a walker starts, on the program's first reading of the map.
+constexpr int WalkerMarker = 0xFF80FF;
+
+// The signs stand on fixed cells, whatever the map says there.
+const struct {
+    int column, row, kind;
+} FixedSigns[] = {{34, 8, TownSignShop}, {58, 3, TownSignFishing}, {58, 17, TownSignFishing}, {1, 33, TownSignForest}};
+
+// One description per page, by the page's place: three across, four down (the map has three).
+constexpr int DescribedPagesAcross = 3, DescribedPages = 12;
+const char* const ScreenDescriptions[DescribedPages] = {
     "Mr Oldman",       "Shop / Mountain path", "Nothing of note..", "Maze with a hole",
     "Three houses..",  "Access to the fishing lake", "Access to the Haunted Forest", "More flowers",
     "Odd stone arrangement", "Nothing", "Nothing", "Nothing",
 };
 
-// The town's exits: Up on map row 0 leads to the mountain, Left on column 0 to the forest,
-// Right on column 59 to the fishing lake.
-constexpr int LastColumn = 59;
+// The arrows in the order they are read, each with its step and the edge it leads out by.
+const struct {
+    int key, stepX, stepY, edge;
+} Arrows[] = {
+    {KeyUp, 0, -1, TownTopEdge}, {KeyDown, 0, 1, TownBottomEdge}, {KeyLeft, -1, 0, TownLeftEdge},
+    {KeyRight, 1, 0, TownRightEdge},
+};
+// The edges in the order their hints replace one another: on a corner the side's wins.
+constexpr int HintedEdges[] = {TownTopEdge, TownLeftEdge, TownRightEdge, TownBottomEdge};
 
-void setCell(int column, int row, int kind, bool solid) {
+int SpaceLatch = 0;
+bool WalkersPlaced = false;
+long PixelsRead = 0;
+SavedPosition TownPosition;
+std::vector<TownExit> Exits;
+
+// Sets a cell's kind; a solid kind makes it solid, and nothing here makes a cell passable again
+// (a pixel read inside a house's block leaves the block solid).
+void setCell(int column, int row, int kind) {
     MapCell& cell = gridCell(TownGrid, column, row);
     cell.kind = kind;
-    if (solid) cell.solid = 1;
+    if (tileOf(kind).solid) cell.solid = 1;
 }
 
 void classifyTownPixel(int column, int row, int red, int green, int blue) {
     ++PixelsRead;
     const int rgb = red << 16 | green << 8 | blue;
-    switch (rgb) {
-        case 0xFF80FF:
-            setCell(column, row, TownPath, false);
-            if (!WalkersPlaced) placeWalker(column, row);
-            break;
-        case 0x008000: setCell(column, row, TownGuard, true); break;
-        case 0x008040: setCell(column, row, TownOldman, true); break;
-        case 0x000000: setCell(column, row, TownPath, false); break;
-        case 0x0000FF: setCell(column, row, TownWater, true); break;
-        case 0x804000: setCell(column, row, TownFenceAcross, true); break;
-        case 0x808080: setCell(column, row, TownBoulder, true); break;
-        case 0x004000: setCell(column, row, TownStep, false); break;
-        case 0xFF8000: setCell(column, row, TownFenceDown, true); break;
-        case 0x00FF00: setCell(column, row, TownTree, true); break;
-        case 0xC0C0C0: setCell(column, row, TownMineHole, false); break;
-        case 0xC8C800:
-            if (TaskLog[2].state == TaskNotStarted) setCell(column, row, TownRockPile, true);
-            break;
-        case 0xFFFF80: setCell(column, row, TownShopDoor, false); break;
-        case 0x400080:
-            if (TaskLog[1].state < TaskCompleted) setCell(column, row, TownBarrier, true);
-            break;
-        case 0x80FFFF: setCell(column, row, TownFlower, false); break;
-        case 0xFF0000:
-        case 0x800000:
-            // A house covers its 4 x 4 block; later pixels inside it never open it again.
-            setCell(column, row, rgb == 0xFF0000 ? TownHouseOne : TownHouseTwo, true);
-            for (int dx = 0; dx < 4; ++dx)
-                for (int dy = 0; dy < 4; ++dy) gridCell(TownGrid, column + dx, row + dy).solid = 1;
-            break;
-        default:
-            break;
+    if (rgb == WalkerMarker) {
+        setCell(column, row, TownPath);
+        if (!WalkersPlaced) placeWalker(column, row);
+        return;
+    }
+    for (const TownTile& tile : TownTiles) {
+        if (tile.colour != rgb || (tile.stands && !tile.stands())) continue;
+        setCell(column, row, tile.kind);
+        if (tile.cells > 1)  // a house: its cell is its top-left, and its whole block is solid
+            for (int dx = 0; dx < tile.cells; ++dx)
+                for (int dy = 0; dy < tile.cells; ++dy) gridCell(TownGrid, column + dx, row + dy).solid = 1;
+        return;
     }
 }
 
 const MapCell& cellAt(int column, int row) { return gridCell(static_cast<const AreaGrid&>(TownGrid), column, row); }
-int playerColumn() { return Player.viewX + Player.x; }
-int playerRow() { return Player.viewY + Player.y; }
+
+const TownExit* exitBy(int edge) {
+    for (const TownExit& exit : Exits)
+        if (exit.way.edge == edge && edge != TownNoEdge) return &exit;
+    return nullptr;
+}
 
 void setTownStatusLine() {
     const int column = playerColumn(), row = playerRow();
     StatusLine.clear();
     const int above = cellAt(column, row - 1).kind;
-    if (above == TownGuard) StatusLine = "#Press Space to talk to the guard!";
-    if (above == TownOldman) StatusLine = "#Press Space to talk to Mr Oldman!";
+    if (townTileTalks(above)) StatusLine = townTileHint(above);
     if (!StatusLine.empty()) return;
     const int here = cellAt(column, row).kind;
-    if (here == TownMineHole) {
-        StatusLine = "#Press Space to climb down the hole!";
-    } else if (here == TownShopDoor) {
-        StatusLine = "#Press Space enter this shop!";
-    } else {
-        StatusLine = townScreenDescription();
-        if (row == 0) StatusLine = "#Across the river to the Dark Mountains!";
-        if (column == 0) StatusLine = "#Onward to the Haunted Fruit Forest!";
-        if (column == LastColumn) StatusLine = "#To The Great Fishing Lake!";
+    if (!townTileTalks(here) && *townTileHint(here)) {
+        StatusLine = townTileHint(here);
+        return;
     }
-}
-
-// Tries a step into the cell (column, row); true when the step starts.
-bool tryStep(int column, int row, int stepX, int stepY) {
-    if (cellAt(column, row).solid) return false;
-    Player.stepX = stepX;
-    Player.stepY = stepY;
-    return true;
+    StatusLine = townScreenDescription();
+    for (int edge : HintedEdges)
+        if (const TownExit* exit = exitBy(edge); exit && onTownEdge(edge, column, row)) StatusLine = exit->way.hint;
 }
 
 void readKeys() {
     const int column = playerColumn(), row = playerRow();
-    if (keyDown(KeyUp)) {
-        if (row == 0) {
-            GameState = StateMountain;
+    for (const auto& arrow : Arrows) {
+        if (!keyDown(arrow.key)) continue;
+        // On an edge that leads out, the arrow leaves at once, whatever lies beyond.
+        if (const TownExit* exit = exitBy(arrow.edge); exit && onTownEdge(arrow.edge, column, row)) {
+            GameState = exit->state;
             return;
         }
-        if (tryStep(column, row - 1, 0, -1)) return;
-    }
-    if (keyDown(KeyDown) && tryStep(column, row + 1, 0, 1)) return;
-    if (keyDown(KeyLeft)) {
-        if (column == 0) {
-            GameState = StateForest;
+        if (!cellAt(column + arrow.stepX, row + arrow.stepY).solid) {
+            Player.stepX = arrow.stepX;
+            Player.stepY = arrow.stepY;
             return;
         }
-        if (tryStep(column - 1, row, -1, 0)) return;
     }
-    if (keyDown(KeyRight)) {
-        if (column == LastColumn) {
-            GameState = StateLake;
-            return;
-        }
-        if (tryStep(column + 1, row, 1, 0)) return;
-    }
-    // Space acts on its release.
-    if (keyDown(KeySpace)) {
-        SpaceLatch = 1;
-        return;
-    }
-    if (SpaceLatch != 1) return;
-    SpaceLatch = 0;
+    if (!spaceLetGo(SpaceLatch)) return;
     const int here = cellAt(column, row).kind;
-    if (here == TownMineHole) {
-        saveTownPosition();
-        GameState = StateMine;
-    } else if (here == TownShopDoor) {
-        GameState = StateShop;
-    }
+    for (const TownExit& exit : Exits)
+        if (exit.way.edge == TownNoEdge && exit.way.tile == here) {
+            GameState = exit.state;
+            break;
+        }
     clearMessages();
     const int above = cellAt(column, row - 1).kind;  // row 0 has nothing above: outside is empty
-    if (above == TownGuard) talkToGuard();
-    if (above == TownOldman) talkToOldman();
+    if (const TownTile& person = tileOf(above); person.talk) person.talk();
 }
 
 }  // namespace
 
-void createTownImages() {
-    for (int i = 0; i < TownImageCount; ++i) {
-        const int size = i >= TownHouseOne ? 128 : 32;
-        createImage(TownImages[i], size, size, 0xFF64FF64);
+void setTownExits(const std::vector<TownExit>& exits) { Exits = exits; }
+
+const std::vector<TownExit>& townExits() { return Exits; }
+
+bool onTownEdge(int edge, int column, int row) {
+    switch (edge) {
+        case TownTopEdge: return row == 0;
+        case TownLeftEdge: return column == 0;
+        case TownRightEdge: return column == TownLastColumn;
+        case TownBottomEdge: return row == TownLastRow;
+        default: return false;
     }
 }
 
-void loadTownArt(int townNumber) {
-    if (townNumber != 1) return;
-    static const char* const files[TownImageCount] = {
-        "grass.bmp",        "path.bmp",      "water.bmp",      "fence_horizontal.bmp", "boulder.bmp",
-        "step.bmp",         "fence_vertical.bmp", "tree.bmp",   "mine_hole.bmp",        "boulder2.bmp",
-        "grass2.bmp",       "barrier.bmp",   "flower.bmp",     "sign_shop.bmp",        "sign_fishing.bmp",
-        "sign_forest.bmp",  nullptr,         "npc/guard.bmp",  "npc/oldman.bmp",       "building1.bmp",
-        "building2.bmp"};
-    const std::string folder = "gfx/town" + std::to_string(townNumber) + "/";
-    for (int i = 0; i < TownImageCount; ++i)
-        if (files[i]) loadBmp(TownImages[i], folder + files[i]);
+const char* townTileHint(int kind) { return tileOf(kind).hint; }
+
+bool townTileTalks(int kind) { return tileOf(kind).talk != nullptr; }
+
+void createTownImages() {
+    for (const TownTile& tile : TownTiles)
+        createImage(TownImages[tile.kind], TileSize * tile.cells, TileSize * tile.cells, 0xFF64FF64);
+}
+
+void loadTownArt() {
+    for (const TownTile& tile : TownTiles)
+        if (tile.picture) loadBmp(TownImages[tile.kind], std::string("gfx/town1/") + tile.picture);
 }
 
 void loadTownMap() {
     clearGridKeepTaken(TownGrid);
     PixelsRead = 0;
-    readMapBitmap("maps/town.bmp", TownGrid.columns, TownGrid.rows, classifyTownPixel);
-    if (PixelsRead > 0) {
-        setCell(34, 8, TownSignShop, true);
-        setCell(58, 3, TownSignFishing, true);
-        setCell(58, 17, TownSignFishing, true);
-        setCell(1, 33, TownSignForest, true);
-    }
+    readMapBitmap(TownMapFile, TownGrid.columns, TownGrid.rows, classifyTownPixel);
+    if (PixelsRead > 0)
+        for (const auto& sign : FixedSigns) setCell(sign.column, sign.row, sign.kind);
     WalkersPlaced = true;
 }
 
 const char* townScreenDescription() {
-    const int index = Player.viewX / 20 + 3 * (Player.viewY / 13);
-    return index >= 0 && index < 12 ? ScreenDescriptions[index] : "Nothing";
+    const int index = Player.viewX / PageColumns + DescribedPagesAcross * (Player.viewY / PageRows);
+    return index >= 0 && index < DescribedPages ? ScreenDescriptions[index] : "Nothing";
 }
 
 void drawTown() {
-    for (int pass = 0; pass < 2; ++pass)
-        for (int row = 0; row < 13; ++row)
-            for (int column = 0; column < 20; ++column) {
+    for (int layer : {OnTheGrass, OverTheTiles})
+        for (int row = 0; row < PageRows; ++row)
+            for (int column = 0; column < PageColumns; ++column) {
                 const int kind = cellAt(Player.viewX + column, Player.viewY + row).kind;
-                if (pass == 0) {
-                    drawImage(Screen, 32 * column, 32 * row, TownImages[TownGrass]);
-                    if (kind >= 1 && kind <= 16) drawImageKeyed(Screen, 32 * column, 32 * row, TownImages[kind]);
-                } else if (kind >= TownGuard && kind < TownImageCount) {
-                    // Characters and houses lie over the tiles of the first pass.
-                    drawImageKeyed(Screen, 32 * column, 32 * row, TownImages[kind]);
-                }
+                if (layer == OnTheGrass) drawImage(Screen, TileSize * column, TileSize * row, TownImages[TownGrass]);
+                if (kind >= 0 && kind < TownImageCount && TownTiles[kind].layer == layer)
+                    drawImageKeyed(Screen, TileSize * column, TileSize * row, TownImages[kind]);
             }
     drawWalkers();
     setTownStatusLine();
@@ -223,10 +246,12 @@ void saveTownPosition() { savePosition(TownPosition); }
 
 void restoreTownPosition() { restorePosition(TownPosition); }
 
+const SavedPosition& savedTownPosition() { return TownPosition; }
+
 void placeAtMineHole() {
     bool found = false;
-    for (int row = 0; row < 13; ++row)
-        for (int column = 0; column < 20; ++column)
+    for (int row = 0; row < PageRows; ++row)
+        for (int column = 0; column < PageColumns; ++column)
             if (cellAt(Player.viewX + column, Player.viewY + row).kind == TownMineHole) {
                 Player.x = column;
                 Player.y = row;

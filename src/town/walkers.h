@@ -1,25 +1,19 @@
 // The townsfolk who wander the town's paths: pure decoration, they neither block nor talk.
 #pragma once
 
+#include "model/mover.h"
 #include "platform/platform.h"
 
-struct Walker {
-    int frame = 0;  // 0 right, 2 left, 4 up, 6 down
-    int column = 0;  // the cell the walker is on, or is leaving
-    int row = 0;
-    int offsetX = 0;  // pixels from that cell, -31..31
-    int offsetY = 0;
-    int stepX = 0;
-    int stepY = 0;
-    int reservedA = 0;
-    int reservedB = 0;
-    int active = 0;
-};
+// A walker is a mover of kind WalkerPlaced whose image is the first of its direction's two
+// pictures: 0 right, 2 left, 4 up, 6 down.
+using Walker = Mover;
+constexpr int WalkerPlaced = 1;
 
-constexpr int WalkerCount = 11;
+constexpr int WalkerCount = 11;  // the game's own table size: a town with more walkers shows eleven
 extern Walker TownWalkers[WalkerCount];
 extern int WalkersPlacedCount;
-extern Image WalkerImages[WalkerCount];
+constexpr int WalkerImageCount = 11;  // likewise; the last three slots have no picture
+extern Image WalkerImages[WalkerImageCount];
 
 void loadWalkerArt();
 // Places the next walker; a town with more walker cells than records places the first eleven

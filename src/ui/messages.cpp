@@ -7,13 +7,15 @@
 #include <immintrin.h>
 #endif
 
+#include "model/game_state.h"
+#include "model/page.h"
 #include "platform/platform.h"
+#include "ui/status_bar.h"
 
 std::string MessageLines[MessageLineCount];
 std::string StatusLine;
 
 namespace {
-constexpr int PlayfieldRows = 416;
 
 // Polls Space and Escape every 10 ms until one has been seen down and then up; each "down" and
 // "up" is a query of its own. A key already held when the wait begins counts as seen, so its
@@ -60,10 +62,10 @@ void clearMessages() {
 void drawPanelFrame() {
     lockScreen();
     darkenPlayfield();
-    fillBox(Screen, 100, 50, 540, 370, 0xFF000000);
-    drawBox(Screen, 100, 50, 540, 370, 0xFF00FF00);
+    fillBox(Screen, PanelLeft, PanelTop, PanelRight, PanelBottom, 0xFF000000);
+    drawBox(Screen, PanelLeft, PanelTop, PanelRight, PanelBottom, 0xFF00FF00);
     setTextColour(0xFFFFC800);
-    drawText(Screen, 110, 350, "Press Space to continue...");
+    drawText(Screen, PanelTextLeft, PanelBottom - 20, "Press Space to continue...");
     unlockScreen();
 }
 
@@ -73,10 +75,10 @@ void showMessages() {
         const std::string& line = MessageLines[i];
         if (!line.empty() && line[0] == '%') {
             setTextColour(0xFF0099FF);
-            drawText(Screen, 110, 60 + 15 * i, line.substr(1));
+            drawText(Screen, PanelTextLeft, PanelTextTop + PanelLineHeight * i, line.substr(1));
         } else {
             setTextColour(0xFFFFFFFF);
-            drawText(Screen, 110, 60 + 15 * i, line);
+            drawText(Screen, PanelTextLeft, PanelTextTop + PanelLineHeight * i, line);
         }
     }
 }
@@ -153,13 +155,25 @@ void darkenPixels(uint32_t* __restrict pixels, size_t count) {
     for (size_t i = 0; i < count; ++i) pixels[i] = (pixels[i] >> 1) & 0x7F7F7F7Fu;
 }
 
-size_t playfieldPixels() { return static_cast<size_t>(Screen.width) * std::min(Screen.height, PlayfieldRows); }
+size_t playfieldPixels() { return static_cast<size_t>(Screen.width) * std::min(Screen.height, PlayfieldHeight); }
 }  // namespace
 
 void greyPlayfield() {
     lockScreen();
     greyPixels(Screen.pixels.data(), playfieldPixels());
     unlockScreen();
+}
+
+void mishapSendsHome(const std::string& notice, void (*takeBack)(), void (*redraw)()) {
+    lockScreen();
+    if (redraw) redraw();
+    StatusLine = notice;
+    greyPlayfield();
+    drawStatusBar();
+    unlockScreen();
+    waitSpaceOrEscape();
+    if (takeBack) takeBack();
+    GameState = StateTown;
 }
 
 void darkenPlayfield() { darkenPixels(Screen.pixels.data(), playfieldPixels()); }

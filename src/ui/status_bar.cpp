@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include <iterator>
+
 #include "model/inventory.h"
+#include "model/page.h"
 #include "ui/messages.h"
 
 Image StatusIcons[StatusIconCount];
@@ -13,7 +16,8 @@ struct IconFile {
     const char* file;
     const char* item;
 };
-const IconFile IconFiles[13] = {
+// Icon 0 is the empty box, drawn for a free slot and for any item the bar does not know.
+const IconFile IconFiles[] = {
     {"gfx/ui/box.bmp", ""},
     {"gfx/ui/apple.bmp", "Apple"},
     {"gfx/ui/strawberry.bmp", "Strawberry"},
@@ -28,44 +32,55 @@ const IconFile IconFiles[13] = {
     {"gfx/stones/fire.bmp", "Fire_Stone"},
     {"gfx/stones/water.bmp", "Water_Stone"},
 };
+constexpr int IconsWithPictures = static_cast<int>(std::size(IconFiles));
+static_assert(IconsWithPictures <= StatusIconCount);
+
+// The bar's layout: the status line's strip along its top, then a row of icons of the first
+// inventory slots, each with its count beside it when it holds more than one.
+constexpr int StripHeight = 16;
+constexpr int ShownSlots = 11;
+constexpr int IconsLeft = 8, IconSpacing = 40, IconsTop = 24;
 }  // namespace
 
 void loadStatusIcons() {
-    for (Image& icon : StatusIcons) createImage(icon, 32, 32, 0xFF64FF64);
-    for (int i = 0; i < 13; ++i) loadBmp(StatusIcons[i], IconFiles[i].file);
+    for (Image& icon : StatusIcons) createImage(icon, TileSize, TileSize, 0xFF64FF64);
+    for (int i = 0; i < IconsWithPictures; ++i) loadBmp(StatusIcons[i], IconFiles[i].file);
     // Every icon carries the box's frame over its picture.
     for (int i = 1; i < StatusIconCount; ++i) drawImageKeyed(StatusIcons[i], 0, 0, StatusIcons[0]);
 }
 
 int statusIconFor(const std::string& name) {
-    for (int i = 1; i < 13; ++i)
+    for (int i = 1; i < IconsWithPictures; ++i)
         if (name == IconFiles[i].item) return i;
     return 0;
 }
 
 void drawStatusBar() {
     const int w = DisplayWidth, h = DisplayHeight;
-    fillBox(Screen, 0, h - 64, w, h, 0xFF000000);
+    const int top = h - StatusBarHeight;
+    fillBox(Screen, 0, top, w, h, 0xFF000000);
     std::string shown = StatusLine;
     if (!StatusLine.empty() && (StatusLine[0] == '#' || StatusLine[0] == '%')) {
-        fillBox(Screen, 0, h - 64, w - 1, h - 48, StatusLine[0] == '#' ? 0xFFFFFF00 : 0xFFC80000);
+        fillBox(Screen, 0, top, w - 1, top + StripHeight, StatusLine[0] == '#' ? 0xFFFFFF00 : 0xFFC80000);
         setTextColour(0xFF000000);
         shown = StatusLine.substr(1);
     } else {
         setTextColour(0xFFFFFFFF);
     }
-    drawText(Screen, 10, h - 63, shown);
-    drawBox(Screen, 0, h - 64, w - 1, h - 48, 0xFFFF0000);
-    for (int i = 0; i <= 10; ++i) {
+    drawText(Screen, 10, top + 1, shown);
+    drawBox(Screen, 0, top, w - 1, top + StripHeight, 0xFFFF0000);
+    for (int i = 0; i < ShownSlots; ++i) {
         int icon = statusIconFor(Inventory[i].name);
         int count = icon ? Inventory[i].count : 0;
-        int x = 8 + 40 * i;
-        drawImageKeyed(Screen, x, h - 40, StatusIcons[icon]);
+        int x = IconsLeft + IconSpacing * i;
+        const int y = top + IconsTop;
+        drawImageKeyed(Screen, x, y, StatusIcons[icon]);
         if (count > 1) {
+            // The count, with its shadow a pixel up and to the left.
             setTextColour(0xFF0000C8);
-            drawText(Screen, x + 20, h - 40 + 15, std::to_string(count));
+            drawText(Screen, x + 20, y + 15, std::to_string(count));
             setTextColour(0xFFFFFFFF);
-            drawText(Screen, x + 21, h - 40 + 16, std::to_string(count));
+            drawText(Screen, x + 21, y + 16, std::to_string(count));
         }
     }
 }

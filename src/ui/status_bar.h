@@ -4,7 +4,7 @@
 
 #include "platform/platform.h"
 
-constexpr int StatusIconCount = 21;
+constexpr int StatusIconCount = 21;  // the game's own table size; the icons with no picture keep their fill
 extern Image StatusIcons[StatusIconCount];
 // The screen's size and depth as read back when the window opened.
 extern int DisplayWidth, DisplayHeight, DisplayDepth;

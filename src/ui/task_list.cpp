@@ -15,22 +15,22 @@ void showTaskList() {
         if (task.state != TaskActive) continue;
         any = true;
         setTextColour(0xFFFFC800);
-        drawText(Screen, 110, 60, std::to_string(t + 1) + ". " + task.title);
+        drawText(Screen, PanelTextLeft, PanelTextTop, std::to_string(t + 1) + ". " + task.title);
         setTextColour(0xFF00C8FF);
-        drawText(Screen, 110, 80, task.description);
-        for (int i = 0; i < 6; ++i) {
+        drawText(Screen, PanelTextLeft, PanelTextTop + 20, task.description);
+        for (int i = 0; i < TaskItemCount; ++i) {
             const TaskItem& need = task.items[i];
             if (need.count == 0) break;
             std::string shown = need.name;
             size_t underscore = shown.find('_');
             if (underscore != std::string::npos) shown[underscore] = ' ';
             setTextColour(hasItems(need.name, need.count) ? 0xFF00C800 : 0xFFC80000);
-            drawText(Screen, 130, 100 + 20 * i, std::to_string(need.count) + "x " + shown);
+            drawText(Screen, PanelTextLeft + 20, PanelTextTop + 40 + 20 * i, std::to_string(need.count) + "x " + shown);
         }
     }
     if (!any) {
         setTextColour(0xFFFFC800);
-        drawText(Screen, 110, 60, "You currently have no tasks...");
+        drawText(Screen, PanelTextLeft, PanelTextTop, "You currently have no tasks...");
     }
     pauseUntilKeyTyped();
 }

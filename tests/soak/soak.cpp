@@ -9,6 +9,7 @@
 
 #include "model/grid.h"
 #include "model/inventory.h"
+#include "model/mover.h"
 #include "model/player.h"
 #include "model/tasks.h"
 #include "platform/headless.h"
@@ -38,7 +39,7 @@ namespace {
 // An area the town hands over to (and which hands back), by its row in the table of areas.
 bool anArea(int state) {
     const AreaOps* area = areaOf(state);
-    return area && area->enter;
+    return area && reachedFromTown(*area);
 }
 
 // The game's heap: what is allocated, less the headless backend's own record of every sound
@@ -68,8 +69,6 @@ struct Stuck {};
 
 // Keys a keyboard has that the game's key codes do not name; they matter only as typed keys.
 constexpr int KeyY = 21, KeyN = 49;
-// The town's last column: Right there leads to the fishing lake.
-constexpr int TownLastColumn = 59;
 constexpr int StuckPauses = 6000;
 
 // ---------------------------------------------------------------------------------------------
@@ -102,7 +101,8 @@ uint32_t nextRandom() {
 int below(int n) { return static_cast<int>(nextRandom() % static_cast<uint32_t>(n)); }
 int between(int low, int high) { return low + below(high - low + 1); }
 
-const int Arrows[4] = {KeyUp, KeyDown, KeyLeft, KeyRight};
+// The arrows by the code of their way (model/mover.h).
+const int Arrows[WayCount] = {KeyUp, KeyDown, KeyLeft, KeyRight};
 
 // Presses a key for `pauses` pauses (10 ms each); as on a keyboard, Space, Escape, T, y and n
 // also type their characters.
@@ -139,12 +139,11 @@ std::vector<int> distancesFromPlayer() {
     std::queue<int> frontier;
     distance[startColumn * rows + startRow] = 0;
     frontier.push(startColumn * rows + startRow);
-    const int dx[4] = {0, 0, -1, 1}, dy[4] = {-1, 1, 0, 0};
     while (!frontier.empty()) {
         const int at = frontier.front();
         frontier.pop();
-        for (int d = 0; d < 4; ++d) {
-            const int c = at / rows + dx[d], r = at % rows + dy[d];
+        for (int d = 0; d < WayCount; ++d) {
+            const int c = at / rows + WayX[d], r = at % rows + WayY[d];
             if (c < 0 || r < 0 || c >= columns || r >= rows || distance[c * rows + r] >= 0 || townSolid(c, r)) continue;
             distance[c * rows + r] = distance[at] + 1;
             frontier.push(c * rows + r);
@@ -153,28 +152,51 @@ std::vector<int> distancesFromPlayer() {
     return distance;
 }
 
+// The key that leads out of the town by an edge.
+int keyOutBy(int edge) {
+    switch (edge) {
+        case TownTopEdge: return KeyUp;
+        case TownLeftEdge: return KeyLeft;
+        case TownRightEdge: return KeyRight;
+        default: return KeyDown;
+    }
+}
+
 void chooseErrand() {
     const std::vector<int> distance = distancesFromPlayer();
     const int rows = townRows();
     struct Place {
         int column, row, key;
     };
-    // Kinds of errand: 0 the mountain, 1 the forest, 2 the lakes, 3 a mine hole, 4 the shop, 5 a talk.
-    std::vector<Place> places[6];
+    // Kinds of errand, from the town's ways out: each edge that leads out (top, left, right,
+    // bottom), each tile that does (in the table's order), and last a talk.
+    struct Errand {
+        int edge, tile;
+    };
+    std::vector<Errand> errands;
+    for (int edge : {TownTopEdge, TownLeftEdge, TownRightEdge, TownBottomEdge})
+        for (const TownExit& exit : townExits())
+            if (exit.way.edge == edge) {
+                errands.push_back({edge, 0});
+                break;
+            }
+    for (const TownExit& exit : townExits())
+        if (exit.way.edge == TownNoEdge) errands.push_back({TownNoEdge, exit.way.tile});
+    std::vector<std::vector<Place>> places(errands.size() + 1);
     for (int c = 0; c <= TownLastColumn; ++c)
         for (int r = 0; r < rows; ++r) {
             if (distance[c * rows + r] < 0) continue;
-            if (r == 0) places[0].push_back({c, r, KeyUp});
-            if (c == 0) places[1].push_back({c, r, KeyLeft});
-            if (c == TownLastColumn) places[2].push_back({c, r, KeyRight});
-            if (townKind(c, r) == TownMineHole) places[3].push_back({c, r, KeySpace});
-            if (townKind(c, r) == TownShopDoor) places[4].push_back({c, r, KeySpace});
-            const int above = townKind(c, r - 1);
-            if (above == TownGuard || above == TownOldman) places[5].push_back({c, r, KeySpace});
+            for (size_t e = 0; e < errands.size(); ++e) {
+                const Errand& errand = errands[e];
+                if (errand.edge != TownNoEdge && onTownEdge(errand.edge, c, r))
+                    places[e].push_back({c, r, keyOutBy(errand.edge)});
+                if (errand.edge == TownNoEdge && townKind(c, r) == errand.tile) places[e].push_back({c, r, KeySpace});
+            }
+            if (townTileTalks(townKind(c, r - 1))) places.back().push_back({c, r, KeySpace});
         }
     std::vector<int> open;
-    for (int k = 0; k < 6; ++k)
-        if (!places[k].empty()) open.push_back(k);
+    for (size_t k = 0; k < places.size(); ++k)
+        if (!places[k].empty()) open.push_back(static_cast<int>(k));
     H.hasGoal = !open.empty();
     if (!H.hasGoal) return;
     const std::vector<Place>& choice = places[open[below(static_cast<int>(open.size()))]];
@@ -201,11 +223,10 @@ void walkTowardsErrand() {
         return;
     }
     int c = H.goalColumn, r = H.goalRow;
-    const int dx[4] = {0, 0, -1, 1}, dy[4] = {-1, 1, 0, 0};
     std::vector<int> way;  // directions from the player, last first
     while (distance[c * rows + r] > 0) {
-        for (int d = 0; d < 4; ++d) {
-            const int pc = c - dx[d], pr = r - dy[d];
+        for (int d = 0; d < WayCount; ++d) {
+            const int pc = c - WayX[d], pr = r - WayY[d];
             if (pc < 0 || pr < 0 || pc > TownLastColumn || pr >= rows) continue;
             if (distance[pc * rows + pr] == distance[c * rows + r] - 1) {
                 way.push_back(d);
@@ -218,8 +239,8 @@ void walkTowardsErrand() {
     const int direction = way.back();
     int straight = 0;
     for (auto d = way.rbegin(); d != way.rend() && *d == direction; ++d) ++straight;
-    // A step takes 15 passes; let go in the middle of the last one.
-    press(Arrows[direction], (straight - 1) * 15 + between(5, 10));
+    // Let go in the middle of the last step.
+    press(Arrows[direction], (straight - 1) * StepPasses + between(5, 10));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -335,18 +356,18 @@ void beginScenario() {
     if (scenario < 3) return;
     if (scenario == 3) {
         // Breakfast delivered; the guard wants his sweets, and the player has some.
-        TaskLog[0].state = TaskCompleted;
-        TaskLog[1].state = TaskActive;
+        TaskLog[TaskBreakfast].state = TaskCompleted;
+        TaskLog[TaskSweets].state = TaskActive;
         addItem("Sweets");
     } else if (scenario == 4) {
         // The barrier is open and the last quest under way, with every stone in the bag.
-        TaskLog[0].state = TaskCompleted;
-        TaskLog[1].state = TaskCompleted;
-        TaskLog[2].state = TaskActive;
+        TaskLog[TaskBreakfast].state = TaskCompleted;
+        TaskLog[TaskSweets].state = TaskCompleted;
+        TaskLog[TaskAncientArtifacts].state = TaskActive;
         for (const char* stone : {"Air_Stone", "Earth_Stone", "Fire_Stone", "Water_Stone"}) addItem(stone);
     } else {
         // Breakfast under way with diamonds to spend.
-        TaskLog[0].state = TaskActive;
+        TaskLog[TaskBreakfast].state = TaskActive;
         for (int i = 0; i < 25; ++i) addItem("Diamond");
     }
     loadTownMap();
@@ -385,6 +406,8 @@ std::string checkPass(int presentsBefore) {
 
 SoakReport runSoak(long passes, uint32_t seed) {
     SoakReport report;
+    report.passesIn.assign(StateCount, 0);
+    report.entries.assign(StateCount, 0);
     Report = &report;
     H = Hands{};
     H.random = (static_cast<uint64_t>(seed) << 1 | 1) * 0x9E3779B97F4A7C15ull;
@@ -454,9 +477,9 @@ SoakReport runSoak(long passes, uint32_t seed) {
 std::string describeSoak(const SoakReport& r) {
     std::ostringstream out;
     out << "passes: " << r.passes << "\npasses per state:";
-    for (const AreaOps& area : AreaTable) out << " " << area.name << " " << r.passesIn[area.state];
+    for (const AreaOps& area : areaRows()) out << " " << area.name << " " << r.passesIn[area.state];
     out << "\nentries from the town:";
-    for (const AreaOps& area : AreaTable)
+    for (const AreaOps& area : areaRows())
         if (anArea(area.state)) out << " " << area.name << " " << r.entries[area.state];
     out << "\nnew games " << r.newGames << ", returns after a mishap " << r.mishaps << ", quits to the title "
         << r.quitsToTitle << ", games finished " << r.gamesFinished << ", program restarts " << r.programRestarts

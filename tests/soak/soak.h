@@ -8,13 +8,12 @@
 
 #include <cstdint>
 #include <string>
-
-#include "model/game_state.h"
+#include <vector>
 
 struct SoakReport {
     long passes = 0;
-    long passesIn[StateCount] = {};  // passes begun in each game state
-    long entries[StateCount] = {};   // times each area was entered from the town
+    std::vector<long> passesIn;  // passes begun in each game state, by its code
+    std::vector<long> entries;   // times each area was entered from the town, by its code
     long mishaps = 0;        // returns to the town from an area after a red mishap notice
     long quitsToTitle = 0;
     long newGames = 0;

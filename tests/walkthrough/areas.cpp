@@ -105,7 +105,7 @@ bool mineStep(Cell from, Cell to) {
 int spikeDistance(Cell c) {
     int nearest = 99;
     for (const Spike& s : SpikeTable)
-        if (s.active) nearest = std::min({nearest, manhattan(c, {s.x, s.y}), manhattan(c, {s.x + s.stepX, s.y + s.stepY})});
+        if (s.kind) nearest = std::min({nearest, manhattan(c, {s.x, s.y}), manhattan(c, {s.x + s.stepX, s.y + s.stepY})});
     return nearest;
 }
 
@@ -155,7 +155,7 @@ int ghostDistance(Cell c, bool hunters) {
     if (forestCell(c).kind == ForestGrass2) return 99;
     int nearest = 99;
     for (const Ghost& g : GhostTable) {
-        if (g.type == GhostFree || (g.type == GhostHunter) != hunters) continue;
+        if (g.kind == GhostFree || (g.kind == GhostHunter) != hunters) continue;
         nearest = std::min({nearest, manhattan(c, {g.x, g.y}), manhattan(c, {g.x + g.stepX, g.y + g.stepY})});
     }
     return nearest;
@@ -199,7 +199,7 @@ struct MonsterCopy {
 std::vector<MonsterCopy> monstersNow() {
     std::vector<MonsterCopy> copies;
     for (const Spider& s : SpiderTable)
-        if (s.active) copies.push_back({s.x, s.y, s.stepX, s.offsetX, s.offsetY});
+        if (s.kind) copies.push_back({s.x, s.y, s.stepX, s.offsetX, s.offsetY});
     return copies;
 }
 

@@ -140,7 +140,7 @@ GameResult playGame(int game, int idleAtStartMs, int targetSeconds, long long en
     const auto milestone = [&prefix](const char* name) { dumpNow(prefix + name); };
     beginSection("A new game");
     startGame();
-    expectTask(0, TaskNotStarted);
+    expectTask(TaskBreakfast, TaskNotStarted);
     check(itemCount("Diamond") == 0, "a new game starts with diamonds");
     tickFor(idleAtStartMs);
     shotNow("town");
@@ -148,7 +148,7 @@ GameResult playGame(int game, int idleAtStartMs, int targetSeconds, long long en
 
     beginSection("Mr Oldman's breakfast: the list");
     talkTo(Oldman);
-    expectTask(0, TaskActive);
+    expectTask(TaskBreakfast, TaskActive);
     milestone("breakfast-list");
 
     beginSection("Apples and cherries from the Haunted Fruit Forest");
@@ -194,15 +194,15 @@ GameResult playGame(int game, int idleAtStartMs, int targetSeconds, long long en
 
     beginSection("Mr Oldman's breakfast: served");
     talkTo(Oldman);
-    expectTask(0, TaskCompleted);
+    expectTask(TaskBreakfast, TaskCompleted);
     expectItems("Air_Stone", 1);
     milestone("breakfast-served");
 
     beginSection("The guard's sweet tooth");
     talkTo(Guard);
-    expectTask(1, TaskActive);
+    expectTask(TaskSweets, TaskActive);
     talkTo(Guard);
-    expectTask(1, TaskCompleted);
+    expectTask(TaskSweets, TaskCompleted);
     milestone("barrier-open");
 
     beginSection("Professor White: the first tremor");
@@ -214,7 +214,7 @@ GameResult playGame(int game, int idleAtStartMs, int targetSeconds, long long en
     shotNow("professor");
     watchTheScenes(game == 1);
     talkToTheProfessor();
-    expectTask(2, TaskActive);
+    expectTask(TaskAncientArtifacts, TaskActive);
     milestone("first-tremor");
     untilDone("the way down", 8, [] {
         if (GameState == StateTown) {
@@ -259,7 +259,7 @@ GameResult playGame(int game, int idleAtStartMs, int targetSeconds, long long en
     const std::string took = MessageLines[9];
     result.seconds = std::atoi(took.c_str() + took.find("took ") + 5) * 60;
     result.seconds += std::atoi(took.c_str() + took.find(" and ") + 5);
-    expectTask(2, TaskCompleted);
+    expectTask(TaskAncientArtifacts, TaskCompleted);
     for (const char* stone : {"Air_Stone", "Earth_Stone", "Fire_Stone", "Water_Stone"}) expectItems(stone, 1);
     shotNow("well-done");
     milestone("well-done");

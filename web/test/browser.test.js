@@ -14,10 +14,8 @@ const os = require('node:os');
 const path = require('node:path');
 const { launchChromium } = require('../chromium.js');
 const { serveFolder } = require('../serve.js');
+const { Build, GameFolder, WebFolder, Version, readBmp, replayShot } = require('./helpers.js');
 
-const Build = path.resolve(process.env.TW_BUILD || path.join(__dirname, '..', '..', 'build'));
-const GameFolder = path.join(Build, 'game');
-const WebFolder = path.join(Build, 'web');
 const Kept = path.join(Build, 'web-test');
 const Width = 640, Height = 480;
 const Wait = 20000;  // the longest any one thing may take to show, in milliseconds
@@ -27,53 +25,6 @@ const Whole = [0, 0, Width - 1, Height - 1];
 const Panel = [100, 50, 540, 370];       // the framed text panel
 const StatusBar = [0, 416, Width - 1, Height - 1];
 const Prompt = [10, 10, 340, 25];        // the quit prompt's box
-
-// ---------------------------------------------------------------------------------------------
-// The replay runner's pictures.
-
-// A 24-bit bottom-up BMP as RGBA bytes, top row first.
-function readBmp(file) {
-  const b = fs.readFileSync(file);
-  assert.equal(b.toString('latin1', 0, 2), 'BM', `${file} is not a BMP`);
-  const offset = b.readUInt32LE(10), width = b.readInt32LE(18), height = b.readInt32LE(22);
-  assert.equal(b.readUInt16LE(28), 24, `${file} is not 24-bit`);
-  const rowBytes = (width * 3 + 3) & ~3;
-  const rgba = Buffer.alloc(width * height * 4);
-  for (let y = 0; y < height; ++y) {
-    const row = offset + (height - 1 - y) * rowBytes;
-    for (let x = 0; x < width; ++x) {
-      const at = (y * width + x) * 4, from = row + x * 3;
-      rgba[at] = b[from + 2];
-      rgba[at + 1] = b[from + 1];
-      rgba[at + 2] = b[from];
-      rgba[at + 3] = 255;
-    }
-  }
-  return { width, height, rgba };
-}
-
-// Runs a replay script in a scratch copy of the game folder (with save.dat holding bestTime, if
-// given) and returns the picture its last `shot` wrote.
-function replayShot(script, bestTime) {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tw-replay-'));
-  try {
-    for (const data of ['gfx', 'maps', 'wav']) fs.symlinkSync(path.join(GameFolder, data), path.join(folder, data));
-    if (bestTime !== undefined) fs.writeFileSync(path.join(folder, 'save.dat'), le32(bestTime));
-    fs.writeFileSync(path.join(folder, 'shot.rep'), script + 'shot shot.bmp\n');
-    const run = spawnSync(path.join(GameFolder, 'tumblewick-replay'), ['shot.rep'],
-      { cwd: folder, timeout: 60000, encoding: 'utf8' });
-    assert.equal(run.status, 0, `tumblewick-replay failed (${run.status ?? run.signal}): ${run.stderr}`);
-    return readBmp(path.join(folder, 'shot.bmp'));
-  } finally {
-    fs.rmSync(folder, { recursive: true, force: true });
-  }
-}
-
-function le32(value) {
-  const b = Buffer.alloc(4);
-  b.writeInt32LE(value);
-  return b;
-}
 
 const IntoTown = 'wait 100\nhold space 30\nuntil town 2000\nwait 200\n';
 
@@ -213,9 +164,10 @@ test('the first visit shows the help page once, before the title, and Escape clo
 
 test('the title page appears, the same picture as the replay runner\'s, with no sound started', { timeout: 60000 }, async () => {
   await waitForPicture('title', Whole, 'the title page');
-  assert.equal(await page.evaluate(() => document.title), 'Tumblewick [v0.4]');
+  // The release from the one place it is set, in the game's title and the page's welcome line.
+  assert.equal(await page.evaluate(() => document.title), `Tumblewick [v${Version}]`);
   const welcome = await page.$eval('#welcome', (e) => e.textContent);
-  assert.equal(welcome, "Welcome to 'Tumblewick' (v0.4) by Quorrel [https://tumblewick.example.org]");
+  assert.equal(welcome, `Welcome to 'Tumblewick' (v${Version}) by Quorrel [https://tumblewick.example.org]`);
   // Browsers let a page start sound only after the player has done something.
   assert.equal(await page.evaluate(() => Module.tw.sound.context), null);
 });
@@ -471,13 +423,22 @@ test('the picture fills the page by whole numbers, centred, with sharp pixels', 
   assert.equal(await page.evaluate(() => window.scrollX + window.scrollY), 0);
 });
 
-test('Escape on the title ends the game, and the page says how to play again', { timeout: 60000 }, async () => {
+test('Escape on the title ends the game, a large Play again shows over the picture, and Space plays again', { timeout: 60000 }, async () => {
   assert.equal((await probe()).state, 0, 'the title is up');
   await page.keyboard.press('Escape');
   await waitUntil('the page to say the game has ended',
     () => document.getElementById('note').textContent.startsWith('The game has ended.'));
-  await page.keyboard.press('Space');  // keys after the end are nobody's, and no error
-  assert.equal(await page.$eval('#note a', (a) => a.textContent), 'Play again');
+  const again = await page.$eval('#again', (b) => {
+    const r = b.getBoundingClientRect(), c = document.getElementById('screen').getBoundingClientRect();
+    return { text: b.textContent, height: r.height, x: r.x + r.width / 2 - (c.x + c.width / 2), y: r.y + r.height / 2 - (c.y + c.height / 2) };
+  });
+  assert.equal(again.text, 'Play again');
+  assert.ok(again.height >= 44, `Play again is ${again.height} CSS pixels high`);
+  assert.ok(Math.abs(again.x) <= 1 && Math.abs(again.y) <= 1, `Play again is ${again.x}, ${again.y} off the picture's centre`);
+  // Keys after the end are nobody's but Play again's, and no error: Space starts from the title.
+  await page.keyboard.press('Space');
+  await waitUntil('the title again', () => typeof Module !== 'undefined' && Module.tw && Module.tw.figures.pictures > 0 &&
+    Module._twProbeGameState() === 0);
 });
 
 test('nothing went wrong on the page: no console error, page error or failed request', () => {

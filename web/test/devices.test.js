@@ -12,60 +12,21 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { launchChromium } = require('../chromium.js');
-const { serveFolder } = require('../serve.js');
+const H = require('./helpers.js');
 
-const Build = path.resolve(process.env.TW_BUILD || path.join(__dirname, '..', '..', 'build'));
-const WebFolder = path.join(Build, 'web');
-const Wait = 20000;  // the longest any one thing may take, in milliseconds
+const { WebFolder, Wait, waitUntil, probe, open, offlineReady } = H;
 const Labels = ['Up', 'Down', 'Left', 'Right', 'Space', 'T', 'Escape'];
+// The page's own keys among the controls, and the best run's download, named as the keys are.
+const PageButtons = ['F1', 'F2', 'Download your best run'];
 const Phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const PhoneTurned = { ...Phone, width: 844, height: 390 };
 const Desk = { width: 800, height: 600 };
+const Panel = [100, 50, 540, 370];  // the framed text panel of the game's pages
 
 let chromium;
-const servers = [];
 const problems = [];  // console errors and page errors on any page, for the last test
-
-async function serve(folder) {
-  const server = await serveFolder(folder);
-  servers.push(server);
-  return { server, origin: `http://127.0.0.1:${server.address().port}/` };
-}
-
-async function newPage(viewport) {
-  const page = await chromium.browser.newPage();
-  page.setDefaultTimeout(Wait);
-  page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
-  page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
-  await page.setViewport(viewport);
-  // A player who has seen the first visit's help page: these tests start from the title.
-  await page.evaluateOnNewDocument(() => {
-    try {
-      if (localStorage.getItem('tumblewick/settings.ini') === null) localStorage.setItem('tumblewick/settings.ini', 'help-shown=1\n');
-    } catch (e) {}
-  });
-  return page;
-}
-
-async function waitUntil(page, what, fn, ...args) {
-  try {
-    await page.waitForFunction(fn, { timeout: Wait, polling: 50 }, ...args);
-  } catch (e) {
-    assert.fail(`timed out after ${Wait / 1000} s waiting for ${what}: ${e.message}`);
-  }
-}
-
-const probe = (page) => page.evaluate(() => ({
-  state: Module._twProbeGameState(), x: Module._twProbePlayerX(), y: Module._twProbePlayerY(),
-  passes: Module._twProbePasses(),
-}));
-
-// The title is up: the game runs and the canvas has taken its first picture.
-async function open(page, origin) {
-  await page.goto(origin, { waitUntil: 'load', timeout: 60000 });
-  await waitUntil(page, 'the title', () => typeof Module !== 'undefined' && Module.tw.figures.pictures > 0 &&
-    Module._twProbeGameState() === 0);
-}
+const serve = H.serve;
+const newPage = (viewport, options) => H.newPage(chromium.browser, viewport, problems, options);
 
 // The player stands still: after 50 passes (a step under way may finish), the same cell
 // through 100 more.
@@ -120,15 +81,12 @@ before(async () => {
 
 after(async () => {
   await chromium?.close();
-  for (const server of servers) {
-    server.closeAllConnections?.();
-    server.close();
-  }
+  H.closeServers();
 }, { timeout: 60000 });
 
 test('on a touch screen the controls show, named by their keys, below the picture in portrait and beside it in landscape', { timeout: 60000 }, async () => {
   assert.ok(await paneShown(phone), 'the controls are hidden on a touch screen');
-  const layout = async () => phone.evaluate((labels) => {
+  const layout = async () => phone.evaluate((labels, pageButtons) => {
     const box = (e) => e.getBoundingClientRect().toJSON();
     const controls = {};
     for (const label of labels) {
@@ -137,10 +95,17 @@ test('on a touch screen the controls show, named by their keys, below the pictur
       controls[label] = { count: found.length, box: box(button), face: button.querySelector('img').naturalWidth,
                           rendering: getComputedStyle(button.querySelector('img')).imageRendering };
     }
-    return { controls, canvas: box(document.getElementById('screen')), ratio: devicePixelRatio };
-  }, Labels);
+    const shown = (e) => getComputedStyle(e).display !== 'none' && !e.hidden;
+    const own = {};
+    for (const label of pageButtons) own[label] = box(document.querySelector(`button[aria-label="${label}"]`));
+    return { controls, own, canvas: box(document.getElementById('screen')), ratio: devicePixelRatio,
+             legend: shown(document.getElementById('legend')), hint: shown(document.getElementById('hint')),
+             hintBox: box(document.getElementById('hint')),
+             full: [document.fullscreenEnabled, shown(document.querySelector('button[aria-label="Fullscreen"]')),
+                    box(document.querySelector('button[aria-label="Fullscreen"]'))] };
+  }, Labels, PageButtons);
 
-  let { controls, canvas, ratio } = await layout();
+  let { controls, own, canvas, ratio, legend, hint, hintBox } = await layout();
   for (const label of Labels) {
     const { count, box, face, rendering } = controls[label];
     assert.equal(count, 1, `one button labelled ${label}`);
@@ -149,9 +114,18 @@ test('on a touch screen the controls show, named by their keys, below the pictur
     assert.ok(face > 0, `${label}'s face did not load`);
     assert.equal(rendering, 'pixelated', `${label}'s face is smoothed`);
   }
+  // Help, the run timer and the best run are at hand without a keyboard, whose legend is hidden.
+  for (const label of PageButtons)
+    assert.ok(own[label].width >= 44 && own[label].height >= 44, `${label} is ${own[label].width} x ${own[label].height}`);
+  assert.equal(legend, false, 'the keyboard\'s legend shows on a phone');
   // Whole numbers would give 1: the picture takes the room it has.
   assert.ok(canvas.width * ratio >= 1.5 * 640 && canvas.right <= Phone.width + 0.5,
             `the picture is ${canvas.width} CSS pixels wide in a ${Phone.width} wide phone`);
+  // Below one CSS pixel per game pixel in portrait: turning the phone is suggested, outside the picture.
+  assert.ok(canvas.width < 640, 'the portrait picture is not below 1 CSS pixel per game pixel');
+  assert.ok(hint, 'no hint to turn the phone');
+  assert.ok(hintBox.bottom <= canvas.top || hintBox.top >= canvas.bottom, 'the hint covers the picture');
+  assert.equal(await phone.$eval('#hint', (e) => e.textContent), 'Turn your phone for a bigger picture');
 
   await phone.setViewport(PhoneTurned);
   await waitUntil(phone, 'the landscape layout', () => {
@@ -164,10 +138,17 @@ test('on a touch screen the controls show, named by their keys, below the pictur
   for (const label of ['Space', 'T', 'Escape'])
     assert.ok(controls[label].box.left >= canvas.right - 1, `${label} is not right of the picture in landscape`);
   assert.ok(canvas.bottom <= PhoneTurned.height + 0.5, 'the picture does not fit the turned phone');
-  // The fullscreen button shows where the browser allows fullscreen.
-  const full = await phone.evaluate(() => [document.fullscreenEnabled,
-    getComputedStyle(document.querySelector('button[aria-label="Fullscreen"]')).display !== 'none']);
+  // The fullscreen button shows where the browser allows fullscreen, a thumb's width on touch.
+  const { full, hint: hintTurned } = await layout();
   assert.equal(full[1], full[0], `fullscreen allowed: ${full[0]}, its button shown: ${full[1]}`);
+  if (full[1]) assert.ok(full[2].width >= 44 && full[2].height >= 44, `the fullscreen button is ${full[2].width} x ${full[2].height}`);
+  // The hint is said once: gone once the phone is turned, and not back when it is turned again.
+  assert.equal(hintTurned, false, 'the hint stays once the phone is turned');
+  await phone.setViewport(Phone);
+  await waitUntil(phone, 'the portrait layout', () => document.getElementById('screen').getBoundingClientRect().width < 400);
+  assert.equal((await layout()).hint, false, 'the hint came back');
+  await phone.setViewport(PhoneTurned);
+  await waitUntil(phone, 'the landscape layout again', () => document.getElementById('screen').getBoundingClientRect().width > 400);
 });
 
 test('a tap on Space leaves the title; Right held walks the player, beside a tap on Space, until the finger lifts or slides off', { timeout: 90000 }, async () => {
@@ -197,12 +178,45 @@ test('a tap on Space leaves the title; Right held walks the player, beside a tap
   await touch(phone, 'touchEnd', []);
 });
 
-test('at the quit prompt Escape types n and Space types y, as the desktop pad does', { timeout: 60000 }, async () => {
+test('F1 shows the help page and F2 the run timer by touch, and the best run\'s download is at hand', { timeout: 60000 }, async () => {
   assert.equal((await probe(phone)).state, 1, 'in the town');
+  const help = H.replayShot('wait 100\nhold space 30\nuntil town 2000\nwait 200\nhold f1 30\nwait 100\n');
+  await tap(phone, 'F1');
+  let differing = -1;
+  for (const until = Date.now() + Wait; differing !== 0 && Date.now() < until;) {
+    differing = await H.pixelsDiffering(phone, help, Panel);
+    if (differing) await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  assert.equal(differing, 0, 'the panel is not the help page');
+  // The page waits for a key, as on the desktop: Space would turn to its next panel, a tap on
+  // Escape closes it and the game goes on.
+  const shown = (await probe(phone)).passes;
+  await tap(phone, 'Escape');
+  await waitUntil(phone, 'the game going on', (p) => Module._twProbePasses() > p + 10, shown);
+
+  await tap(phone, 'F2');
+  await waitUntil(phone, 'the run timer switched on', () => /^timer=1$/m.test(localStorage.getItem('tumblewick/settings.ini') || ''));
+  await tap(phone, 'F2');
+  await waitUntil(phone, 'the run timer switched off', () => /^timer=0$/m.test(localStorage.getItem('tumblewick/settings.ini') || ''));
+  await tap(phone, 'Download your best run');
+  await waitUntil(phone, 'the note about the best run', () => document.getElementById('note').textContent.startsWith('No finished game yet'));
+  await phone.evaluate(() => { document.getElementById('note').textContent = ''; });
+});
+
+test('at the quit prompt Escape types n and Space types y, as the desktop pad does, and the two say so', { timeout: 60000 }, async () => {
+  assert.equal((await probe(phone)).state, 1, 'in the town');
+  const answers = () => phone.evaluate(() => [...document.querySelectorAll('.answer')].map((e) =>
+    [e.closest('button').getAttribute('aria-label'), e.textContent, getComputedStyle(e).display !== 'none']));
+  assert.ok((await answers()).every(([, , shown]) => !shown), 'yes and no show with no prompt up');
   await tap(phone, 'Escape');
   await waitUntil(phone, 'the quit prompt', promptUp);
+  await waitUntil(phone, 'yes and no beside Space and Escape', () =>
+    [...document.querySelectorAll('.answer')].every((e) => getComputedStyle(e).display !== 'none'));
+  assert.deepEqual((await answers()).sort(), [['Escape', 'no', true], ['Space', 'yes', true]]);
   await tap(phone, 'Escape');
   await waitUntil(phone, 'the prompt to close', promptGone);
+  await waitUntil(phone, 'yes and no gone', () =>
+    [...document.querySelectorAll('.answer')].every((e) => getComputedStyle(e).display === 'none'));
   assert.equal((await probe(phone)).state, 1, 'n keeps the game');
   await tap(phone, 'Escape');
   await waitUntil(phone, 'the quit prompt again', promptUp);
@@ -323,16 +337,188 @@ test('a large window where only 1 fits a whole number of times shows the picture
   await desk.close();
 });
 
+test('at the common laptop sizes the picture grows past 1x, with sharp pixels, and the keys take one line', { timeout: 60000 }, async () => {
+  const laptop = await newPage(Desk);
+  await open(laptop, site.origin);
+  for (const [width, height] of [[1280, 720], [1366, 768], [1366, 657]]) {
+    await laptop.setViewport({ width, height });
+    await waitUntil(laptop, `the picture grown in ${width} x ${height}`,
+      () => document.getElementById('screen').getBoundingClientRect().width > 640);
+    const box = await laptop.$eval('#screen', (c) => {
+      const r = c.getBoundingClientRect(), room = document.getElementById('stage').getBoundingClientRect();
+      const legend = document.getElementById('legend');
+      return { width: r.width, height: r.height, roomWidth: room.width, roomHeight: room.height,
+               rendering: getComputedStyle(c).imageRendering,
+               legendLines: legend.getBoundingClientRect().height / parseFloat(getComputedStyle(legend).lineHeight) };
+    });
+    assert.ok(box.width <= box.roomWidth + 0.5 && box.height <= box.roomHeight + 0.5, `the picture overflows in ${width} x ${height}`);
+    assert.ok(box.height >= box.roomHeight - 1 || box.width >= box.roomWidth - 1, `the picture leaves room unused in ${width} x ${height}`);
+    assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, 'the picture keeps its shape');
+    assert.equal(box.rendering, 'pixelated');
+    assert.ok(box.legendLines < 1.5, `the keys take ${box.legendLines.toFixed(1)} lines in ${width} x ${height}`);
+  }
+  await laptop.close();
+});
+
+test('a touch laptop keeps the keys\' legend beside the on-screen controls', { timeout: 60000 }, async () => {
+  const laptop = await newPage({ width: 1280, height: 800, hasTouch: true });
+  // The browser's own answer, a fine pointer beside the touch screen, as a touch laptop gives it.
+  await laptop.evaluateOnNewDocument(() => {
+    const real = window.matchMedia.bind(window);
+    window.matchMedia = (query) => (/any-pointer:\s*fine/.test(query)
+      ? { matches: true, media: query, addEventListener() {}, removeEventListener() {} } : real(query));
+  });
+  await open(laptop, site.origin);
+  const shown = () => laptop.evaluate(() => ['touch-pad', 'legend'].map((id) => getComputedStyle(document.getElementById(id)).display !== 'none'));
+  assert.deepEqual(await shown(), [true, true], 'the controls and the legend');
+  await laptop.keyboard.press('x');
+  assert.deepEqual(await shown(), [false, true], 'a key hides the controls, not the legend');
+  await touch(laptop, 'touchStart', [[1, { x: 640, y: 300 }]]);
+  await touch(laptop, 'touchEnd', []);
+  assert.deepEqual(await shown(), [true, true], 'a touch brings the controls back');
+  await laptop.close();
+});
+
+// The end of the program, and each way of playing again from it: a tap on the picture or on an
+// on-screen button, and a pad's button.
+const PlayAgain = [
+  { how: 'a tap on the picture', viewport: Phone, end: (page) => tap(page, 'Escape'),
+    again: async (page) => {
+      const c = await page.$eval('#screen', (e) => e.getBoundingClientRect().toJSON());
+      await touch(page, 'touchStart', [[1, { x: c.left + c.width / 4, y: c.top + c.height / 4 }]]);
+      await touch(page, 'touchEnd', []);
+    } },
+  { how: 'an on-screen button', viewport: Phone, end: (page) => tap(page, 'Escape'), again: (page) => tap(page, 'T') },
+  { how: 'a pad\'s button', viewport: Desk, pad: true,
+    end: (page) => pushPad(page, 1),  // east: Escape
+    // North goes down, and the page is gone before it comes up again.
+    again: (page) => page.evaluate(() => { window.twPad.buttons[3].pressed = true; }) },
+];
+
+async function plugPad(page) {
+  await page.evaluate(() => {
+    const pad = { id: 'stub pad', index: 0, connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+                  buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+    window.twPad = pad;
+    navigator.getGamepads = () => [pad, null, null, null];
+    window.dispatchEvent(new Event('gamepadconnected'));
+  });
+}
+
+async function pushPad(page, index) {
+  await page.evaluate((i) => { window.twPad.buttons[i].pressed = true; }, index);
+  await new Promise((resolve) => setTimeout(resolve, 100));
+  await page.evaluate((i) => { window.twPad.buttons[i].pressed = false; }, index);
+}
+
+for (const { how, viewport, pad, end, again } of PlayAgain) {
+  test(`Escape on the title ends the game, and ${how} plays again from the title`, { timeout: 60000 }, async () => {
+    const page = await newPage(viewport);
+    await open(page, site.origin);
+    if (pad) await plugPad(page);
+    await end(page);
+    await waitUntil(page, 'Play again', () => !document.getElementById('ending').hidden);
+    const box = await page.$eval('#again', (b) => b.getBoundingClientRect().toJSON());
+    assert.ok(box.height >= 44 && box.width >= 44, `Play again is ${box.width} x ${box.height}`);
+    await again(page);
+    await waitUntil(page, 'the title again', H.titleUp);
+    await page.close();
+  });
+}
+
+// ---------------------------------------------------------------------------------------------
+// What stops the game, each said in a sentence of its own, with Retry where trying again helps.
+const half = (name, cut) => (request, response, asked) => {
+  if (asked !== name) return false;
+  const bytes = fs.readFileSync(path.join(WebFolder, name));
+  if (cut) {
+    // The whole length promised, half sent, the connection gone.
+    response.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': bytes.length });
+    response.write(bytes.subarray(0, bytes.length >> 1), () => response.destroy());
+  } else {
+    response.writeHead(200, { 'Content-Type': 'text/javascript', 'Content-Length': bytes.length >> 1 });
+    response.end(bytes.subarray(0, bytes.length >> 1));
+  }
+  return true;
+};
+const Failures = [
+  { what: 'tumblewick.js missing', retry: true, sentence: /^tumblewick\.js, a file of the game, is missing from this site/,
+    answer: (request, response, name) => name === 'tumblewick.js' && Boolean(response.writeHead(404).end()) },
+  { what: 'tumblewick.js cut short', retry: true, sentence: /^The game's program, tumblewick\.js, arrived incomplete/,
+    answer: half('tumblewick.js', false) },
+  { what: 'the data cut off half-way', retry: true, sentence: /^The download of tumblewick\.pack broke off half-way/,
+    answer: half('tumblewick.pack', true) },
+  { what: 'no WebAssembly', retry: false, sentence: /^This browser cannot run WebAssembly.*newer browser/,
+    script: () => { delete window.WebAssembly; } },
+  { what: 'no DecompressionStream', retry: false, sentence: /^This browser cannot unpack the game's files.*newer browser/,
+    script: () => { delete window.DecompressionStream; } },
+];
+
+for (const { what, retry, sentence, answer, script } of Failures) {
+  test(`${what}: the page says so in a sentence of its own${retry ? ', and Retry' : ''}`, { timeout: 60000 }, async () => {
+    const own = await serve(WebFolder, { answer: answer && ((request, response, name) => answer(request, response, name.slice(1))) });
+    const page = await newPage(Desk, { quiet: true });
+    if (script) await page.evaluateOnNewDocument(script);
+    await page.goto(own.origin, { waitUntil: 'load' });
+    await waitUntil(page, 'the sentence', () => !document.getElementById('problem').hidden);
+    const said = await page.evaluate(() => ({
+      text: document.getElementById('problem-text').textContent, role: document.getElementById('problem').getAttribute('role'),
+      retry: !document.getElementById('retry').hidden, note: document.getElementById('note').textContent }));
+    assert.match(said.text, sentence);
+    assert.equal(said.role, 'alert', 'the sentence is not announced');
+    assert.equal(said.retry, retry, `Retry ${said.retry ? 'shown' : 'missing'}`);
+    assert.equal(said.note, '', 'the page still says it is loading');
+    await page.close();
+  });
+}
+
+test('with JavaScript off the page says it needs it, and a Retry after a cut download plays', { timeout: 60000 }, async () => {
+  const page = await newPage(Desk, { quiet: true });
+  await page.setJavaScriptEnabled(false);
+  await page.goto(site.origin, { waitUntil: 'load' });
+  assert.match(await page.$eval('noscript', (e) => e.innerText || e.textContent), /JavaScript, which is switched off.*reload/);
+  await page.close();
+
+  let cut = true;  // the downloads break off until the connection is mended
+  const cutOff = half('tumblewick.pack', true);
+  const own = await serve(WebFolder, { answer: (request, response, name) => cut && cutOff(request, response, name.slice(1)) });
+  const retried = await newPage(Desk, { quiet: true });
+  await retried.goto(own.origin, { waitUntil: 'load' });
+  await waitUntil(retried, 'the sentence', () => !document.getElementById('problem').hidden);
+  cut = false;
+  await retried.click('#retry');
+  await waitUntil(retried, 'the title after Retry', H.titleUp);
+  await retried.close();
+});
+
+test('the welcome line names the release the project sets', { timeout: 60000 }, async () => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tw-page-'));
+  try {
+    const made = spawnSync('cmake', [`-DPAGE=${path.join(__dirname, '..', 'index.html')}`, `-DFACES=${folder}`, '-DVERSION=9.8.7',
+      `-DOUT=${path.join(folder, 'index.html')}`, '-P', path.join(__dirname, '..', 'inline.cmake')], { encoding: 'utf8', timeout: 60000 });
+    assert.equal(made.status, 0, made.stderr);
+    assert.match(fs.readFileSync(path.join(folder, 'index.html'), 'utf8'), /Welcome to 'Tumblewick' \(v9\.8\.7\) by Quorrel/);
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+  assert.match(fs.readFileSync(path.join(WebFolder, 'index.html'), 'utf8'), new RegExp(`\\(v${H.Version.replace(/\./g, '\\.')}\\)`));
+});
+
 // ---------------------------------------------------------------------------------------------
 // Offline and installable, each on a server of its own (another address, so another store).
 
-// Waits until the page's service worker has kept the build and is in charge.
-async function offlineReady(page) {
-  await waitUntil(page, 'the service worker to keep the build', async () => {
-    const registration = await navigator.serviceWorker.getRegistration();
-    return registration && registration.active && registration.active.state === 'activated' &&
-      (await caches.keys()).some((name) => name.startsWith('tumblewick-'));
-  });
+// The network goes: the browser offline and the server gone.
+async function networkGone(page, own) {
+  await page.setOfflineMode(true);
+  own.server.closeAllConnections?.();
+  own.server.close();
+}
+
+// Space starts a game, offline, and the browser goes back online.
+async function playsOffline(page) {
+  await page.keyboard.press('Space');
+  await waitUntil(page, 'a game offline (game state 1)', () => Module._twProbeGameState() === 1);
+  await page.setOfflineMode(false);
 }
 
 test('the manifest names the game, its icons load, and the page can be installed', { timeout: 60000 }, async () => {
@@ -373,21 +559,80 @@ test('after one visit the page opens and plays with no network', { timeout: 9000
   const page = await newPage(Desk);
   await open(page, own.origin);
   await offlineReady(page);
-  // The network goes: the browser is offline and the server gone.
-  await page.setOfflineMode(true);
-  own.server.closeAllConnections?.();
-  own.server.close();
+  await networkGone(page, own);
   const response = await page.reload({ waitUntil: 'load' });
   assert.ok(response.fromServiceWorker(), 'the page did not come from the kept copy');
-  await waitUntil(page, 'the title, offline', () => typeof Module !== 'undefined' && Module.tw.figures.pictures > 0 &&
-    Module._twProbeGameState() === 0);
-  await page.keyboard.press('Space');
-  await waitUntil(page, 'a game offline (game state 1)', () => Module._twProbeGameState() === 1);
+  await waitUntil(page, 'the title, offline', H.titleUp);
+  await playsOffline(page);
+  await page.close();
+});
+
+test('a first visit downloads each file once and says when the game can be played offline', { timeout: 90000 }, async () => {
+  const own = await serve();
+  const page = await newPage(Desk);
+  await open(page, own.origin);
+  await waitUntil(page, 'Ready to play offline', () => document.getElementById('offline').textContent === 'Ready to play offline');
+  const build = H.keptFiles();
+  const limit = build.reduce((sum, [, size]) => sum + size, 0) + fs.statSync(path.join(WebFolder, 'sw.js')).size;
+  const served = own.counted.reduce((sum, [, bytes]) => sum + bytes, 0);
+  const names = own.counted.map(([name]) => name);
+  assert.deepEqual(names.filter((name, i) => names.indexOf(name) !== i), [], `served twice: ${names}`);
+  assert.ok(served <= limit, `${served} bytes served for a build of ${limit} with its worker: ${names}`);
+  await page.close();
+});
+
+test('a first visit cut short still leaves a copy that plays offline', { timeout: 90000 }, async () => {
+  // The page's own download of the data breaks off; the worker fetches it again itself.
+  let cuts = 0;
+  const cutOff = half('tumblewick.pack', true);
+  const own = await serve(WebFolder, { answer: (request, response, name) => cuts < 2 && cutOff(request, response, name.slice(1)) && ++cuts > 0 });
+  const page = await newPage(Desk, { quiet: true });
+  await page.goto(own.origin, { waitUntil: 'load' });
+  await waitUntil(page, 'the sentence', () => !document.getElementById('problem').hidden);
+  const count = H.keptFiles().length;
+  await waitUntil(page, 'every file kept', async (n) => {
+    const names = (await caches.keys()).filter((name) => /^tumblewick-[0-9a-f]+$/.test(name));
+    return names.length === 1 && (await (await caches.open(names[0])).keys()).length === n;
+  }, count);
+  await networkGone(page, own);
+  await open(page, own.origin);
+  await playsOffline(page);
+  await page.close();
+});
+
+test('a damaged offline copy is fetched again online, and offline the page says it is damaged', { timeout: 90000 }, async () => {
+  const own = await serve();
+  const page = await newPage(Desk, { quiet: true });
+  await open(page, own.origin);
+  await waitUntil(page, 'Ready to play offline', () => document.getElementById('offline').textContent === 'Ready to play offline');
+  const damage = () => page.evaluate(async () => {
+    const name = (await caches.keys()).find((n) => /^tumblewick-[0-9a-f]+$/.test(n));
+    await (await caches.open(name)).put(new URL('tumblewick.pack', location.href).href, new Response('not the data'));
+  });
+  await damage();
+  await open(page, own.origin);
+  await waitUntil(page, 'Ready to play offline again', () => document.getElementById('offline').textContent === 'Ready to play offline');
+  const kept = await page.evaluate(async () => {
+    const name = (await caches.keys()).find((n) => /^tumblewick-[0-9a-f]+$/.test(n));
+    return (await (await (await caches.open(name)).match(new URL('tumblewick.pack', location.href).href)).arrayBuffer()).byteLength;
+  });
+  assert.equal(kept, fs.statSync(path.join(WebFolder, 'tumblewick.pack')).size, 'the damaged file is still kept');
+
+  // Damaged again, and nothing else has it: no network, the server gone, the browser's own cache emptied.
+  await damage();
+  await networkGone(page, own);
+  await (await page.createCDPSession()).send('Network.clearBrowserCache');
+  await page.goto(own.origin, { waitUntil: 'load' });
+  await waitUntil(page, 'the sentence', () => !document.getElementById('problem').hidden);
+  assert.match(await page.$eval('#problem-text', (e) => e.textContent), /^The copy of the game kept on this device for offline play is damaged/);
+  // Dropped: the next visit offline is the worker's own page, saying why.
+  await page.goto(own.origin, { waitUntil: 'load' });
+  assert.match(await page.evaluate(() => document.body.textContent), /was damaged and has been dropped/);
   await page.setOfflineMode(false);
   await page.close();
 });
 
-test('a new build replaces the kept one whole on the next visit', { timeout: 90000 }, async () => {
+test('a new build replaces the kept one whole on the next visit, fetching only the files that changed', { timeout: 90000 }, async () => {
   // A copy of the build, served, then put up anew with another welcome line.
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tw-site-'));
   try {
@@ -403,11 +648,8 @@ test('a new build replaces the kept one whole on the next visit', { timeout: 900
 
     const index = path.join(folder, 'index.html');
     fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace(first, 'A new build'));
-    const names = [...fs.readFileSync(path.join(folder, 'sw.js'), 'utf8').matchAll(/^ {2}\['([^']+)'/gm)].map((m) => m[1]);
-    const stamp = spawnSync('cmake', [`-DFOLDER=${folder}`, `-DNAMES=${names.join(',')}`,
-      `-DTEMPLATE=${path.join(__dirname, '..', 'sw.js')}`, `-DOUT=${path.join(folder, 'sw.js')}`,
-      '-P', path.join(__dirname, '..', 'stamp.cmake')], { encoding: 'utf8', timeout: 60000 });
-    assert.equal(stamp.status, 0, stamp.stderr);
+    H.stampWorker(folder);
+    own.counted.length = 0;
 
     // The next visit still runs the kept build, whole, while the new one is fetched; once this
     // page needs nothing more, the new one takes over and the old copy goes.
@@ -417,6 +659,9 @@ test('a new build replaces the kept one whole on the next visit', { timeout: 900
       const names = await caches.keys();
       return names.length === 1 && names[0] !== old;
     }, oldCache);
+    // The worker's script is fetched to see whether it changed; of the build, only what did.
+    const fetched = own.counted.map(([name]) => name).filter((name) => name !== '/sw.js');
+    assert.deepEqual(fetched, ['/index.html'], 'the update fetched more than what changed');
     await open(page, own.origin);
     assert.equal(await welcome(), 'A new build');
     await page.close();
