@@ -53,7 +53,9 @@ int main(int argc, char** argv) {
                 Answer a = submit(board, copy, "Bench " + std::to_string(i));
                 if (a.status == 202) a.body = settledRun(board, a.body["id"]);
                 const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count();
-                if (!a.body.value("accepted", false)) ++refused;
+                if (!a.body.is_object() || !a.body.value("accepted", false)) {
+                    if (refused++ == 0) std::fprintf(stderr, "%s: the first refused: %d %s\n", kind.c_str(), a.status, a.text.c_str());
+                }
                 std::lock_guard<std::mutex> hold(lock);
                 latencies.push_back(ms);
             }

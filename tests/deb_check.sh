@@ -3,9 +3,9 @@
 # folder, each unpacked with `dpkg -x` into a scratch root of its own, every file where Debian
 # keeps it and nothing elsewhere, no file in two packages, every program hardened as Debian's
 # are, the dependencies each package's programs need and none of another's; then all unpacked
-# into one root as a system with both installed has them, the installed replay runner played and
-# the installed game started from another folder; and lintian's verdict on every package: no
-# error and no warning.
+# into one root as a system with both installed has them, the installed replay runner played,
+# the installed game started from another folder and the installed board started on the installed
+# runner; and lintian's verdict on every package: no error and no warning.
 # Usage: deb_check.sh BUILD_DIR GAME_DIR VERSION SOURCE_DIR PACKAGE:PROGRAM,PROGRAM...
 set -eu
 . "$(dirname "$0")/installed_game.sh"
@@ -96,6 +96,7 @@ dpkg-deb -f "$scratch/out/tumblewick-board_${version}_$(dpkg --print-architectur
 root=$scratch/root
 for deb in $debs; do dpkg -x "$deb" "$root"; done
 play_installed "$game" "$root/usr/games/tumblewick-replay" "$root/usr/share/tumblewick" "$scratch"
+serve_installed "$root/usr/games/tumblewick-board" "$game" "$scratch"
 # The game itself, started with no display, stops at the window; before that it has found its
 # data beside /usr/games, though the folder it is started in holds data too, and, as an installed
 # game, made its own folder under XDG_DATA_HOME and written nothing where it was started.

@@ -36,10 +36,7 @@ function startBoard() {
   folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tw-board-page-'));
   const args = ['--listen', '127.0.0.1:0', '--database', path.join(folder, 'board.sqlite'),
                 '--web', path.join(Build, 'web'), '--workers', '2'];
-  const standIn = path.join(__dirname, 'verify_standin.py');
-  const env = { ...process.env, TW_STANDIN_RUNNER: path.join(GameFolder, 'tumblewick-replay') };
-  if (fs.existsSync(standIn)) args.push('--replay', standIn);
-  board = spawn(path.join(GameFolder, 'tumblewick-board'), args, { env, stdio: ['ignore', 'pipe', 'inherit'] });
+  board = spawn(path.join(GameFolder, 'tumblewick-board'), args, { stdio: ['ignore', 'pipe', 'inherit'] });
   return new Promise((resolve, reject) => {
     let seen = '';
     board.stdout.on('data', (chunk) => {
@@ -149,6 +146,8 @@ test('the board serves the game\'s page, which starts under the board\'s policy'
   const answer = await page.evaluate(() => fetch('/api/board').then((r) => r.json()));
   assert.equal(answer.game, 'Tumblewick');
   assert.equal(answer.version, 'v0.4');
+  assert.match(answer.rules, /^[0-9a-f]{16}$/);
+  assert.match(answer.data, /^[0-9a-f]{16}$/);
 });
 
 test('a run\'s page removes the run with its token, and with no other', { timeout: Wait }, async () => {
@@ -176,10 +175,8 @@ function verdictOf(record) {
   try {
     fs.mkdirSync(path.join(folder, 'work'));
     fs.writeFileSync(path.join(folder, 'record.txt'), record);
-    const standIn = path.join(__dirname, 'verify_standin.py');
-    const program = fs.existsSync(standIn) ? standIn : path.join(GameFolder, 'tumblewick-replay');
-    const run = spawnSync(program, ['--verify', path.join(folder, 'record.txt')], { cwd: path.join(folder, 'work'),
-      encoding: 'utf8', timeout: 60000, env: { ...process.env, TW_STANDIN_RUNNER: path.join(GameFolder, 'tumblewick-replay') } });
+    const run = spawnSync(path.join(GameFolder, 'tumblewick-replay'), ['--verify', path.join(folder, 'record.txt')],
+      { cwd: path.join(folder, 'work'), encoding: 'utf8', timeout: 60000 });
     return { status: run.status, line: JSON.parse(run.stdout.trim().split('\n').pop()) };
   } finally {
     fs.rmSync(folder, { recursive: true, force: true });
@@ -215,7 +212,7 @@ async function windowSession() {
     const pause = (ms) => new Promise((r) => setTimeout(r, ms));
     const tap = async (key, ms = 100) => { xdotool('keydown', key); await pause(ms); xdotool('keyup', key); await pause(300); };
     await pause(500);
-    await tap('space');   // the help page of a first start
+    await tap('Escape');  // the help page of a first start
     await tap('space');   // a new game
     await tap('Down', 400);
     await tap('Escape');  // the quit prompt...
@@ -230,7 +227,7 @@ async function windowSession() {
   }
 }
 
-test('a record made in the page verifies as one made by the desktop game does', { timeout: 2 * Wait }, async () => {
+test('a record made in the page is judged as one made by the desktop game is', { timeout: 2 * Wait }, async () => {
   // A short session in the page the board serves: the first visit's help page, a new game, a
   // few steps, and back to the title, where the page keeps the session's record.
   await page.goto(`${origin}/play/`, { waitUntil: 'load' });
@@ -256,16 +253,16 @@ test('a record made in the page verifies as one made by the desktop game does', 
     { timeout: Wait, polling: 100 });
   const record = await page.evaluate(() => localStorage.getItem('tumblewick/last-session.txt'));
 
-  // The verifier takes it as it takes the desktop game's own: a whole session of this game's
-  // rules and data, played to its end as it claims (a session, so never ranked).
+  // The verifier takes it as it takes the desktop game's own: a record of this game's rules and
+  // data, sound, and a session's, which it refuses without playing (a finished game's run is what
+  // it verifies; the browser's records are played exactly as the window's, docs/records.md).
   const board = await page.evaluate(() => fetch('/api/board').then((r) => r.json()));
   const fromWindow = await windowSession();
   const records = fromWindow === null ? [['page', record]] : [['page', record], ['window', fromWindow]];
   if (fromWindow === null) console.log('# no X server would start: the window\'s record is left out');
   const verdicts = records.map(([made, text]) => {
     const { status, line } = verdictOf(text);
-    assert.equal(status, 0, `${made}: ${JSON.stringify(line)}`);
-    assert.equal(line.verdict, 'verified', `${made}: ${line.reason}`);
+    assert.equal(status, 2, `${made}: ${JSON.stringify(line)}`);
     assert.equal(line.rules, board.rules, made);
     assert.equal(line.data, board.data, made);
     assert.equal(line.version, board.version, made);
@@ -273,7 +270,8 @@ test('a record made in the page verifies as one made by the desktop game does', 
     const { date, inGameMs, realMs, claimedInGameMs, splits, ...rest } = line;
     return rest;
   });
-  assert.deepEqual(verdicts[0], { verdict: 'verified', reason: '', record: 'session', finished: false,
+  assert.deepEqual(verdicts[0], { verdict: 'refused', record: 'session', finished: false,
+    reason: 'It is a session\'s record, not a run\'s: only a finished game\'s record is verified.',
     version: board.version, data: board.data, rules: board.rules });
   if (verdicts.length === 2) assert.deepEqual(verdicts[0], verdicts[1]);
   // And the board, asked to rank it, says what it is.

@@ -3,6 +3,7 @@
 
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,16 +45,13 @@ std::string copyOfRecord(const std::string& record, int copy) {
 Board startBoard(const std::string& database, std::vector<std::string> options) {
     std::vector<std::string> args = {std::string(TW_GAME_DIR) + "/tumblewick-board", "--listen", "127.0.0.1:0",
                                      "--database", database, "--web", "none"};
-#ifdef TW_BOARD_VERIFIER
-    args.insert(args.end(), {"--replay", TW_BOARD_VERIFIER});
-    setenv("TW_STANDIN_RUNNER", TW_GAME_DIR "/tumblewick-replay", 1);
-#endif
     args.insert(args.end(), options.begin(), options.end());
     int out[2];
     if (pipe(out) != 0) return {};
     Board b;
     b.pid = fork();
     if (b.pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);  // a test or benchmark that dies leaves no board behind
         dup2(out[1], 1);
         close(out[0]);
         std::vector<char*> argv;
@@ -88,7 +86,10 @@ Answer request(const Board& b, const std::string& method, const std::string& pat
                         : method == "DELETE" ? client.Delete(path, headers)
                                              : client.Get(path, headers);
     Answer a;
-    if (!r) return a;
+    if (!r) {
+        a.text = "no answer: " + httplib::to_string(r.error());
+        return a;
+    }
     a.status = r->status;
     a.headers = r->headers;
     a.text = r->body;

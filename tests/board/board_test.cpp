@@ -41,6 +41,18 @@ std::string replacedLine(const std::string& record, const std::string& starts, c
     return record.substr(0, at + 1) + by + record.substr(end);
 }
 
+std::string withoutLines(std::string record, const std::string& starts) {
+    for (size_t at = record.find("\n" + starts); at != std::string::npos; at = record.find("\n" + starts))
+        record.erase(at + 1, record.find('\n', at + 1) - at);
+    return record;
+}
+
+// The record claiming another in-game time, its splits only the finish at that time.
+std::string claiming(const std::string& record, const std::string& shown, long long ms) {
+    return replacedLine(withoutLines(record, "# split: "), "# in-game: ",
+                        "# in-game: " + shown + " (" + std::to_string(ms) + " ms)\n# split: finish " + std::to_string(ms));
+}
+
 // The record with its first key line past the middle of its game taken out, or (with `insert`)
 // another line put before it: the game then plays on from another place.
 std::string editedInTheMiddle(const std::string& record, const std::string& insert = "") {
@@ -113,6 +125,14 @@ TEST_P(BoardOver, TheWalkthroughsThreeRunsRankInOrderOfTheirVerifiedTimes) {
     const Answer page = request(b, "GET", "/");
     EXPECT_LT(page.text.find("Player third"), page.text.find("Player second"));
     EXPECT_LT(page.text.find("Player second"), page.text.find("Player first"));
+    // The board says what it verifies against: what the runner that made the records plays.
+    const Answer about = request(b, "GET", "/api/board");
+    EXPECT_EQ(about.body["game"], "Tumblewick");
+    for (const char* line : {"version", "rules", "data"}) {
+        const std::string record = runRecord("first"), key = std::string("\n# ") + line + ": ";
+        const size_t at = record.find(key) + key.size();
+        EXPECT_EQ(about.body[line], record.substr(at, record.find('\n', at) - at)) << line;
+    }
     // Its record comes back as it went in.
     const long long best = list.body["runs"][0]["id"].get<long long>();
     EXPECT_EQ(request(b, "GET", "/runs/" + std::to_string(best) + ".txt").text, runRecord("third"));
@@ -149,7 +169,13 @@ TEST_P(BoardOver, EveryBadInputIsAnsweredWithOneReasonAndNothingIsRanked) {
     const std::string run = runRecord("first");
     const std::string session =
         rechecked(replacedLine("\n" + run, "# Tumblewick run record", "# Tumblewick session record").substr(1));
-    std::string endless = run.substr(0, run.find("\nbest ") + 1);
+    // Long waits in which no game begins: the verifier knows at the run's start that it is none.
+    std::string waits = run.substr(0, run.find("\nbest ") + 1);
+    for (int i = 0; i < 40; ++i) waits += "wait 999999999\n";
+    // A game begun that goes on for ever, claiming to finish in a month: the verifier plays until
+    // its limit stops it.
+    std::string endless = claiming(run.substr(0, run.find("\nhold space ") + 1), "43200:00.0", 2592000000LL);
+    endless += "hold space 30\n";
     for (int i = 0; i < 40; ++i) endless += "wait 999999999\n";
     struct Case {
         const char* what;
@@ -168,21 +194,19 @@ TEST_P(BoardOver, EveryBadInputIsAnsweredWithOneReasonAndNothingIsRanked) {
         {"a name turned around by a direction mark", "Ann\u202Eevil", run, 400, "cannot be shown"},
         {"a name that is not UTF-8", "Ann\xff", run, 400, "UTF-8"},
         {"another version", "Old", rechecked(replacedLine(run, "# version: ", "# version: v0.3")), 200, "v0.3"},
-        {"other data", "Data", rechecked(run.find("\n# data: ") != std::string::npos
-                                              ? replacedLine(run, "# data: ", "# data: 0000000000000000")
-                                              : replacedLine(run, "# version: ", "# version: v0.4\n# data: 0000000000000000")),
-         200, "data"},
-        {"other rules", "Rules", rechecked(run.find("\n# rules: ") != std::string::npos
-                                               ? replacedLine(run, "# rules: ", "# rules: 0000000000000000")
-                                               : replacedLine(run, "# version: ", "# version: v0.4\n# rules: 0000000000000000")),
-         200, "rules"},
+        {"other data", "Data", rechecked(replacedLine(run, "# data: ", "# data: 0000000000000000")), 200, "other game data"},
+        {"other rules", "Rules", rechecked(replacedLine(run, "# rules: ", "# rules: 0000000000000000")), 200, "its rules"},
         {"a broken check line", "Broken", replacedLine(run, "# end: check ", "# end: check 00000000"), 200, "damaged"},
-        {"a key line taken out", "Missing", rechecked(editedInTheMiddle(run)), 200, ""},
-        {"a key line added", "Added", rechecked(editedInTheMiddle(run, "hold left 500")), 200, ""},
-        {"an edited clock line", "Clock", rechecked(editedInTheMiddle(run, "clock 1000000")), 200, ""},
-        {"a claimed time that is not the replay's", "Claim",
-         rechecked(replacedLine(run, "# took: ", "# took: 4:00.0 (240000 ms)")), 200, ""},
-        {"a record that never finishes", "Short", rechecked(run.substr(0, run.size() / 2)), 200, ""},
+        {"a key line taken out", "Missing", rechecked(editedInTheMiddle(run)), 200, "completion page"},
+        {"a key line added", "Added", rechecked(editedInTheMiddle(run, "hold left 500")), 200, "completion page"},
+        {"an added clock line", "Clock", rechecked(editedInTheMiddle(run, "clock 1000000")), 200, "clock lines"},
+        {"a claimed real time that is not its clock's", "Took",
+         rechecked(replacedLine(run, "# took: ", "# took: 4:00.0 (240000 ms)")), 200, "took line"},
+        {"a claimed in-game time faster than the replay's", "Faster",
+         rechecked(claiming(run, "5:00.0", 300000)), 200, "the time it claims"},
+        {"a record that never finishes", "Short", rechecked(run.substr(0, run.rfind('\n', run.size() / 2) + 1)), 200,
+         "completion page"},
+        {"a record of long waits in which no game begins", "Waits", rechecked(waits), 200, "No game of it begins"},
         {"a record that plays for ever", "Endless", rechecked(endless), 200, "processor time"},
     };
     for (const Case& c : cases) {
@@ -250,8 +274,9 @@ TEST_P(BoardOver, KilledWhileVerifyingNothingIsLostOrVerifiedTwice) {
 }
 
 // A verifier that misbehaves as the table says, written for the test: whatever it does becomes a
-// refused verdict with its reason, or (killed from outside) a run tried again. It answers the
-// board's question at its start as a verifier should, and notes the folder it was run in.
+// refused verdict with its reason, or (killed from outside) a run tried again. It refuses the
+// records the board asks it about at its start (each with a version line, which the cases' own
+// records lack) without naming what it plays, and notes the folder each case ran in.
 std::string faultyVerifier(const std::string& folder, const std::string& fault) {
     const std::string path = folder + "/verifier.sh";
     std::ofstream out(path);
@@ -259,9 +284,8 @@ std::string faultyVerifier(const std::string& folder, const std::string& fault) 
     for (size_t at = body.find("%FOLDER%"); at != std::string::npos; at = body.find("%FOLDER%"))
         body.replace(at, 8, folder);
     out << "#!/bin/sh\n"
-           "if [ \"$(cat \"$2\")\" = 'wait 10' ]; then\n"
-           "  echo '{\"verdict\": \"refused\", \"reason\": \"It is not a record.\", \"record\": \"script\", "
-           "\"version\": \"v0.4\", \"rules\": \"aaaa\", \"data\": \"bbbb\"}'; exit 2\n"
+           "if grep -q '^# version: ' \"$2\"; then\n"
+           "  echo '{\"verdict\": \"refused\", \"reason\": \"It is not a record of mine.\", \"record\": \"run\"}'; exit 2\n"
            "fi\n"
            "{ pwd; ls -A | wc -l; } >> " << folder << "/folders\n"
         << body << "\n";
@@ -297,6 +321,8 @@ TEST_P(BoardOver, WhateverTheVerifierDoesBecomesAVerdictWithItsReason) {
         {"it is killed from outside once", std::string("if [ ! -e %FOLDER%/once ]; then touch %FOLDER%/once; kill -KILL $$; fi; ") +
              VerifiedLine, "verified", ""},
         {"it is killed from outside every time", "kill -KILL $$", "refused", "stopped from outside"},
+        {"it finds no game data (the board's fault, not the run's: tried again, then refused)",
+         "echo '{\"verdict\": \"refused\", \"reason\": \"No data.\"}'; exit 1", "refused", "no game data"},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -15,7 +15,7 @@ for copy in played replayed; do cp -R "$game/gfx" "$game/maps" "$game/wav" "$wor
 mkdir -p "$out"
 # The three records in the order the games were played (their names begin with the date).
 n=0
-for record in $(ls "$work/replayed/runs" | grep '_took-.*\.txt$' | sort); do
+for record in $(ls "$work/replayed/runs" | grep '_in-game-.*\.txt$' | sort); do
   n=$((n + 1))
   case $n in 1) name=first ;; 2) name=second ;; 3) name=third ;; *) echo "more than three runs"; exit 1 ;; esac
   cp "$work/replayed/runs/$record" "$out/$name.txt"
