@@ -23,8 +23,9 @@ PACKAGES = cmake g++ make libsdl2-dev libsdl2-mixer-dev libgtest-dev googletest 
 # The leaderboard server: HTTP, its two databases' client libraries, SHA-256 from OpenSSL (and JSON,
 # which the game's records use too).
 BOARD_PACKAGES = pkgconf libcpp-httplib-dev libsqlite3-dev libpqxx-dev libssl-dev
-# Its tests and benchmark start a PostgreSQL cluster of their own with pg_virtualenv.
-POSTGRES_PACKAGES = postgresql postgresql-common
+# Its tests and benchmark start a PostgreSQL cluster of their own with pg_virtualenv; a test reads
+# its listening socket's queue with ss (iproute2).
+BOARD_CHECK_PACKAGES = postgresql postgresql-common iproute2
 BOARD_LISTEN ?= 127.0.0.1:8080
 # `make deb` and its test: dpkg-shlibdeps (dpkg-dev, which reads the programs through file) finds
 # the packages' dependencies, and lintian checks them.
@@ -113,7 +114,7 @@ $(NPM_READY): web/package.json web/package-lock.json
 	touch $@
 
 test: build deb-deps web $(NPM_READY)
-	$(call install-missing,$(WINDOW_CHECK_PACKAGES) $(PACKAGE_CHECK_PACKAGES) $(RECORD_CHECK_PACKAGES) $(POSTGRES_PACKAGES),)
+	$(call install-missing,$(WINDOW_CHECK_PACKAGES) $(PACKAGE_CHECK_PACKAGES) $(RECORD_CHECK_PACKAGES) $(BOARD_CHECK_PACKAGES),)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	cd web && TW_BUILD=$(abspath $(BUILD)) timeout 900 node --test --test-concurrency=1 test/browser.test.js test/devices.test.js test/runs.test.js ../tests/board/board.test.js
 
@@ -132,7 +133,7 @@ board: web
 # Its verifications per second per core and submit-to-verdict latency with 50 clients, over
 # SQLite and over a PostgreSQL of its own (docs/board.md).
 board-bench: build
-	$(call install-missing,$(POSTGRES_PACKAGES),)
+	$(call install-missing,$(BOARD_CHECK_PACKAGES),)
 	sh tests/board/make_runs.sh $(BUILD)/game $(BUILD)/tests/tumblewick-walkthrough $(BUILD)/board-runs
 	$(BUILD)/bench/tumblewick-board-bench $(BUILD)/board-runs/first.txt sqlite
 	pg_virtualenv $(BUILD)/bench/tumblewick-board-bench $(BUILD)/board-runs/first.txt postgresql

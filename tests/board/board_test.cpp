@@ -370,6 +370,27 @@ TEST(BoardSqlite, ASecondBoardOnTheSameFileIsRefusedAndANewerSchemaIsNotTouched)
     dropStore(s);
 }
 
+// Clients arriving at once wait in the listening socket's queue until the board takes them: a
+// queue of a few drops or resets the rest when fifty come together (ss reads the queue's length).
+TEST(BoardSqlite, ClientsArrivingAtOnceAreQueuedNotDropped) {
+    Store s = freshStore("sqlite");
+    Board b = startBoard(s.where);
+    const std::string command = "ss -ltnH 'sport = :" + std::to_string(b.port) + "'";
+    FILE* ss = popen(command.c_str(), "r");
+    char line[512] = "";
+    const bool read = ss && std::fgets(line, sizeof line, ss);
+    if (ss) pclose(ss);
+    ASSERT_TRUE(read) << command << " says nothing";
+    std::istringstream fields(line);
+    std::string state;
+    long waiting = 0, queue = 0;
+    fields >> state >> waiting >> queue;
+    EXPECT_EQ(state, "LISTEN") << line;
+    EXPECT_GE(queue, 128) << line;
+    stopBoard(b);
+    dropStore(s);
+}
+
 // Two boards on one PostgreSQL divide 200 queued runs between them, one of them killed and
 // started again on the way, and no run is verified twice.
 TEST(BoardPostgres, TwoBoardsShareTwoHundredQueuedRunsAndVerifyEachOnce) {
