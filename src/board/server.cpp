@@ -7,6 +7,7 @@
 #include <openssl/evp.h>
 #include <signal.h>
 #include <sys/random.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -38,6 +39,7 @@ const int MaxAttempts = 3;          // a run whose verifier is stopped from outs
 const int IdlePollMs = 500;         // how often an idle worker looks for runs other boards took in
 const int AnswerPollMs = 100;       // how often a waiting submission looks for a verdict other boards wrote
 const size_t MaxAddresses = 100000; // addresses the rate limits remember before they forget the quiet ones
+const int ListenQueue = 1024;       // connections waiting to be taken (the system may hold fewer)
 
 const char* const PageCsp =
     "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; connect-src 'self'; "
@@ -518,6 +520,14 @@ int runBoard(const BoardOptions& options) {
     signal(SIGPIPE, SIG_IGN);
 
     httplib::Server server;
+    // The library listens with room for five connections waiting to be taken, and a machine drops
+    // or resets the rest when more clients than that arrive together: its listening socket is
+    // noted as it is made and given a queue of its own once the library listens on it.
+    static int listening = -1;
+    server.set_socket_options([](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listening = sock;
+    });
     server.new_task_queue = [] { return new httplib::ThreadPool(HttpThreads); };
     server.set_payload_max_length(options.maxRecordBytes + 1);
     server.set_read_timeout(10);
@@ -592,6 +602,7 @@ int runBoard(const BoardOptions& options) {
         std::fprintf(stderr, "tumblewick-board: cannot listen on %s:%d\n", options.host.c_str(), options.port);
         return 1;
     }
+    if (listening >= 0) ::listen(listening, ListenQueue);
     for (int i = 0; i < options.workers; ++i) std::thread(work, i).detach();
     // Stopped, the board ends at once: it does not wait for the submissions waiting on their
     // verdicts (each is stored already) or for the runs being verified (each stays queued).
