@@ -71,8 +71,11 @@ int main(int argc, char** argv) {
     auto percentile = [&](double p) {
         return latencies.empty() ? 0.0 : latencies[std::min(latencies.size() - 1, static_cast<size_t>(p * latencies.size()))];
     };
-    std::printf("%s: %zu runs of %zu bytes by %d clients, %d workers on %d cores, %.1f s; %d refused%s\n", kind.c_str(),
-                latencies.size(), record.size(), clients, cores, cores, wall, refused.load(),
+    // The game time one verification plays: the record's own in-game line.
+    const size_t line = record.find("\n# in-game: "), shownEnd = record.find(" (", line);
+    const std::string played = line == std::string::npos ? "?" : record.substr(line + 12, shownEnd - line - 12);
+    std::printf("%s: %zu runs of %zu bytes (%s of game time) by %d clients, %d workers on %d cores, %.1f s; %d refused%s\n",
+                kind.c_str(), latencies.size(), record.size(), played.c_str(), clients, cores, cores, wall, refused.load(),
                 verifier.empty() ? "" : " (a verifier that answers at once: the board's own cost)");
     std::printf("%s: %.2f verifications per second per core (%.0f ms of processor time each); %.1f verdicts per second\n",
                 kind.c_str(), cpuSeconds > 0 ? verdicts / cpuSeconds : 0.0, verdicts > 0 ? cpuSeconds * 1000 / verdicts : 0.0,
