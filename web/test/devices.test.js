@@ -188,9 +188,10 @@ test('F1 shows the help page and F2 the run timer by touch, and the best run\'s 
     if (differing) await new Promise((resolve) => setTimeout(resolve, 100));
   }
   assert.equal(differing, 0, 'the panel is not the help page');
-  // The page waits for a key, as on the desktop: a tap on Space closes it and the game goes on.
+  // The page waits for a key, as on the desktop: Space would turn to its next panel, a tap on
+  // Escape closes it and the game goes on.
   const shown = (await probe(phone)).passes;
-  await tap(phone, 'Space');
+  await tap(phone, 'Escape');
   await waitUntil(phone, 'the game going on', (p) => Module._twProbePasses() > p + 10, shown);
 
   await tap(phone, 'F2');
