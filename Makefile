@@ -11,13 +11,14 @@ SOAK_PASSES ?= 1000000
 SOAK_SEED ?= 1
 # Only `make fuzz` and `make soak` need clang, to build the game again under the sanitizers.
 HARDENING_PACKAGES = clang libclang-rt-14-dev
-# Empty: every reader the fuzz target lists (art, each area with a map, save, replay).
+# Empty: every reader the fuzz target lists (art, each area with a map, save, replay, record,
+# json, settings).
 FUZZ_READERS ?=
 PORT ?= 8000
 # desktop-file-utils and appstream validate what the install puts on the desktop (tested);
 # dpkg-buildflags (dpkg-dev) gives every build Debian's own compiler flags.
 PACKAGES = cmake g++ make libsdl2-dev libsdl2-mixer-dev libgtest-dev googletest libbenchmark-dev lame zlib1g-dev \
-	desktop-file-utils appstream dpkg-dev
+	nlohmann-json3-dev desktop-file-utils appstream dpkg-dev
 # `make deb` and its test: dpkg-shlibdeps (dpkg-dev, which reads the programs through file) finds
 # the package's dependencies, and lintian checks it.
 DEB_PACKAGES = dpkg-dev file lintian
@@ -31,6 +32,8 @@ WINDOW_CHECK_PACKAGES = xvfb xauth xdotool openbox x11-utils
 # The licence check runs reuse, the package test hardening-check (devscripts), and the manual
 # pages' check mandoc.
 PACKAGE_CHECK_PACKAGES = reuse devscripts mandoc
+# The best run's check kills the runner in the middle of its writes with strace's fault injection.
+RECORD_CHECK_PACKAGES = strace
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PASSES ?= 1000
@@ -102,7 +105,7 @@ $(NPM_READY): web/package.json web/package-lock.json
 	touch $@
 
 test: build deb-deps web $(NPM_READY)
-	$(call install-missing,$(WINDOW_CHECK_PACKAGES) $(PACKAGE_CHECK_PACKAGES),)
+	$(call install-missing,$(WINDOW_CHECK_PACKAGES) $(PACKAGE_CHECK_PACKAGES) $(RECORD_CHECK_PACKAGES),)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	cd web && TW_BUILD=$(abspath $(BUILD)) timeout 900 node --test --test-concurrency=1 test/browser.test.js test/devices.test.js test/runs.test.js
 

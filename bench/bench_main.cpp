@@ -1,14 +1,18 @@
 // Benchmarks: a title pass and a pass in each area (the present left out), the colour-keyed tile
 // draw beside SDL's own colour-keyed blit, the grey and darken effects beside a plain copy of
-// the playfield's bytes, and the whole walkthrough played headless. docs/hardening.md has the
-// figures and the aims.
+// the playfield's bytes, the whole walkthrough played headless, and a run's record verified.
+// docs/hardening.md has the figures and the aims.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +27,7 @@
 #include "shell/game.h"
 #include "shell/run_timer.h"
 #include "shell/session_record.h"
+#include "shell/verify.h"
 #include "ui/messages.h"
 #include "ui/status_bar.h"
 
@@ -219,6 +224,64 @@ void BM_Walkthrough(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Walkthrough)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A run's record verified as tumblewick-replay --verify verifies it: played again headless,
+// drawing nothing, writing nothing, as far as its completion page. The records are the
+// walkthrough's, played once: its first game (a session of one game, five minutes and a bit of
+// in-game time after a minute on the title) and its best run (the third game, a session of three).
+// Counted: verifications a second, and the processor's time for each minute of game time played.
+void BM_VerifyRun(benchmark::State& state) {
+    static ScratchFolder* played = nullptr;
+    static std::vector<std::string> records;
+    if (!played) {
+        played = new ScratchFolder;
+        std::fflush(stdout);
+        const int console = dup(1), nowhere = open("/dev/null", O_WRONLY);
+        dup2(nowhere, 1);
+        startSessionRecord(false);
+        skipDrawing(true);
+        startDriver();
+        try {
+            playWholeRun();
+        } catch (const WalkthroughFailure&) {
+        }
+        stopDriver();
+        skipDrawing(false);
+        stopSessionRecord();
+        std::fflush(stdout);
+        dup2(console, 1);
+        close(nowhere);
+        close(console);
+        for (const auto& e : fs::directory_iterator("runs"))
+            if (e.path().filename().string().find("_in-game-") != std::string::npos && e.path().extension() == ".txt")
+                records.push_back(e.path().string());
+        // The first game's is the one that began first.
+        const auto began = [](const std::string& path) {
+            std::ifstream in(path);
+            std::stringstream text;
+            text << in.rdbuf();
+            return recordHeaderOf(text.str()).runStartMs;
+        };
+        std::sort(records.begin(), records.end(),
+                  [&began](const std::string& a, const std::string& b) { return began(a) < began(b); });
+        records.push_back("runs/best.txt");
+    }
+    fs::current_path(played->path);
+    const std::string record = state.range(0) == 0 ? records.front() : records.back();
+    double gameMs = 0, cpu = 0;
+    for (auto _ : state) {
+        const std::clock_t start = std::clock();
+        const Verdict v = verifyRecord(record);
+        cpu += static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+        if (v.status != 0) state.SkipWithError(v.reason.c_str());
+        gameMs += static_cast<double>(v.header.runStartMs + v.inGameMs);
+    }
+    state.counters["verifications/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["cpu_ms/game_min"] = cpu * 1000 / (gameMs / 60000);
+    state.counters["game_s"] = gameMs / 1000 / static_cast<double>(state.iterations());
+    state.SetLabel(state.range(0) == 0 ? "first game's record" : "best run's record (third game)");
+}
+BENCHMARK(BM_VerifyRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

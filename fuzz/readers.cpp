@@ -13,6 +13,9 @@
 #include "shell/areas.h"
 #include "shell/game.h"
 #include "shell/replay.h"
+#include "shell/run_timer.h"
+#include "shell/session_record.h"
+#include "shell/settings.h"
 #include "town/town.h"
 #include "ui/messages.h"
 
@@ -228,7 +231,7 @@ std::string feedReplay(const uint8_t* data, size_t size) {
                 break;
             case ReplayStep::Clock:
             case ReplayStep::Split:
-                if (s.value < 0) return "a negative clock or split";
+                if (s.value < 0 || s.value > 99999999999999) return "a clock or split out of range";
                 break;
             case ReplayStep::LetGo:
             case ReplayStep::Help: break;
@@ -236,9 +239,13 @@ std::string feedReplay(const uint8_t* data, size_t size) {
                 if (!areaOf(s.state)) return "an until with a state the game does not have";
                 break;
             case ReplayStep::Shot:
-                s.path = "fuzz-shot.bmp";  // never where the script says: this is a fuzzer's script
+            case ReplayStep::Dump:
+                if (s.path.empty() || s.path.find('/') != std::string::npos || s.path[0] == '.' ||
+                    s.path == SaveFileName || s.path == SettingsFileName)
+                    return "a shot or dump to a path that is not a plain name of its own";
+                // Never where the script says: this is a fuzzer's script.
+                s.path = s.kind == ReplayStep::Shot ? "fuzz-shot.bmp" : "fuzz-dump.json";
                 break;
-            case ReplayStep::Dump: s.path = "fuzz-dump.json"; break;
             case ReplayStep::Wait: break;
         }
         if (s.milliseconds < 0) return "a negative time";
@@ -255,14 +262,95 @@ std::string feedReplay(const uint8_t* data, size_t size) {
     return "";
 }
 
+// ---------------------------------------------------------------------------------------------
+// A record's header and end line, and its commands: what the runner and the watch check before a
+// record plays, and what the game checks of runs/best.txt.
+bool printable(const std::string& text) {
+    for (char c : text)
+        if (c < 32 || c > 126) return false;
+    return true;
+}
+
+std::string feedRecord(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string problem = scriptProblem(text, false);
+    if (!printable(problem)) return "a record's problem holds a byte a terminal could act on: " + problem;
+    // The same record, read from a file a line at a time, is judged alike.
+    writeFile("fuzz-record.txt", data, size);
+    ScriptFile script;
+    const std::string fromFile = openScript(script, "fuzz-record.txt", false);
+    closeLineFile(script.lines);
+    std::remove("fuzz-record.txt");
+    if (fromFile.empty() != problem.empty()) return "the file and the text are judged apart: " + fromFile;
+    const RecordHeader header = recordHeaderOf(text);
+    const std::string run = runHeaderProblem(header);
+    if (!printable(run)) return "a run's problem holds a byte a terminal could act on: " + run;
+    if (run.empty() && !splitsProblem(header.splits, header.inGameMs).empty())
+        return "a run's header taken whose splits are not a run's";
+    return "";
+}
+
+// ---------------------------------------------------------------------------------------------
+// A run's splits, as runs/best.json holds them: read, and when sound, written and read back alike.
+std::string feedJson(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::vector<Split> splits;
+    std::string why, check;
+    if (!readSplitsJson(text, splits, why, &check)) return why.empty() ? "refused splits without a reason" : "";
+    if (!splitsProblem(splits, splits.back().ms).empty()) return "splits taken that are not a run's";
+    std::vector<Split> again;
+    if (!readSplitsJson(splitsJson(splits, "best.txt", check), again, why) || !(again == splits))
+        return "splits written do not read back alike";
+    return "";
+}
+
+// ---------------------------------------------------------------------------------------------
+// settings.ini: read, one setting changed, and every other line as it was.
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at));
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+std::string feedSettings(const uint8_t* data, size_t size) {
+    const std::string before(reinterpret_cast<const char*>(data), size);
+    writeFile(SettingsFileName, data, size);
+    forgetSettings();
+    loadSettings();
+    const std::string wanted = settingValue("timer", "0") == "1" ? "0" : "1";
+    changeSetting("timer", wanted);
+    std::vector<uint8_t> bytes;
+    std::string why;
+    readWholeFile(SettingsFileName, 4u << 20, bytes, why);
+    const std::string after(bytes.begin(), bytes.end());
+    std::string problem;
+    loadSettings();
+    if (settingValue("timer", "") != wanted) problem = "a changed setting does not read back";
+    // Every line but a timer's is there still, in its order (the last may have gained a line end).
+    const std::vector<std::string> old = linesOf(before), now = linesOf(after);
+    size_t at = 0;
+    for (const std::string& line : old) {
+        if (line.find("timer") != std::string::npos) continue;
+        while (at < now.size() && now[at] != line && now[at] != line + "\n") ++at;
+        if (at == now.size()) problem = "a line the game did not change is gone";
+        else ++at;
+    }
+    forgetSettings();
+    std::remove(SettingsFileName);
+    return problem;
+}
+
 }  // namespace
 
 std::vector<std::string> readerNames() {
     std::vector<std::string> names = {"art"};
     for (const AreaOps& area : areaRows())
         if (area.mapFile) names.push_back(area.name);
-    names.push_back("save");
-    names.push_back("replay");
+    for (const char* name : {"save", "replay", "record", "json", "settings"}) names.push_back(name);
     return names;
 }
 
@@ -276,5 +364,8 @@ std::string feedReader(const std::string& name, const uint8_t* data, size_t size
     if (const AreaOps* area = areaNamed(name); area && area->mapFile) return feedMap(*area, data, size);
     if (name == "save") return feedSave(data, size);
     if (name == "replay") return feedReplay(data, size);
+    if (name == "record") return feedRecord(data, size);
+    if (name == "json") return feedJson(data, size);
+    if (name == "settings") return feedSettings(data, size);
     return "no reader is called " + name;
 }

@@ -1,5 +1,6 @@
 // Every reader of outside data, each behind one entry that takes the bytes of a file as a player
-// might hand them to the game: art images, each area's map, save.dat and replay scripts. The
+// might hand them to the game: art images, each area's map, save.dat, replay scripts, the header
+// and end line of a record, a run's splits (JSON) and settings.ini. The
 // fuzz targets feed them from libFuzzer; the plain test build feeds them the inputs kept under
 // tests/fuzz-inputs/<reader>/, so that whatever a fuzzer once found stays found.
 #pragma once
@@ -10,7 +11,8 @@
 #include <vector>
 
 // The readers by name; the name is also the folder of its kept inputs: art, then one for every
-// area with a map (named as its row in the table of areas), then save and replay.
+// area with a map (named as its row in the table of areas), then save, replay, record, json and
+// settings.
 std::vector<std::string> readerNames();
 
 // Start-up on the headless backend, exactly as the game starts, in the current folder, which

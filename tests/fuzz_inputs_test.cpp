@@ -8,6 +8,7 @@
 
 #include "readers.h"
 #include "shell/areas.h"
+#include "shell/session_record.h"
 #include "support.h"
 
 namespace fs = std::filesystem;
@@ -59,6 +60,9 @@ TEST(FuzzInputs, TheShippedFilesGoThroughEveryReader) {
     EXPECT_EQ(feed("art", readFileText("gfx/town1/building1.bmp")), "");
     EXPECT_EQ(feed("save", std::string("\xb0\x04\x00\x00", 4)), "");
     EXPECT_EQ(feed("replay", "wait 50\nhold space 30\nuntil town 200\nhold escape 20\ntype y\nuntil title 300\n"), "");
+    EXPECT_EQ(feed("record", withCheckLine("# Tumblewick session record\n# version: v0.4\nwait 10\n")), "");
+    EXPECT_EQ(feed("json", splitsJson({{"air-stone", 1200}, {"finish", 9000}}, "best.txt", "01234567")), "");
+    EXPECT_EQ(feed("settings", "# mine\ntimer = 1\n[other]\ntimer=0\n"), "");
     EXPECT_NE(feed("no such reader", "x"), "");
     headlessReset();
 }

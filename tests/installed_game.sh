@@ -50,8 +50,8 @@ check_docs() {
 # it is installed.
 play_installed() {
   play='wait 50\nhold space 20\nuntil town 2000\nhold right 300\nshot %s\n'
-  printf "$play" "$4/built.bmp" > "$4/built.rep"
-  (cd "$1" && ./tumblewick-replay "$4/built.rep")
+  printf "$play" built.bmp > "$4/built.rep"
+  (cd "$4" && "$1/tumblewick-replay" built.rep)
   mkdir -p "$4/elsewhere/gfx" "$4/elsewhere/maps" "$4/elsewhere/wav"
   cp "$1/wav/0.mp3" "$4/elsewhere/wav/"
   (

@@ -1,5 +1,5 @@
 #!/bin/sh
-# The two programs' command lines as a player types them: --help and --version print and exit 0
+# The three programs' command lines as a player types them: --help and --version print and exit 0
 # (the version on one line, then who made the game and its licences), an option not known prints
 # one line and exits 2, and --data names where the data are.
 game=$1
@@ -24,6 +24,10 @@ check 2 1 "$game/tumblewick" --scale 0
 check 0 any "$game/tumblewick-replay" --help
 check 0 2 "$game/tumblewick-replay" --version
 check 2 1 "$game/tumblewick-replay" --bogus
+check 0 any "$game/tumblewick-watch" --help
+check 0 2 "$game/tumblewick-watch" --version
+check 2 1 "$game/tumblewick-watch" --bogus
+check 2 1 "$game/tumblewick-watch"
 # A data folder named that holds no data: one line naming it, exit 1, before any window. One
 # that does is taken from anywhere: the game gets as far as the window (none here, one line).
 check 1 1 "$game/tumblewick" --data /nonexistent

@@ -57,28 +57,49 @@ TEST(Options, TheGamesCommandLine) {
         EXPECT_NE(gameOptionsHelp().find(option), std::string::npos) << option;
 }
 
-TEST(Options, TheReplayRunnersCommandLine) {
+// The runner's and the watch's: the same options, but for --verify, which only the runner has.
+TEST(Options, TheReplayRunnersAndTheWatchsCommandLines) {
     const struct {
+        const char* program;
         std::vector<std::string> args;
-        bool help, version;
+        bool help, version, verify;
+        const char* data;
         const char* script;
         bool error;
     } cases[] = {
-        {{"walk.rep"}, false, false, "walk.rep", false},
-        {{"--help"}, true, false, "", false},
-        {{"--version"}, false, true, "", false},
-        {{}, false, false, "", true},
-        {{"a.rep", "b.rep"}, false, false, "a.rep", true},
-        {{"--fast", "a.rep"}, false, false, "", true},
+        {"tumblewick-replay", {"walk.rep"}, false, false, false, "", "walk.rep", false},
+        {"tumblewick-replay", {"--help"}, true, false, false, "", "", false},
+        {"tumblewick-replay", {"--version"}, false, true, false, "", "", false},
+        {"tumblewick-replay", {}, false, false, false, "", "", true},
+        {"tumblewick-replay", {"a.rep", "b.rep"}, false, false, false, "", "a.rep", true},
+        {"tumblewick-replay", {"--fast", "a.rep"}, false, false, false, "", "", true},
+        {"tumblewick-replay", {"--verify", "--data", "/d", "run.txt"}, false, false, true, "/d", "run.txt", false},
+        {"tumblewick-replay", {"run.txt", "--verify"}, false, false, true, "", "run.txt", false},
+        {"tumblewick-replay", {"--data"}, false, false, false, "", "", true},
+        {"tumblewick-replay", {"--data", "", "run.txt"}, false, false, false, "", "", true},
+        {"tumblewick-watch", {"runs/best.txt"}, false, false, false, "", "runs/best.txt", false},
+        {"tumblewick-watch", {"--data", "/d", "runs/best.txt"}, false, false, false, "/d", "runs/best.txt", false},
+        {"tumblewick-watch", {"--help"}, true, false, false, "", "", false},
+        {"tumblewick-watch", {"--version"}, false, true, false, "", "", false},
+        {"tumblewick-watch", {"--verify", "runs/best.txt"}, false, false, false, "", "", true},
+        {"tumblewick-watch", {}, false, false, false, "", "", true},
     };
     for (const auto& c : cases) {
-        const ReplayOptions o = parseReplayOptions(c.args);
-        EXPECT_EQ(!o.error.empty(), c.error) << o.error;
+        std::string line = c.program;
+        for (const auto& a : c.args) line += " " + a;
+        const ReplayOptions o = parseReplayOptions(c.args, c.program);
+        EXPECT_EQ(!o.error.empty(), c.error) << line << ": " << o.error;
         if (c.error) continue;
-        EXPECT_EQ(o.help, c.help);
-        EXPECT_EQ(o.version, c.version);
-        EXPECT_EQ(o.script, c.script);
+        EXPECT_EQ(o.help, c.help) << line;
+        EXPECT_EQ(o.version, c.version) << line;
+        EXPECT_EQ(o.verify, c.verify) << line;
+        EXPECT_EQ(o.dataFolder, c.data) << line;
+        EXPECT_EQ(o.script, c.script) << line;
     }
+    for (const char* option : {"--verify", "--data DIR", "--help", "--version"})
+        EXPECT_NE(replayOptionsHelp().find(option), std::string::npos) << option;
+    for (const char* option : {"--data DIR", "--help", "--version"})
+        EXPECT_NE(watchOptionsHelp().find(option), std::string::npos) << option;
 }
 
 TEST(Options, TheVersionIsTheOneTheTitleShows) {

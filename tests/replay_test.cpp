@@ -98,19 +98,19 @@ TEST(ReplayScript, AScriptThatIsNotAFileOrIsTooLargeIsNotRead) {
         const char* why;
     } cases[] = {
         {"a-folder.rep", "it is a folder, not a file"},
-        {"huge.rep", "it is larger than 8192 KB"},
+        {"huge.rep", "it is larger than 1 GB (1073741825 bytes)"},
         {"missing.rep", "it is not there"},
     };
     for (const auto& c : cases) {
-        std::string text, why;
-        EXPECT_FALSE(readReplayFile(c.path, text, why)) << c.path;
-        EXPECT_EQ(why, c.why) << c.path;
+        ScriptFile script;
+        EXPECT_EQ(openScript(script, c.path, false), std::string("cannot read ") + c.path + ": " + c.why) << c.path;
     }
 }
 
 TEST(Replay, AShotOrDumpThatCannotBeWrittenEndsTheRunWithItsOwnStatus) {
     GameFolder folder;
-    for (const char* step : {"shot no/such/folder/a.bmp", "dump no/such/folder/a.json", "dump .", "shot maps"}) {
+    // A name taken by a folder cannot be written over.
+    for (const char* step : {"shot maps", "dump maps"}) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(runScript(std::string("wait 20\n") + step + "\nwait 20\n"), ReplayWriteFailed) << step;
         const std::string said = testing::internal::GetCapturedStderr();
@@ -118,6 +118,37 @@ TEST(Replay, AShotOrDumpThatCannotBeWrittenEndsTheRunWithItsOwnStatus) {
     }
     EXPECT_EQ(runScript("wait 20\nshot fine.bmp\ndump fine.json\n"), 0);
     EXPECT_TRUE(fileExists("fine.bmp") && fileExists("fine.json"));
+}
+
+// What a script writes goes into the folder it plays in, under a name of its own: never a path
+// elsewhere, never over one of the game's files.
+TEST(ReplayScript, AShotOrDumpTakesAPlainFileNameNeverOneOfTheGamesOwn) {
+    expectLinesReadOrRefused({
+        {"shot fine.bmp", ""},
+        {"dump walkthrough-game1-new-game.json", ""},
+        {"shot a/b.bmp", "line 1: a shot or dump takes a plain file name (no folder, no '/', '..' or leading '.'), not \"a/b.bmp\""},
+        {"dump /tmp/x.json", "line 1: a shot or dump takes a plain file name"},
+        {"dump ../x.json", "line 1: a shot or dump takes a plain file name"},
+        {"dump ..", "line 1: a shot or dump takes a plain file name"},
+        {"shot .hidden.bmp", "line 1: a shot or dump takes a plain file name"},
+        {"dump save.dat", "line 1: \"save.dat\" is one of the game's own files, never written by a script"},
+        {"shot settings.ini", "line 1: \"settings.ini\" is one of the game's own files"},
+        {"dump last-session.txt", "line 1: \"last-session.txt\" is one of the game's own files"},
+        {"dump runs", "line 1: \"runs\" is one of the game's own files"},
+        {"dump save.dat.lock", "line 1: \"save.dat.lock\" is one of the game's own files"},
+    });
+}
+
+// A developer putting shots into a fault report at times that are not whole passes sees the same
+// game: every wait counts from where the one before it was due to end, so a wait split in two
+// around a shot ends where the whole one did, and the taps after it land on the same passes.
+TEST(Replay, AShotOrDumpPutInAnywhereChangesNothingThatFollows) {
+    GameFolder folder;
+    const std::string start = "wait 50\nhold space 30\nuntil town 1000\n";
+    const std::string after = "hold right 200\nwait 15\nhold down 155\nwait 100\n";
+    ASSERT_EQ(runScript(start + "wait 30000\n" + after + "dump whole.json\n"), 0);
+    ASSERT_EQ(runScript(start + "wait 20005\nshot a.bmp\nwait 3\ndump b.json\nwait 9992\n" + after + "dump split.json\n"), 0);
+    EXPECT_EQ(readFileText("split.json"), readFileText("whole.json"));
 }
 
 TEST(ReplayScript, ALineOfOtherBlanksIsABlankLine) {

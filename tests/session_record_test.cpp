@@ -1,16 +1,25 @@
 // The session record, the runs kept in runs/ and the run timer, on the headless backend.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
+#include "model/inventory.h"
 #include "model/tasks.h"
 #include "platform/headless.h"
 #include "shell/game.h"
 #include "shell/replay.h"
 #include "shell/run_timer.h"
+#include "shell/key_names.h"
 #include "shell/session_record.h"
+#include "shell/settings.h"
 #include "support.h"
 
 namespace fs = std::filesystem;
@@ -24,10 +33,12 @@ struct KeptSession {
 };
 
 // A walk, the task list, the quit prompt answered no, the run timer, and a timer set from
-// outside (as a window's record sets it), ending in a picture and a dump.
+// outside (as a window's record sets it) before a second game begins and reads it, ending in a
+// picture and a dump.
 const char* const PlayedScript =
     "wait 50\nhold space 30\nuntil town 1000\nhold down 300\npress f2\nwait 100\nclock 7000000\n"
     "hold right 200\nhold t 20\ntype x\nwait 50\nhold escape 40\nwait 30\ntype n\nwait 200\n"
+    "hold escape 40\nwait 30\ntype y\nuntil title 500\nwait 50\nhold space 30\nuntil town 1000\nhold down 300\n"
     "down s\nwait 20\nrelease s\nletgo\ntypecode 9\nwait 300\n";
 
 // The two halves of the round trip below, each in a program of its own (the areas keep state from
@@ -61,7 +72,7 @@ TEST(SessionRecord, AScriptedSessionAndItsRecordReplayToTheSameStateAndPicture) 
     }
     const std::string record = readFileText("record.txt");
     EXPECT_EQ(recordProblem(record, true), "") << record;
-    for (const char* line : {"\nbest 1200\n", "\nhold space 30\n", "\npress f2\n", "\nclock 7000000\n", "\ntype n\n",
+    for (const char* line : {"\nbest 1200\n", "\nhold space 30\n", "\npress f2\n", "\nclock 7", "\ntype n\n",
                              "\nhold t 20\n", "\ndown s\n", "\nrelease s\n", "\nletgo\n", "\ntypecode 9\n"})
         EXPECT_NE(record.find(line), std::string::npos) << line << " in\n" << record;
     EXPECT_EQ(readFileText("replay.json"), readFileText("play.json"));
@@ -141,10 +152,7 @@ TEST(SessionRecord, ADamagedOrForeignRecordIsRefusedWithItsReason) {
 }
 
 TEST(SessionRecord, TheRecordsOwnCommandsAreReadOrRefusedWithTheirLine) {
-    const struct {
-        const char* line;
-        const char* error;  // "" when the line reads
-    } cases[] = {
+    expectLinesReadOrRefused({
         {"down s+space", ""},           {"typecode 27", ""},        {"letgo", ""},
         {"clock 123456789012", ""},     {"best 271", ""},           {"split air-stone 159060", ""},
         {"press f2", ""},               {"typecode 0", "line 1: a character code is 1 to 127, not 0"},
@@ -152,16 +160,38 @@ TEST(SessionRecord, TheRecordsOwnCommandsAreReadOrRefusedWithTheirLine) {
         {"clock -5", "line 1: \"-5\" is not a whole number"},   {"split finish", "line 1: split takes a name and"},
         {"best 1000000000", "line 1: 1000000000 is out of range"}, {"down", "line 1: down takes keys"},
         {"help", ""},                   {"help me", "line 1: help takes nothing"}, {"press f1", ""},
-    };
-    for (const auto& c : cases) {
-        ReplayScript script;
-        std::string error;
-        const bool read = parseReplay(std::string(c.line) + "\n", script, error);
-        EXPECT_EQ(read, *c.error == 0) << c.line << ": " << error;
-        if (!read) {
-            EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.line << ": " << error;
-        }
-    }
+        {"press w", ""},                {"clock 99999999999999", ""}, {"split finish 99999999999", ""},
+        {"type\tq", ""},              {"type\rn", ""},             {"type\t\x01", "line 1: type takes one printable character"},
+        {"clock 999999999999999999", "line 1: 999999999999999999 is out of range (at most 99999999999999)"},
+        {"split finish 999999999999", "line 1: 999999999999 is out of range (at most 99999999999)"},
+    });
+}
+
+// A window closed by its close button ends the program inside a pause, its pass played whole:
+// the record ends at that pause, so that its last pass (and a screen.bmp of it) replays alike.
+// A script's end comes inside a pause the same way.
+TEST(SessionRecord, AProgramEndedInsideAPauseEndsItsRecordAtThePassItPlayed) {
+    GameFolder folder;
+    startSessionRecord(true);
+    ASSERT_EQ(runScript("wait 50\nhold space 30\nuntil town 1000\nhold right 230\nwait 37\n"), 0);
+    stopSessionRecord();
+    forgetSettings();
+    const std::string played = dumpStateJson();
+    const std::string record = readFileText("last-session.txt");
+    ASSERT_EQ(recordProblem(record, true), "");
+    ASSERT_EQ(runScript(record), 0);
+    EXPECT_EQ(dumpStateJson(), played);
+}
+
+TEST(SessionRecord, EveryKeyTheWindowHandlesHasANameInRecordsAndScripts) {
+    for (int key : {KeyEscape, KeyT, KeyS, KeySpace, KeyF1, KeyUp, KeyDown, KeyLeft, KeyRight, KeyF2, KeyW})
+        EXPECT_FALSE(keyNameOf(key).empty()) << "scancode " << key;
+    GameFolder folder;
+    KeptSession kept;
+    ASSERT_EQ(runScript("wait 50\npress w\nwait 50\n"), 0);
+    const std::string record = sessionRecordText(false, gameTimeMs());
+    EXPECT_NE(record.find("\npress w\n"), std::string::npos) << record;
+    EXPECT_EQ(record.find("without a name"), std::string::npos) << record;
 }
 
 TEST(SessionRecord, ARecordNeverWritesOverTheBestTimeAFolderHolds) {
@@ -182,15 +212,18 @@ TEST(SessionRecord, ARecordNeverWritesOverTheBestTimeAFolderHolds) {
 }
 
 // From the title: a new game, Mr Oldman's task begun at once, `ms` of play, then the ending and
-// the completion page answered.
-void playAGameTaking(int ms) {
+// the completion page answered. Halfway the clock may be set back, as a `clock` line edited into
+// a record sets it.
+void playAGameTaking(int ms, int clockBackMs = 0) {
     answerEveryWait(KeySpace);
     runPass();  // the title: Space starts a new game
     headlessSetClockHook(nullptr);
     ASSERT_EQ(GameState, StateTown);
     TaskLog[TaskBreakfast].state = TaskActive;
     runPass();
-    pause(ms);
+    pause(ms / 2);
+    if (clockBackMs) headlessSetClock(std::llround(timerSeconds() * 1e6) - clockBackMs * 1000ll);
+    pause(ms - ms / 2);
     GameState = StateFinished;
     answerEveryWait(KeySpace);
     runPass();
@@ -237,7 +270,7 @@ TEST(Runs, EveryFinishedGameLeavesItsRecordAndSplitsAndOnlyAFasterOneBecomesTheB
     // Each run's own record and splits, named by its date, time and completion time.
     size_t records = 0;
     for (const std::string& name : runFiles())
-        if (name.find("_took-0m0") != std::string::npos && name.size() > 4 && name.substr(name.size() - 4) == ".txt") {
+        if (name.find("_in-game-0m0") != std::string::npos && name.size() > 4 && name.substr(name.size() - 4) == ".txt") {
             ++records;
             EXPECT_TRUE(fileExists("runs/" + name.substr(0, name.size() - 4) + ".json")) << name;
         }
@@ -255,9 +288,210 @@ TEST(Runs, ADamagedBestRunIsSaidSoAndSetAsideForTheNextOne) {
     startUp();
     playAGameTaking(3000);
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("the best run is refused: runs/best.json is damaged"), std::string::npos) << said;
+    EXPECT_NE(said.find("the best run is refused: runs/best.txt is not a Tumblewick record"), std::string::npos) << said;
     EXPECT_EQ(readFileText("runs/best-refused.txt"), "not a record at all\n");
     EXPECT_EQ(runTook(readFileText("runs/best.txt")), "0:03.0");
+}
+
+// The best run's time as its splits file gives it.
+long long bestJsonMs() {
+    std::vector<Split> splits;
+    std::string why;
+    EXPECT_TRUE(readSplitsJson(readFileText("runs/best.json"), splits, why)) << why;
+    return splits.empty() ? -1 : splits.back().ms;
+}
+
+// Starting the game again in the same folder, as a player's next session does.
+void startAgain() {
+    stopSessionRecord();
+    startSessionRecord(false);
+    openHeadlessScreen();
+    startUp();
+}
+
+// A clock set back during a game makes its completion page read less, but its in-game time is
+// what the game's pauses came to, and that decides the best run.
+TEST(Runs, TheInGameTimeDecidesTheBestRunWhateverTheClockSays) {
+    GameFolder folder;
+    KeptSession kept;
+    openHeadlessScreen();
+    startUp();
+    playAGameTaking(5000, 4000);  // the page reads about a second, the game took five
+    EXPECT_NEAR(bestJsonMs(), 5000, 100);
+    playAGameTaking(4000);
+    EXPECT_NEAR(bestJsonMs(), 4000, 100);  // faster in game: the new best
+    playAGameTaking(4500, 4000);
+    EXPECT_NEAR(bestJsonMs(), 4000, 100);  // slower in game, whatever its page read
+}
+
+// A best.json whose time is none at all, or one re-saved by another tool in its own layout:
+// the best run is runs/best.txt, and neither locks it nor loses it.
+TEST(Runs, ABestJsonOfNoTimeOrResavedByAnotherToolNeitherLocksNorLosesTheBestRun) {
+    const struct {
+        const char* what;
+        std::string (*edit)(const std::string& json);
+        int next;       // the next game's time
+        int bestAfter;  // the best run's after it
+    } cases[] = {
+        {"its time made 0", [](const std::string& json) {
+             // Every "timeMs" of the finish's, as a player's editor would change them.
+             const std::string finish = "\"timeMs\": " + std::to_string(bestJsonMs());
+             std::string edited = json;
+             for (size_t at = edited.find(finish); at != std::string::npos; at = edited.find(finish, at))
+                 edited.replace(at, finish.size(), "\"timeMs\": 0");
+             return edited;
+         }, 3000, 3000},
+        {"re-saved compact", [](const std::string& json) { return nlohmann::ordered_json::parse(json).dump(); }, 7000,
+         5000},
+        {"re-saved indented by four", [](const std::string& json) { return nlohmann::ordered_json::parse(json).dump(4); },
+         7000, 5000},
+    };
+    for (const auto& c : cases) {
+        GameFolder folder;
+        KeptSession kept;
+        openHeadlessScreen();
+        startUp();
+        playAGameTaking(5000);
+        writeFileBytes("runs/best.json", c.edit(readFileText("runs/best.json")));
+        testing::internal::CaptureStderr();
+        startAgain();
+        playAGameTaking(c.next);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find("refused"), std::string::npos) << c.what << ": " << said;
+        EXPECT_NEAR(bestJsonMs(), c.bestAfter, 100) << c.what;
+        EXPECT_FALSE(fileExists("runs/best-refused.txt")) << c.what;
+    }
+}
+
+// Each refused best run is set aside under a name of its own: none is written over.
+TEST(Runs, EveryRefusedBestRunIsSetAsideUnderANumberOfItsOwn) {
+    GameFolder folder;
+    KeptSession kept;
+    fs::create_directory("runs");
+    openHeadlessScreen();
+    startUp();
+    testing::internal::CaptureStderr();
+    for (const char* damage : {"first damage\n", "second damage\n", "third damage\n"}) {
+        writeFileBytes("runs/best.txt", damage);
+        playAGameTaking(3000);
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readFileText("runs/best-refused.txt"), "first damage\n");
+    EXPECT_EQ(readFileText("runs/best-refused-2.txt"), "second damage\n");
+    EXPECT_EQ(readFileText("runs/best-refused-3.txt"), "third damage\n");
+}
+
+// What stands where runs/best.txt should be is said for what it is, never "missing".
+TEST(Runs, ABestRunThatIsNotAFileIsSaidForWhatItIs) {
+    const struct {
+        const char* what;
+        void (*make)();
+        const char* said;
+    } cases[] = {
+        {"a folder", [] { fs::create_directories("runs/best.txt/inside"); }, "runs/best.txt: it is a folder, not a file"},
+        {"a FIFO", [] { mkfifo("runs/best.txt", 0644); }, "runs/best.txt: it is a pipe (FIFO), not a file"},
+        {"a link to /dev/zero", [] { fs::create_symlink("/dev/zero", "runs/best.txt"); },
+         "runs/best.txt: it is a device, not a file"},
+        {"a file of 2 GB", [] {
+             writeFileBytes("runs/best.txt", "# Tumblewick run record\n");
+             fs::resize_file("runs/best.txt", 2ull << 30);
+         }, "runs/best.txt: it is larger than 1 GB (2147483648 bytes)"},
+    };
+    for (const auto& c : cases) {
+        GameFolder folder;
+        KeptSession kept;
+        fs::create_directory("runs");
+        c.make();
+        openHeadlessScreen();
+        testing::internal::CaptureStderr();
+        startUp();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(std::string("the best run is refused: ") + c.said), std::string::npos) << c.what << ": " << said;
+        EXPECT_EQ(said.find("missing"), std::string::npos) << c.what << ": " << said;
+    }
+}
+
+// A best run whose splits file belongs to another run (a game killed between the two writes): the
+// record is the best run, and its splits file is made again from it.
+TEST(Runs, ABestRunTornFromItsSplitsFileIsMadeWholeAtTheNextStart) {
+    GameFolder folder;
+    KeptSession kept;
+    openHeadlessScreen();
+    startUp();
+    playAGameTaking(5000);
+    const std::string older = readFileText("runs/best.json");
+    playAGameTaking(4000);
+    writeFileBytes("runs/best.json", older);  // the new record, the old splits
+    testing::internal::CaptureStderr();
+    startAgain();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("runs/best.json was not runs/best.txt's (it belongs to another run): written again from it"),
+              std::string::npos) << said;
+    EXPECT_NEAR(bestJsonMs(), 4000, 100);
+    EXPECT_EQ(bestRunMs(), bestJsonMs());  // what the run timer compares with
+    playAGameTaking(4500);
+    EXPECT_NEAR(bestJsonMs(), 4000, 100);
+}
+
+// A game killed while writing leaves its temporary file; the next start removes those whose
+// writer is gone, and no other file.
+TEST(Runs, AStartRemovesTheTemporaryFilesOfGamesThatAreGone) {
+    GameFolder folder;
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);  // a process that is gone
+    const std::string gone = std::to_string(child), alive = std::to_string(getpid());
+    fs::create_directory("runs");
+    const struct {
+        std::string path;
+        bool stays;
+    } files[] = {
+        {"save.dat.tmp." + gone + ".1.123456", false},
+        {"runs/best.txt.tmp." + gone + ".7.99", false},
+        {"settings.ini.tmp." + alive + ".2.5", true},  // a write under way
+        {"notes.tmp." + gone, true},                 // not a name the game writes
+        {"save.dat.tmp." + gone + ".1.x", true},
+        {"keep.txt", true},
+    };
+    for (const auto& f : files) writeFileBytes(f.path, "x");
+    KeptSession kept;
+    openHeadlessScreen();
+    startUp();
+    for (const auto& f : files) EXPECT_EQ(fileExists(f.path), f.stays) << f.path;
+}
+
+// The split of an elemental stone is the moment it is held for good: the last time it came into
+// the bag before the player was back in the town with it. A stone lost to a ghost and found again
+// counts from the second find; the first, which did not count, is no split at all.
+TEST(RunTimer, AStonesSplitIsItsLastFindBeforeTheTownWithIt) {
+    GameFolder folder;
+    openHeadlessScreen();
+    startUp();
+    resetInventory();
+    GameState = StateTown;
+    GameStartTime = timerSeconds();
+    startRunSplits();
+    const auto passFor = [](int ms, int state) {
+        pause(ms);
+        GameState = state;
+        watchForSplits();
+    };
+    passFor(1000, StateForest);
+    snapshotInventory();
+    addItem("Earth_Stone");
+    passFor(2000, StateForest);  // found at 3 s...
+    restoreInventory();          // ...and lost to a ghost, sent home without it
+    passFor(1000, StateTown);
+    passFor(1000, StateForest);
+    snapshotInventory();
+    passFor(2000, StateForest);
+    addItem("Earth_Stone");
+    passFor(3000, StateForest);  // found again at 10 s
+    passFor(4000, StateTown);    // and carried out at 14 s
+    passFor(1000, StateTown);
+    ASSERT_EQ(runSplits().size(), 1u);
+    EXPECT_EQ(runSplits()[0].name, "earth-stone");
+    EXPECT_EQ(runSplits()[0].ms, 10000);
 }
 
 TEST(RunTimer, TimesReadAsMinutesSecondsAndTenths) {

@@ -16,6 +16,7 @@
 #include "platform/platform_internal.h"
 #include "shell/game.h"
 #include "shell/replay.h"
+#include "shell/settings.h"
 #include "support.h"
 
 namespace fs = std::filesystem;
@@ -60,10 +61,27 @@ const Reader Readers[] = {
          fs::rename("save.dat", path);
          return BestTime != DefaultBestTime;
      }},
+    // Read twice and changed twice, as a start-up and a session do: left as it was, said once.
+    {"settings.ini", "settings.ini",
+     [](const std::string& path) {
+         fs::rename(path, "settings.ini");
+         const auto before = fs::symlink_status("settings.ini").type();
+         forgetSettings();
+         loadSettings();
+         loadSettings();
+         changeSetting("timer", "1");
+         changeSetting("help-shown", "1");
+         const bool took = fs::symlink_status("settings.ini").type() != before;
+         forgetSettings();
+         fs::rename("settings.ini", path);
+         return took;
+     }},
     {"script", nullptr,
      [](const std::string& path) {
-         std::string text, why;
-         return readReplayFile(path, text, why) || !text.empty();
+         ScriptFile script;
+         const bool read = openScript(script, path, false).empty();
+         closeLineFile(script.lines);
+         return read;
      }},
 };
 

@@ -32,6 +32,13 @@ void startUpWithTheFirstTaskDone();
 
 // Parses and runs a replay script (which must parse) and returns the runner's status.
 int runScript(const std::string& script);
+// Each script line of the table read, or refused with a message that begins as given ("" for a
+// line that must read).
+struct LineCase {
+    const char* line;
+    const char* error;
+};
+void expectLinesReadOrRefused(const std::vector<LineCase>& cases);
 
 std::string readFileText(const std::string& path);
 void writeFileBytes(const std::string& path, const std::string& bytes);

@@ -33,3 +33,15 @@ void passWith(int key) {
     headlessReleaseKey(key);
     keyDown(key);
 }
+
+void expectLinesReadOrRefused(const std::vector<LineCase>& cases) {
+    for (const auto& c : cases) {
+        ReplayScript script;
+        std::string error;
+        const bool read = parseReplay(std::string(c.line) + "\n", script, error);
+        EXPECT_EQ(read, *c.error == 0) << c.line << ": " << error;
+        if (!read) {
+            EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.line << ": " << error;
+        }
+    }
+}

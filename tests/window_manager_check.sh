@@ -100,7 +100,9 @@ printf '{\n  "game": "Tumblewick",\n  "version": "%s",\n  "splits": [\n    {"nam
 printf 'help-shown=1\n' > "$work/part/settings.ini"
 (cd "$work/part" && timeout 120 ./tumblewick 2>"$work/part.err") &
 gamepid=$!
-says_only "tumblewick: cannot start $work/part/tumblewick-watch: it is not there" "$work/part.err" w Escape
+# (A session's record is no run's: the game says so of it once as it starts.)
+says_only "tumblewick: the best run is refused: runs/best.txt is a session's record, not a run's
+tumblewick: cannot start $work/part/tumblewick-watch: it is not there" "$work/part.err" w Escape
 
 [ "$failed" -eq 0 ] && echo "both windows carry the class $class and stay at least 640 x 480; an unkept session and a missing tumblewick-watch said so once"
 exit "$failed"

@@ -69,9 +69,9 @@ printf 'd\000\000\000' > "$work/played/save.dat"  # a best time of 100 s, the pl
 start_game
 tap w
 watched=no
-for _ in $(seq 50); do pgrep -f "tumblewick-watch runs/best.txt" >/dev/null && { watched=yes; break; }; sleep 0.1; done
+for _ in $(seq 50); do pgrep -f "tumblewick-watch --data .* runs/best.txt" >/dev/null && { watched=yes; break; }; sleep 0.1; done
 [ "$watched" = yes ] || { echo "W on the title started no tumblewick-watch"; kill "$gamepid" 2>/dev/null; exit 1; }
-for _ in $(seq 600); do pgrep -f "tumblewick-watch runs/best.txt" >/dev/null || break; sleep 0.1; done
+for _ in $(seq 600); do pgrep -f "tumblewick-watch --data .* runs/best.txt" >/dev/null || break; sleep 0.1; done
 sleep 0.5
 focus
 sleep 0.3

@@ -8,6 +8,7 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -30,7 +31,6 @@ EM_JS(void, twWatchOver, (int status), { TW.watchOver(status); });
 
 namespace {
 const char* const WatchFolder = "/watch";
-const char* const RunStartLine = "\n# run-start: ";
 
 std::string watchedRecord() {
     std::vector<uint8_t> bytes(static_cast<size_t>(twWatchRecord(nullptr, 0)));
@@ -45,8 +45,10 @@ int main() {
         return 1;
     }
     const std::string record = watchedRecord();
-    if (const std::string problem = recordProblem(record, true); !problem.empty()) {
-        twWatchRefused(("the record " + problem).c_str());
+    // Checked as the runner and the window's watch check it: a sound record of this build and
+    // data, holding only the game's own commands.
+    if (const std::string problem = scriptProblem(record, true); !problem.empty()) {
+        twWatchRefused(((problem.rfind("line ", 0) == 0 ? "the record cannot be played: " : "the record ") + problem).c_str());
         return 2;
     }
     ReplayScript script;
@@ -59,10 +61,7 @@ int main() {
     mkdir(WatchFolder, 0755);
     useSaveFolder(WatchFolder);
     // A run's record plays the session from its start: the games before the run pass unseen.
-    long long runStart = 0;
-    if (const size_t at = record.find(RunStartLine); at != std::string::npos)
-        runStart = std::atoll(record.c_str() + at + std::string(RunStartLine).size());
-    watchOnly(runStart);
+    watchOnly(std::max(recordHeaderOf(record).runStartMs, 0ll));
     pinRunTimer();
     const int status = runReplay(script);
     twWatchOver(status);

@@ -1,11 +1,15 @@
 // Binary files, and where the game's data and its own files live.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -128,7 +132,7 @@ bool readWholeFile(const std::string& path, size_t largest, std::vector<uint8_t>
     }
     bool ok = f.size >= 0 && static_cast<unsigned long long>(f.size) <= largest;
     if (!ok) {
-        why = "it is larger than " + std::to_string(largest / 1024) + " KB";
+        why = tooLargeText(f.size, largest);
     } else {
         bytes.resize(static_cast<size_t>(f.size));
         ok = readBytes(f, bytes.data(), bytes.size()) == bytes.size();
@@ -137,6 +141,90 @@ bool readWholeFile(const std::string& path, size_t largest, std::vector<uint8_t>
     closeFile(f);
     if (!ok) bytes.clear();
     return ok;
+}
+
+namespace {
+// "1 GB", "8 MB", "64 KB", "1500 bytes": an amount as a person would say it.
+std::string amountText(unsigned long long bytes) {
+    if (bytes >= (1ull << 30) && bytes % (1ull << 30) == 0) return std::to_string(bytes >> 30) + " GB";
+    if (bytes >= (1ull << 20) && bytes % (1ull << 20) == 0) return std::to_string(bytes >> 20) + " MB";
+    if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KB";
+    if (bytes >= (1ull << 20)) return std::to_string(bytes >> 20) + " MB";
+    return std::to_string(bytes) + " bytes";
+}
+}  // namespace
+
+std::string tooLargeText(long long size, size_t largest) {
+    return "it is larger than " + amountText(largest) + " (" + std::to_string(size) + " bytes)";
+}
+
+bool openLineFile(LineFile& lines, const std::string& path, size_t largest, std::string& why) {
+    closeLineFile(lines);
+    if (!openExactForReading(lines.file, path)) {
+        why = lines.file.why;
+        return false;
+    }
+    if (lines.file.size < 0 || static_cast<unsigned long long>(lines.file.size) > largest) {
+        why = tooLargeText(lines.file.size, largest);
+        closeFile(lines.file);
+        return false;
+    }
+    rewindLineFile(lines);
+    return true;
+}
+
+void rewindLineFile(LineFile& lines) {
+    if (lines.file.handle) std::fseek(lines.file.handle, 0, SEEK_SET);
+    lines.left = lines.file.size;
+    lines.buffer.clear();
+    lines.at = 0;
+    lines.first = true;
+    lines.cut = false;
+}
+
+bool readLine(LineFile& lines, std::string& line) {
+    line.clear();
+    lines.cut = false;
+    bool any = false;
+    for (;;) {
+        if (lines.at >= lines.buffer.size()) {
+            if (lines.left <= 0 || !lines.file.handle) break;
+            char block[65536];
+            const size_t wanted = static_cast<size_t>(std::min<long long>(lines.left, sizeof block));
+            const size_t got = readBytes(lines.file, block, wanted);
+            if (got == 0) {
+                lines.left = 0;  // cut short under us: what was read is all there is
+                break;
+            }
+            lines.left -= static_cast<long long>(got);
+            lines.buffer.assign(block, got);
+            lines.at = 0;
+            if (lines.first && lines.buffer.rfind("\xEF\xBB\xBF", 0) == 0) lines.at = 3;
+            lines.first = false;
+        }
+        const size_t end = lines.buffer.find('\n', lines.at);
+        const size_t stop = end == std::string::npos ? lines.buffer.size() : end;
+        const size_t room = LongestLine > line.size() ? LongestLine - line.size() : 0;
+        line.append(lines.buffer, lines.at, std::min(stop - lines.at, room));
+        any = true;
+        if (stop - lines.at > room) {
+            // No line of ours is near that long: the rest of it is left unread.
+            lines.at += room;
+            lines.cut = true;
+            return true;
+        }
+        lines.at = stop;
+        if (end != std::string::npos) {
+            ++lines.at;
+            return true;
+        }
+    }
+    return any;
+}
+
+void closeLineFile(LineFile& lines) {
+    closeFile(lines.file);
+    lines = LineFile{};
 }
 
 namespace {
@@ -161,7 +249,10 @@ bool writeAll(int fd, const void* bytes, size_t count) {
     return true;
 }
 
+bool WriteNothing = false;
+
 // A name of its own beside path, created new: no other game and no link can be in its place.
+// It carries the process's id, so that a later start can tell a leftover from a write under way.
 int createTemporary(const std::string& path, std::string& temporary) {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -178,6 +269,7 @@ int createTemporary(const std::string& path, std::string& temporary) {
 }  // namespace
 
 bool writeFileAtomically(const std::string& path, const void* bytes, size_t count, std::string* why) {
+    if (WriteNothing) return true;
     std::string temporary;
     const int fd = createTemporary(path, temporary);
     if (fd < 0) {
@@ -208,8 +300,12 @@ bool writeFileAtomically(const std::string& path, const void* bytes, size_t coun
     return backendKeepFile(path, why);
 }
 
+void writeNothing(bool nothing) { WriteNothing = nothing; }
+bool writingNothing() { return WriteNothing; }
+
 bool lockFile(FileLock& lock, const std::string& path, std::string& why) {
     unlockFile(lock);
+    if (WriteNothing) return true;
     const std::string name = path + ".lock";
     const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
     if (fd < 0) {
@@ -241,6 +337,91 @@ void unlockFile(FileLock& lock) {
     if (lock.descriptor < 0) return;
     close(lock.descriptor);  // closing lets go of the lock
     lock.descriptor = -1;
+}
+
+namespace {
+// Whether the process of that id is gone; never where processes cannot be asked about.
+bool processGone(long long pid) {
+#ifdef __EMSCRIPTEN__
+    (void)pid;
+    return false;
+#else
+    if (pid <= 0 || pid == getpid() || pid > 0x7FFFFFFF) return false;
+    return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+#endif
+}
+
+// The digits at the start of text, as a number (-1 for none); `at` moves past them.
+long long digitsAt(const std::string& text, size_t& at) {
+    const size_t start = at;
+    long long value = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 12) value = value * 10 + (text[at++] - '0');
+    return at == start ? -1 : value;
+}
+
+// The id in a temporary name NAME.tmp.PID.N.T, or -1 for a name of another form.
+long long temporaryWriter(const std::string& name) {
+    const size_t tmp = name.rfind(".tmp.");
+    if (tmp == std::string::npos || tmp == 0) return -1;
+    size_t at = tmp + 5;
+    const long long pid = digitsAt(name, at);
+    for (int part = 0; part < 2 && pid >= 0; ++part)
+        if (at >= name.size() || name[at++] != '.' || digitsAt(name, at) < 0) return -1;
+    return at == name.size() ? pid : -1;
+}
+
+// Every entry of a folder, by name and path.
+template <typename Visit>
+void eachEntry(const std::string& folder, Visit visit) {
+    const std::string base = folder.empty() ? "." : folder;
+    DIR* d = opendir(base.c_str());
+    if (!d) return;
+    while (const dirent* entry = readdir(d)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") visit(name, base + (base.back() == '/' ? "" : "/") + name);
+    }
+    closedir(d);
+}
+}  // namespace
+
+void removeLeftovers(const std::string& folder) {
+    eachEntry(folder, [](const std::string& name, const std::string& path) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && processGone(temporaryWriter(name)))
+            unlink(path.c_str());
+    });
+}
+
+std::string makeOwnTemporaryFolder(const std::string& prefix, std::string& why) {
+#ifdef __EMSCRIPTEN__
+    // A page runs no other program of the game's, so it never needs one.
+    (void)prefix;
+    why = "a page has no folders of its own";
+    return "";
+#else
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string base = tmpdir && *tmpdir == '/' ? tmpdir : "/tmp";
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    const std::string lead = prefix + "-";
+    eachEntry(base, [&lead](const std::string& name, const std::string& path) {
+        if (name.rfind(lead, 0) != 0) return;
+        size_t at = lead.size();
+        const long long pid = digitsAt(name, at);
+        struct stat st;
+        // Only a folder of ours (never through a link): another user's, or a link put there, stays.
+        if (at < name.size() && name[at] == '-' && processGone(pid) && lstat(path.c_str(), &st) == 0 &&
+            S_ISDIR(st.st_mode) && st.st_uid == getuid()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    });
+    std::string pattern = base + "/" + lead + std::to_string(getpid()) + "-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        why = plainReason(errno);
+        return "";
+    }
+    return pattern;
+#endif
 }
 
 namespace {
@@ -373,6 +554,77 @@ std::string missingDataMessage(const std::vector<std::string>& places) {
 }
 
 void nameDataFolder(const std::string& folder) { NamedDataFolder = folder; }
+
+std::string dataFolderPath() {
+    std::error_code e;
+    return DataFolder.empty() ? withSlash(std::filesystem::current_path(e)) : DataFolder;
+}
+
+std::string programBeside(const std::string& program) {
+#ifdef __EMSCRIPTEN__
+    (void)program;
+    return "";
+#else
+    std::error_code e;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", e);
+    return e ? "" : (self.parent_path() / program).string();
+#endif
+}
+
+namespace {
+std::string CheckedFolder;  // the data folder whose check is below
+std::string DataCheck;
+
+// 64-bit FNV-1a, a byte at a time.
+void fold(uint64_t& h, const void* bytes, size_t count) {
+    const unsigned char* b = static_cast<const unsigned char*>(bytes);
+    for (size_t i = 0; i < count; ++i) h = (h ^ b[i]) * 0x100000001b3ull;
+}
+
+// Every regular file under folder/relative, as relative paths in the order of their bytes. Links
+// to files count as their files; folders are followed only where they are folders themselves, so
+// that a link can never lead the walk round in a circle.
+void dataFilesUnder(const std::string& folder, const std::string& relative, int depth, std::vector<std::string>& files) {
+    std::vector<std::string> names;
+    eachEntry(folder + relative, [&names](const std::string& name, const std::string&) { names.push_back(name); });
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const std::string path = relative + "/" + name;
+        struct stat st, link;
+        if (stat((folder + path).c_str(), &st) != 0 || lstat((folder + path).c_str(), &link) != 0) continue;
+        if (S_ISREG(st.st_mode)) files.push_back(path);
+        else if (S_ISDIR(link.st_mode) && depth < 8) dataFilesUnder(folder, path, depth + 1, files);
+    }
+}
+}  // namespace
+
+std::string gameDataCheck() {
+    const std::string folder = dataFolderPath();
+    if (folder == CheckedFolder && !DataCheck.empty()) return DataCheck;
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (const char* part : {"gfx", "maps"}) {
+        std::vector<std::string> files;
+        // The two folders themselves may be links (a copy of the game folder that shares them).
+        dataFilesUnder(folder, part, 0, files);
+        for (const std::string& file : files) {
+            std::vector<uint8_t> bytes;
+            std::string why;
+            if (!readWholeFile(folder + file, 64u * 1024 * 1024, bytes, why)) bytes.clear();
+            // The size as eight bytes, lowest first, on every machine.
+            uint8_t size[8];
+            for (int i = 0; i < 8; ++i) size[i] = static_cast<uint8_t>(static_cast<uint64_t>(bytes.size()) >> (8 * i));
+            fold(h, file.data(), file.size() + 1);  // with its NUL, so that no name runs into its size
+            fold(h, size, sizeof size);
+            fold(h, bytes.data(), bytes.size());
+        }
+    }
+    char text[24];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    CheckedFolder = folder;
+    DataCheck = text;
+    return DataCheck;
+}
+
 
 std::string installedDocument(const std::string& name) {
     namespace fs = std::filesystem;

@@ -15,6 +15,7 @@ namespace {
 
 int LockDepth = 0;
 uint32_t TextColour = 0xFFFFFFFF;
+bool Skipped = false;  // skipDrawing(): nothing is drawn, though everything presents as before
 
 // A drawing made on the screen with no lock held shows at once.
 void touched(const Image& target) {
@@ -85,7 +86,7 @@ uint32_t pixelAt(const Image& image, int x, int y) {
 
 void drawImage(Image& target, int x, int y, const Image& source) {
     Clip c;
-    if (clipTo(target, x, y, source.width, source.height, c)) {
+    if (!Skipped && clipTo(target, x, y, source.width, source.height, c)) {
         for (int row = 0; row < c.h; ++row)
             std::memcpy(&target.pixels[static_cast<size_t>(c.dstY + row) * target.width + c.dstX],
                         &source.pixels[static_cast<size_t>(c.srcY + row) * source.width + c.srcX],
@@ -96,7 +97,7 @@ void drawImage(Image& target, int x, int y, const Image& source) {
 
 void drawImageKeyed(Image& target, int x, int y, const Image& source) {
     Clip c;
-    if (clipTo(target, x, y, source.width, source.height, c)) {
+    if (!Skipped && clipTo(target, x, y, source.width, source.height, c)) {
         keyedBlock(&target.pixels[static_cast<size_t>(c.dstY) * target.width + c.dstX], target.width,
                    &source.pixels[static_cast<size_t>(c.srcY) * source.width + c.srcX], source.width, c.w, c.h);
     }
@@ -108,7 +109,7 @@ void drawLine(Image& target, int x1, int y1, int x2, int y2, uint32_t colour) {
     int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
     int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
     int err = dx + dy;
-    for (;;) {
+    while (!Skipped) {
         plot(target, x1, y1, colour);
         if (x1 == x2 && y1 == y2) break;
         int e2 = 2 * err;
@@ -125,6 +126,7 @@ void drawLine(Image& target, int x1, int y1, int x2, int y2, uint32_t colour) {
 }
 
 void drawBox(Image& target, int x1, int y1, int x2, int y2, uint32_t colour) {
+    if (Skipped) return touched(target);
     fillRect(target, x1, y1, x2, y1, colour);
     fillRect(target, x1, y2, x2, y2, colour);
     fillRect(target, x1, y1, x1, y2, colour);
@@ -133,14 +135,14 @@ void drawBox(Image& target, int x1, int y1, int x2, int y2, uint32_t colour) {
 }
 
 void fillBox(Image& target, int x1, int y1, int x2, int y2, uint32_t colour) {
-    fillRect(target, x1, y1, x2, y2, colour);
+    if (!Skipped) fillRect(target, x1, y1, x2, y2, colour);
     touched(target);
 }
 
 void setTextColour(uint32_t colour) { TextColour = colour; }
 
 void drawText(Image& target, int x, int y, const std::string& text) {
-    for (size_t i = 0; i < text.size(); ++i) {
+    for (size_t i = 0; i < text.size() && !Skipped; ++i) {
         const unsigned char* rows = glyphRows(static_cast<unsigned char>(text[i]));
         int left = x + static_cast<int>(i) * GlyphWidth;
         if (!rows || left >= target.width) continue;
@@ -152,6 +154,8 @@ void drawText(Image& target, int x, int y, const std::string& text) {
 }
 
 void lockScreen() { ++LockDepth; }
+
+void skipDrawing(bool skip) { Skipped = skip; }
 
 void unlockScreen() {
     if (LockDepth == 0) return;

@@ -109,18 +109,29 @@ void pauseUntilKeyTyped() {
     TypedNoticed = TypedTotal;
 }
 
+namespace {
+bool InPause = false;
+}
+
+bool insidePause() { return InPause; }
+
 void pause(int milliseconds) {
     for (int& press : UnreadPress)
         if (press != 0 && ++press > 1 + TapPauses) press = 0;
+    // Game time has moved on from here: a program that ends before the pause returns (its window
+    // closed, a replay's script over) has played its pass whole.
+    InPause = true;
     if (milliseconds > 0) {
         advanceGameTime(milliseconds);
         backendPause(milliseconds);
     }
     pumpEvents();
     if (milliseconds > 0) applyGatheredKeys();
+    InPause = false;
 }
 
 void resetKeyQueues() {
+    InPause = false;
     clearAllKeys();
     Typed.clear();
     TypedTotal = TypedNoticed = 0;

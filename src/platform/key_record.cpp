@@ -7,12 +7,10 @@
 // that way the game meets each event at the same point of its work on every backend.
 //
 // The timer: a session that keeps its keys reads the timer as game time plus an offset. The
-// offset is set again from the real clock at the first reading after a pause, always for the
-// game's own readings (the start and the end of a game) and, for the run timer's, once the real
-// clock has moved more than a twentieth of a second away; every setting is kept as a clock event,
-// so a replay's timer reads what the window's read.
+// offset is set again from the real clock at the first reading after a pause (the game reads it
+// only at the start and the end of a game); every setting is kept as a clock event, so a
+// replay's timer reads what the window's read.
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -40,7 +38,6 @@ int64_t ScriptOffsetUs = 0;
 int64_t OriginUs = 0;       // the real clock when keeping began
 int64_t ClockOffsetUs = 0;  // the timer's reading minus game time, in microseconds
 bool ClockChecked = false;  // since the last pause
-constexpr int64_t RunTimerToleranceUs = 50000;
 
 int64_t realClockUs() { return std::llround(backendTimerSeconds() * 1e6) - OriginUs; }
 }  // namespace
@@ -122,22 +119,16 @@ void applyGatheredKeys() {
     }
 }
 
-namespace {
-double keptTimer(bool exact) {
+double timerSeconds() {
     if (FollowsScript) return static_cast<double>(GameTimeMs * 1000 + ScriptOffsetUs) / 1e6;
     if (!Keeping) return backendTimerSeconds();
     if (!ClockChecked) {
         ClockChecked = true;
         const int64_t real = realClockUs();
-        const int64_t drift = real - (GameTimeMs * 1000 + ClockOffsetUs);
-        if (exact ? drift != 0 : std::llabs(drift) > RunTimerToleranceUs) {
+        if (real != GameTimeMs * 1000 + ClockOffsetUs) {
             ClockOffsetUs = real - GameTimeMs * 1000;
             noteKeyEvent(KeptClock, real);
         }
     }
     return static_cast<double>(GameTimeMs * 1000 + ClockOffsetUs) / 1e6;
 }
-}  // namespace
-
-double timerSeconds() { return keptTimer(true); }
-double runTimerSeconds() { return keptTimer(false); }

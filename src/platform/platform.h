@@ -79,6 +79,9 @@ void drawText(Image& target, int x, int y, const std::string& text);
 // made while no lock is held presents at once.
 void lockScreen();
 void unlockScreen();
+// Drawing skipped: every draw above leaves its target as it was (it still presents as before).
+// No rule of the game reads a pixel, so a replay that only wants a run's outcome may do without.
+void skipDrawing(bool skip);
 
 // Writes the picture the window shows as a 24-bit BMP (54-byte header, rows bottom-up padded to
 // 4 bytes, 2834 pixels per metre), replacing the file as writeFileAtomically does. Returns
@@ -173,9 +176,9 @@ int64_t gameTimeMs();
 void keepKeyEvents(bool keep);  // starts (or stops) keeping, with an empty list
 bool keepingKeyEvents();
 const std::vector<KeptKeyEvent>& keptKeyEvents();
-// The timer as the run timer shows it: as timerSeconds(), but set again from the real clock
-// only once it has moved a twentieth of a second away.
-double runTimerSeconds();
+// Whether the game is inside a pause now (between the pause's start and its end): a program
+// that ends there has played its pass to the end.
+bool insidePause();
 // Keys that belong to the player's conveniences, not to the game (F2): the backends hand them
 // to the handler at the end of a pause, and they are kept with the other keys.
 void setConvenienceKeyHandler(void (*handler)(int scancode));
@@ -211,6 +214,25 @@ void closeFile(BinaryFile& file);
 // A whole file (the path as given) of at most `largest` bytes. False when it is missing or is
 // refused (not a regular file, larger than `largest`, unreadable), with why set.
 bool readWholeFile(const std::string& path, size_t largest, std::vector<uint8_t>& bytes, std::string& why);
+// A text file read a line at a time, so that a large one is never held whole: opened and refused
+// as readWholeFile does (at most `largest` bytes), read no further than its size when opened. A
+// byte-order mark before the first line is skipped; a line longer than LongestLine is cut there,
+// `cut` says so, and what follows of it is read as the next line.
+constexpr size_t LongestLine = 1024 * 1024;
+struct LineFile {
+    BinaryFile file;
+    long long left = 0;  // bytes not read yet
+    std::string buffer;
+    size_t at = 0;
+    bool first = true;
+    bool cut = false;  // the last line read was longer than LongestLine
+};
+bool openLineFile(LineFile& lines, const std::string& path, size_t largest, std::string& why);
+bool readLine(LineFile& lines, std::string& line);  // the next line without its line end; false at the end
+void rewindLineFile(LineFile& lines);
+void closeLineFile(LineFile& lines);
+// "it is larger than 1 GB (2147483648 bytes)": what a file refused for its size is, in words.
+std::string tooLargeText(long long size, size_t largest);
 // Writes the whole file through a temporary file of a name of its own in the same folder
 // (created new, never through a link), flushed to the disk and renamed over the file, so a crash
 // or a second game writing at the same moment never leaves a half-written or empty file
@@ -225,6 +247,17 @@ struct FileLock {
 };
 bool lockFile(FileLock& lock, const std::string& path, std::string& why);
 void unlockFile(FileLock& lock);
+// From here on nothing is written: every write and every lock succeeds and leaves the disk as it
+// was (a replay that only verifies a record, in a folder that is not its own to write in).
+void writeNothing(bool nothing);
+bool writingNothing();
+// Every temporary name the game writes through carries its process's id (NAME.tmp.PID.N.T):
+// removes those in the folder whose process is gone, left by a game killed while writing.
+void removeLeftovers(const std::string& folder);
+// A folder of the program's own under TMPDIR (or /tmp), named PREFIX-PID-XXXXXX, made new; the
+// folders of that name left by a process that is gone are removed first. "" with why when none
+// can be made.
+std::string makeOwnTemporaryFolder(const std::string& prefix, std::string& why);
 // One line on stderr about a file of the game that is missing or cannot be used: the path (a
 // relative one as found in the data folder) and why, said once per file in a run.
 void warnAboutFile(const std::string& path, const std::string& why);
@@ -233,6 +266,8 @@ std::string plainReason(int error);
 // Runs another of the game's programs (beside this one) in a window of its own while this one's
 // hides, and returns whether it ended with status 0; false where there is none (headless, web).
 bool runCompanion(const std::string& program, const std::vector<std::string>& arguments);
+// The path of another of the game's programs beside this one, "" where programs have no place.
+std::string programBeside(const std::string& program);
 
 // ---------------------------------------------------------------------------------------------
 // Where the game's files live. The data folder (the one holding gfx/, maps/ and wav/ with a
@@ -265,6 +300,13 @@ void useSaveFolder(const std::string& folder);
 // in gfx/, maps/ or wav/"), "" for nothing.
 std::string missingGameData(const std::string& folder);
 bool holdsGameData(const std::string& folder);
+// The data folder in use, as a path another program can be given ("" before findGameFolders()).
+std::string dataFolderPath();
+// What the game's data holds, as a check of its own (16 hex digits): a hash of every file under
+// gfx/ and maps/ of the data folder, their paths, sizes and bytes, in the order of their paths.
+// The sounds are left out: no rule of the game hears them, and the same sounds encoded by
+// another system's MP3 encoder are other bytes. Worked out once, the first time it is asked for.
+std::string gameDataCheck();
 int firstDataFolder(const std::vector<std::string>& places);
 std::string missingDataMessage(const std::vector<std::string>& places);
 

@@ -13,9 +13,6 @@
 #include <unistd.h>
 #endif
 
-#include <filesystem>
-#include <system_error>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -511,8 +508,7 @@ std::string backendUserFolder() {
 // The window hides while another program of the game's runs in a window of its own.
 bool runCompanion(const std::string& program, const std::vector<std::string>& arguments) {
 #ifdef __unix__
-    std::error_code e;
-    const std::string path = (std::filesystem::read_symlink("/proc/self/exe", e).parent_path() / program).string();
+    const std::string path = programBeside(program);
     // A game folder without it (one built in part) says so, rather than doing nothing.
     if (access(path.c_str(), X_OK) != 0) {
         std::fprintf(stderr, "tumblewick: cannot start %s: %s\n", path.c_str(), plainReason(errno).c_str());

@@ -1,6 +1,5 @@
 // tumblewick: the game in a window.
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,19 +9,14 @@
 #include "shell/options.h"
 #include "shell/run_timer.h"
 #include "shell/session_record.h"
+#include "shell/watch_key.h"
 
 namespace {
-bool fileExists(const std::string& path) {
-    std::error_code e;
-    return std::filesystem::is_regular_file(path, e);
-}
-
 // The window's own keys: F2 the run timer; W on the title plays the best run in a window of its
 // own, the game's hidden meanwhile, and comes back to the title.
 void conveniences(int scancode) {
     if (scancode == KeyF2) toggleRunTimer();
-    if (scancode == KeyW && GameState == StateTitle && fileExists(savePath("runs/best.txt")))
-        runCompanion("tumblewick-watch", {savePath("runs/best.txt")});
+    if (scancode == KeyW && GameState == StateTitle) watchBestRun();
 }
 }  // namespace
 

@@ -62,26 +62,47 @@ std::string gameOptionsHelp() {
            "  --version      print the version and leave\n";
 }
 
-ReplayOptions parseReplayOptions(const std::vector<std::string>& args) {
+ReplayOptions parseReplayOptions(const std::vector<std::string>& args, const char* program) {
     ReplayOptions o;
-    for (const std::string& a : args) {
+    const bool watch = std::string(program) == "tumblewick-watch";
+    const char* what = watch ? "record" : "script";
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
         if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--version") o.version = true;
-        else if (a.size() > 1 && a[0] == '-') o.error = "unknown option " + a + " (--help lists the options)";
+        else if (a == "--verify" && !watch) o.verify = true;
+        else if (a == "--data") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) o.error = "--data takes the folder holding gfx/, maps/ and wav/";
+            else o.dataFolder = args[++i];
+        } else if (a.size() > 1 && a[0] == '-') o.error = "unknown option " + a + " (--help lists the options)";
         else if (o.script.empty()) o.script = a;
-        else o.error = "one script at a time: " + a + " is one too many";
+        else o.error = std::string("one ") + what + " at a time: " + a + " is one too many";
         if (!o.error.empty()) return o;
     }
-    if (!o.help && !o.version && o.script.empty()) o.error = "no script given (usage: tumblewick-replay SCRIPT)";
+    if (!o.help && !o.version && o.script.empty())
+        o.error = std::string("no ") + what + " given (usage: " + program + (watch ? " RECORD)" : " SCRIPT)");
     return o;
 }
 
 std::string replayOptionsHelp() {
     const std::string format = installedDocument("replay.md");
-    return "usage: tumblewick-replay SCRIPT\n"
+    return "usage: tumblewick-replay [--verify] [--data DIR] SCRIPT\n"
            "Plays the game on a virtual screen and clock under a replay script; the format is in\n" +
            (format.empty() ? "docs/replay.md in the game's source" : format) + ".\n"
            "\n"
+           "  --verify       replay a run's record as fast as it goes, write nothing, and print\n"
+           "                 whether it finishes in the in-game time it claims, as one line of JSON\n"
+           "  --data DIR     read the game's data (gfx/, maps/, wav/) from DIR\n"
+           "  --help         print this and leave\n"
+           "  --version      print the version and leave\n";
+}
+
+std::string watchOptionsHelp() {
+    return "usage: tumblewick-watch [--data DIR] RECORD\n"
+           "Plays a run's record (runs/best.txt) in a window at the game's own speed; Escape stops it.\n"
+           "What it writes goes to a folder of its own under TMPDIR, removed when it ends.\n"
+           "\n"
+           "  --data DIR     read the game's data (gfx/, maps/, wav/) from DIR\n"
            "  --help         print this and leave\n"
            "  --version      print the version and leave\n";
 }

@@ -1,5 +1,6 @@
-// The command line of the two programs: tumblewick [--fullscreen | --windowed] [--scale N]
-// [--data DIR] | --help | --version, and tumblewick-replay SCRIPT | --help | --version.
+// The command line of the programs: tumblewick [--fullscreen | --windowed] [--scale N]
+// [--data DIR] | --help | --version, tumblewick-replay [--verify] [--data DIR] SCRIPT | --help |
+// --version, and tumblewick-watch [--data DIR] RECORD | --help | --version.
 #pragma once
 
 #include <string>
@@ -23,11 +24,16 @@ std::string gameOptionsHelp();
 struct ReplayOptions {
     bool help = false;
     bool version = false;
+    bool verify = false;     // --verify: the record's verdict as one line of JSON
+    std::string dataFolder;  // --data DIR
     std::string script;
     std::string error;
 };
-ReplayOptions parseReplayOptions(const std::vector<std::string>& args);
+// tumblewick-replay [--verify] [--data DIR] SCRIPT, and tumblewick-watch [--data DIR] RECORD
+// (which has no --verify): `program` names which.
+ReplayOptions parseReplayOptions(const std::vector<std::string>& args, const char* program = "tumblewick-replay");
 std::string replayOptionsHelp();
+std::string watchOptionsHelp();
 
 // What a command line that asks for no game gets: an error's line (status 2), the help or the
 // version (status 0). Returns whether the program is done, with its status.

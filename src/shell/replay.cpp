@@ -17,23 +17,9 @@
 #include "shell/key_names.h"
 #include "shell/run_timer.h"
 #include "shell/session_record.h"
+#include "shell/settings.h"
 #include "ui/messages.h"
 
-std::string shownText(const std::string& text, size_t longest) {
-    std::string shown;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (shown.size() >= longest) return shown + "... (" + std::to_string(text.size()) + " bytes)";
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 32 && c < 127) {
-            shown += static_cast<char>(c);
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-            shown += escaped;
-        }
-    }
-    return shown;
-}
 
 namespace {
 
@@ -63,29 +49,27 @@ std::string keysProblem(const std::string& word, std::vector<int>& keys) {
     return "";
 }
 
-constexpr int LargestCount = 999999999;
+// The largest counts a line takes: milliseconds of a wait (about eleven days), microseconds of
+// the clock and milliseconds of a split (each about three years).
+constexpr long long LargestCount = LongestScriptWait;
+constexpr long long LargestClockUs = 99999999999999;
+constexpr long long LargestSplitMs = 99999999999;
 
-// Why a time in milliseconds (or a state's number) cannot be read, or "" when it can.
-std::string countProblem(const std::string& word, int& value) {
+// Why a whole number of at most `largest` cannot be read from the word, or "" when it can.
+std::string numberProblem(const std::string& word, long long largest, const char* unit, long long& value) {
     bool digits = !word.empty();
     for (char c : word) digits = digits && c >= '0' && c <= '9';
-    if (!digits) return quoted(word) + " is not a whole number of milliseconds";
-    if (word.size() > 9) return shownText(word) + " is out of range (at most " + std::to_string(LargestCount) + ")";
-    value = std::atoi(word.c_str());
+    if (!digits) return quoted(word) + " is not a whole number" + unit;
+    value = word.size() <= std::to_string(largest).size() ? std::atoll(word.c_str()) : largest + 1;
+    if (value > largest) return shownText(word) + " is out of range (at most " + std::to_string(largest) + ")";
     return "";
 }
 
-bool parseCount(const std::string& word, int& value) { return countProblem(word, value).empty(); }
-
-// Why a count of up to 18 digits (the clock's microseconds, a split's milliseconds) cannot be
-// read, or "" when it can.
-std::string longProblem(const std::string& word, long long& value) {
-    bool digits = !word.empty();
-    for (char c : word) digits = digits && c >= '0' && c <= '9';
-    if (!digits) return quoted(word) + " is not a whole number";
-    if (word.size() > 18) return shownText(word) + " is out of range (at most 18 digits)";
-    value = std::atoll(word.c_str());
-    return "";
+std::string countProblem(const std::string& word, int& value) {
+    long long v = 0;
+    const std::string why = numberProblem(word, LargestCount, " of milliseconds", v);
+    value = static_cast<int>(v);
+    return why;
 }
 
 bool parseState(const std::string& word, int& state) {
@@ -93,14 +77,100 @@ bool parseState(const std::string& word, int& state) {
         state = area->state;
         return true;
     }
-    return parseCount(word, state) && areaOf(state);
+    return countProblem(word, state).empty() && areaOf(state);
 }
 
-// A key goes down, typing its character too unless `quietly`; the run timer's key is handed to
-// the player's conveniences, as the window does.
+// A shot or dump goes into the folder the script plays in, under a name of its own: never a
+// path elsewhere, and never one of the game's own files (which a record handed round could
+// otherwise turn into a picture or a state).
+const char* const GamesOwnFiles[] = {SaveFileName, "save.dat.lock", SettingsFileName, LastSessionName, RunsFolderName};
+
+std::string fileNameProblem(const std::string& name) {
+    if (name.find('/') != std::string::npos || name[0] == '.')
+        return "a shot or dump takes a plain file name (no folder, no '/', '..' or leading '.'), not " + quoted(name);
+    for (const char* own : GamesOwnFiles)
+        if (name == own) return quoted(name) + " is one of the game's own files, never written by a script";
+    return "";
+}
+
+// The commands, one row each: the words after the command and what reads them, and whether the
+// game's own records hold it (a record may hold nothing else).
+enum Arguments { NoArguments, OneCharacter, Time, Keys, KeysAndTime, CharacterCode, ClockReading, Seconds,
+                 NameAndTime, FileName, StateAndTime };
+struct Command {
+    const char* verb;
+    ReplayStep::Kind kind;
+    Arguments arguments;
+    bool writtenByTheGame;
+    const char* usage;  // said when the words after it are too few or too many
+};
+const Command Commands[] = {
+    {"wait", ReplayStep::Wait, Time, true, "wait takes one time in milliseconds"},
+    {"hold", ReplayStep::Hold, KeysAndTime, true, "hold takes keys and a time in milliseconds"},
+    {"press", ReplayStep::Press, Keys, true, "press takes keys"},
+    {"release", ReplayStep::Release, Keys, true, "release takes keys"},
+    {"down", ReplayStep::Down, Keys, true, "down takes keys"},
+    {"type", ReplayStep::Type, OneCharacter, true, "type takes one printable character"},
+    {"typecode", ReplayStep::Type, CharacterCode, true, "typecode takes one character code"},
+    {"letgo", ReplayStep::LetGo, NoArguments, true, "letgo takes nothing"},
+    {"clock", ReplayStep::Clock, ClockReading, true, "clock takes one time in microseconds"},
+    {"best", ReplayStep::Best, Seconds, true, "best takes one time in seconds"},
+    {"split", ReplayStep::Split, NameAndTime, true, "split takes a name and a time in milliseconds"},
+    {"help", ReplayStep::Help, NoArguments, true, "help takes nothing"},
+    {"shot", ReplayStep::Shot, FileName, false, "shot takes one file name"},
+    {"dump", ReplayStep::Dump, FileName, false, "dump takes one file name"},
+    {"until", ReplayStep::Until, StateAndTime, false, "until takes a state and a time in milliseconds"},
+};
+
+// How many words follow each kind of command.
+int wordsAfter(Arguments arguments) {
+    switch (arguments) {
+        case NoArguments: return 0;
+        case KeysAndTime:
+        case NameAndTime:
+        case StateAndTime: return 2;
+        default: return 1;
+    }
+}
+
+// Why the words after the command cannot be read into the step, or "" when they can.
+std::string readArguments(Arguments arguments, const std::vector<std::string>& w, ReplayStep& step) {
+    switch (arguments) {
+        case NoArguments: return "";
+        case OneCharacter:
+            // (Reached when another blank than a space follows `type`: the word after it.)
+            if (w[1].size() != 1 || w[1][0] < 32 || w[1][0] > 126)
+                return "type takes one printable character, not " + quoted(w[1]);
+            step.character = static_cast<unsigned char>(w[1][0]);
+            return "";
+        case Time: return countProblem(w[1], step.milliseconds);
+        case Keys: return keysProblem(w[1], step.keys);
+        case KeysAndTime: {
+            const std::string why = keysProblem(w[1], step.keys);
+            return why.empty() ? countProblem(w[2], step.milliseconds) : why;
+        }
+        case CharacterCode: {
+            const std::string why = numberProblem(w[1], LargestCount, "", step.value);
+            step.character = static_cast<int>(step.value);
+            if (why.empty() && (step.value < 1 || step.value > 127)) return "a character code is 1 to 127, not " + w[1];
+            return why;
+        }
+        case ClockReading: return numberProblem(w[1], LargestClockUs, "", step.value);
+        case Seconds: return numberProblem(w[1], LargestCount, "", step.value);
+        case NameAndTime: step.path = w[1]; return numberProblem(w[2], LargestSplitMs, "", step.value);
+        case FileName: step.path = w[1]; return fileNameProblem(w[1]);
+        case StateAndTime:
+            if (!parseState(w[1], step.state)) return "no state is called " + quoted(w[1]);
+            return countProblem(w[2], step.milliseconds);
+    }
+    return "";
+}
+
+// A key goes down, typing its character too unless `quietly`; the window's own keys (the run
+// timer's, the best run's) are handed to the player's conveniences, as the window does.
 void pressKeys(const std::vector<int>& keys, bool quietly = false) {
     for (int k : keys) {
-        if (k == KeyF2) {
+        if (k == KeyF2 || k == KeyW) {
             pressConvenienceKey(k);
             continue;
         }
@@ -112,7 +182,7 @@ void pressKeys(const std::vector<int>& keys, bool quietly = false) {
 
 void releaseKeys(const std::vector<int>& keys) {
     for (int k : keys)
-        if (k != KeyF2) headlessReleaseKey(k);
+        if (k != KeyF2 && k != KeyW) headlessReleaseKey(k);
 }
 
 std::string jsonString(const std::string& text) {
@@ -132,29 +202,51 @@ std::string jsonString(const std::string& text) {
     return out + "\"";
 }
 
-// The script's progress, advanced every time the virtual clock moves.
+bool takesTime(ReplayStep::Kind kind) {
+    return kind == ReplayStep::Wait || kind == ReplayStep::Hold || kind == ReplayStep::Until;
+}
+
+// The script's progress, advanced every time the virtual clock moves. Every time a step waits
+// for is counted from the moment the step before it was due to end (its deadline, or for an
+// `until` the moment its state came), never from the pause where it happens to start: a shot or
+// a dump put in anywhere, at any time, changes nothing of what follows.
 struct Runner {
-    std::vector<ReplayStep> steps;
-    size_t next = 0;
+    std::function<bool(ReplayStep&)> nextStep;
+    std::function<void()> afterEachPause;
+    ReplayStep step;
+    bool holding = false;  // a step is under way
     bool started = false;
+    int64_t due = 0;       // when the last step that took time was due to end
     int64_t deadline = 0;
 
     void advance() {
+        if (afterEachPause) afterEachPause();
+        apply();
+    }
+
+    void apply() {
         const int64_t now = headlessNowMs();
-        while (next < steps.size()) {
-            const ReplayStep& s = steps[next];
-            if (!started && (s.kind == ReplayStep::Wait || s.kind == ReplayStep::Hold || s.kind == ReplayStep::Until)) {
+        for (;;) {
+            if (!holding) {
+                if (!nextStep(step)) throw ProgramExit{0};  // the script is over
+                holding = true;
+                started = false;
+            }
+            const ReplayStep& s = step;
+            if (!started && takesTime(s.kind)) {
                 started = true;
-                deadline = now + s.milliseconds;
+                deadline = due + s.milliseconds;
                 if (s.kind == ReplayStep::Hold) pressKeys(s.keys);
             }
             switch (s.kind) {
                 case ReplayStep::Wait:
                     if (now < deadline) return;
+                    due = deadline;
                     break;
                 case ReplayStep::Hold:
                     if (now < deadline) return;
                     releaseKeys(s.keys);
+                    due = deadline;
                     break;
                 case ReplayStep::Until:
                     if (GameState != s.state) {
@@ -163,6 +255,7 @@ struct Runner {
                                      GameState, s.state, s.milliseconds);
                         throw ProgramExit{3};
                     }
+                    due = now;
                     break;
                 case ReplayStep::Press: pressKeys(s.keys); break;
                 case ReplayStep::Release: releaseKeys(s.keys); break;
@@ -173,8 +266,9 @@ struct Runner {
                 case ReplayStep::Best: {
                     // Never over a best time the folder holds already: a record plays in a
                     // fresh copy of the game folder, or one whose save.dat says the same.
+                    // (A replay that writes nothing takes the script's best as it is.)
                     struct stat saved;
-                    const bool held = stat(savePath(SaveFileName).c_str(), &saved) == 0;
+                    const bool held = !writingNothing() && stat(savePath(SaveFileName).c_str(), &saved) == 0;
                     BestTime = DefaultBestTime;
                     if (held) readBestTime();
                     if (held && BestTime != s.value) {
@@ -208,113 +302,149 @@ struct Runner {
                     break;
                 }
             }
-            ++next;
-            started = false;
+            holding = false;
         }
-        throw ProgramExit{0};  // the script is over
     }
 };
 
 }  // namespace
 
-bool readReplayFile(const std::string& path, std::string& text, std::string& why) {
-    std::vector<uint8_t> bytes;
-    if (!readWholeFile(path, LargestScript, bytes, why)) return false;
-    text.assign(bytes.begin(), bytes.end());
-    return true;
+bool parseReplayLine(const std::string& line, ReplayStep& step, bool& blank, std::string& why) {
+    step = ReplayStep{};
+    blank = true;
+    std::string raw = line;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    const size_t first = raw.find_first_not_of(" \t");
+    if (first == std::string::npos || raw[first] == '#') return true;
+    std::string rest = raw.substr(first);
+    // `type` takes the one character after it literally, '#' and blank included.
+    if (rest.rfind("type ", 0) == 0) {
+        std::string c = rest.substr(5);
+        while (c.size() > 1 && (c.back() == ' ' || c.back() == '\t')) c.pop_back();
+        if (c.size() != 1 || c[0] < 32 || c[0] > 126) {
+            why = "type takes one printable character, not " + quoted(c);
+            return false;
+        }
+        blank = false;
+        step.kind = ReplayStep::Type;
+        step.character = static_cast<unsigned char>(c[0]);
+        return true;
+    }
+    // Elsewhere a '#' after a blank starts a comment.
+    size_t comment = rest.find(" #");
+    if (comment == std::string::npos) comment = rest.find("\t#");
+    if (comment != std::string::npos) rest = rest.substr(0, comment);
+    std::stringstream words(rest);
+    std::vector<std::string> w;
+    for (std::string word; words >> word;) w.push_back(word);
+    if (w.empty()) return true;  // only other blanks (a vertical tab, a stray carriage return): a blank line
+    for (const Command& c : Commands) {
+        if (w[0] != c.verb) continue;
+        step.kind = c.kind;
+        step.writtenByTheGame = c.writtenByTheGame;
+        why = w.size() != static_cast<size_t>(wordsAfter(c.arguments)) + 1 ? c.usage : readArguments(c.arguments, w, step);
+        if (!why.empty()) {
+            why += ", in " + quoted(rest);
+            return false;
+        }
+        blank = false;
+        return true;
+    }
+    why = "no command is called " + quoted(w[0]) + ", in " + quoted(rest);
+    return false;
 }
 
 bool parseReplay(const std::string& text, ReplayScript& script, std::string& error) {
     script.steps.clear();
     // A byte-order mark, as some editors put before the first line, is not part of it.
     const size_t bom = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
-    std::stringstream in(text.substr(bom));
-    std::string raw;
     int number = 0;
-    while (std::getline(in, raw)) {
+    for (size_t at = bom; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? text.size() : end + 1;
         ++number;
-        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-        auto fail = [&](const std::string& why) {
+        ReplayStep step;
+        bool blank = true;
+        std::string why;
+        if (!parseReplayLine(line, step, blank, why)) {
             error = "line " + std::to_string(number) + ": " + why;
             return false;
-        };
-        size_t first = raw.find_first_not_of(" \t");
-        if (first == std::string::npos || raw[first] == '#') continue;
-        ReplayStep step;
+        }
         step.line = number;
-        std::string rest = raw.substr(first);
-        // `type` takes the one character after it literally, '#' and blank included.
-        if (rest.rfind("type ", 0) == 0) {
-            std::string c = rest.substr(5);
-            while (c.size() > 1 && (c.back() == ' ' || c.back() == '\t')) c.pop_back();
-            if (c.size() != 1 || c[0] < 32 || c[0] > 126)
-                return fail("type takes one printable character, not " + quoted(c));
-            step.kind = ReplayStep::Type;
-            step.character = static_cast<unsigned char>(c[0]);
-            script.steps.push_back(step);
-            continue;
-        }
-        // Elsewhere a '#' after a blank starts a comment.
-        size_t comment = rest.find(" #");
-        if (comment == std::string::npos) comment = rest.find("\t#");
-        if (comment != std::string::npos) rest = rest.substr(0, comment);
-        std::stringstream words(rest);
-        std::vector<std::string> w;
-        for (std::string word; words >> word;) w.push_back(word);
-        if (w.empty()) continue;  // only other blanks (a vertical tab, a stray carriage return): a blank line
-        const std::string& verb = w[0];
-        std::string why;
-        if (verb == "wait") {
-            step.kind = ReplayStep::Wait;
-            why = w.size() != 2 ? "wait takes one time in milliseconds" : countProblem(w[1], step.milliseconds);
-        } else if (verb == "hold") {
-            step.kind = ReplayStep::Hold;
-            why = w.size() != 3 ? "hold takes keys and a time in milliseconds" : keysProblem(w[1], step.keys);
-            if (why.empty()) why = countProblem(w[2], step.milliseconds);
-        } else if (verb == "press" || verb == "release") {
-            step.kind = verb == "press" ? ReplayStep::Press : ReplayStep::Release;
-            why = w.size() != 2 ? verb + " takes keys" : keysProblem(w[1], step.keys);
-        } else if (verb == "down") {
-            step.kind = ReplayStep::Down;
-            why = w.size() != 2 ? "down takes keys" : keysProblem(w[1], step.keys);
-        } else if (verb == "typecode") {
-            step.kind = ReplayStep::Type;
-            why = w.size() != 2 ? "typecode takes one character code" : longProblem(w[1], step.value);
-            if (why.empty() && (step.value < 1 || step.value > 127)) why = "a character code is 1 to 127, not " + w[1];
-            step.character = static_cast<int>(step.value);
-        } else if (verb == "help") {
-            step.kind = ReplayStep::Help;
-            if (w.size() != 1) why = "help takes nothing";
-        } else if (verb == "letgo") {
-            step.kind = ReplayStep::LetGo;
-            if (w.size() != 1) why = "letgo takes nothing";
-        } else if (verb == "clock") {
-            step.kind = ReplayStep::Clock;
-            why = w.size() != 2 ? "clock takes one time in microseconds" : longProblem(w[1], step.value);
-        } else if (verb == "best") {
-            step.kind = ReplayStep::Best;
-            why = w.size() != 2 ? "best takes one time in seconds" : longProblem(w[1], step.value);
-            if (why.empty() && step.value > LargestCount) why = w[1] + " is out of range (at most " + std::to_string(LargestCount) + ")";
-        } else if (verb == "split") {
-            step.kind = ReplayStep::Split;
-            why = w.size() != 3 ? "split takes a name and a time in milliseconds" : longProblem(w[2], step.value);
-            if (w.size() == 3) step.path = w[1];
-        } else if (verb == "shot" || verb == "dump") {
-            step.kind = verb == "shot" ? ReplayStep::Shot : ReplayStep::Dump;
-            if (w.size() == 2) step.path = w[1];
-            else why = verb + " takes one path";
-        } else if (verb == "until") {
-            step.kind = ReplayStep::Until;
-            if (w.size() != 3) why = "until takes a state and a time in milliseconds";
-            else if (!parseState(w[1], step.state)) why = "no state is called " + quoted(w[1]);
-            else why = countProblem(w[2], step.milliseconds);
-        } else {
-            why = "no command is called " + quoted(verb);
-        }
-        if (!why.empty()) return fail(why + ", in " + quoted(rest));
-        script.steps.push_back(step);
+        if (!blank) script.steps.push_back(step);
     }
     return true;
+}
+
+namespace {
+// The checks of a script made a line at a time, whether it is read from a file or from memory.
+struct ScriptScan {
+    RecordScan record;
+    int number = 0;
+    std::string malformed;  // "line N: why", for the first malformed line
+    std::string foreign;    // a record's first line holding a command the game never writes
+};
+
+void scanScriptLine(ScriptScan& scan, const std::string& line, bool cut) {
+    scanRecordLine(scan.record, line);
+    ++scan.number;
+    ReplayStep step;
+    bool blank = true;
+    std::string why;
+    if (cut) why = "the line is longer than " + std::to_string(LongestLine / 1024) + " KB, far more than any command";
+    else parseReplayLine(line, step, blank, why);
+    // (A command the game never writes is named whether its words read or not.)
+    if (!step.writtenByTheGame && scan.foreign.empty()) {
+        std::string shown = line;
+        while (!shown.empty() && shown.back() == '\r') shown.pop_back();
+        scan.foreign = quoted(shown) + " (line " + std::to_string(scan.number) + ")";
+    }
+    if (!why.empty() && scan.malformed.empty()) scan.malformed = "line " + std::to_string(scan.number) + ": " + why;
+}
+
+// Why the scanned script may not play, as said after its name: a record's problem first (a
+// damaged record is damaged whatever its lines say), then its first malformed line.
+std::string scanProblem(const ScriptScan& scan, bool mustBeRecord, const std::string& name) {
+    const std::string lead = name.empty() ? "" : name + " ";
+    if (const std::string p = recordScanProblem(scan.record, mustBeRecord); !p.empty()) return lead + p;
+    if (scan.record.header.kind != NotARecord && !scan.foreign.empty())
+        return lead + "holds a command the game never writes: " + scan.foreign +
+               "; a record holds only keys, times and the game's own notes";
+    if (!scan.malformed.empty()) return (name.empty() ? "" : name + ": ") + scan.malformed;
+    return "";
+}
+}  // namespace
+
+std::string openScript(ScriptFile& script, const std::string& path, bool mustBeRecord) {
+    std::string why;
+    script.header = RecordHeader{};
+    if (!openLineFile(script.lines, path, LargestScript, why)) {
+        script.problem = "cannot be read: " + why;
+        return "cannot read " + shownText(path) + ": " + why;
+    }
+    ScriptScan scan;
+    for (std::string line; readLine(script.lines, line);) {
+        scanScriptLine(scan, line, script.lines.cut);
+        if (script.lines.cut) break;
+    }
+    script.header = scan.record.header;
+    rewindLineFile(script.lines);
+    script.lineNumber = 0;
+    script.problem = scanProblem(scan, mustBeRecord, "");
+    if (!script.problem.empty() && script.problem.rfind("line ", 0) == 0) script.problem = "cannot be played: " + script.problem;
+    return scanProblem(scan, mustBeRecord, shownText(path));
+}
+
+std::string scriptProblem(const std::string& text, bool mustBeRecord) {
+    ScriptScan scan;
+    const size_t bom = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    for (size_t at = bom; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        scanScriptLine(scan, text.substr(at, end == std::string::npos ? std::string::npos : end - at), false);
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return scanProblem(scan, mustBeRecord, "");
 }
 
 namespace {
@@ -370,19 +500,18 @@ namespace {
 void showOrHideRunTimer(int scancode) {
     if (scancode == KeyF2) toggleRunTimer();
 }
-}  // namespace
 
-int runReplay(const ReplayScript& script) {
+int run(const std::function<bool(ReplayStep&)>& nextStep, const std::function<void()>& afterEachPause) {
     headlessReset();
     // The conveniences as a game starts with them off: timer hidden, no best run to compare with.
     resetRunTimer();
     setConvenienceKeyHandler(showOrHideRunTimer);
     headlessKeepPresentedCopy(false);  // the script looks only between passes
-    Runner runner{script.steps};
+    Runner runner{nextStep, afterEachPause};
     headlessSetClockHook([&runner] { runner.advance(); });
     int status = 0;
     try {
-        runner.advance();  // what the script does at time 0, before the game starts
+        runner.apply();  // what the script does at time 0, before the game starts
         status = runGame();
     } catch (const ProgramExit& exit) {
         status = exit.status;
@@ -390,4 +519,38 @@ int runReplay(const ReplayScript& script) {
     headlessSetClockHook(nullptr);
     sessionEnded();
     return status;
+}
+}  // namespace
+
+int runReplay(const ReplayScript& script) {
+    size_t next = 0;
+    return run(
+        [&script, &next](ReplayStep& step) {
+            if (next >= script.steps.size()) return false;
+            step = script.steps[next++];
+            return true;
+        },
+        nullptr);
+}
+
+int runScriptFile(ScriptFile& script, const std::function<void()>& afterEachPause) {
+    // The file was checked whole when it was opened; each line is read again as it plays, under
+    // the same rules, so that a file changed meanwhile can still make a record do nothing else.
+    const bool record = script.header.kind != NotARecord;
+    return run(
+        [&script, record](ReplayStep& step) {
+            for (std::string line; readLine(script.lines, line);) {
+                ++script.lineNumber;
+                bool blank = true;
+                std::string why;
+                if (script.lines.cut || !parseReplayLine(line, step, blank, why) || (record && !blank && !step.writtenByTheGame)) {
+                    std::fprintf(stderr, "replay: line %d changed while it played; it stops there\n", script.lineNumber);
+                    throw ProgramExit{2};
+                }
+                step.line = script.lineNumber;
+                if (!blank) return true;
+            }
+            return false;
+        },
+        afterEachPause);
 }

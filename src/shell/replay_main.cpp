@@ -1,4 +1,5 @@
-// tumblewick-replay SCRIPT: runs the game on the headless backend under a replay script.
+// tumblewick-replay [--verify] [--data DIR] SCRIPT: runs the game on the headless backend under a
+// replay script, or verifies a run's record and prints its verdict as one line of JSON.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "shell/options.h"
 #include "shell/replay.h"
 #include "shell/session_record.h"
+#include "shell/verify.h"
 
 int main(int argc, char** argv) {
     const ReplayOptions options = parseReplayOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -14,25 +16,30 @@ int main(int argc, char** argv) {
     if (answeredWithoutPlaying("tumblewick-replay", options.error, options.help, options.version,
                                replayOptionsHelp(), status))
         return status;
-    if (!findGameFolders()) return 1;
-    const std::string& path = options.script;
-    std::string text, error;
-    if (!readReplayFile(path, text, error)) {
-        std::fprintf(stderr, "replay: cannot read %s: %s\n", shownText(path).c_str(), error.c_str());
-        return 2;
+    if (!options.dataFolder.empty()) nameDataFolder(options.dataFolder);
+    if (!findGameFolders()) {
+        if (options.verify) {
+            Verdict none;
+            none.status = 1;
+            none.reason = "The game's data was found nowhere, so nothing could be played.";
+            std::printf("%s\n", verdictJson(none).c_str());
+        }
+        return 1;
     }
-    // A session or run record must be whole and of this version to play the same.
-    if (const std::string problem = recordProblem(text, false); !problem.empty()) {
-        std::fprintf(stderr, "replay: %s %s\n", shownText(argv[1]).c_str(), problem.c_str());
-        return 2;
+    if (options.verify) {
+        const Verdict verdict = verifyRecord(options.script);
+        std::printf("%s\n", verdictJson(verdict).c_str());
+        return verdict.status;
     }
-    ReplayScript script;
-    if (!parseReplay(text, script, error)) {
-        std::fprintf(stderr, "replay: %s: %s\n", shownText(path).c_str(), error.c_str());
+    // A session or run record must be whole, of this build and this data, and hold only the
+    // game's own commands, to play the same; any script must read whole before the game starts.
+    ScriptFile script;
+    if (const std::string problem = openScript(script, options.script, false); !problem.empty()) {
+        std::fprintf(stderr, "replay: %s\n", problem.c_str());
         return 2;
     }
     // Like the game, the runner leaves a record of every game finished in runs/ (but never
     // last-session.txt, which may be the very script it plays).
     startSessionRecord(false);
-    return runReplay(script);
+    return runScriptFile(script);
 }

@@ -6,6 +6,7 @@
 #include "model/tasks.h"
 #include "platform/platform.h"
 #include "shell/game.h"
+#include "shell/session_record.h"
 #include "shell/settings.h"
 
 bool RunTimerShown = false;
@@ -18,22 +19,29 @@ std::vector<Split> Splits;
 std::vector<Split> Best;
 bool BestGiven = false;
 
+long long RunStartMs = 0;  // the game time the current game began at
+
 // What the last watch saw.
 int SeenTaskState[TaskCount];
-bool SeenStone[4];
+bool StoneSplitNoted[4];
+long long StoneCameMs[4];  // the in-game time each stone last came into the bag; -1 while not held
 const char* const StoneItems[4] = {"Air_Stone", "Earth_Stone", "Fire_Stone", "Water_Stone"};
 const char* const StoneSplits[4] = {"air-stone", "earth-stone", "fire-stone", "water-stone"};
+const char* const TaskSplits[6] = {"task-1-started", "task-1-done", "task-2-started",
+                                   "task-2-done",    "task-3-started", "task-3-done"};
+const char* const FinishSplit = "finish";
 
 // The split on show, until the game time given.
 int ShownSplit = -1;
 long long ShownUntilMs = 0;
 constexpr long long SplitShownMs = 4000;
 
-long long sinceGameStartMs(double timer) { return std::llround((timer - GameStartTime) * 1000.0); }
-
+// In the order of their times: a stone's split may be noted after a later moment was.
 void addSplit(const std::string& name, long long ms) {
-    Splits.push_back({name, ms});
-    ShownSplit = static_cast<int>(Splits.size()) - 1;
+    size_t at = Splits.size();
+    while (at > 0 && Splits[at - 1].ms > ms) --at;
+    Splits.insert(Splits.begin() + static_cast<long>(at), {name, ms});
+    ShownSplit = static_cast<int>(at);
     ShownUntilMs = gameTimeMs() + SplitShownMs;
 }
 
@@ -72,37 +80,74 @@ std::string splitLabel(const std::string& name) {
         }
     if (name.rfind("task-", 0) == 0 && name.size() > 6)
         return "Task " + name.substr(5, 1) + (name.find("started") != std::string::npos ? " begun" : " done");
-    if (name == "finish") return "Finished";
+    if (name == FinishSplit) return "Finished";
     return name;
+}
+
+bool operator==(const Split& a, const Split& b) { return a.name == b.name && a.ms == b.ms; }
+
+bool knownSplitName(const std::string& name) {
+    for (const char* n : TaskSplits)
+        if (name == n) return true;
+    for (const char* n : StoneSplits)
+        if (name == n) return true;
+    return name == FinishSplit;
+}
+
+std::string splitsProblem(const std::vector<Split>& splits, long long inGameMs) {
+    if (splits.empty() || splits.back().name != FinishSplit) return "its splits do not end with the finish";
+    if (splits.back().ms <= 0) return "its finish comes at no time at all";
+    if (splits.back().ms != inGameMs) return "its finish is not its in-game time";
+    for (size_t i = 0; i < splits.size(); ++i) {
+        const Split& s = splits[i];
+        if (!knownSplitName(s.name)) return "no split is called \"" + shownText(s.name, 40) + "\"";
+        for (size_t j = 0; j < i; ++j)
+            if (splits[j].name == s.name) return "its split " + s.name + " is given twice";
+        if (s.ms < 0 || s.ms > splits.back().ms || (i > 0 && s.ms < splits[i - 1].ms))
+            return "its split " + s.name + " comes at an impossible time";
+    }
+    return "";
 }
 
 void startRunSplits() {
     Splits.clear();
     ShownSplit = -1;
+    RunStartMs = gameTimeMs();
     for (int t = 0; t < TaskCount; ++t) SeenTaskState[t] = TaskLog[t].state;
-    for (int i = 0; i < 4; ++i) SeenStone[i] = hasItems(StoneItems[i], 1) != 0;
+    for (int i = 0; i < 4; ++i) {
+        StoneSplitNoted[i] = hasItems(StoneItems[i], 1) != 0;
+        StoneCameMs[i] = StoneSplitNoted[i] ? 0 : -1;
+    }
 }
+
+long long runStartMs() { return RunStartMs; }
+long long inGameMs() { return gameTimeMs() - RunStartMs; }
 
 void watchForSplits() {
     if (GameState < StateTown || GameState > StateFinished) return;
+    const long long ms = inGameMs();
     for (int t = 0; t < 3; ++t) {
         const int state = TaskLog[t].state;
         if (state == SeenTaskState[t]) continue;
-        const long long ms = sinceGameStartMs(runTimerSeconds());
-        const std::string task = "task-" + std::to_string(t + 1);
-        if (SeenTaskState[t] < TaskActive && state >= TaskActive) addSplit(task + "-started", ms);
-        if (SeenTaskState[t] < TaskCompleted && state >= TaskCompleted) addSplit(task + "-done", ms);
+        if (SeenTaskState[t] < TaskActive && state >= TaskActive) addSplit(TaskSplits[2 * t], ms);
+        if (SeenTaskState[t] < TaskCompleted && state >= TaskCompleted) addSplit(TaskSplits[2 * t + 1], ms);
         SeenTaskState[t] = state;
     }
     for (int i = 0; i < 4; ++i) {
-        if (SeenStone[i] || !hasItems(StoneItems[i], 1)) continue;
-        SeenStone[i] = true;  // the first time only: a stone given back or lost is not marked again
-        addSplit(StoneSplits[i], sinceGameStartMs(runTimerSeconds()));
+        if (!hasItems(StoneItems[i], 1)) {
+            StoneCameMs[i] = -1;  // lost (to a ghost, a spike): a later find is what counts
+            continue;
+        }
+        if (StoneCameMs[i] < 0) StoneCameMs[i] = ms;
+        // Held for good once the player is back in the town with it; noted once, at its last find.
+        if (StoneSplitNoted[i] || GameState != StateTown) continue;
+        StoneSplitNoted[i] = true;
+        addSplit(StoneSplits[i], StoneCameMs[i]);
     }
 }
 
 void finishRunSplits(long long ms) {
-    Splits.push_back({"finish", ms});
+    Splits.push_back({FinishSplit, ms});
     // The reference for the next game: this one, when it beat the best.
     if (bestRunMs() < 0 || ms < bestRunMs()) Best = Splits;
 }
@@ -137,7 +182,7 @@ void resetRunTimer() {
 }
 
 long long bestRunMs() {
-    const Split* finish = bestSplitNamed("finish");
+    const Split* finish = bestSplitNamed(FinishSplit);
     return finish ? finish->ms : -1;
 }
 
@@ -148,7 +193,7 @@ void drawRunTimer() {
     // Right of the eleven bag slots, under the status line: nothing of the game is drawn there.
     const int x = 448, y = Screen.height - 46;
     setTextColour(0xFFFFFFFF);
-    drawText(Screen, x, y, "Time " + runTimeText(sinceGameStartMs(runTimerSeconds())));
+    drawText(Screen, x, y, "Time " + runTimeText(inGameMs()));
     if (ShownSplit < 0 || ShownSplit >= static_cast<int>(Splits.size()) || gameTimeMs() >= ShownUntilMs) return;
     const Split& split = Splits[ShownSplit];
     setTextColour(0xFFFFC800);

@@ -1,7 +1,10 @@
 // The run timer (F2) and its splits, a convenience beside the game: while it is switched on, the
-// status bar's free corner right of the bag shows the time since the game began and, for a few
-// seconds after each moment the game marks (a task started or done, an elemental stone first
-// held), that moment's time and how far ahead of or behind the best run's it came.
+// status bar's free corner right of the bag shows the in-game time since the game began and, for
+// a few seconds after each moment the game marks (a task started or done, an elemental stone
+// held for good), that moment's time and how far ahead of or behind the best run's it came.
+//
+// The in-game time is game time: the pauses the game has made since the run began, which a
+// replay makes again exactly, whatever the real clock did meanwhile. It decides the best run.
 #pragma once
 
 #include <string>
@@ -9,8 +12,9 @@
 
 struct Split {
     std::string name;  // "task-1-started", "task-1-done", ..., "air-stone", ..., "finish"
-    long long ms;      // since the game began, as the completion page counts it
+    long long ms;      // in-game time since the game began
 };
+bool operator==(const Split& a, const Split& b);
 
 extern bool RunTimerShown;
 
@@ -26,13 +30,24 @@ void pinRunTimer();
 std::string runTimeText(long long ms);
 // What a split is called on the screen ("Task 1 done", "Air Stone").
 std::string splitLabel(const std::string& name);
+// Whether the game ever marks a split of that name.
+bool knownSplitName(const std::string& name);
+// Why a run's splits cannot be a run's ("" when they can): a name the game never marks or one
+// given twice, a time below zero, later than the finish or earlier than the split before it, a
+// finish that is missing, not last, not after the start or not the run's in-game time.
+std::string splitsProblem(const std::vector<Split>& splits, long long inGameMs);
 
 // The current game's splits: begun when a new game starts, watched once a pass, ended with the
-// completion time as "finish".
+// in-game time of the completion page as "finish". A task's split is the pass it changed in; an
+// elemental stone's, the last time it came into the bag before the player was back in the town
+// with it (a stone lost to a ghost and found again counts from the second find).
 void startRunSplits();
 void watchForSplits();
 void finishRunSplits(long long ms);
 const std::vector<Split>& runSplits();
+// The game time the current game began at, and the in-game time since.
+long long runStartMs();
+long long inGameMs();
 
 // The best run's splits, to compare with; "finish" holds its completion time.
 void forgetBestSplits();

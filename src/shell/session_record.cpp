@@ -2,17 +2,19 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <nlohmann/json.hpp>
 
 #include "platform/platform.h"
 #include "shell/game.h"
 #include "shell/help.h"
 #include "shell/key_names.h"
+#include "shell/rules_check.h"
 #include "shell/run_timer.h"
 #include "shell/settings.h"
 
@@ -21,11 +23,16 @@ const char* const RunsFolderName = "runs";
 
 namespace {
 // The game's version as its records name it: a record plays the same only on the version that
-// made it.
+// made it, and only on the build of its rules and the game data it was made with.
 const char* const RecordVersion = "v" TW_VERSION;
 const char* const SessionHeading = "# Tumblewick session record";
 const char* const RunHeading = "# Tumblewick run record";
 const char* const EndLine = "# end: check ";
+const char* const BestRecordName = "best.txt";
+const char* const BestSplitsName = "best.json";
+// Read and written in the order of its keys, by one type for both (the browser's download is the
+// smaller for it).
+using Json = nlohmann::ordered_json;
 
 bool Kept = false;
 bool WritesLastSession = false;
@@ -39,8 +46,8 @@ std::vector<Split> HeadSplits;
 bool HeadTimerShown = false;
 bool HeadHelpDue = false;  // the help page came up before the first title, as at a first start
 
-long long RunStartMs = -1;     // game time when the current game began
-long long FinishedRunMs = -1;  // a completed game waiting for its record (at the return to the title)
+GameFinished Finished;        // the last game finished
+bool RecordDue = false;       // a completed game waiting for its record (at the return to the title)
 int LastState = StateTitle;
 
 std::string dateText(std::time_t when, const char* format) {
@@ -53,12 +60,16 @@ std::string dateText(std::time_t when, const char* format) {
 
 // FNV-1a over the lines, each counted with a plain line end, so that a record whose line ends
 // were changed on the way (a mail, another system) still checks.
-uint32_t checkOf(const std::string& text) {
-    uint32_t h = 2166136261u;
+void foldCheck(uint32_t& h, const std::string& text) {
     for (char c : text) {
         if (c == '\r') continue;
         h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
     }
+}
+
+uint32_t checkOf(const std::string& text) {
+    uint32_t h = 2166136261u;
+    foldCheck(h, text);
     return h;
 }
 
@@ -68,20 +79,15 @@ std::string hex8(uint32_t v) {
     return text;
 }
 
-// The line that starts at `at`, without its line end; `at` moves past it.
-std::string nextLine(const std::string& text, size_t& at) {
-    const size_t end = text.find('\n', at);
-    std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-    at = end == std::string::npos ? text.size() : end + 1;
-    return line;
-}
-
-std::string withEndLine(const std::string& text) { return text + EndLine + hex8(checkOf(text)) + "\n"; }
-
 std::string keyLine(const char* verb, int scancode) {
     const std::string name = keyNameOf(scancode);
     if (name.empty()) return std::string("# a key without a name: ") + verb + " " + std::to_string(scancode);
     return std::string(verb) + " " + name;
+}
+
+// A wait of `ms`, as lines no longer than a script line takes.
+void writeWait(std::string& out, long long ms) {
+    for (; ms > 0; ms -= LongestScriptWait) out += "wait " + std::to_string(std::min(ms, LongestScriptWait)) + "\n";
 }
 
 // The kept events as script lines, then a wait up to endMs.
@@ -91,7 +97,7 @@ void writeEvents(std::string& out, long long endMs) {
     for (size_t i = 0; i < events.size() && events[i].timeMs <= endMs; ++i) {
         const KeptKeyEvent& e = events[i];
         if (e.timeMs > cursor) {
-            out += "wait " + std::to_string(e.timeMs - cursor) + "\n";
+            writeWait(out, e.timeMs - cursor);
             cursor = e.timeMs;
         }
         const int value = static_cast<int>(e.value);
@@ -107,7 +113,8 @@ void writeEvents(std::string& out, long long endMs) {
                 const size_t next = i + 1;
                 const bool held = (typesItself || typed < 0) && !keyNameOf(value).empty() && next < events.size() &&
                                   events[next].kind == KeptUp && events[next].value == value &&
-                                  events[next].timeMs > e.timeMs && events[next].timeMs <= endMs;
+                                  events[next].timeMs > e.timeMs && events[next].timeMs <= endMs &&
+                                  events[next].timeMs - e.timeMs <= LongestScriptWait;
                 if (held) {
                     out += "hold " + keyNameOf(value) + " " + std::to_string(events[next].timeMs - e.timeMs) + "\n";
                     cursor = events[next].timeMs;
@@ -128,53 +135,91 @@ void writeEvents(std::string& out, long long endMs) {
             default: break;
         }
     }
-    if (endMs > cursor) out += "wait " + std::to_string(endMs - cursor) + "\n";
+    if (endMs > cursor) writeWait(out, endMs - cursor);
 }
 
 bool writeText(const std::string& path, const std::string& text) {
-    if (writeFileAtomically(path, text.data(), text.size())) return true;
-    if (saveFolderUsable()) std::fprintf(stderr, "tumblewick: cannot write %s\n", path.c_str());
-    return false;
-}
-
-// A file of runs/ as text: a regular file of at most 8 MB (a FIFO or a folder in its place is
-// refused, never waited on).
-bool readText(const std::string& path, std::string& text) {
-    std::vector<uint8_t> bytes;
     std::string why;
-    if (!readWholeFile(path, 8u * 1024 * 1024, bytes, why)) return false;
-    text.assign(bytes.begin(), bytes.end());
-    return true;
+    if (writeFileAtomically(path, text.data(), text.size(), &why)) return true;
+    // (A save folder that cannot be written was said once, at the start.)
+    if (saveFolderUsable()) std::fprintf(stderr, "tumblewick: cannot write %s: %s\n", path.c_str(), why.c_str());
+    return false;
 }
 
 std::string runPath(const std::string& name) { return savePath(std::string(RunsFolderName) + "/" + name); }
+std::string runName(const std::string& name) { return std::string(RunsFolderName) + "/" + name; }
 
-// The best run kept in runs/, when there is a sound one; a damaged or foreign one is said so.
-bool readBestRun(std::vector<Split>& splits, bool& refused) {
-    refused = false;
-    std::string json, record;
-    const bool hasJson = readText(runPath("best.json"), json), hasRecord = readText(runPath("best.txt"), record);
-    if (!hasJson && !hasRecord) return false;
-    std::string why;
-    if (!hasJson || !readSplitsJson(json, splits, why)) {
-        why = hasJson ? "runs/best.json " + why : "runs/best.json is missing";
-    } else if (!hasRecord) {
-        why = "runs/best.txt is missing";
-    } else if (const std::string problem = recordProblem(record, true); !problem.empty()) {
-        why = "runs/best.txt " + problem;
-    } else {
-        return true;
+// A record file, scanned whole a line at a time; false with why when it cannot be read at all.
+bool scanRecordFile(const std::string& path, RecordScan& scan, std::string& why, bool& missing) {
+    LineFile lines;
+    missing = false;
+    if (!openLineFile(lines, path, LargestRecord, why)) {
+        missing = lines.file.missing;
+        return false;
     }
-    std::fprintf(stderr, "tumblewick: the best run is refused: %s\n", why.c_str());
-    refused = true;
-    return false;
+    for (std::string line; readLine(lines, line);) scanRecordLine(scan, line);
+    closeLineFile(lines);
+    return true;
 }
 
+// The best run's splits, when runs/best.txt is a sound run of this build and this data; a
+// damaged or foreign one is said so (refused). runs/best.json is made again from it whenever it
+// is not its companion (missing, torn from another run, edited, re-saved by another tool).
+bool readBestRun(std::vector<Split>& splits, bool& refused) {
+    refused = false;
+    RecordScan scan;
+    std::string why;
+    bool missing = false;
+    std::string problem;
+    if (!scanRecordFile(runPath(BestRecordName), scan, why, missing)) {
+        BinaryFile splitsFile;
+        const bool orphan = openExactForReading(splitsFile, runPath(BestSplitsName)) || !splitsFile.missing;
+        closeFile(splitsFile);
+        if (missing && !orphan) return false;  // no best run yet
+        problem = runName(BestRecordName) + (missing ? " is missing" : ": " + why);
+    } else if (const std::string p = recordScanProblem(scan, true); !p.empty()) {
+        problem = runName(BestRecordName) + " " + p;
+    } else if (const std::string run = runHeaderProblem(scan.header); !run.empty()) {
+        problem = runName(BestRecordName) + " " + run;
+    }
+    if (!problem.empty()) {
+        std::fprintf(stderr, "tumblewick: the best run is refused: %s\n", problem.c_str());
+        refused = true;
+        return false;
+    }
+    splits = scan.header.splits;
+    std::vector<uint8_t> bytes;
+    std::vector<Split> companion;
+    std::string check;
+    const bool read = readWholeFile(runPath(BestSplitsName), 1024 * 1024, bytes, why) &&
+                      readSplitsJson(std::string(bytes.begin(), bytes.end()), companion, why, &check);
+    if (!read || check != scan.header.check || companion != splits) {
+        if (read) why = "it belongs to another run";
+        if (writeText(runPath(BestSplitsName),
+                      splitsJson(splits, BestRecordName, scan.header.check, scan.header.tookMs)))
+            std::fprintf(stderr, "tumblewick: %s was not %s's (%s): written again from it\n",
+                         runName(BestSplitsName).c_str(), runName(BestRecordName).c_str(), why.c_str());
+    }
+    return true;
+}
+
+// A refused best run is set aside, never lost: best-refused.txt and .json, then -2, -3, ...
+void setBestRunAside() {
+    std::string stem = "best-refused";
+    struct stat there;
+    for (int n = 2; lstat(runPath(stem + ".txt").c_str(), &there) == 0 || lstat(runPath(stem + ".json").c_str(), &there) == 0;
+         ++n)
+        stem = "best-refused-" + std::to_string(n);
+    std::rename(runPath(BestRecordName).c_str(), runPath(stem + ".txt").c_str());
+    std::rename(runPath(BestSplitsName).c_str(), runPath(stem + ".json").c_str());
+}
+
+// "2026-12-21_03.33.34_in-game-4m31.5s", with -2, -3 ... when the name is taken.
 std::string runFileName(long long ms) {
     const long long tenths = ms / 100;
-    std::string took = std::to_string(tenths / 600) + "m" + (tenths / 10 % 60 < 10 ? "0" : "") +
+    std::string time = std::to_string(tenths / 600) + "m" + (tenths / 10 % 60 < 10 ? "0" : "") +
                        std::to_string(tenths / 10 % 60) + "." + std::to_string(tenths % 10) + "s";
-    const std::string stem = dateText(std::time(nullptr), "%Y-%m-%d_%H.%M.%S") + "_took-" + took;
+    const std::string stem = dateText(std::time(nullptr), "%Y-%m-%d_%H.%M.%S") + "_in-game-" + time;
     std::string name = stem;
     struct stat there;
     for (int n = 2; lstat(runPath(name + ".txt").c_str(), &there) == 0; ++n) name = stem + "-" + std::to_string(n);
@@ -182,32 +227,195 @@ std::string runFileName(long long ms) {
 }
 
 void writeFinishedRun() {
-    const long long ms = FinishedRunMs;
+    const long long ms = Finished.inGameMs;
     mkdir(savePath(RunsFolderName).c_str(), 0755);  // the save folder holds it; already there is fine
     const std::string name = runFileName(ms);
     const std::string record = sessionRecordText(true, gameTimeMs() + 1);
-    const std::string json = splitsJson(runSplits(), name + ".txt");
+    const RecordHeader header = recordHeaderOf(record);
+    const std::string json = splitsJson(Finished.splits, name + ".txt", header.check, Finished.realMs);
     if (!writeText(runPath(name + ".txt"), record) || !writeText(runPath(name + ".json"), json)) return;
     std::vector<Split> best;
     bool refused = false;
     if (readBestRun(best, refused)) {
-        long long bestMs = -1;
-        for (const Split& s : best)
-            if (s.name == "finish") bestMs = s.ms;
-        if (ms >= bestMs) return;  // not a new best: the best run stays as it is
+        if (ms >= best.back().ms) return;  // not a new best: the best run stays as it is
     } else if (refused) {
-        // Set aside, not lost; the new run takes its place.
-        std::rename(runPath("best.txt").c_str(), runPath("best-refused.txt").c_str());
-        std::rename(runPath("best.json").c_str(), runPath("best-refused.json").c_str());
+        setBestRunAside();  // the new run takes its place
     }
-    writeText(runPath("best.txt"), record);
-    writeText(runPath("best.json"), json);
+    // The record is the best run whole, in one rename; its splits file follows it.
+    if (writeText(runPath(BestRecordName), record))
+        writeText(runPath(BestSplitsName), splitsJson(Finished.splits, BestRecordName, header.check, Finished.realMs));
 }
 
-// The record runs a millisecond past the moment it was written: its replay plays through the pass
-// in which it was written (where the game was left) and stops at that pass's pause.
-void writeLastSession() { writeText(savePath(LastSessionName), sessionRecordText(false, gameTimeMs() + 1)); }
+// The record runs a millisecond past the moment it was written: its replay plays through the
+// pass in which it was written (where the game was left) and stops at that pass's pause. A
+// program ending inside a pause (its window closed) has played that pass already: its record
+// stops at that pause.
+void writeLastSession() {
+    const long long end = insidePause() ? gameTimeMs() : gameTimeMs() + 1;
+    writeText(savePath(LastSessionName), sessionRecordText(false, end));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The header's lines, one row a key: what each reads into the header.
+bool readNumber(const std::string& text, size_t at, long long& value) {
+    size_t digits = 0;
+    value = 0;
+    while (at + digits < text.size() && text[at + digits] >= '0' && text[at + digits] <= '9' && digits < 15)
+        value = value * 10 + (text[at + digits++] - '0');
+    return digits > 0 && (at + digits == text.size() || text[at + digits] < '0' || text[at + digits] > '9');
+}
+
+// "4:33.2 (273290 ms)": the milliseconds in the brackets.
+bool readTimeInBrackets(const std::string& value, long long& ms) {
+    const size_t open = value.find('(');
+    if (open == std::string::npos || !readNumber(value, open + 1, ms)) return false;
+    const size_t after = value.find_first_not_of("0123456789", open + 1);
+    return after != std::string::npos && value.compare(after, 3, " ms") == 0;
+}
+
+struct HeaderField {
+    const char* key;   // "# KEY: value"
+    const char* name;  // as a message names the line
+    bool (*read)(RecordHeader& header, const std::string& value);
+    bool repeats;  // the line may come more than once
+};
+
+const HeaderField HeaderFields[] = {
+    {"version", "version", [](RecordHeader& h, const std::string& v) { return !(h.version = v).empty(); }, false},
+    {"rules", "rules", [](RecordHeader& h, const std::string& v) { return !(h.rules = v).empty(); }, false},
+    {"data", "data", [](RecordHeader& h, const std::string& v) { return !(h.data = v).empty(); }, false},
+    {"date", "date",
+     [](RecordHeader& h, const std::string& v) {
+         h.date = v.substr(0, v.find(" ("));
+         return true;
+     },
+     false},
+    {"in-game", "in-game", [](RecordHeader& h, const std::string& v) { return readTimeInBrackets(v, h.inGameMs); }, false},
+    {"took", "took", [](RecordHeader& h, const std::string& v) { return readTimeInBrackets(v, h.tookMs); }, false},
+    {"run-start", "run-start", [](RecordHeader& h, const std::string& v) { return readNumber(v, 0, h.runStartMs); },
+     false},
+    {"split", "split",
+     [](RecordHeader& h, const std::string& v) {
+         const size_t blank = v.find(' ');
+         long long ms = 0;
+         if (blank == std::string::npos || blank == 0 || !readNumber(v, blank + 1, ms) ||
+             v.find(' ', blank + 1) != std::string::npos)
+             return false;
+         h.splits.push_back({v.substr(0, blank), ms});
+         return true;
+     },
+     true},
+};
+
+void readHeaderLine(RecordScan& scan, const std::string& line) {
+    const size_t colon = line.find(": ");
+    if (line.rfind("# ", 0) != 0 || colon == std::string::npos) {
+        scan.inHeader = false;
+        return;
+    }
+    const std::string key = line.substr(2, colon - 2), value = line.substr(colon + 2);
+    for (size_t i = 0; i < sizeof HeaderFields / sizeof HeaderFields[0]; ++i) {
+        const HeaderField& field = HeaderFields[i];
+        if (key != field.key) continue;
+        const bool again = (scan.seen >> i) & 1;
+        scan.seen |= 1u << i;
+        if (((again && !field.repeats) || !field.read(scan.header, value)) && scan.damage.empty())
+            scan.damage = std::string("its ") + field.name + " line cannot be read";
+    }
+}
+
+// A whole text, a line at a time.
+RecordScan scanText(const std::string& text) {
+    RecordScan scan;
+    const size_t bom = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    for (size_t at = bom; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        scanRecordLine(scan, text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return scan;
+}
 }  // namespace
+
+std::string shownText(const std::string& text, size_t longest) {
+    std::string shown;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (shown.size() >= longest) return shown + "... (" + std::to_string(text.size()) + " bytes)";
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 32 && c < 127) {
+            shown += static_cast<char>(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            shown += escaped;
+        }
+    }
+    return shown;
+}
+
+void scanRecordLine(RecordScan& scan, const std::string& raw) {
+    const uint32_t before = scan.hash;
+    foldCheck(scan.hash, raw);
+    scan.hash = (scan.hash ^ '\n') * 16777619u;
+    std::string line = raw;
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    if (++scan.lines == 1) {
+        scan.header.kind = line == SessionHeading ? SessionRecordKind : line == RunHeading ? RunRecordKind : NotARecord;
+    } else if (scan.header.kind != NotARecord && scan.inHeader) {
+        readHeaderLine(scan, line);
+    }
+    if (!line.empty()) {
+        scan.lastLine = line;
+        scan.hashBeforeLast = before;
+    }
+    if (scan.lastLine.rfind(EndLine, 0) == 0) scan.header.check = scan.lastLine.substr(std::string(EndLine).size());
+}
+
+std::string recordScanProblem(const RecordScan& scan, bool mustBeRecord) {
+    const RecordHeader& h = scan.header;
+    if (h.kind == NotARecord)
+        return mustBeRecord ? "is not a Tumblewick record (its first line is not a record's heading)" : "";
+    if (h.version.empty()) return "is damaged: its version line is missing";
+    if (h.version != RecordVersion)
+        return "was made by Tumblewick " + shownText(h.version, 20) + ", not by this " + RecordVersion +
+               ", and would not play the same";
+    if (scan.lastLine.rfind(EndLine, 0) != 0) return "is damaged: its end line is missing (cut short?)";
+    if (h.check != hex8(scan.hashBeforeLast)) return "is damaged: its lines do not match its end line's check";
+    if (!scan.damage.empty()) return "is damaged: " + scan.damage;
+    if (h.rules.empty())
+        return std::string("names no rules: it was made by an earlier build of Tumblewick ") + RecordVersion +
+               ", and would not play the same";
+    if (h.rules != RulesCheck)
+        return std::string("was made by another build of Tumblewick ") + RecordVersion + " (its rules " +
+               shownText(h.rules, 20) + ", not this one's " + RulesCheck + "), and would not play the same";
+    if (h.data.empty()) return "names no game data: it was made by an earlier build, and would not play the same";
+    if (h.data != gameDataCheck())
+        return "was made with other game data (" + shownText(h.data, 20) + ", not this data folder's " +
+               gameDataCheck() + "), and would not play the same";
+    return "";
+}
+
+std::string runHeaderProblem(const RecordHeader& h) {
+    if (h.kind != RunRecordKind) return "is a session's record, not a run's";
+    if (h.inGameMs < 0) return "is damaged: its in-game line is missing";
+    if (h.runStartMs < 0) return "is damaged: its run-start line is missing";
+    if (const std::string p = splitsProblem(h.splits, h.inGameMs); !p.empty()) return "is damaged: " + p;
+    return "";
+}
+
+std::string recordProblem(const std::string& text, bool mustBeRecord) {
+    return recordScanProblem(scanText(text), mustBeRecord);
+}
+
+RecordHeader recordHeaderOf(const std::string& text) { return scanText(text).header; }
+
+const char* recordKindName(RecordKind kind) {
+    return kind == RunRecordKind ? "run" : kind == SessionRecordKind ? "session" : "script";
+}
+
+std::string recordVersion() { return RecordVersion; }
+std::string recordRules() { return RulesCheck; }
+std::string recordData() { return gameDataCheck(); }
 
 void startSessionRecord(bool writesLastSession) {
     Kept = true;
@@ -217,7 +425,7 @@ void startSessionRecord(bool writesLastSession) {
     StartedDate = std::time(nullptr);
     HeadTimerShown = RunTimerShown;
     HeadHelpDue = false;
-    FinishedRunMs = RunStartMs = -1;
+    RecordDue = false;
     LastState = StateTitle;
     keepKeyEvents(true);
 }
@@ -230,8 +438,12 @@ void stopSessionRecord() {
 }
 
 void sessionStartedUp() {
+    Finished = GameFinished{};
     if (!Kept) return;
     StartedUp = true;
+    // What a game killed while writing left behind: its temporary files, beside save.dat and in runs/.
+    removeLeftovers(savePath(""));
+    removeLeftovers(savePath(RunsFolderName));
     // The game's own session starts with the player's choice of timer; the runner's with it
     // hidden, its script's f2 kept like any key.
     if (WritesLastSession) {
@@ -250,23 +462,27 @@ void sessionStartedUp() {
     LastState = StateTitle;
 }
 
-void sessionRunStarted() {
-    RunStartMs = gameTimeMs();
-    startRunSplits();
-}
+void sessionRunStarted() { startRunSplits(); }
 
 void sessionRunFinished(double seconds) {
-    const long long ms = std::llround(seconds * 1000.0);
+    const long long ms = inGameMs();
     finishRunSplits(ms);
-    if (Kept) FinishedRunMs = ms;
+    Finished.startMs = runStartMs();
+    Finished.inGameMs = ms;
+    Finished.realMs = std::llround(seconds * 1000.0);
+    Finished.splits = runSplits();
+    ++Finished.count;
+    RecordDue = Kept;
 }
+
+const GameFinished& lastGameFinished() { return Finished; }
 
 void sessionPassEnded() {
     watchForSplits();
     if (!Kept) return;
     if (GameState == StateTitle && LastState != StateTitle) {
-        if (FinishedRunMs >= 0) writeFinishedRun();
-        FinishedRunMs = -1;
+        if (RecordDue) writeFinishedRun();
+        RecordDue = false;
         if (WritesLastSession) writeLastSession();
     }
     LastState = GameState;
@@ -282,12 +498,16 @@ std::string sessionRecordText(bool asRun, long long endMs) {
     const auto n = [](long long v) { return std::to_string(v); };
     std::string out = std::string(asRun ? RunHeading : SessionHeading) + "\n";
     out += std::string("# version: ") + RecordVersion + "\n";
+    out += std::string("# rules: ") + RulesCheck + "\n";
+    out += "# data: " + gameDataCheck() + "\n";
     out += "# date: " + dateText(StartedDate, "%Y-%m-%d %H:%M:%S %z") + " (the session began)\n";
     out += "# played: " + n(realSeconds / 60) + " min " + n(realSeconds % 60) + " s of real time, " + n(endMs / 60000) +
            " min " + n(endMs / 1000 % 60) + " s of game time\n";
-    if (asRun && FinishedRunMs >= 0) {
-        out += "# took: " + runTimeText(FinishedRunMs) + " (" + n(FinishedRunMs) + " ms)\n";
-        out += "# run-start: " + n(RunStartMs) + " (the game time its game began; played from the session's start)\n";
+    if (asRun && Finished.count > 0) {
+        out += "# in-game: " + runTimeText(Finished.inGameMs) + " (" + n(Finished.inGameMs) + " ms)\n";
+        out += "# took: " + runTimeText(Finished.realMs) + " (" + n(Finished.realMs) + " ms)\n";
+        out += "# run-start: " + n(Finished.startMs) + " (the game time its game began; played from the session's start)\n";
+        for (const Split& s : Finished.splits) out += "# split: " + s.name + " " + n(s.ms) + "\n";
     }
     out += "# Plays again with: tumblewick-replay FILE\n";
     out += "best " + n(HeadBest) + "\n";
@@ -295,81 +515,64 @@ std::string sessionRecordText(bool asRun, long long endMs) {
     if (HeadTimerShown) out += "press f2\n";
     if (HeadHelpDue) out += "help\n";
     writeEvents(out, endMs);
-    return withEndLine(out);
+    return withCheckLine(out);
 }
 
-std::string recordProblem(const std::string& text, bool mustBeRecord) {
-    size_t at = 0;
-    std::string first = nextLine(text, at);
-    if (!first.empty() && first.back() == '\r') first.pop_back();
-    if (first != SessionHeading && first != RunHeading)
-        return mustBeRecord ? "is not a Tumblewick record (its first line is not a record's heading)" : "";
-    std::string line = nextLine(text, at);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::string versionTag = "# version: ";
-    if (line.rfind(versionTag, 0) != 0) return "is damaged: its version line is missing";
-    if (line.substr(versionTag.size()) != RecordVersion)
-        return "was made by Tumblewick " + line.substr(versionTag.size()) + ", not by this " + RecordVersion +
-               ", and would not play the same";
-    // The end line: the last line, checking everything before it.
-    size_t end = text.size();
-    while (end > 0 && (text[end - 1] == '\n' || text[end - 1] == '\r')) --end;
-    const size_t start = text.rfind('\n', end ? end - 1 : 0);
-    const size_t lineStart = start == std::string::npos ? 0 : start + 1;
-    const std::string last = text.substr(lineStart, end - lineStart);
-    if (last.rfind(EndLine, 0) != 0) return "is damaged: its end line is missing (cut short?)";
-    if (last.substr(std::string(EndLine).size()) != hex8(checkOf(text.substr(0, lineStart))))
-        return "is damaged: its lines do not match its end line's check";
-    return "";
+std::string withCheckLine(const std::string& text) { return text + EndLine + hex8(checkOf(text)) + "\n"; }
+
+std::string splitsJson(const std::vector<Split>& splits, const std::string& recordName, const std::string& recordCheck,
+                       long long realMs) {
+    Json j;
+    const long long total = !splits.empty() && splits.back().name == "finish" ? splits.back().ms : -1;
+    j["game"] = "Tumblewick";
+    j["version"] = RecordVersion;
+    j["record"] = recordName;
+    if (!recordCheck.empty()) j["check"] = recordCheck;
+    j["timeMs"] = total;
+    if (realMs >= 0) j["realMs"] = realMs;
+    j["splits"] = Json::array();
+    for (const Split& s : splits) j["splits"].push_back({{"name", s.name}, {"label", splitLabel(s.name)}, {"timeMs", s.ms}});
+    return j.dump(2) + "\n";
 }
 
-std::string splitsJson(const std::vector<Split>& splits, const std::string& recordName) {
-    long long total = -1;
-    for (const Split& s : splits)
-        if (s.name == "finish") total = s.ms;
-    std::string j = std::string("{\n  \"game\": \"Tumblewick\",\n  \"version\": \"") + RecordVersion +
-                    "\",\n  \"record\": \"" + recordName + "\",\n  \"timeMs\": " + std::to_string(total) +
-                    ",\n  \"splits\": [";
-    for (size_t i = 0; i < splits.size(); ++i)
-        j += std::string(i ? ",\n" : "\n") + "    {\"name\": \"" + splits[i].name + "\", \"label\": \"" +
-             splitLabel(splits[i].name) + "\", \"timeMs\": " + std::to_string(splits[i].ms) + "}";
-    j += "\n  ]\n}\n";
-    return j;
-}
-
-bool readSplitsJson(const std::string& text, std::vector<Split>& splits, std::string& why) {
+bool readSplitsJson(const std::string& text, std::vector<Split>& splits, std::string& why, std::string* recordCheck) {
     splits.clear();
-    if (text.find("\"game\": \"Tumblewick\"") == std::string::npos) {
+    const Json j = Json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        why = "is damaged: it is not JSON";
+        return false;
+    }
+    if (j.value("game", Json()) != "Tumblewick") {
         why = "is not a Tumblewick run's splits";
         return false;
     }
-    if (text.find(std::string("\"version\": \"") + RecordVersion + "\"") == std::string::npos) {
+    if (j.value("version", Json()) != RecordVersion) {
         why = "was made by another version of Tumblewick";
         return false;
     }
-    bool finished = false;
-    for (size_t at = 0; at < text.size();) {
-        const std::string line = nextLine(text, at);
-        const size_t n = line.find("{\"name\": \"");
-        if (n == std::string::npos) continue;
-        const size_t nameStart = n + 10, nameEnd = line.find('"', nameStart);
-        const size_t t = line.find("\"timeMs\": ");
-        if (nameEnd == std::string::npos || t == std::string::npos) {
-            why = "is damaged: a split line cannot be read";
-            return false;
-        }
-        char* stop = nullptr;
-        const long long ms = std::strtoll(line.c_str() + t + 10, &stop, 10);
-        if (stop == line.c_str() + t + 10 || ms < 0) {
-            why = "is damaged: a split's time cannot be read";
-            return false;
-        }
-        splits.push_back({line.substr(nameStart, nameEnd - nameStart), ms});
-        finished = finished || splits.back().name == "finish";
-    }
-    if (!finished) {
-        why = "is damaged: it has no finish";
+    const Json list = j.value("splits", Json());
+    const Json total = j.value("timeMs", Json());
+    if (!list.is_array() || !total.is_number_integer()) {
+        why = "is damaged: its splits or its time are missing";
         return false;
+    }
+    for (const Json& s : list) {
+        if (!s.is_object() || !s.value("name", Json()).is_string() ||
+            !s.value("timeMs", Json()).is_number_integer()) {
+            why = "is damaged: a split cannot be read";
+            splits.clear();
+            return false;
+        }
+        splits.push_back({s["name"].get<std::string>(), s["timeMs"].get<long long>()});
+    }
+    if (const std::string p = splitsProblem(splits, total.get<long long>()); !p.empty()) {
+        why = "is damaged: " + p;
+        splits.clear();
+        return false;
+    }
+    if (recordCheck) {
+        const Json check = j.value("check", Json());
+        *recordCheck = check.is_string() ? check.get<std::string>() : "";
     }
     return true;
 }

@@ -2,9 +2,11 @@
 // plays the session again, picture for picture, on the replay runner. It is written as
 // last-session.txt in the save folder on exit and at every return to the title; every finished
 // game also leaves its own record and its splits in runs/, and the best of them as runs/best.txt
-// and runs/best.json. docs/records.md describes the files.
+// (one file, which carries its splits) with runs/best.json beside it. docs/records.md describes
+// the files.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,23 +20,91 @@ bool sessionRecordKept();
 void stopSessionRecord();
 
 // The game's hooks: start-up done, a new game begun, a game completed (the completion page's
-// own reading, seconds since the game began), the end of every pass, and the end of the program.
+// own reading of the real clock, seconds since the game began), the end of every pass, and the
+// end of the program.
 void sessionStartedUp();
 void sessionRunStarted();
 void sessionRunFinished(double seconds);
 void sessionPassEnded();
 void sessionEnded();
 
+// The last game finished in this program (kept or not): when it began, its in-game time, the
+// real time the completion page read, its splits; `count` says how many have finished so far.
+struct GameFinished {
+    long long startMs = -1;
+    long long inGameMs = -1;
+    long long realMs = -1;
+    std::vector<Split> splits;
+    int count = 0;
+};
+const GameFinished& lastGameFinished();
+
 // The record of the session so far as a script, ending at the game time given.
 std::string sessionRecordText(bool asRun, long long endMs);
+// The text with its end line: the check of every line before it. Anyone can make one, so the
+// check tells a damaged record from a sound one, never a forged one from the game's own.
+std::string withCheckLine(const std::string& text);
 
-// Why a text is not a sound record of this game ("" when it is one). A text that does not claim
-// to be a record is a plain script, accepted unless `mustBeRecord`.
+// The longest a line of a script waits, in milliseconds: a longer wait is written as several.
+constexpr long long LongestScriptWait = 999999999;
+// The largest record any reader takes (1 GB, some ninety days of play), read a line at a time.
+constexpr size_t LargestRecord = 1024u * 1024 * 1024;
+
+// What a script says of itself, read a line at a time: whether it claims to be a record, what its
+// header says (the comment lines after its heading) and whether its end line checks.
+enum RecordKind { NotARecord, SessionRecordKind, RunRecordKind };
+struct RecordHeader {
+    RecordKind kind = NotARecord;
+    std::string version;  // "v0.4"
+    std::string rules;    // the check of the sources of the game's rules it was made by
+    std::string data;     // the check of the game data it was made with
+    std::string date;     // when its session began
+    long long inGameMs = -1;    // a run's in-game time
+    long long tookMs = -1;      // a run's completion time, as the completion page read the real clock
+    long long runStartMs = -1;  // the game time its run began at
+    std::vector<Split> splits;  // a run's own
+    std::string check;          // its end line's
+};
+struct RecordScan {
+    RecordHeader header;
+    int lines = 0;
+    bool inHeader = true;
+    unsigned seen = 0;  // the header's keys given so far
+    uint32_t hash = 2166136261u;
+    uint32_t hashBeforeLast = 0;
+    std::string lastLine;  // the last line that is not blank
+    std::string damage;    // a header line that cannot be read
+};
+void scanRecordLine(RecordScan& scan, const std::string& line);  // the next line, without its '\n'
+// Why the lines scanned are not a sound record of this build and this data ("" when they are).
+// Lines that do not claim to be a record are a plain script, accepted unless `mustBeRecord`.
+std::string recordScanProblem(const RecordScan& scan, bool mustBeRecord);
+// The same for a whole text (a byte-order mark before it is skipped).
 std::string recordProblem(const std::string& text, bool mustBeRecord);
+// Why a record's header is not a finished run's ("" when it is): a session's record, its in-game
+// or run-start line missing, splits that are not a run's. The best run and a record verified must
+// be one; a record only played or watched need not.
+std::string runHeaderProblem(const RecordHeader& header);
+RecordHeader recordHeaderOf(const std::string& text);
+// "run", "session" or "script".
+const char* recordKindName(RecordKind kind);
 
-// A run's splits as JSON, and back (false, with the reason, for a file that is not ours).
-std::string splitsJson(const std::vector<Split>& splits, const std::string& recordName);
-bool readSplitsJson(const std::string& text, std::vector<Split>& splits, std::string& why);
+// Text from a script, a record or the command line as a message may show it: every byte that is
+// not a printable ASCII character written as \xNN (so no line can retitle or clear the terminal,
+// nor be cut short by a NUL byte), and no more than `longest` characters of it.
+std::string shownText(const std::string& text, size_t longest = 80);
+
+// This build's version, rules and data, as its records name them.
+std::string recordVersion();
+std::string recordRules();
+std::string recordData();
+
+// A run's splits as JSON, and back (false, with the reason, for a file that is not a sound run's
+// splits of this version); the record's check, when the JSON names one, goes to recordCheck.
+std::string splitsJson(const std::vector<Split>& splits, const std::string& recordName,
+                       const std::string& recordCheck = "", long long realMs = -1);
+bool readSplitsJson(const std::string& text, std::vector<Split>& splits, std::string& why,
+                    std::string* recordCheck = nullptr);
 
 // The file names the save folder holds.
 extern const char* const LastSessionName;  // "last-session.txt"

@@ -1,7 +1,7 @@
 #include "shell/settings.h"
 
 #include <cctype>
-#include <utility>
+#include <cstdio>
 #include <vector>
 
 #include "platform/platform.h"
@@ -9,17 +9,28 @@
 const char* const SettingsFileName = "settings.ini";
 
 namespace {
-// The file's settings and its comment and blank lines, in their order; a key changed keeps its
-// place, a new one goes last. A comment line (starting with '#' or ';') is kept whole as a key
-// of its own that no setting can have.
-std::vector<std::pair<std::string, std::string>> Settings;
-bool isComment(const std::string& line) { return line.empty() || line[0] == '#' || line[0] == ';'; }
-bool Kept = false;     // loadSettings() has run: changes are written
+// The file's lines exactly as they were read, each with its own line end (the last may have
+// none): a change rewrites the one line that holds its key and leaves every other byte as it was.
+std::vector<std::string> Lines;
+bool Kept = false;        // loadSettings() has run: changes are written
+bool LeftAlone = false;   // the file could not be read whole: it is never written over
 bool Existed = false;
-// A settings file is a few lines; anything far larger is not ours and is left unread.
-constexpr size_t LargestSettingsFile = 64 * 1024;
+bool ReadSaid = false;    // why the file is left alone, said once
+bool WriteSaid = false;   // that it cannot be written, said once
+// A settings file is a few lines; a file far larger is not one the game wrote, and is left as it is.
+constexpr size_t LargestSettingsFile = 1024 * 1024;
 
-// A key is a word of letters, digits, '-', '_' and '.'; a value is printable text on one line.
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string trimmed(const std::string& text) {
+    size_t start = 0, end = text.size();
+    while (start < end && blank(text[start])) ++start;
+    while (end > start && (blank(text[end - 1]) || text[end - 1] == '\r' || text[end - 1] == '\n')) --end;
+    return text.substr(start, end - start);
+}
+
+// A key is a word of letters, digits, '-', '_' and '.'; a value the game writes is printable
+// text on one line.
 bool goodKey(const std::string& key) {
     if (key.empty() || key.size() > 64) return false;
     for (char c : key)
@@ -34,77 +45,111 @@ bool goodValue(const std::string& value) {
     return true;
 }
 
-void keepLine(const std::string& line) {
-    if (isComment(line)) {
-        if (goodValue(line)) Settings.emplace_back(line, "");
-        return;
+bool sectionLine(const std::string& line) { return trimmed(line).rfind('[', 0) == 0; }
+
+// The key and value a line gives, blanks around them left out ("timer = 1" is timer=1); false
+// for a comment, a blank line, a section or anything else without a key of ours.
+bool settingOf(const std::string& line, std::string& key, std::string& value) {
+    const std::string t = trimmed(line);
+    if (t.empty() || t[0] == '#' || t[0] == ';' || t[0] == '[') return false;
+    const size_t equals = t.find('=');
+    if (equals == std::string::npos) return false;
+    key = trimmed(t.substr(0, equals));
+    value = trimmed(t.substr(equals + 1));
+    return goodKey(key);
+}
+
+// The line of the game's settings (those before any [section]) that holds the key, the last
+// one when there are several; -1 for none.
+int lineOf(const std::string& key) {
+    int found = -1;
+    for (size_t i = 0; i < Lines.size() && !sectionLine(Lines[i]); ++i) {
+        std::string k, v;
+        if (settingOf(Lines[i], k, v) && k == key) found = static_cast<int>(i);
     }
-    const size_t equals = line.find('=');
-    if (equals == std::string::npos) return;
-    const std::string key = line.substr(0, equals), value = line.substr(equals + 1);
-    if (!goodKey(key) || !goodValue(value)) return;
-    for (auto& s : Settings)
-        if (s.first == key) {
-            s.second = value;  // a key given twice: the later line holds
-            return;
-        }
-    Settings.emplace_back(key, value);
+    return found;
 }
 
 void writeSettings() {
-    if (!Kept) return;
+    if (!Kept || LeftAlone) return;
     std::string text;
-    for (const auto& s : Settings) text += isComment(s.first) ? s.first + "\n" : s.first + "=" + s.second + "\n";
-    writeFileAtomically(savePath(SettingsFileName), text.data(), text.size());
+    for (const std::string& line : Lines) text += line;
+    std::string why;
+    // (A save folder that cannot be written was said once, at the start, for every file.)
+    if (writeFileAtomically(savePath(SettingsFileName), text.data(), text.size(), &why) || WriteSaid ||
+        !saveFolderUsable())
+        return;
+    WriteSaid = true;
+    std::fprintf(stderr, "tumblewick: %s cannot be written (%s): the settings are not kept\n",
+                 savePath(SettingsFileName).c_str(), why.c_str());
+}
+
+void leaveAlone(const std::string& why) {
+    LeftAlone = true;
+    if (ReadSaid) return;
+    ReadSaid = true;
+    std::fprintf(stderr, "tumblewick: %s cannot be read (%s): it is left as it is, and the settings are not kept\n",
+                 savePath(SettingsFileName).c_str(), why.c_str());
 }
 }  // namespace
 
 void loadSettings() {
-    Settings.clear();
+    Lines.clear();
     Kept = true;
-    Existed = false;
+    LeftAlone = Existed = false;
+    std::vector<uint8_t> bytes;
+    std::string why;
     BinaryFile file;
-    if (!openForReading(file, savePath(SettingsFileName))) return;
-    Existed = true;
-    std::string text;
-    char block[4096];
-    size_t got = 0;
-    while (text.size() <= LargestSettingsFile && (got = readBytes(file, block, sizeof block)) > 0) text.append(block, got);
+    if (!openExactForReading(file, savePath(SettingsFileName))) {
+        if (!file.missing) {
+            Existed = true;
+            leaveAlone(file.why);
+        }
+        return;
+    }
     closeFile(file);
-    if (text.size() > LargestSettingsFile) return;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        keepLine(line);
-        start = end + 1;
+    Existed = true;
+    if (!readWholeFile(savePath(SettingsFileName), LargestSettingsFile, bytes, why)) return leaveAlone(why);
+    const std::string text(bytes.begin(), bytes.end());
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = text.find('\n', start);
+        const size_t next = end == std::string::npos ? text.size() : end + 1;
+        Lines.push_back(text.substr(start, next - start));
+        start = next;
     }
 }
 
 bool settingsFileExisted() { return Existed; }
 
 void forgetSettings() {
-    Settings.clear();
-    Kept = Existed = false;
+    Lines.clear();
+    Kept = LeftAlone = Existed = ReadSaid = WriteSaid = false;
 }
 
 std::string settingValue(const std::string& key, const std::string& fallback) {
     if (!goodKey(key)) return fallback;
-    for (const auto& s : Settings)
-        if (s.first == key) return s.second;
-    return fallback;
+    const int at = lineOf(key);
+    std::string k, value;
+    // A value no setting of the game's can have (a control byte in it) is none; its line stays.
+    if (at < 0 || !settingOf(Lines[static_cast<size_t>(at)], k, value) || !goodValue(value)) return fallback;
+    return value;
 }
 
 void changeSetting(const std::string& key, const std::string& value) {
     if (!goodKey(key) || !goodValue(value)) return;
-    bool found = false;
-    for (auto& s : Settings)
-        if (s.first == key) {
-            s.second = value;
-            found = true;
-        }
-    if (!found) Settings.emplace_back(key, value);
+    if (const int at = lineOf(key); at >= 0) {
+        std::string& line = Lines[static_cast<size_t>(at)];
+        std::string k, v;
+        if (settingOf(line, k, v) && v == value) return;  // as it was: nothing to write
+        // Its own line end stays: a file of Windows line ends keeps them.
+        const size_t end = line.find_last_not_of("\r\n");
+        line = key + "=" + value + line.substr(end == std::string::npos ? 0 : end + 1);
+    } else {
+        // A new one goes among the game's own, before the first [section], on a line of its own.
+        size_t end = 0;
+        while (end < Lines.size() && !sectionLine(Lines[end])) ++end;
+        if (end > 0 && Lines[end - 1].back() != '\n') Lines[end - 1] += '\n';
+        Lines.insert(Lines.begin() + static_cast<long>(end), key + "=" + value + "\n");
+    }
     writeSettings();
 }

@@ -1,59 +1,59 @@
-// tumblewick-watch RECORD: a run's record (runs/best.txt) played in a window at the game's own
-// speed, with the run timer showing. Escape ends it. The title's W starts it; its save.dat and
-// screenshots go to a folder of its own, never over the player's.
+// tumblewick-watch [--data DIR] RECORD: a run's record (runs/best.txt) played in a window at the
+// game's own speed, with the run timer showing. Escape ends it. The title's W starts it. It plays
+// in a folder of its own under TMPDIR, made new and removed when it ends: its save.dat and
+// anything it writes go there, never beside the player's files.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "shell/options.h"
 #include "shell/replay.h"
 #include "shell/run_timer.h"
 #include "shell/session_record.h"
 
 namespace {
-char Folder[] = "/tmp/tumblewick-watch-XXXXXX";
+std::string Folder;
 // Escape ends the program from inside the game's wait: the folder goes with it.
 void removeFolder() {
     std::error_code ignored;
-    std::filesystem::remove_all(Folder, ignored);
+    if (!Folder.empty()) std::filesystem::remove_all(Folder, ignored);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: tumblewick-watch RECORD\n");
-        return 2;
-    }
+    const ReplayOptions options = parseReplayOptions(std::vector<std::string>(argv + 1, argv + argc), "tumblewick-watch");
+    int status = 0;
+    if (answeredWithoutPlaying("tumblewick-watch", options.error, options.help, options.version, watchOptionsHelp(),
+                               status))
+        return status;
+    if (!options.dataFolder.empty()) nameDataFolder(options.dataFolder);
     if (!findGameFolders()) return 1;
-    std::ifstream in(argv[1], std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) {
-        std::fprintf(stderr, "tumblewick-watch: cannot read %s\n", argv[1]);
+    // The data as a path from anywhere: the watch plays in a folder of its own.
+    nameDataFolder(dataFolderPath());
+    if (!findGameFolders()) return 1;
+    // Read as the runner reads it, through the same checks: a regular file, of a record's size at
+    // most, never waited on; a record of this build and data that holds only the game's commands.
+    ScriptFile script;
+    if (const std::string problem = openScript(script, options.script, true); !problem.empty()) {
+        std::fprintf(stderr, "tumblewick-watch: %s\n", problem.c_str());
         return 2;
     }
-    ReplayScript script;
-    std::string error;
-    if (const std::string problem = recordProblem(text.str(), true); !problem.empty()) {
-        std::fprintf(stderr, "tumblewick-watch: %s %s\n", argv[1], problem.c_str());
-        return 2;
+    std::string why;
+    Folder = makeOwnTemporaryFolder("tumblewick-watch", why);
+    if (Folder.empty() || chdir(Folder.c_str()) != 0) {
+        std::fprintf(stderr, "tumblewick-watch: cannot make a folder of its own to play in: %s\n", why.c_str());
+        return 1;
     }
-    if (!parseReplay(text.str(), script, error)) {
-        std::fprintf(stderr, "tumblewick-watch: %s: %s\n", argv[1], error.c_str());
-        return 2;
-    }
-    if (!mkdtemp(Folder)) return 1;
     std::atexit(removeFolder);
     useSaveFolder(Folder);
     // A run's record plays the session from its start: the games before the run pass unseen.
-    long long runStart = 0;
-    const size_t at = text.str().find("\n# run-start: ");
-    if (at != std::string::npos) runStart = std::atoll(text.str().c_str() + at + 14);
-    watchOnly(runStart);
+    watchOnly(script.header.runStartMs > 0 ? script.header.runStartMs : 0);
     pinRunTimer();
-    return runReplay(script);
+    return runScriptFile(script);
 }

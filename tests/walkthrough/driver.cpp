@@ -153,7 +153,8 @@ const std::vector<std::pair<std::string, std::string>>& dumpsTaken() { return Du
 void setShotFolder(const std::string& folder) { ShotFolder = folder; }
 
 void shotNow(const std::string& name) {
-    if (!ShotFolder.empty()) record("shot " + ShotFolder + "/" + name + ".bmp");
+    // Under a plain name, in the folder the script plays in: run_walkthrough.sh takes it to the folder.
+    if (!ShotFolder.empty()) record("shot " + name + ".bmp");
 }
 
 void check(bool condition, const std::string& what) {

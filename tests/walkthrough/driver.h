@@ -46,7 +46,8 @@ int answerWaits(int maxWaits, const std::function<bool()>& stop = nullptr);
 std::string dumpNow(const std::string& name);
 const std::vector<std::pair<std::string, std::string>>& dumpsTaken();
 
-// Where the script's pictures go ("" for none): shotNow adds a `shot FOLDER/NAME.bmp` line.
+// Where the script's pictures go ("" for none): shotNow adds a `shot NAME.bmp` line, whose picture
+// the script's replay writes in its own folder and run_walkthrough.sh copies into FOLDER.
 void setShotFolder(const std::string& folder);
 void shotNow(const std::string& name);
 

@@ -4,7 +4,8 @@
 //
 //   tumblewick-walkthrough [--script FILE] [--shots FOLDER]
 //
-// With --shots, the script also writes pictures of the places on the way into FOLDER.
+// With --shots, the script also takes pictures of the places on the way (run_walkthrough.sh puts
+// them into FOLDER).
 //
 // Run it in a folder that holds the game's data (gfx/, maps/, wav/), such as build/game.
 #include <cstdio>

@@ -1,0 +1,28 @@
+// A run's record verified by playing it again: headless, as fast as the machine goes, drawing no
+// picture (no rule of the game reads one) and writing no file, in the working folder. Used by
+// `tumblewick-replay --verify`, whose one line of JSON a leaderboard reads (docs/replay.md).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "shell/run_timer.h"
+#include "shell/session_record.h"
+
+struct Verdict {
+    int status = 2;             // 0 verified; 5 refused once played; 2 refused without playing
+    std::string reason;         // "" when verified, otherwise one plain sentence
+    RecordHeader header;        // what the record says of itself
+    bool finished = false;      // its run reached the completion page when played again
+    long long inGameMs = -1;    // the replay's own in-game time of the run
+    long long realMs = -1;      // the replay's own reading of the completion page's clock
+    std::vector<Split> splits;  // the replay's own splits, "finish" last
+};
+
+// How far a run's real time may fall short of its in-game time (a clock read coarsely, as some
+// browsers read it): every pause waits at least its length, so no game can do better.
+constexpr long long RealTimeSlackMs = 1000;
+
+Verdict verifyRecord(const std::string& path);
+// The verdict as the one line --verify prints (without its line end).
+std::string verdictJson(const Verdict& verdict);

@@ -1,0 +1,44 @@
+#include "shell/watch_key.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "shell/session_record.h"
+#include "ui/messages.h"
+#include "ui/status_bar.h"
+
+const char* const NoBestRunNote = "#No best run yet: finish a game, and W plays it here.";
+const char* const NoWatchProgramNote = "%W cannot play the best run: tumblewick-watch is not beside the game.";
+const char* const WatchFailedNote = "%The best run could not be played (the terminal says why).";
+
+namespace {
+const char* const WatchProgram = "tumblewick-watch";
+
+// The note over the status bar, presented; then the game's picture and status line as they were.
+// Said on stderr too unless it was said there already.
+void showNote(const char* note, bool said = false) {
+    if (!said) std::fprintf(stderr, "tumblewick: %s\n", note + 1);
+    const std::vector<uint32_t> under = Screen.pixels;
+    const std::string line = StatusLine;
+    StatusLine = note;
+    lockScreen();
+    drawStatusBar();
+    unlockScreen();
+    StatusLine = line;
+    Screen.pixels = under;
+}
+}  // namespace
+
+void watchBestRun() {
+    const std::string record = savePath(std::string(RunsFolderName) + "/best.txt");
+    if (access(record.c_str(), F_OK) != 0) return showNote(NoBestRunNote);
+    // The game's data goes with it: the watch finds it wherever the game did. What went wrong the
+    // window or the watch has said on stderr already.
+    if (runCompanion(WatchProgram, {"--data", dataFolderPath(), record})) return;
+    const std::string program = programBeside(WatchProgram);
+    showNote(program.empty() || access(program.c_str(), X_OK) != 0 ? NoWatchProgramNote : WatchFailedNote, true);
+}
