@@ -124,8 +124,9 @@ TEST(ScreenLock, NestedPairsPresentOnceAndUnlockedDrawsAtOnce) {
     EXPECT_EQ(headlessPresentCount(), before + 2);
 }
 
-// Every key a script names is read by the window and by the page, each at a place of its own
-// (the run timer's the window takes by the character it types); a place twice would hide a key.
+// Every key a script names has a place on the keyboard; those the game itself reads (all but the
+// run timer's and the best run's, which the window takes by the character they type) are read by
+// the window and by the page, each at a place of its own: a place twice would hide a key.
 TEST(Keys, EveryNamedKeyHasOnePlaceOnTheWindowsKeyboardAndThePages) {
     for (int i = 0; i < KeyNameCount; ++i) {
         const KeyName& named = KeyNames[i];
@@ -133,8 +134,9 @@ TEST(Keys, EveryNamedKeyHasOnePlaceOnTheWindowsKeyboardAndThePages) {
         for (const KeyPlace& key : KeyPlaces)
             if (key.scancode == named.scancode) place = &key;
         ASSERT_NE(place, nullptr) << named.name;
+        if (named.scancode == KeyF2 || named.scancode == KeyW) continue;
         EXPECT_NE(place->pageCode, nullptr) << named.name;
-        EXPECT_EQ(place->usbUsage != 0, named.scancode != KeyF2) << named.name;
+        EXPECT_NE(place->usbUsage, 0) << named.name;
     }
     std::set<int> usages;
     std::set<std::string> pageCodes;
