@@ -45,7 +45,7 @@ int64_t WatchFastUntilMs = 0;  // until this game time it plays unseen, as fast 
 bool LastKeyRepeated = false;  // the last key event was an auto-repeat: its text is not typed
 
 // The game's key at an SDL scancode (the USB usage of the key's place), or 0.
-static_assert(SDL_SCANCODE_A == 0x04 && SDL_SCANCODE_ESCAPE == 0x29, "SDL's scancodes are the keys' USB usages");
+static_assert(SDL_SCANCODE_A == 0x04, "SDL's scancodes are the keys' USB usages (A's is 4)");
 int setOneScancode(SDL_Scancode sc) {
     for (const KeyPlace& key : KeyPlaces)
         if (key.usbUsage != 0 && key.usbUsage == static_cast<int>(sc)) return key.scancode;
@@ -353,9 +353,9 @@ void watchOnly(int64_t unseenUntilMs) {
 
 namespace {
 
-// While a record plays, the player's keys and pad are not the game's: they only end it, Escape
-// or the pad's B at once. Returns whether the event was one of them.
-bool endsOrSkippedWhileWatching(const SDL_Event& e) {
+// While a record plays, the player's keys and pad are not the game's: the record skips them, and
+// Escape or the pad's B ends it at once. Whether the event is one of them.
+bool skippedWhileWatching(const SDL_Event& e) {
     const bool players = e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT ||
                          e.type == SDL_CONTROLLERBUTTONDOWN || e.type == SDL_CONTROLLERBUTTONUP ||
                          e.type == SDL_CONTROLLERAXISMOTION;
@@ -407,7 +407,7 @@ void textTyped(const SDL_TextInputEvent& text) {
 void pumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        if (WatchOnly && endsOrSkippedWhileWatching(e)) continue;
+        if (WatchOnly && skippedWhileWatching(e)) continue;
         switch (e.type) {
             case SDL_QUIT:
                 // Closing the window ends the program at once; nothing is lost, since the best
