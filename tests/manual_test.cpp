@@ -53,7 +53,7 @@ TEST(ReplayManual, ListsEveryCommandTheRunnerReadsWithItsArguments) {
     // What each argument the page names stands for, as a script would write it.
     const std::map<std::string, std::string> example = {{"MS", "100"},  {"KEYS", "space"}, {"C", "x"},
                                                         {"N", "65"},    {"US", "5000"},    {"NAME", "finish"},
-                                                        {"PATH", "x.bmp"}, {"STATE", "town"}};
+                                                        {"FILE", "x.bmp"}, {"STATE", "town"}};
     std::set<int> kinds;
     const auto commands = items("Commands");
     ASSERT_GE(commands.size(), 10u) << "no command list under .SS Commands";

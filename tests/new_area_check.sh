@@ -49,6 +49,7 @@ expect in-cellar.json '"statusLine": "#Press Up to climb back to the town!"' "th
 expect in-cellar.json '"screen": [
     [1, 0, 0,' "the dump shows the cellar's page"
 expect in-cellar.json '"cellar": {"visits": 1}' "the dump holds the cellar's part"
+cmp -s "$play/cellar.bmp" "$play/cellar-timed.bmp" && { echo "F2 shows no run timer in the cellar"; exit 1; }
 expect further-in.json '"y": 2, "offsetX": 0, "offsetY": 0, "stepX": 0, "stepY": 0' "the player walks in the cellar"
 expect back-in-town.json '"gameState": 1,' "Up on the top row leads back to the town"
 expect back-in-town.json '"x": 8, "y": 12,' "back on the town's last row where he left it"

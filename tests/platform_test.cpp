@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <tuple>
 
 #include "model/player.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "shell/key_names.h"
 #include "shell/replay.h"
 #include "support.h"
 
@@ -120,6 +122,28 @@ TEST(ScreenLock, NestedPairsPresentOnceAndUnlockedDrawsAtOnce) {
     EXPECT_EQ(pixelAt(headlessPresentedScreen(), 25, 25), Blue);
     unlockScreen();  // an unlock too many changes nothing
     EXPECT_EQ(headlessPresentCount(), before + 2);
+}
+
+// Every key a script names has a place on the keyboard; those the game itself reads (all but the
+// run timer's and the best run's, which the window takes by the character they type) are read by
+// the window and by the page, each at a place of its own: a place twice would hide a key.
+TEST(Keys, EveryNamedKeyHasOnePlaceOnTheWindowsKeyboardAndThePages) {
+    for (int i = 0; i < KeyNameCount; ++i) {
+        const KeyName& named = KeyNames[i];
+        const KeyPlace* place = nullptr;
+        for (const KeyPlace& key : KeyPlaces)
+            if (key.scancode == named.scancode) place = &key;
+        ASSERT_NE(place, nullptr) << named.name;
+        if (named.scancode == KeyF2 || named.scancode == KeyW) continue;
+        EXPECT_NE(place->pageCode, nullptr) << named.name;
+        EXPECT_NE(place->usbUsage, 0) << named.name;
+    }
+    std::set<int> usages;
+    std::set<std::string> pageCodes;
+    for (const KeyPlace& key : KeyPlaces) {
+        EXPECT_TRUE(key.usbUsage == 0 || usages.insert(key.usbUsage).second) << key.scancode;
+        EXPECT_TRUE(!key.pageCode || pageCodes.insert(key.pageCode).second) << key.pageCode;
+    }
 }
 
 TEST(Keys, APressAndReleaseBetweenQueriesReadsAsDownOnce) {

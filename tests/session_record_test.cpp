@@ -14,6 +14,7 @@
 #include "model/inventory.h"
 #include "model/tasks.h"
 #include "platform/headless.h"
+#include "shell/areas.h"
 #include "shell/game.h"
 #include "shell/replay.h"
 #include "shell/run_timer.h"
@@ -517,6 +518,28 @@ bool cornerIsBlack() {
         for (int x = 446; x < ScreenWidth; ++x)
             if ((pixelAt(shown, x, y) & 0xFFFFFF) != 0) return false;
     return true;
+}
+
+// Every state of a game watches for its splits (all but the title: the last task ends as the
+// completion page comes), and every place shows the timer (not the title or the completion
+// page), whatever its row: a new area gets both.
+TEST(RunTimer, EveryStateOfAGameWatchesItsSplitsAndEveryPlaceShowsTheTimer) {
+    GameFolder folder;
+    openHeadlessScreen();
+    resetInventory();
+    RunTimerShown = true;
+    for (const AreaOps& area : areaRows()) {
+        resetTasks(-1);
+        GameState = area.state;
+        startRunSplits();
+        TaskLog[TaskBreakfast].state = TaskActive;
+        watchForSplits();
+        EXPECT_EQ(runSplits().size(), area.state == StateTitle ? 0u : 1u) << area.name;
+        std::fill(Screen.pixels.begin(), Screen.pixels.end(), 0xFF000000);
+        drawRunTimer();
+        EXPECT_EQ(std::count(Screen.pixels.begin(), Screen.pixels.end(), 0xFFFFFFFF) > 0, !area.page) << area.name;
+    }
+    RunTimerShown = false;
 }
 
 TEST(RunTimer, F2ShowsItInTheBarsEmptyCornerNeverReachingTheGamesKeys) {

@@ -7,6 +7,7 @@
 //   assetc sound IN.snd OUT.wav         synthesis recipe -> 16-bit mono WAV
 //   assetc icon PALETTE IN.art N OUT.png pixel art scaled N times, '.' clear -> RGBA PNG
 //   assetc icontable PALETTE IN.art N OUT.cpp  the same pixels as a C++ table (the window's icon)
+//   assetc pagekeys OUT.js              the game's table of keys as the browser's page reads them
 //
 // Any error names the file and line and exits with status 1, so a broken source fails the build.
 
@@ -24,6 +25,7 @@
 #include <zlib.h>
 
 #include "platform/bmp_header.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -414,6 +416,17 @@ int iconTable(const std::string& palettePath, const std::string& in, const std::
     return 0;
 }
 
+// The page's table of keys (web/web.cmake puts it ahead of web/platform.js): the game's set-1
+// scancode of each key the page reads, by the key's place, as KeyboardEvent.code names it.
+int pageKeys(const std::string& out) {
+    std::string text = "// Written by assetc pagekeys from KeyPlaces, src/platform/platform.h.\nvar TWPageKeys = {";
+    for (const KeyPlace& key : KeyPlaces)
+        if (key.pageCode) text += std::string(key.pageCode) + ": " + std::to_string(key.scancode) + ", ";
+    text += "};\n";
+    writeFile(out, std::vector<uint8_t>(text.begin(), text.end()));
+    return 0;
+}
+
 int icon(const std::string& palettePath, const std::string& in, const std::string& scaleText, const std::string& out) {
     int W = 0, H = 0;
     const std::vector<uint32_t> pixels = iconPixels(palettePath, in, scaleText, W, H);
@@ -459,9 +472,10 @@ int main(int argc, char** argv) {
     if (a.size() == 3 && a[0] == "sound") return sound(a[1], a[2]);
     if (a.size() == 5 && a[0] == "icon") return icon(a[1], a[2], a[3], a[4]);
     if (a.size() == 5 && a[0] == "icontable") return iconTable(a[1], a[2], a[3], a[4]);
+    if (a.size() == 2 && a[0] == "pagekeys") return pageKeys(a[1]);
     std::fprintf(stderr,
                  "usage: assetc art PALETTE IN.art OUT.bmp [MOVE_X MOVE_Y] | map IN.map OUT.bmp | "
                  "font IN.txt OUT.cpp | sound IN.snd OUT.wav | icon PALETTE IN.art SCALE OUT.png | "
-                 "icontable PALETTE IN.art SCALE OUT.cpp\n");
+                 "icontable PALETTE IN.art SCALE OUT.cpp | pagekeys OUT.js\n");
     return 2;
 }

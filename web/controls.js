@@ -32,7 +32,8 @@ var TWControls = (Module.twControls = (function () {
     pressing.set(control, count);
     if (count === (down ? 1 : 0)) {
       if (control.dataset.key) {
-        const key = Number(control.dataset.key);
+        // Named as the page's keyboard names it (KeyboardEvent.code), found in the one key table.
+        const key = TWPageKeys[control.dataset.key];
         if (down) TWButtons.pressKey('touch', key);
         else TWButtons.releaseKey('touch', key);
       } else {

@@ -7,12 +7,9 @@ Module.noAudioDecoding = true;
 Module.noImageDecoding = true;
 
 var TW = (Module.tw = (function () {
-  // PC set-1 scancodes of the keys the game knows, by the key's position on the keyboard.
-  const SetOne = {
-    Escape: 1, KeyT: 20, KeyS: 31, Space: 57, F1: 59,
-    ArrowUp: 72, ArrowLeft: 75, ArrowRight: 77, ArrowDown: 80,
-    F2: 60,  // the run timer: the page's key, not the game's
-  };
+  // PC set-1 scancodes of the keys the game knows, by the key's position on the keyboard, from
+  // the game's table (page_keys.js); F2, the run timer, is the page's key, not the game's.
+  const SetOne = TWPageKeys;
   // Keys that type a character without being a printable one.
   const TypedControl = { Escape: 27, Enter: 13, Backspace: 8, Tab: 9 };
   const KeyDown = 1, KeyUp = 2, Typed = 3, ReleaseAll = 4;

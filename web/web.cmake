@@ -72,6 +72,14 @@ add_custom_command(OUTPUT ${WEB_PACK}
   WORKING_DIRECTORY ${NATIVE_GAME}
   DEPENDS ${WEB_DATA} VERBATIM)
 
+# The page's table of keys, written from the game's own (src/platform/platform.h) by the native
+# build's asset compiler, ahead of platform.js, which reads it.
+set(PAGE_KEYS_JS ${CMAKE_BINARY_DIR}/page_keys.js)
+add_custom_command(OUTPUT ${PAGE_KEYS_JS}
+  COMMAND ${TW_NATIVE_BUILD}/tools/assetc pagekeys ${PAGE_KEYS_JS}
+  DEPENDS ${TW_NATIVE_BUILD}/tools/assetc ${CMAKE_SOURCE_DIR}/src/platform/platform.h VERBATIM)
+add_custom_target(page_keys DEPENDS ${PAGE_KEYS_JS})
+
 # The page's scripts, built into each program's loader ahead of the compiled game; whole.js is
 # its last line, so that the page can tell a file cut short from one that ran whole.
 set(WEB_JS_tumblewick platform.js pack.js buttons.js controls.js pad.js submit.js)
@@ -79,6 +87,8 @@ set(WEB_JS_tumblewick-watch platform.js pack.js buttons.js controls.js pad.js wa
 foreach(program ${WEB_PROGRAMS})
   set(scripts ${WEB_JS_${program}} whole.js)
   list(TRANSFORM scripts PREPEND ${CMAKE_SOURCE_DIR}/web/)
+  list(PREPEND scripts ${PAGE_KEYS_JS})
+  add_dependencies(${program} page_keys)
   set(options)
   foreach(js ${scripts})
     list(APPEND options "SHELL:--pre-js ${js}")

@@ -122,6 +122,23 @@ enum KeyCode : int {
     KeyW = 17,   // on the title, plays the best run: the window's key too
 };
 constexpr int KeyCount = 128;
+// Where a keyboard has each of those keys, for the backends that read one: the USB usage of its
+// place on the keyboard, which SDL's scancodes are (the window reads the game's keys by it), and
+// the place's name as a browser's KeyboardEvent.code gives it (the page's table of keys is
+// written from these rows when the page is built, by `assetc pagekeys`). The window takes the
+// run timer's key and the best run's by the character they type, before it looks here; the page
+// hands the run timer's on as a convenience, and has no W.
+struct KeyPlace {
+    int scancode;
+    int usbUsage;          // 0: the window does not read it by its place
+    const char* pageCode;  // nullptr: the page does not read it
+};
+constexpr KeyPlace KeyPlaces[] = {
+    {KeyEscape, 0x29, "Escape"},   {KeyT, 0x17, "KeyT"},           {KeyS, 0x16, "KeyS"},
+    {KeySpace, 0x2C, "Space"},     {KeyF1, 0x3A, "F1"},            {KeyUp, 0x52, "ArrowUp"},
+    {KeyLeft, 0x50, "ArrowLeft"},  {KeyRight, 0x4F, "ArrowRight"}, {KeyDown, 0x51, "ArrowDown"},
+    {KeyF2, 0, "F2"},              {KeyW, 0, nullptr},
+};
 bool keyDown(int scancode);
 // How many pauses an unread tap is kept for (none until the game says): the game keeps it for
 // one step of the player, in which the arrows are not read, so a tap made at any moment of a

@@ -44,20 +44,12 @@ bool WatchOnly = false;  // a record plays; the player's keys only end it
 int64_t WatchFastUntilMs = 0;  // until this game time it plays unseen, as fast as it can
 bool LastKeyRepeated = false;  // the last key event was an auto-repeat: its text is not typed
 
-// PC set-1 scancodes of the keys the game knows, by SDL scancode.
+// The game's key at an SDL scancode (the USB usage of the key's place), or 0.
+static_assert(SDL_SCANCODE_A == 0x04, "SDL's scancodes are the keys' USB usages (A's is 4)");
 int setOneScancode(SDL_Scancode sc) {
-    switch (sc) {
-        case SDL_SCANCODE_ESCAPE: return 1;
-        case SDL_SCANCODE_T: return 20;
-        case SDL_SCANCODE_S: return 31;
-        case SDL_SCANCODE_SPACE: return 57;
-        case SDL_SCANCODE_F1: return 59;
-        case SDL_SCANCODE_UP: return 72;
-        case SDL_SCANCODE_LEFT: return 75;
-        case SDL_SCANCODE_RIGHT: return 77;
-        case SDL_SCANCODE_DOWN: return 80;
-        default: return 0;
-    }
+    for (const KeyPlace& key : KeyPlaces)
+        if (key.usbUsage != 0 && key.usbUsage == static_cast<int>(sc)) return key.scancode;
+    return 0;
 }
 
 // Keys that type a character without a text event of their own.
@@ -359,68 +351,78 @@ void watchOnly(int64_t unseenUntilMs) {
     WatchFastUntilMs = unseenUntilMs;
 }
 
+namespace {
+
+// While a record plays, the player's keys and pad are not the game's: the record skips them, and
+// Escape or the pad's B ends it at once. Whether the event is one of them.
+bool skippedWhileWatching(const SDL_Event& e) {
+    const bool players = e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT ||
+                         e.type == SDL_CONTROLLERBUTTONDOWN || e.type == SDL_CONTROLLERBUTTONUP ||
+                         e.type == SDL_CONTROLLERAXISMOTION;
+    if (!players) return false;
+    const bool stop = (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) ||
+                      (e.type == SDL_CONTROLLERBUTTONDOWN && e.cbutton.button == SDL_CONTROLLER_BUTTON_B);
+    if (stop) std::exit(0);
+    return true;
+}
+
+void windowChanged(const SDL_WindowEvent& window) {
+    if (window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        gatherLetGo();
+        forgetPadHolds();
+    }
+    if (window.event == SDL_WINDOWEVENT_SHOWN) SDL_SetWindowMinimumSize(Window, ScreenWidth, ScreenHeight);
+    if (window.event == SDL_WINDOWEVENT_EXPOSED || window.event == SDL_WINDOWEVENT_SIZE_CHANGED) showTexture();
+}
+
+void keyWentDown(const SDL_KeyboardEvent& key) {
+    // A key held down types once: its auto-repeats, and the text SDL sends after each of them,
+    // are neither presses nor typed keys.
+    LastKeyRepeated = key.repeat != 0;
+    // The fullscreen keys belong to the window: the game never sees them.
+    if (key.keysym.sym == SDLK_F11 || (key.keysym.sym == SDLK_RETURN && (key.keysym.mod & KMOD_ALT))) {
+        if (!key.repeat) toggleFullscreen();
+        return;
+    }
+    // So do the run timer's and the key that plays the best run on the title.
+    if (key.keysym.sym == SDLK_F2 || key.keysym.sym == SDLK_w) {
+        if (!key.repeat) gatherConvenienceKey(key.keysym.sym == SDLK_F2 ? KeyF2 : KeyW);
+        return;
+    }
+    if (LastKeyRepeated) return;
+    // Gathered now, met by the game at the end of its next pause (key_record.cpp).
+    gatherKeyEvent(setOneScancode(key.keysym.scancode), true);
+    const int typed = typedCodeOf(key.keysym.sym);
+    if (typed >= 0) gatherTypedKey(typed);
+}
+
+void textTyped(const SDL_TextInputEvent& text) {
+    if (LastKeyRepeated) return;
+    for (const char* c = text.text; *c; ++c)
+        if (static_cast<unsigned char>(*c) < 128) gatherTypedKey(static_cast<unsigned char>(*c));
+}
+
+}  // namespace
+
 void pumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        if (WatchOnly && (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT ||
-                          e.type == SDL_CONTROLLERBUTTONDOWN || e.type == SDL_CONTROLLERBUTTONUP ||
-                          e.type == SDL_CONTROLLERAXISMOTION)) {
-            const bool stop = (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) ||
-                              (e.type == SDL_CONTROLLERBUTTONDOWN && e.cbutton.button == SDL_CONTROLLER_BUTTON_B);
-            if (stop) std::exit(0);
-            continue;
-        }
+        if (WatchOnly && skippedWhileWatching(e)) continue;
         switch (e.type) {
             case SDL_QUIT:
                 // Closing the window ends the program at once; nothing is lost, since the best
                 // time is only ever written at the end of a game.
                 std::exit(0);
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                    gatherLetGo();
-                    forgetPadHolds();
-                }
-                if (e.window.event == SDL_WINDOWEVENT_SHOWN) SDL_SetWindowMinimumSize(Window, ScreenWidth, ScreenHeight);
-                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                    showTexture();
-                break;
-            case SDL_KEYDOWN: {
-                // A key held down types once: its auto-repeats, and the text SDL sends after
-                // each of them, are neither presses nor typed keys.
-                LastKeyRepeated = e.key.repeat != 0;
-                // The fullscreen keys belong to the window: the game never sees them.
-                if (e.key.keysym.sym == SDLK_F11 ||
-                    (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
-                    if (!e.key.repeat) toggleFullscreen();
-                    break;
-                }
-                // So do the run timer's and the key that plays the best run on the title.
-                if (e.key.keysym.sym == SDLK_F2 || e.key.keysym.sym == SDLK_w) {
-                    if (!e.key.repeat) gatherConvenienceKey(e.key.keysym.sym == SDLK_F2 ? KeyF2 : KeyW);
-                    break;
-                }
-                if (LastKeyRepeated) break;
-                // Gathered now, met by the game at the end of its next pause (key_record.cpp).
-                gatherKeyEvent(setOneScancode(e.key.keysym.scancode), true);
-                int typed = typedCodeOf(e.key.keysym.sym);
-                if (typed >= 0) gatherTypedKey(typed);
-                break;
-            }
-            case SDL_KEYUP:
-                gatherKeyEvent(setOneScancode(e.key.keysym.scancode), false);
-                break;
-            case SDL_TEXTINPUT:
-                if (LastKeyRepeated) break;
-                for (const char* c = e.text.text; *c; ++c)
-                    if (static_cast<unsigned char>(*c) < 128) gatherTypedKey(static_cast<unsigned char>(*c));
-                break;
+            case SDL_WINDOWEVENT: windowChanged(e.window); break;
+            case SDL_KEYDOWN: keyWentDown(e.key); break;
+            case SDL_KEYUP: gatherKeyEvent(setOneScancode(e.key.keysym.scancode), false); break;
+            case SDL_TEXTINPUT: textTyped(e.text); break;
             case SDL_CONTROLLERDEVICEADDED: addPad(e.cdevice.which); break;
             case SDL_CONTROLLERDEVICEREMOVED: removePad(e.cdevice.which); break;
             case SDL_CONTROLLERBUTTONDOWN: padButton(e.cbutton, true); break;
             case SDL_CONTROLLERBUTTONUP: padButton(e.cbutton, false); break;
             case SDL_CONTROLLERAXISMOTION: padStick(e.caxis); break;
-            default:
-                break;
+            default: break;
         }
     }
 }

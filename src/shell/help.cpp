@@ -5,26 +5,29 @@
 #include <string>
 #include <vector>
 
+#include "excursions/shop.h"
 #include "model/game_state.h"
 #include "platform/platform.h"
+#include "shell/areas.h"
 #include "shell/settings.h"
+#include "town/town.h"
 #include "ui/messages.h"
 
 bool PlayedByAPlayer = false;
 
-// The town's ways out, checked against the shipped town map by a content test. Ways to the same
-// place stand together and are told as one (the mine's five holes).
+// The town's ways out, checked against the table of areas and the shipped town map by a content
+// test. Ways to the same place stand together and are told as one (the mine's five holes).
 const ToldTownWay ToldTownWays[ToldTownWayCount] = {
-    {TownWayLeftEdge, 6, "Forest", OpenFromTheStart},
-    {TownWayRightEdge, 5, "Fish lake", OpenFromTheStart},
-    {TownWayRightEdge, 2, "Jellyfish lake", OpenOnceTheProfessorAsksForStones},
-    {TownWayTopEdge, 1, "Mountain", OpenOnceTheGuardHasHisSweets},
-    {TownWayShopDoor, 1, "Shop", OpenFromTheStart},
-    {TownWayMineHole, 2, "Mine", OpenFromTheStart},
-    {TownWayMineHole, 3, "Mine", OpenFromTheStart},
-    {TownWayMineHole, 4, "Mine", OpenFromTheStart},
-    {TownWayMineHole, 6, "Mine", OpenFromTheStart},
-    {TownWayMineHole, 8, "Mine", OpenFromTheStart},
+    {StateForest, 6, "Forest", OpenFromTheStart},
+    {StateLake, 5, "Fish lake", OpenFromTheStart},
+    {StateLake, 2, "Jellyfish lake", OpenOnceTheProfessorAsksForStones},
+    {StateMountain, 1, "Mountain", OpenOnceTheGuardHasHisSweets},
+    {StateShop, 1, "Shop", OpenFromTheStart},
+    {StateMine, 2, "Mine", OpenFromTheStart},
+    {StateMine, 3, "Mine", OpenFromTheStart},
+    {StateMine, 4, "Mine", OpenFromTheStart},
+    {StateMine, 6, "Mine", OpenFromTheStart},
+    {StateMine, 8, "Mine", OpenFromTheStart},
 };
 
 const char* const TownScreenNames[TownScreenCount] = {
@@ -34,10 +37,42 @@ const char* const TownScreenNames[TownScreenCount] = {
 
 namespace {
 
-// How each way is found, by its kind, and what must have happened first, by its `opens`.
-const char* const WayPlaces[] = {"the top edge of", "the left edge of", "the right edge of", "Space on its doormat, on",
-                                 "Space on a hole, on"};
+// How a way is found, by the area's way in: an edge of the town, by the edge, or a tile of the
+// town, by its kind; and what must have happened first, by the told way's `opens`.
+const char* const EdgePlaces[] = {"", "the top edge of", "the left edge of", "the right edge of", "the bottom edge of"};
+const struct {
+    int kind;
+    const char* place;
+} TilePlaces[] = {{TownShopDoor, "Space on its doormat, on"}, {TownMineHole, "Space on a hole, on"}};
 const char* const WayOpenings[] = {"", ", once the guard has his sweets", ", once the professor asks for the stones"};
+
+std::string wayPlace(const ToldTownWay& told) {
+    const AreaOps* area = areaOf(told.area);
+    const TownWay way = area ? area->wayIn : TownWay{};
+    if (way.edge != TownNoEdge)
+        return way.edge > 0 && way.edge < static_cast<int>(std::size(EdgePlaces)) ? EdgePlaces[way.edge] : "";
+    for (const auto& tile : TilePlaces)
+        if (tile.kind == way.tile) return tile.place;
+    return "";
+}
+
+// The numbers the page writes as words.
+const char* const CountWords[] = {"no", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+
+std::string countWord(int count) {
+    return count >= 0 && count < static_cast<int>(std::size(CountWords)) ? CountWords[count] : std::to_string(count);
+}
+
+// "The shop's four goods cost 55 mine diamonds.": every ware of the shop's table and its price.
+std::string shopGoodsLine() {
+    int wares = 0, price = 0;
+    for (int kind = 0; kind < ShopImageCount; ++kind)
+        if (const ShopWare* ware = shopWareOf(kind)) {
+            ++wares;
+            price += ware->price;
+        }
+    return "The shop's " + countWord(wares) + " goods cost " + std::to_string(price) + " mine diamonds.";
+}
 
 // The keys, laid out in two columns by hand.
 const char* const KeyLines[] = {
@@ -112,7 +147,7 @@ std::vector<std::string> waysPage() {
         const std::string place = ToldTownWays[i].leadsTo;
         if (i > 0 && ToldTownWays[i - 1].leadsTo == place) continue;  // told with the way before
         addWrapped(lines,
-                   place + ": " + WayPlaces[ToldTownWays[i].kind] + " " + screensLeadingTo(place) +
+                   place + ": " + wayPlace(ToldTownWays[i]) + " " + screensLeadingTo(place) +
                        WayOpenings[ToldTownWays[i].opens] + ".",
                    "  ");
     }
@@ -120,7 +155,7 @@ std::vector<std::string> waysPage() {
     addWrapped(lines,
                "Back: Right at the forest's edge; Left at the lake's (row the boat off it) and at the shop's; Up on "
                "a mine exit; Down at the mountain's foot.");
-    lines.push_back("The shop's four goods cost 55 mine diamonds.");
+    lines.push_back(shopGoodsLine());
     return lines;
 }
 

@@ -20,23 +20,17 @@ constexpr int HelpLineWidth = 53;
 // blue); at most HelpPageLines of them.
 const std::vector<std::string>& helpPage(int page);
 
-// The town's ways out as the page tells them: which edge or gate of which of its nine screens
-// (column / 20 + 3 * (row / 13), 0 at the top left) leads where, and the task that must have got
-// so far before the way is open.
-enum TownWayKind : int {
-    TownWayTopEdge,
-    TownWayLeftEdge,
-    TownWayRightEdge,
-    TownWayShopDoor,
-    TownWayMineHole,
-};
+// The town's ways out as the page tells them: the area each leads into (how it is found, an edge
+// or a tile of the town, is that area's way in, in the table of areas), which of the town's nine
+// screens it is on (column / PageColumns + 3 * (row / PageRows), 0 at the top left), the place's
+// name on the page, and the task that must have got so far before the way is open.
 enum TownWayOpens : int {
     OpenFromTheStart,
-    OpenOnceTheGuardHasHisSweets,      // the barrier goes when task 1 is completed
-    OpenOnceTheProfessorAsksForStones, // the rock piles go when task 2 has started
+    OpenOnceTheGuardHasHisSweets,      // the barrier goes when the sweets' task is completed
+    OpenOnceTheProfessorAsksForStones, // the rock piles go when the ancient artifacts' task has started
 };
 struct ToldTownWay {
-    int kind;
+    int area;
     int screen;
     const char* leadsTo;
     int opens;

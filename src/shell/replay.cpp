@@ -206,6 +206,59 @@ bool takesTime(ReplayStep::Kind kind) {
     return kind == ReplayStep::Wait || kind == ReplayStep::Hold || kind == ReplayStep::Until;
 }
 
+// `best N`: the game starts from that best time. Never over a best time the folder holds
+// already: a record plays in a fresh copy of the game folder, or one whose save.dat says the
+// same. (A replay that writes nothing takes the script's best as it is.)
+void startFromBestTime(const ReplayStep& s) {
+    struct stat saved;
+    const bool held = !writingNothing() && stat(savePath(SaveFileName).c_str(), &saved) == 0;
+    BestTime = DefaultBestTime;
+    if (held) readBestTime();
+    if (held && BestTime != s.value) {
+        std::fprintf(stderr,
+                     "replay: line %d: this folder's save.dat holds a best time of %d s, not the %lld s "
+                     "the script starts from; play it in a fresh copy of the game folder\n",
+                     s.line, BestTime, s.value);
+        throw ProgramExit{2};
+    }
+    BestTime = static_cast<int>(s.value);
+    if (!held) writeBestTime();
+    forgetBestSplits();
+}
+
+// `shot` and `dump`. What a script asks to keep and cannot be kept ends the run: a test must
+// not go on to look at a picture or a state that is not there.
+void keepShotOrDump(const ReplayStep& s) {
+    std::string why;
+    const std::string json = s.kind == ReplayStep::Dump ? dumpStateJson() : "";
+    const bool written = s.kind == ReplayStep::Shot ? saveImageBmp(headlessPresentedScreen(), s.path, &why)
+                                                    : writeFileAtomically(s.path, json.data(), json.size(), &why);
+    if (!written) {
+        std::fprintf(stderr, "replay: line %d: cannot write %s: %s\n", s.line, shownText(s.path).c_str(), why.c_str());
+        throw ProgramExit{ReplayWriteFailed};
+    }
+}
+
+// A step that takes no time, done at once.
+void act(const ReplayStep& s) {
+    switch (s.kind) {
+        case ReplayStep::Press: pressKeys(s.keys); break;
+        case ReplayStep::Release: releaseKeys(s.keys); break;
+        case ReplayStep::Type: headlessTypeKey(s.character); break;
+        case ReplayStep::Down: pressKeys(s.keys, true); break;
+        case ReplayStep::LetGo: headlessLetGo(); break;
+        case ReplayStep::Clock: headlessSetClock(s.value); break;
+        case ReplayStep::Best: startFromBestTime(s); break;
+        case ReplayStep::Split: setBestSplit(s.path, s.value); break;
+        case ReplayStep::Help: makeHelpPageDue(); break;
+        case ReplayStep::Shot:
+        case ReplayStep::Dump: keepShotOrDump(s); break;
+        case ReplayStep::Wait:
+        case ReplayStep::Hold:
+        case ReplayStep::Until: break;  // they take time: the runner's
+    }
+}
+
 // The script's progress, advanced every time the virtual clock moves. Every time a step waits
 // for is counted from the moment the step before it was due to end (its deadline, or for an
 // `until` the moment its state came), never from the pause where it happens to start: a shot or
@@ -213,7 +266,7 @@ bool takesTime(ReplayStep::Kind kind) {
 struct Runner {
     std::function<bool(ReplayStep&)> nextStep;
     std::function<void()> afterEachPause;
-    ReplayStep step;
+    ReplayStep step = {};
     bool holding = false;  // a step is under way
     bool started = false;
     int64_t due = 0;       // when the last step that took time was due to end
@@ -224,6 +277,7 @@ struct Runner {
         apply();
     }
 
+    // Every step due by now, in order, up to one whose time is not up yet.
     void apply() {
         const int64_t now = headlessNowMs();
         for (;;) {
@@ -232,78 +286,40 @@ struct Runner {
                 holding = true;
                 started = false;
             }
-            const ReplayStep& s = step;
-            if (!started && takesTime(s.kind)) {
-                started = true;
-                deadline = due + s.milliseconds;
-                if (s.kind == ReplayStep::Hold) pressKeys(s.keys);
-            }
-            switch (s.kind) {
-                case ReplayStep::Wait:
-                    if (now < deadline) return;
-                    due = deadline;
-                    break;
-                case ReplayStep::Hold:
-                    if (now < deadline) return;
-                    releaseKeys(s.keys);
-                    due = deadline;
-                    break;
-                case ReplayStep::Until:
-                    if (GameState != s.state) {
-                        if (now < deadline) return;
-                        std::fprintf(stderr, "replay: line %d: gameState is %d, not %d, after %d ms\n", s.line,
-                                     GameState, s.state, s.milliseconds);
-                        throw ProgramExit{3};
-                    }
-                    due = now;
-                    break;
-                case ReplayStep::Press: pressKeys(s.keys); break;
-                case ReplayStep::Release: releaseKeys(s.keys); break;
-                case ReplayStep::Type: headlessTypeKey(s.character); break;
-                case ReplayStep::Down: pressKeys(s.keys, true); break;
-                case ReplayStep::LetGo: headlessLetGo(); break;
-                case ReplayStep::Clock: headlessSetClock(s.value); break;
-                case ReplayStep::Best: {
-                    // Never over a best time the folder holds already: a record plays in a
-                    // fresh copy of the game folder, or one whose save.dat says the same.
-                    // (A replay that writes nothing takes the script's best as it is.)
-                    struct stat saved;
-                    const bool held = !writingNothing() && stat(savePath(SaveFileName).c_str(), &saved) == 0;
-                    BestTime = DefaultBestTime;
-                    if (held) readBestTime();
-                    if (held && BestTime != s.value) {
-                        std::fprintf(stderr,
-                                     "replay: line %d: this folder's save.dat holds a best time of %d s, not the %lld s "
-                                     "the script starts from; play it in a fresh copy of the game folder\n",
-                                     s.line, BestTime, s.value);
-                        throw ProgramExit{2};
-                    }
-                    BestTime = static_cast<int>(s.value);
-                    if (!held) writeBestTime();
-                    forgetBestSplits();
-                    break;
-                }
-                case ReplayStep::Split: setBestSplit(s.path, s.value); break;
-                case ReplayStep::Help: makeHelpPageDue(); break;
-                case ReplayStep::Shot:
-                case ReplayStep::Dump: {
-                    // What a script asks to keep and cannot be kept ends the run: a test must not
-                    // go on to look at a picture or a state that is not there.
-                    std::string why;
-                    const std::string json = s.kind == ReplayStep::Dump ? dumpStateJson() : "";
-                    const bool written = s.kind == ReplayStep::Shot
-                                             ? saveImageBmp(headlessPresentedScreen(), s.path, &why)
-                                             : writeFileAtomically(s.path, json.data(), json.size(), &why);
-                    if (!written) {
-                        std::fprintf(stderr, "replay: line %d: cannot write %s: %s\n", s.line,
-                                     shownText(s.path).c_str(), why.c_str());
-                        throw ProgramExit{ReplayWriteFailed};
-                    }
-                    break;
-                }
+            if (takesTime(step.kind)) {
+                if (!started) begin(step);
+                if (!over(step, now)) return;
+            } else {
+                act(step);
             }
             holding = false;
         }
+    }
+
+    // A step that takes time begins: its deadline counted from when the one before was due.
+    void begin(const ReplayStep& s) {
+        started = true;
+        deadline = due + s.milliseconds;
+        if (s.kind == ReplayStep::Hold) pressKeys(s.keys);
+    }
+
+    // Whether the step that takes time is over by now; an `until` whose state has not come by
+    // its deadline ends the run.
+    bool over(const ReplayStep& s, int64_t now) {
+        if (s.kind == ReplayStep::Until) {
+            if (GameState == s.state) {
+                due = now;
+                return true;
+            }
+            if (now < deadline) return false;
+            std::fprintf(stderr, "replay: line %d: gameState is %d, not %d, after %d ms\n", s.line, GameState, s.state,
+                         s.milliseconds);
+            throw ProgramExit{3};
+        }
+        if (now < deadline) return false;
+        if (s.kind == ReplayStep::Hold) releaseKeys(s.keys);
+        due = deadline;
+        return true;
     }
 };
 

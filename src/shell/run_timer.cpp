@@ -5,6 +5,7 @@
 #include "model/inventory.h"
 #include "model/tasks.h"
 #include "platform/platform.h"
+#include "shell/areas.h"
 #include "shell/game.h"
 #include "shell/session_record.h"
 #include "shell/settings.h"
@@ -123,8 +124,21 @@ void startRunSplits() {
 long long runStartMs() { return RunStartMs; }
 long long inGameMs() { return gameTimeMs() - RunStartMs; }
 
+namespace {
+// A game goes on in every state but the title, the completion page included (the last task ends
+// as it comes); its places are the rows that are no page.
+bool inAGame() {
+    const AreaOps* area = areaOf(GameState);
+    return area && area->state != StateTitle;
+}
+bool inAPlace() {
+    const AreaOps* area = areaOf(GameState);
+    return area && !area->page;
+}
+}  // namespace
+
 void watchForSplits() {
-    if (GameState < StateTown || GameState > StateFinished) return;
+    if (!inAGame()) return;
     const long long ms = inGameMs();
     for (int t = 0; t < 3; ++t) {
         const int state = TaskLog[t].state;
@@ -189,7 +203,7 @@ long long bestRunMs() {
 bool bestSplitsGiven() { return BestGiven; }
 
 void drawRunTimer() {
-    if (!(RunTimerShown || Pinned) || GameState < StateTown || GameState > StateMountain) return;
+    if (!(RunTimerShown || Pinned) || !inAPlace()) return;
     // Right of the eleven bag slots, under the status line: nothing of the game is drawn there.
     const int x = 448, y = Screen.height - 46;
     setTextColour(0xFFFFFFFF);
