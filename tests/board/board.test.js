@@ -3,7 +3,8 @@
 // submitted by choosing its file and another by dropping it, the board ranks them, the splits
 // open, a run's page compares its splits with the best run's and offers its record and Watch,
 // names stay text, and no page breaks its own Content-Security-Policy. The game's page is
-// served by the board too, under that policy.
+// served by the board too, under that policy: a run's Watch plays its record there, and the
+// page's Submit this run sends the board a run the page keeps.
 //
 //   TW_BUILD=path/to/build node --test ../tests/board/board.test.js      (make test runs it from web/)
 'use strict';
@@ -55,6 +56,9 @@ before(async () => {
   page.on('console', (m) => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
   page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
   page.on('response', (r) => { if (r.status() >= 400) problems.push(`${r.status()} for ${r.url()}`); });
+  // Every page says what its policy refused, whatever the browser writes in its console.
+  await page.evaluateOnNewDocument(() => document.addEventListener('securitypolicyviolation',
+    (e) => console.error(`policy refused ${e.blockedURI || 'inline'} by ${e.violatedDirective} on ${location.pathname}${location.search}`)));
 }, { timeout: 90000 });
 
 after(async () => {
@@ -141,7 +145,7 @@ test('a run\'s page sets its splits against the best run\'s and offers its recor
 
 test('the board serves the game\'s page, which starts under the board\'s policy', { timeout: Wait }, async () => {
   await page.goto(`${origin}/play/`, { waitUntil: 'load' });
-  await page.waitForFunction(() => typeof Module !== 'undefined' && typeof Module._twProbeGameState === 'function',
+  await page.waitForFunction(() => typeof Module !== 'undefined' && Module.tw && Module.tw.figures.pictures > 0,
     { timeout: Wait, polling: 100 });
   const answer = await page.evaluate(() => fetch('/api/board').then((r) => r.json()));
   assert.equal(answer.game, 'Tumblewick');
@@ -167,6 +171,98 @@ test('a run\'s page removes the run with its token, and with no other', { timeou
     ['Quick Quorrel']);
   const gone = await fetch(`${origin}/api/runs/${id}`);
   assert.equal(gone.status, 404);
+});
+
+// Whether the run timer shows: white pixels in the status bar's corner, where it is drawn.
+const timerShows = () => {
+  const data = document.getElementById('screen').getContext('2d').getImageData(448, 434, 192, 46).data;
+  for (let i = 0; i < data.length; i += 4) if (data[i] === 255 && data[i + 1] === 255 && data[i + 2] === 255) return true;
+  return false;
+};
+
+// The page back at the game's title, the watch over.
+async function backAtTheTitle() {
+  await page.waitForFunction(() => !location.search.includes('watch') && typeof Module !== 'undefined' && Module.tw &&
+    Module.tw.figures.pictures > 0 && typeof Module._twProbeGameState === 'function' && Module._twProbeGameState() === 0,
+  { timeout: Wait, polling: 100 });
+}
+
+// The page's service worker answers a visit after the first from the copy it keeps, without the
+// board's headers (its policy among them): a watch is visited here as a first visit is, from the
+// board, and the page it gets must carry the policy it then runs under.
+async function fromTheBoard(navigation) {
+  await page.evaluate(async () => {
+    for (const kept of await navigator.serviceWorker.getRegistrations()) await kept.unregister();
+  });
+  const [response] = await Promise.all([page.waitForNavigation({ waitUntil: 'load' }), navigation()]);
+  assert.equal(response.fromServiceWorker(), false);
+  assert.match(response.headers()['content-security-policy'] || '', /^default-src 'self'; script-src 'self' 'wasm-unsafe-eval'/);
+}
+
+// The walkthrough's second run, after a whole game of the same session: the game before it plays
+// unseen when it is watched.
+let watchedId;
+test('a run\'s Watch plays its record in the page: the game before it unseen behind a progress bar, then the run with its timer, until Escape', { timeout: 3 * Wait }, async () => {
+  const submitted = await fetch(`${origin}/api/runs?name=Watched`, { method: 'POST', body: fs.readFileSync(path.join(Runs, 'second.txt'), 'utf8'),
+    headers: { 'Content-Type': 'text/plain' } }).then((r) => r.json());
+  assert.equal(submitted.accepted, true, JSON.stringify(submitted));
+  watchedId = submitted.id;
+  await page.goto(`${origin}/runs/${watchedId}`, { waitUntil: 'load' });
+  await fromTheBoard(() => page.click('#watch'));
+  assert.equal(new URL(page.url()).search, `?watch=/runs/${watchedId}.txt`);
+  await page.waitForFunction(() => {
+    const bar = document.getElementById('unseen');
+    return bar && !bar.hidden && bar.value > 0 && bar.value < 1;
+  }, { timeout: Wait, polling: 20 });
+  await page.waitForFunction(timerShows, { timeout: Wait, polling: 100 });
+  assert.equal(await page.$eval('#unseen', (bar) => bar.hidden), true, 'the bar is gone once the run shows');
+  assert.match(await page.$eval('#watching-what', (e) => e.textContent), new RegExp(`^Watching /runs/${watchedId}\\.txt$`));
+  await page.keyboard.press('Escape');
+  await backAtTheTitle();
+});
+
+test('Stop ends a run watched, and leaves the page at the game\'s title', { timeout: 2 * Wait }, async () => {
+  await fromTheBoard(() => page.goto(`${origin}/play/?watch=/runs/${watchedId}.txt`));
+  await page.waitForFunction(() => Module.tw && Module.tw.figures.pictures > 0, { timeout: Wait, polling: 100 });
+  await page.click('#stop');
+  await backAtTheTitle();
+});
+
+// A finished game's record kept in the page's storage, as the game keeps it (through the page's
+// own storing of the game's writes, which tells Submit this run): here the walkthrough's first run,
+// since a whole game is too long to play by hand in a test.
+test('the game\'s page offers Submit this run for a run it keeps, the board verifies and ranks it, and the page withdraws it', { timeout: 2 * Wait }, async () => {
+  await page.goto(`${origin}/play/`, { waitUntil: 'load' });
+  await page.waitForFunction(() => typeof Module !== 'undefined' && typeof Module._twProbeGameState === 'function',
+    { timeout: Wait, polling: 100 });
+  const record = fs.readFileSync(path.join(Runs, 'first.txt'), 'latin1');
+  await page.evaluate((text) => {
+    const bytes = Uint8Array.from(text, (c) => c.charCodeAt(0));
+    const at = Module._malloc(bytes.length);
+    HEAPU8.set(bytes, at);
+    Module.tw.storeFile('runs/2026-12-21_10.29.20_in-game-5m19.7s.txt', at, bytes.length);
+    Module._free(at);
+  }, record);
+  const button = (label) => page.evaluateHandle((text) => [...document.querySelectorAll('#board button')].find((b) => b.textContent === text), label);
+  await page.waitForFunction(() => [...document.querySelectorAll('#board button')].some((b) => b.textContent === 'Submit this run'),
+    { timeout: Wait, polling: 100 });
+  await (await button('Submit this run')).click();
+  await page.waitForSelector('#board input');
+  await page.$eval('#board input', (field) => { field.value = ''; });
+  await page.type('#board input', 'From the page');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => /^(Accepted|The board)/.test(document.getElementById('board').textContent), { timeout: Wait, polling: 100 });
+  const said = await page.$eval('#board', (e) => e.textContent);
+  assert.match(said, /^Accepted: place 3, in-game time 5:19\.7, by your clock 5:19\.7\. See it on the board/);
+  const listed = await fetch(`${origin}/api/runs`).then((r) => r.json());
+  assert.deepEqual(listed.runs.map((r) => r.name), ['Quick Quorrel', 'Watched', 'From the page']);
+  const id = listed.runs[2].id;
+  assert.equal(await page.$eval('#board a', (a) => new URL(a.href).pathname), `/runs/${id}`);
+  assert.equal(await page.evaluate(() => localStorage.getItem('tumblewick/runs/2026-12-21_10.29.20_in-game-5m19.7s.txt')), record);
+  // The token the page kept withdraws it from the board.
+  await (await button('Withdraw it')).click();
+  await page.waitForFunction(() => document.getElementById('board').textContent.includes('withdrawn'), { timeout: Wait, polling: 100 });
+  assert.equal((await fetch(`${origin}/api/runs/${id}`)).status, 404);
 });
 
 // The verifier's line for a record, run as the board runs it: in an empty folder of its own.
