@@ -1,8 +1,9 @@
 # A thin layer over CMake. `make run` builds the game folder and starts the game; `make test`
 # builds it and the web version and runs the whole test suite, the browser's included. `make web`
-# builds the web version into build/web/ and `make serve` serves it on 127.0.0.1; `make deb`
-# makes the Debian package and `make install` installs the game (PREFIX, /usr/local unless
-# given). All first install any missing Debian packages.
+# builds the web version into build/web/ and `make serve` serves it on 127.0.0.1; `make board`
+# starts the leaderboard on 127.0.0.1:8080; `make deb` makes the Debian packages, the game's and
+# the board's, and `make install` installs both (PREFIX, /usr/local unless given). All first
+# install any missing Debian packages.
 BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
 SOAK_BUILD ?= build-soak
@@ -18,9 +19,16 @@ PORT ?= 8000
 # desktop-file-utils and appstream validate what the install puts on the desktop (tested);
 # dpkg-buildflags (dpkg-dev) gives every build Debian's own compiler flags.
 PACKAGES = cmake g++ make libsdl2-dev libsdl2-mixer-dev libgtest-dev googletest libbenchmark-dev lame zlib1g-dev \
-	nlohmann-json3-dev desktop-file-utils appstream dpkg-dev
+	nlohmann-json3-dev desktop-file-utils appstream dpkg-dev $(BOARD_PACKAGES)
+# The leaderboard server: HTTP, its two databases' client libraries, SHA-256 from OpenSSL (and JSON,
+# which the game's records use too).
+BOARD_PACKAGES = pkgconf libcpp-httplib-dev libsqlite3-dev libpqxx-dev libssl-dev
+# Its tests and benchmark start a PostgreSQL cluster of their own with pg_virtualenv; a test reads
+# its listening socket's queue with ss (iproute2).
+BOARD_CHECK_PACKAGES = postgresql postgresql-common iproute2
+BOARD_LISTEN ?= 127.0.0.1:8080
 # `make deb` and its test: dpkg-shlibdeps (dpkg-dev, which reads the programs through file) finds
-# the package's dependencies, and lintian checks it.
+# the packages' dependencies, and lintian checks them.
 DEB_PACKAGES = dpkg-dev file lintian
 # The web version and its browser test need these too; playing on the desktop does not.
 WEB_PACKAGES = emscripten chromium
@@ -43,7 +51,7 @@ WEB_OUT = $(abspath $(BUILD))/web
 EMENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
 NPM_READY = web/node_modules/.package-lock.json
 
-.PHONY: deps web-deps deb-deps configure build game-folder run install deb test bench window-bench walkthrough screenshots web serve web-figures fuzz soak clean
+.PHONY: deps web-deps deb-deps configure build game-folder run install deb test bench window-bench walkthrough screenshots web serve web-figures board board-bench fuzz soak clean
 
 # Installs those of the packages named that are missing: $(call install-missing,PACKAGES,EXTRA_CHECKS)
 define install-missing
@@ -84,7 +92,8 @@ install: configure
 	cmake --build $(BUILD) -j $(JOBS) --target install_contents
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
-# The Debian package, $(BUILD)/tumblewick_<version>_<arch>.deb (dist/package.cmake).
+# The Debian packages, $(BUILD)/tumblewick_<version>_<arch>.deb and tumblewick-board_... beside it
+# (dist/package.cmake).
 deb: configure deb-deps
 	cmake --build $(BUILD) -j $(JOBS) --target deb_contents
 	cd $(BUILD) && cpack -G DEB
@@ -105,9 +114,9 @@ $(NPM_READY): web/package.json web/package-lock.json
 	touch $@
 
 test: build deb-deps web $(NPM_READY)
-	$(call install-missing,$(WINDOW_CHECK_PACKAGES) $(PACKAGE_CHECK_PACKAGES) $(RECORD_CHECK_PACKAGES),)
+	$(call install-missing,$(WINDOW_CHECK_PACKAGES) $(PACKAGE_CHECK_PACKAGES) $(RECORD_CHECK_PACKAGES) $(BOARD_CHECK_PACKAGES),)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	cd web && TW_BUILD=$(abspath $(BUILD)) timeout 900 node --test --test-concurrency=1 test/browser.test.js test/devices.test.js test/runs.test.js
+	cd web && TW_BUILD=$(abspath $(BUILD)) timeout 900 node --test --test-concurrency=1 test/browser.test.js test/devices.test.js test/runs.test.js ../tests/board/board.test.js
 
 # The figures of docs/web.md: download size, time to the title, passes per second in the town.
 web-figures: web $(NPM_READY)
@@ -115,6 +124,21 @@ web-figures: web $(NPM_READY)
 
 bench: build
 	$(BUILD)/bench/tumblewick-bench
+
+# The leaderboard, over SQLite in $(BUILD)/board.sqlite, serving the web build (docs/board.md).
+board: web
+	cmake --build $(BUILD) -j $(JOBS) --target tumblewick-board
+	cd $(BUILD) && ./game/tumblewick-board --listen $(BOARD_LISTEN) --web $(WEB_OUT)
+
+# Its verifications per second per core and submit-to-verdict latency with 50 clients, over
+# SQLite and over a PostgreSQL of its own (docs/board.md).
+board-bench: build
+	$(call install-missing,$(BOARD_CHECK_PACKAGES),)
+	sh tests/board/make_runs.sh $(BUILD)/game $(BUILD)/tests/tumblewick-walkthrough $(BUILD)/board-runs
+	$(BUILD)/bench/tumblewick-board-bench $(BUILD)/board-runs/first.txt sqlite 50 1000 300
+	pg_virtualenv $(BUILD)/bench/tumblewick-board-bench $(BUILD)/board-runs/first.txt postgresql 50 1000 300
+	$(BUILD)/bench/tumblewick-board-bench $(BUILD)/board-runs/first.txt sqlite 50 2000 120 $(abspath bench/instant_verifier.sh)
+	pg_virtualenv $(BUILD)/bench/tumblewick-board-bench $(BUILD)/board-runs/first.txt postgresql 50 2000 120 $(abspath bench/instant_verifier.sh)
 
 # The whole game played through, written out as one plain replay script, build/walkthrough.txt.
 walkthrough: build

@@ -1,8 +1,9 @@
-# The documentation folder as installed, share/doc/tumblewick/, made anew in OUT:
-# - README.md, the player's page: dist/README.player.md, then the sections of the project's
-#   README.md that are the player's (the keys, the options, the pad, the records of games);
-# - the formats of the records and of the replay scripts, from docs/;
-# - copyright: dist/copyright followed by the full text of every licence it names, from
+# The documentation folders as installed, share/doc/PACKAGE/, made anew in OUT/PACKAGE/:
+# - the game's, tumblewick: README.md, the player's page: dist/README.player.md, then the
+#   sections of the project's README.md that are the player's (the keys, the options, the pad,
+#   the records of games); and the formats of the records and of the replay scripts, from docs/;
+# - the board's, tumblewick-board: its page of docs/;
+# - in each, copyright: dist/copyright followed by the full text of every licence it names, from
 #   LICENSES/, written as Debian's format writes a text (each line after a blank, an empty line
 #   as " ").
 # Every file but the copyright that is over 4 KB is then compressed, as Debian does, with no name
@@ -11,10 +12,12 @@
 cmake_minimum_required(VERSION 3.20)
 set(PLAYER_SECTIONS "Records of your games, and reporting a fault" "Controls")
 set(FORMATS records.md replay.md)
+set(BOARD_PAGES board.md)
+set(PACKAGES tumblewick tumblewick-board)
 set(LARGEST_UNCOMPRESSED 4096)
 
 file(REMOVE_RECURSE ${OUT})
-file(MAKE_DIRECTORY ${OUT})
+file(MAKE_DIRECTORY ${OUT}/tumblewick ${OUT}/tumblewick-board)
 
 # The name a page of docs/ has once installed beside the README.
 function(installed_name page result)
@@ -48,10 +51,13 @@ endforeach()
 foreach(page ${FORMATS})
   installed_name(${page} name)
   string(REPLACE "docs/${page}" "${name}" readme "${readme}")
-  configure_file(${SOURCE}/docs/${page} ${OUT}/${page} COPYONLY)
+  configure_file(${SOURCE}/docs/${page} ${OUT}/tumblewick/${page} COPYONLY)
 endforeach()
 string(REGEX REPLACE "\n+$" "\n" readme "${readme}")
-file(WRITE ${OUT}/README.md "${readme}")
+file(WRITE ${OUT}/tumblewick/README.md "${readme}")
+foreach(page ${BOARD_PAGES})
+  configure_file(${SOURCE}/docs/${page} ${OUT}/tumblewick-board/${page} COPYONLY)
+endforeach()
 
 file(READ ${SOURCE}/dist/copyright copyright)
 string(REGEX MATCHALL "\nLicense: [^\n]+" named "${copyright}")
@@ -71,9 +77,11 @@ foreach(id ${licences})
   string(REPLACE "\n" "\n " text "${text}")
   string(APPEND copyright "\nLicense: ${id}\n ${text}\n")
 endforeach()
-file(WRITE ${OUT}/copyright "${copyright}")
+foreach(package ${PACKAGES})
+  file(WRITE ${OUT}/${package}/copyright "${copyright}")
+endforeach()
 
-file(GLOB pages ${OUT}/*)
+file(GLOB pages ${OUT}/*/*)
 foreach(page ${pages})
   file(SIZE ${page} size)
   get_filename_component(name ${page} NAME)

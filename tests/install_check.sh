@@ -1,8 +1,8 @@
 #!/bin/sh
 # The install as a player's system sees it: `cmake --install` into a scratch prefix, the desktop
 # file and the AppStream metainfo checked by Debian's own validators, the documentation as Debian
-# keeps it, and the installed game run once through the replay runner from a folder that is not
-# its data folder.
+# keeps it, the installed game run once through the replay runner from a folder that is not its
+# data folder, and the installed board started on the installed runner.
 # Usage: install_check.sh BUILD_DIR GAME_DIR PROGRAM...
 set -eu
 . "$(dirname "$0")/installed_game.sh"
@@ -16,7 +16,8 @@ prefix=$scratch/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for f in share/tumblewick/gfx/player/down.bmp share/tumblewick/maps/town.bmp share/tumblewick/wav/0.mp3 \
-         share/applications/$app.desktop share/metainfo/$app.metainfo.xml $(installed_files bin "$@"); do
+         share/applications/$app.desktop share/metainfo/$app.metainfo.xml $(installed_files bin "$@") \
+         share/doc/tumblewick-board/board.md.gz share/doc/tumblewick-board/copyright; do
   [ -e "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 check_icons "$prefix/share"
@@ -31,4 +32,5 @@ grep -q '<project_license>MIT AND CC-BY-4.0</project_license>' "$prefix/share/me
   { echo "the metainfo does not name the game's licences"; exit 1; }
 
 play_installed "$game" "$prefix/bin/tumblewick-replay" "$prefix/share/tumblewick" "$scratch"
+serve_installed "$prefix/bin/tumblewick-board" "$game" "$scratch"
 echo "install check passed"

@@ -67,3 +67,34 @@ play_installed() {
       { "$2" --help; echo "the runner's --help does not name its installed format page"; exit 1; }
   )
 }
+
+# board_about BOARD FOLDER: what the board, started on a free port over a database in FOLDER,
+# answers at /api/board (what it verifies against), or nothing when it does not start.
+board_about() {
+  mkdir -p "$2"
+  "$1" --listen 127.0.0.1:0 --database "$2/board.sqlite" --web none --workers 1 >"$2/board.out" 2>&1 &
+  board=$!
+  tries=0
+  until grep -q '^tumblewick-board: the board is at ' "$2/board.out" || ! kill -0 "$board" 2>/dev/null; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 300 ] || break
+    sleep 0.1
+  done
+  address=$(grep -o 'http://127\.0\.0\.1:[0-9]*/' "$2/board.out" || true)
+  [ -z "$address" ] ||
+    python3 -c 'import sys, urllib.request; print(urllib.request.urlopen(sys.argv[1] + "api/board").read().decode())' \
+      "$address" || true
+  kill "$board" 2>/dev/null || true
+  wait "$board" || true
+}
+
+# serve_installed BOARD GAME_DIR SCRATCH: the installed board starts, finding its verifier, the
+# installed replay runner beside it, and verifies against what the build's own board does: this
+# game's version, rules and data.
+serve_installed() {
+  installed=$(board_about "$1" "$3/installed-board")
+  built=$(board_about "$2/tumblewick-board" "$3/built-board")
+  [ -n "$installed" ] || { cat "$3/installed-board/board.out"; echo "the installed board did not start"; exit 1; }
+  [ "$installed" = "$built" ] && echo "$installed" | grep -q '"rules":"[0-9a-f]\{16\}"' ||
+    { echo "installed: $installed"; echo "built: $built"; echo "the installed board verifies against another game"; exit 1; }
+}

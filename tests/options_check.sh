@@ -1,5 +1,5 @@
 #!/bin/sh
-# The three programs' command lines as a player types them: --help and --version print and exit 0
+# The programs' command lines as a player types them: --help and --version print and exit 0
 # (the version on one line, then who made the game and its licences), an option not known prints
 # one line and exits 2, and --data names where the data are.
 game=$1
@@ -36,4 +36,16 @@ home=$(mktemp -d)
 rm -rf "$home"
 "$game/tumblewick" --version | grep -qx "tumblewick [0-9][0-9.]*" || { echo "FAILED: --version"; failed=1; }
 "$game/tumblewick-replay" --version | grep -q "MIT licence; .* CC BY 4\.0" || { echo "FAILED: --version names no licence"; failed=1; }
+# The board: the same three answers, a value that is not right is an unknown option's status, and
+# every option its --help lists is in its manual page.
+check 0 any "$game/tumblewick-board" --help
+check 0 2 "$game/tumblewick-board" --version
+check 2 1 "$game/tumblewick-board" --bogus
+check 2 1 "$game/tumblewick-board" --workers many
+"$game/tumblewick-board" --version | head -1 | grep -qx "tumblewick-board [0-9][0-9.]*" || { echo "FAILED: the board's --version"; failed=1; }
+"$game/tumblewick-board" --version | grep -q "MIT licence" || { echo "FAILED: the board's --version names no licence"; failed=1; }
+man=$(dirname "$0")/../dist/tumblewick-board.6
+for option in $("$game/tumblewick-board" --help | grep -o '^  --[a-z-]*'); do
+  grep -q -- "$(printf '%s' "$option" | sed 's/-/\\\\-/g')" "$man" || { echo "FAILED: $option is not in the manual page"; failed=1; }
+done
 exit $failed

@@ -1,0 +1,86 @@
+// The board's speed (`make board-bench`): a board over SQLite or PostgreSQL on 127.0.0.1, fifty
+// clients submitting different records of one run at once, each waiting for its verdict.
+//   tumblewick-board-bench RECORD sqlite|postgresql [CLIENTS] [RUNS] [SECONDS] [VERIFIER]
+// Prints the verifications per second per core (from the processor time each verification took),
+// the whole board's verdicts per second, and the submit-to-verdict latency, median and 99th
+// percentile. Bounded: RUNS submissions in all (200), and it stops after SECONDS (300) whatever
+// is left. PostgreSQL needs a server: run it under pg_virtualenv, as the Makefile does. With
+// VERIFIER (instant_verifier.sh, which answers at once) it measures the board's own cost alone.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "board_support.h"
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: tumblewick-board-bench RECORD sqlite|postgresql [CLIENTS] [RUNS] [SECONDS]\n");
+        return 2;
+    }
+    const std::string record = readText(argv[1]), kind = argv[2];
+    const int clients = argc > 3 ? std::atoi(argv[3]) : 50;
+    const int runs = argc > 4 ? std::atoi(argv[4]) : 200;
+    const int seconds = argc > 5 ? std::atoi(argv[5]) : 300;
+    const std::string verifier = argc > 6 ? argv[6] : "";
+    if (record.empty() || (kind != "sqlite" && kind != "postgresql") || clients < 1 || runs < 1) return 2;
+    if (kind == "postgresql" && !postgresHere()) {
+        std::fprintf(stderr, "tumblewick-board-bench: no PostgreSQL here: run it under pg_virtualenv\n");
+        return 2;
+    }
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    Store store = freshStore(kind);
+    std::vector<std::string> options = {"--submits-per-minute", "0", "--requests-per-minute", "0", "--answer-wait", "60",
+                                        "--workers", std::to_string(cores)};
+    if (!verifier.empty()) options.insert(options.end(), {"--replay", verifier});
+    Board board = startBoard(store.where, options);
+    if (board.port == 0) return 1;
+
+    const auto start = std::chrono::steady_clock::now(), deadline = start + std::chrono::seconds(seconds);
+    std::atomic<int> next{0}, refused{0};
+    std::mutex lock;
+    std::vector<double> latencies;
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c)
+        threads.emplace_back([&] {
+            for (int i = next++; i < runs && std::chrono::steady_clock::now() < deadline; i = next++) {
+                const std::string copy = copyOfRecord(record, i);
+                const auto sent = std::chrono::steady_clock::now();
+                Answer a = submit(board, copy, "Bench " + std::to_string(i));
+                if (a.status == 202) a.body = settledRun(board, a.body["id"]);
+                const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent).count();
+                if (!a.body.is_object() || !a.body.value("accepted", false)) {
+                    if (refused++ == 0) std::fprintf(stderr, "%s: the first refused: %d %s\n", kind.c_str(), a.status, a.text.c_str());
+                }
+                std::lock_guard<std::mutex> hold(lock);
+                latencies.push_back(ms);
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    stopBoard(board);
+
+    const auto cpu = storeRows(store, "SELECT COUNT(*), SUM(cpu_ms) FROM runs WHERE state IN ('verified', 'refused')");
+    dropStore(store);
+    const double verdicts = std::atof(cpu[0][0].c_str()), cpuSeconds = std::atof(cpu[0][1].c_str()) / 1000;
+    std::sort(latencies.begin(), latencies.end());
+    auto percentile = [&](double p) {
+        return latencies.empty() ? 0.0 : latencies[std::min(latencies.size() - 1, static_cast<size_t>(p * latencies.size()))];
+    };
+    // The game time one verification plays: the record's own in-game line.
+    const size_t line = record.find("\n# in-game: "), shownEnd = record.find(" (", line);
+    const std::string played = line == std::string::npos ? "?" : record.substr(line + 12, shownEnd - line - 12);
+    std::printf("%s: %zu runs of %zu bytes (%s of game time) by %d clients, %d workers on %d cores, %.1f s; %d refused%s\n",
+                kind.c_str(), latencies.size(), record.size(), played.c_str(), clients, cores, cores, wall, refused.load(),
+                verifier.empty() ? "" : " (a verifier that answers at once: the board's own cost)");
+    std::printf("%s: %.2f verifications per second per core (%.0f ms of processor time each); %.1f verdicts per second\n",
+                kind.c_str(), cpuSeconds > 0 ? verdicts / cpuSeconds : 0.0, verdicts > 0 ? cpuSeconds * 1000 / verdicts : 0.0,
+                verdicts / wall);
+    std::printf("%s: submit to verdict %.0f ms median, %.0f ms at the 99th percentile\n", kind.c_str(), percentile(0.5),
+                percentile(0.99));
+    return refused > 0 || latencies.size() < static_cast<size_t>(runs) ? 1 : 0;
+}

@@ -1,0 +1,149 @@
+// tumblewick-board: the leaderboard server. Its command line, read through a table of options,
+// then the board itself (server.cpp).
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "board/server.h"
+
+namespace {
+
+// What --version says under the version: who made the board and its licence (LICENSE).
+const char* const WhoAndLicence = "Copyright 2026 Quorrel. MIT licence.";
+
+// A whole number from MIN to MAX, or false.
+bool wholeNumber(const std::string& text, long min, long max, long& value) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    value = std::stol(text);
+    return value >= min && value <= max;
+}
+
+bool setListen(BoardOptions& o, const std::string& text) {
+    const size_t colon = text.rfind(':');
+    long port = 0;
+    if (colon == std::string::npos || colon == 0 || !wholeNumber(text.substr(colon + 1), 0, 65535, port)) return false;
+    o.host = text.substr(0, colon);
+    o.port = static_cast<int>(port);
+    return true;
+}
+
+bool setNumber(int& into, const std::string& text, long min, long max) {
+    long value = 0;
+    if (!wholeNumber(text, min, max, value)) return false;
+    into = static_cast<int>(value);
+    return true;
+}
+
+struct Option {
+    const char* name;
+    const char* argument;
+    const char* help;
+    bool (*set)(BoardOptions&, const std::string&);
+};
+
+const Option Options[] = {
+    {"--listen", "HOST:PORT", "where to listen (127.0.0.1:8080; port 0 takes a free one, which the first line names)",
+     setListen},
+    {"--database", "FILE|URL", "an SQLite file (board.sqlite in the working folder), or postgresql://... to share one",
+     [](BoardOptions& o, const std::string& v) { return !(o.database = v).empty(); }},
+    {"--web", "DIR", "the web build served under /play/ (the one beside the program when present); 'none': none",
+     [](BoardOptions& o, const std::string& v) { return !(o.web = v).empty(); }},
+    {"--replay", "PROGRAM", "the verifier, tumblewick-replay (the one beside the program)",
+     [](BoardOptions& o, const std::string& v) { return !(o.verify.program = v).empty(); }},
+    {"--data", "DIR", "the game data the verifier plays with (the data it finds for itself)",
+     [](BoardOptions& o, const std::string& v) { return !(o.verify.dataFolder = v).empty(); }},
+    {"--workers", "N", "runs verified at once by this board, 0 to 256 (one per core; 0: it only serves)",
+     [](BoardOptions& o, const std::string& v) { return setNumber(o.workers, v, 0, 256); }},
+    {"--verify-cpu", "S", "processor seconds a verification may take (20)",
+     [](BoardOptions& o, const std::string& v) { return setNumber(o.verify.cpuSeconds, v, 1, 3600); }},
+    {"--verify-wall", "S", "seconds a verification may take on the clock (60)",
+     [](BoardOptions& o, const std::string& v) { return setNumber(o.verify.wallSeconds, v, 1, 3600); }},
+    {"--verify-memory", "MB", "memory a verification may use (1024)",
+     [](BoardOptions& o, const std::string& v) { return setNumber(o.verify.memoryMegabytes, v, 64, 65536); }},
+    {"--max-record", "KB", "the largest record taken (4096)",
+     [](BoardOptions& o, const std::string& v) {
+         int kb = 0;
+         if (!setNumber(kb, v, 1, 65536)) return false;
+         o.maxRecordBytes = static_cast<size_t>(kb) * 1024;
+         return true;
+     }},
+    {"--submits-per-minute", "N", "submissions and removals one address may make a minute (12; 0: no limit)",
+     [](BoardOptions& o, const std::string& v) { return setNumber(o.submitsPerMinute, v, 0, 1000000); }},
+    {"--requests-per-minute", "N", "requests of any kind one address may make a minute (600; 0: no limit)",
+     [](BoardOptions& o, const std::string& v) { return setNumber(o.requestsPerMinute, v, 0, 1000000); }},
+    {"--answer-wait", "S", "how long a submission waits for its verdict before it answers 202 queued (10)",
+     [](BoardOptions& o, const std::string& v) { return setNumber(o.answerWaitSeconds, v, 0, 60); }},
+};
+
+void printHelp() {
+    std::printf("usage: tumblewick-board [OPTION VALUE]...\n"
+                "The Tumblewick leaderboard: runs submitted over HTTP are replayed by the game before they are ranked.\n\n");
+    for (const Option& o : Options) std::printf("  %-31s %s\n", (std::string(o.name) + " " + o.argument).c_str(), o.help);
+    std::printf("  %-31s %s\n  %-31s %s\n", "--help", "this list", "--version", "the version of the game it verifies");
+}
+
+std::filesystem::path programFolder() {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+}
+
+// The web build beside the program: build/game/../web in a build, share/tumblewick/web installed.
+std::string webBesideProgram() {
+    const std::filesystem::path here = programFolder();
+    for (const std::filesystem::path& dir : {here / "web", here / ".." / "web", here / ".." / "share" / "tumblewick" / "web"}) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(dir / "index.html", error)) return std::filesystem::canonical(dir, error).string();
+    }
+    return "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    BoardOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help") {
+            printHelp();
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("tumblewick-board %s\n%s\n", TW_VERSION, WhoAndLicence);
+            return 0;
+        }
+        const Option* found = nullptr;
+        for (const Option& o : Options)
+            if (arg == o.name) found = &o;
+        if (!found) {
+            std::fprintf(stderr, "tumblewick-board: unknown option %s (--help lists them)\n", arg.c_str());
+            return 2;
+        }
+        if (i + 1 >= argc || !found->set(options, argv[i + 1])) {
+            std::fprintf(stderr, "tumblewick-board: %s needs %s: %s\n", found->name, found->argument, found->help);
+            return 2;
+        }
+        ++i;
+    }
+    bool workersGiven = false;
+    for (int i = 1; i < argc; ++i) workersGiven = workersGiven || std::string(argv[i]) == "--workers";
+    if (!workersGiven) options.workers = std::max(1u, std::thread::hardware_concurrency());
+    if (options.verify.program.empty()) options.verify.program = (programFolder() / "tumblewick-replay").string();
+    std::error_code error;
+    options.verify.program = std::filesystem::absolute(options.verify.program, error).string();
+    if (!options.verify.dataFolder.empty())
+        options.verify.dataFolder = std::filesystem::absolute(options.verify.dataFolder, error).string();
+    if (options.web == "none")
+        options.web.clear();
+    else if (options.web.empty())
+        options.web = webBesideProgram();
+    else if (!std::filesystem::is_regular_file(std::filesystem::path(options.web) / "index.html", error)) {
+        std::fprintf(stderr, "tumblewick-board: %s holds no web build (no index.html): make web builds one\n",
+                     options.web.c_str());
+        return 2;
+    }
+    return runBoard(options);
+}

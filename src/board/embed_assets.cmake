@@ -1,0 +1,17 @@
+# Writes the board's page assets (web/board/*.css, *.js) into OUT as a table of name and text,
+# so the server carries its own pages: cmake -DOUT=FILE -DFILES="a;b" -P embed_assets.cmake
+set(text "// Made at build time by src/board/embed_assets.cmake from web/board/: do not edit.\n")
+string(APPEND text "#include \"board/pages.h\"\n\nconst BoardAsset BoardAssets[] = {\n")
+foreach(file ${FILES})
+  get_filename_component(name ${file} NAME)
+  file(READ ${file} content)
+  string(FIND "${content}" ")tw_asset\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${file} holds the text that ends the embedded string")
+  endif()
+  string(APPEND text "    {\"${name}\", R\"tw_asset(${content})tw_asset\"},\n")
+endforeach()
+string(APPEND text "};\nconst int BoardAssetCount = sizeof BoardAssets / sizeof BoardAssets[0];\n")
+file(WRITE ${OUT}.new "${text}")
+file(COPY_FILE ${OUT}.new ${OUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}.new)

@@ -1,0 +1,31 @@
+// The board's HTML pages, made on the server with every outside text escaped, and the page
+// assets of web/board/ compiled in.
+#pragma once
+
+#include <string>
+
+#include "board/store.h"
+
+struct BoardAsset {
+    const char* name;
+    const char* text;
+};
+extern const BoardAsset BoardAssets[];
+extern const int BoardAssetCount;
+
+// What the pages say about the board itself.
+struct BoardInfo {
+    std::string version, rules, data;
+    bool playable = false;  // a web build is served under /play/
+    long long waiting = 0;  // runs in the queue
+};
+
+std::string escapeHtml(const std::string& text);
+// M:SS.mmm, as the board shows every time.
+std::string clockText(long long ms);
+
+// The board: `runs` are RunById's columns, best first, from place `firstPlace`.
+std::string boardPage(const Rows& runs, long long firstPlace, bool more, const BoardInfo& info);
+// One run, with its splits against the best run's (`best` empty when there is none).
+std::string runPage(const Row& run, long long place, const Row& best, const BoardInfo& info);
+std::string notFoundPage(const std::string& what, const BoardInfo& info);

@@ -1,0 +1,621 @@
+// The board's HTTP side (cpp-httplib) and its workers. A submission is checked, stored and only
+// then verified: a worker takes it from the queue in the database, runs the verifier and writes
+// the verdict, and the submission's answer waits a little for that verdict before it says
+// "queued". Every response carries a Content-Security-Policy; every address is rate limited.
+#include "board/server.h"
+
+#include <openssl/evp.h>
+#include <signal.h>
+#include <sys/random.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <httplib.h>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+#include <unordered_map>
+
+#include "board/pages.h"
+#include "board/store.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using nlohmann::json;
+
+const int NameMaxCharacters = 24;
+const int BoardPageRuns = 100;      // runs on one page of the board
+const int ApiMaxRuns = 1000;        // runs in one answer of GET /api/runs
+const int HttpThreads = 64;         // enough for every waiting submission of a busy minute
+const int MaxAttempts = 3;          // a run whose verifier is stopped from outside this often is refused
+const int IdlePollMs = 500;         // how often an idle worker looks for runs other boards took in
+const int AnswerPollMs = 100;       // how often a waiting submission looks for a verdict other boards wrote
+const size_t MaxAddresses = 100000; // addresses the rate limits remember before they forget the quiet ones
+const int ListenQueue = 1024;       // connections waiting to be taken (the system may hold fewer)
+
+const char* const PageCsp =
+    "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; connect-src 'self'; "
+    "form-action 'self'; base-uri 'none'; frame-ancestors 'none'";
+const char* const ApiCsp = "default-src 'none'; frame-ancestors 'none'";
+
+BoardOptions Options;
+BoardInfo Info;
+std::string WorkerName;
+
+// ---------------------------------------------------------------------------------------------
+// Rate limits: a bucket of requests per address that fills at the rate allowed.
+struct Bucket {
+    double tokens;
+    Clock::time_point last;
+};
+struct RateLimit {
+    std::mutex lock;
+    std::unordered_map<std::string, Bucket> buckets;
+    int perMinute = 0;
+};
+RateLimit Requests, Submissions;
+
+// 0 when the address may go on, else the whole seconds until it may.
+int secondsToWait(RateLimit& limit, const std::string& address) {
+    if (limit.perMinute <= 0) return 0;
+    const double capacity = limit.perMinute, perSecond = limit.perMinute / 60.0;
+    const auto now = Clock::now();
+    std::lock_guard<std::mutex> hold(limit.lock);
+    if (limit.buckets.size() > MaxAddresses) {
+        for (auto it = limit.buckets.begin(); it != limit.buckets.end();)
+            it = std::chrono::duration<double>(now - it->second.last).count() * perSecond >= capacity
+                     ? limit.buckets.erase(it) : std::next(it);
+    }
+    auto [it, fresh] = limit.buckets.try_emplace(address, Bucket{capacity, now});
+    Bucket& b = it->second;
+    if (!fresh) {
+        b.tokens = std::min(capacity, b.tokens + std::chrono::duration<double>(now - b.last).count() * perSecond);
+        b.last = now;
+    }
+    if (b.tokens >= 1) {
+        b.tokens -= 1;
+        return 0;
+    }
+    return std::max(1, static_cast<int>(std::ceil((1 - b.tokens) / perSecond)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Checking what comes in.
+
+// The code point at `at` (moved past it), or -1 for bytes that are not UTF-8.
+long nextCodePoint(const std::string& s, size_t& at) {
+    const unsigned char c = static_cast<unsigned char>(s[at]);
+    const int length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (length == 0 || at + length > s.size()) return -1;
+    long cp = length == 1 ? c : c & (0x7F >> length);
+    for (int i = 1; i < length; ++i) {
+        const unsigned char more = static_cast<unsigned char>(s[at + i]);
+        if ((more >> 6) != 2) return -1;
+        cp = (cp << 6) | (more & 0x3F);
+    }
+    const long least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < least[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
+    at += length;
+    return cp;
+}
+
+// Characters that would hide or turn the text around them: controls, and the invisible marks of
+// direction and joining.
+bool unprintable(long cp) {
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) ||
+           (cp >= 0x2060 && cp <= 0x2069) || cp == 0xFEFF || cp == 0xAD;
+}
+
+std::string nameProblem(const std::string& name) {
+    if (name.empty()) return "A name is needed: add ?name=YOUR+NAME to the address.";
+    int count = 0;
+    for (size_t at = 0; at < name.size();) {
+        const long cp = nextCodePoint(name, at);
+        if (cp < 0) return "The name is not UTF-8 text.";
+        if (unprintable(cp)) return "The name holds a character that cannot be shown.";
+        ++count;
+    }
+    if (count > NameMaxCharacters) return "The name is longer than 24 characters.";
+    if (name.front() == ' ' || name.back() == ' ') return "The name starts or ends with a blank.";
+    return "";
+}
+
+std::string recordProblem(const std::string& record) {
+    if (record.empty()) return "The body is empty: send the run record as it is.";
+    for (size_t at = 0; at < record.size();) {
+        const long cp = nextCodePoint(record, at);
+        if (cp < 0 || cp == 0) return "It is not a text file, so not a run record.";
+    }
+    std::string first = record.substr(0, record.find('\n'));
+    if (!first.empty() && first.back() == '\r') first.pop_back();
+    if (first == "# Tumblewick run record") return "";
+    if (first == "# Tumblewick session record") return "It is a session record, not a run: submit a file from runs/.";
+    return "It is not a run record of Tumblewick: submit a file from runs/ in the game's folder.";
+}
+
+// ---------------------------------------------------------------------------------------------
+std::string hexOf(const unsigned char* bytes, size_t n) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (size_t i = 0; i < n; ++i) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 15];
+    }
+    return text;
+}
+
+std::string sha256(const std::string& text, bool base64 = false) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
+    if (!base64) return hexOf(digest, length);
+    unsigned char encoded[4 * ((EVP_MAX_MD_SIZE + 2) / 3) + 1];
+    const int n = EVP_EncodeBlock(encoded, digest, static_cast<int>(length));
+    return std::string(reinterpret_cast<char*>(encoded), static_cast<size_t>(n));
+}
+
+std::string newToken() {
+    unsigned char bytes[24];
+    size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n > 0) got += static_cast<size_t>(n);
+    }
+    return hexOf(bytes, sizeof bytes);
+}
+
+long long nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// A run's id as the address gave it: digits only, and small enough for the database.
+bool goodId(const std::string& id) {
+    return !id.empty() && id.size() <= 18 && id.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Wakings: a submission wakes the workers, a verdict wakes the submissions waiting.
+std::mutex WakeLock;
+std::condition_variable WorkToDo, VerdictWritten;
+long long Submitted = 0, Verdicts = 0;
+
+long long placeOf(const Row& run) {
+    if (run[ColState] != "verified") return 0;
+    const Rows rank = runStatement(RankOf, {run[ColInGameMs], run[ColId]});
+    return rank.empty() ? 0 : std::stoll(rank[0][0]);
+}
+
+json numberOrNull(const std::string& text) { return text.empty() ? json(nullptr) : json(std::stoll(text)); }
+
+json splitsJson(const Row& run) {
+    json j = json::parse(run[ColSplits], nullptr, false);
+    return j.is_array() ? j : json::array();
+}
+
+// A run as GET /api/runs lists it.
+json listedRun(const Row& run) {
+    return {{"id", std::stoll(run[ColId])}, {"name", run[ColName]},     {"inGameMs", numberOrNull(run[ColInGameMs])},
+            {"realMs", numberOrNull(run[ColRealMs])}, {"date", run[ColDate]}, {"version", run[ColVersion]},
+            {"splits", splitsJson(run)}};
+}
+
+// A run as GET /api/runs/ID and the submission's answer tell it.
+json runAnswer(const Row& run) {
+    json j = listedRun(run);
+    j["state"] = run[ColState];
+    if (run[ColState] == "verified") {
+        j["accepted"] = true;
+        j["rank"] = placeOf(run);
+    } else if (run[ColState] == "refused") {
+        j = {{"accepted", false}, {"id", j["id"]}, {"state", "refused"}, {"name", run[ColName]}, {"reason", run[ColReason]}};
+    } else {
+        j = {{"id", j["id"]}, {"state", "queued"}, {"name", run[ColName]}};
+    }
+    return j;
+}
+
+bool settled(const Row& run) { return run[ColState] == "verified" || run[ColState] == "refused"; }
+
+BoardInfo infoNow() {
+    BoardInfo info = Info;
+    const Rows waiting = runStatement(WaitingCount, {});
+    info.waiting = waiting.empty() ? 0 : std::stoll(waiting[0][0]);
+    return info;
+}
+
+void sendJson(httplib::Response& res, int status, const json& body) {
+    res.status = status;
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(body.dump() + "\n", "application/json");
+}
+
+void refuse(httplib::Response& res, int status, const std::string& reason) {
+    sendJson(res, status, {{"accepted", false}, {"reason", reason}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// The handlers.
+
+void submitRun(const httplib::Request& req, httplib::Response& res) {
+    const std::string name = req.has_param("name") ? req.get_param_value("name") : "";
+    if (const std::string problem = nameProblem(name); !problem.empty()) return refuse(res, 400, problem);
+    if (req.body.size() > Options.maxRecordBytes)
+        return refuse(res, 413, "The record is larger than this board takes (" +
+                                    std::to_string(Options.maxRecordBytes / 1024) + " KB).");
+    if (const std::string problem = recordProblem(req.body); !problem.empty()) return refuse(res, 422, problem);
+    // The record's check does not count line ends, so neither does "the same record".
+    std::string record;
+    record.reserve(req.body.size());
+    for (char c : req.body)
+        if (c != '\r') record += c;
+    const std::string digest = sha256(record);
+    std::string token = newToken();
+    Rows made = runStatement(SubmitRun, {digest, name, record, sha256(token), req.remote_addr, std::to_string(nowMs())});
+    std::string id;
+    if (made.empty()) {
+        token.clear();  // a record submitted before is that run: its token stays its first submitter's
+        const Rows known = runStatement(RunByDigest, {digest});
+        if (known.empty()) return refuse(res, 409, "The same record was removed while it was being submitted.");
+        id = known[0][0];
+    } else {
+        id = made[0][0];
+        {
+            std::lock_guard<std::mutex> hold(WakeLock);
+            ++Submitted;
+        }
+        WorkToDo.notify_one();
+    }
+    const auto deadline = Clock::now() + std::chrono::seconds(Options.answerWaitSeconds);
+    Rows run = runStatement(RunById, {id});
+    while (!run.empty() && !settled(run[0]) && Clock::now() < deadline) {
+        std::unique_lock<std::mutex> hold(WakeLock);
+        const long long seen = Verdicts;
+        VerdictWritten.wait_for(hold, std::chrono::milliseconds(AnswerPollMs), [&] { return Verdicts != seen; });
+        hold.unlock();
+        run = runStatement(RunById, {id});
+    }
+    if (run.empty()) return refuse(res, 410, "The run was removed.");
+    json answer = runAnswer(run[0]);
+    if (answer["state"] == "verified")
+        answer = {{"accepted", true}, {"id", answer["id"]}, {"rank", answer["rank"]}, {"inGameMs", answer["inGameMs"]},
+                  {"realMs", answer["realMs"]}, {"state", "verified"}};
+    if (!token.empty()) answer["token"] = token;
+    sendJson(res, answer["state"] == "queued" ? 202 : 200, answer);
+}
+
+void listRuns(const httplib::Request& req, httplib::Response& res) {
+    long long limit = ApiMaxRuns, from = 0;
+    if (req.has_param("limit") && goodId(req.get_param_value("limit")))
+        limit = std::min<long long>(ApiMaxRuns, std::stoll(req.get_param_value("limit")));
+    if (req.has_param("from") && goodId(req.get_param_value("from"))) from = std::stoll(req.get_param_value("from"));
+    json runs = json::array();
+    for (const Row& run : runStatement(BoardRuns, {std::to_string(limit), std::to_string(from)}))
+        runs.push_back(listedRun(run));
+    sendJson(res, 200, {{"runs", runs}});
+}
+
+void showRunJson(const httplib::Request& req, httplib::Response& res) {
+    const Rows run = runStatement(RunById, {req.matches[1]});
+    if (run.empty()) return sendJson(res, 404, {{"reason", "There is no such run."}});
+    sendJson(res, 200, runAnswer(run[0]));
+}
+
+void deleteRun(const httplib::Request& req, httplib::Response& res) {
+    const std::string token = req.get_header_value("X-Run-Token");
+    if (token.empty()) return sendJson(res, 401, {{"reason", "The run's token is needed, in the X-Run-Token header."}});
+    if (runStatement(RunById, {req.matches[1]}).empty())
+        return sendJson(res, 404, {{"reason", "There is no such run."}});
+    if (runStatement(DeleteRun, {req.matches[1], sha256(token)}).empty())
+        return sendJson(res, 403, {{"reason", "That is not this run's token."}});
+    sendJson(res, 200, {{"deleted", std::stoll(req.matches[1])}});
+}
+
+void showBoard(const httplib::Request& req, httplib::Response& res) {
+    long long from = 0;
+    if (req.has_param("from") && goodId(req.get_param_value("from"))) from = std::stoll(req.get_param_value("from"));
+    Rows runs = runStatement(BoardRuns, {std::to_string(BoardPageRuns + 1), std::to_string(from)});
+    const bool more = runs.size() > static_cast<size_t>(BoardPageRuns);
+    if (more) runs.pop_back();
+    res.set_content(boardPage(runs, from + 1, more, infoNow()), "text/html; charset=utf-8");
+}
+
+void showRunPage(const httplib::Request& req, httplib::Response& res) {
+    const Rows run = runStatement(RunById, {req.matches[1]});
+    const BoardInfo info = infoNow();
+    if (run.empty()) {
+        res.status = 404;
+        return res.set_content(notFoundPage("There is no such run on this board.", info), "text/html; charset=utf-8");
+    }
+    const Rows best = runStatement(BoardRuns, {"1", "0"});
+    res.set_content(runPage(run[0], placeOf(run[0]), best.empty() ? Row() : best[0], info), "text/html; charset=utf-8");
+}
+
+void sendRecord(const httplib::Request& req, httplib::Response& res) {
+    const Rows record = runStatement(RecordOf, {req.matches[1]});
+    if (record.empty()) {
+        res.status = 404;
+        return res.set_content("There is no such run on this board.\n", "text/plain; charset=utf-8");
+    }
+    res.set_header("Content-Disposition",
+                   "attachment; filename=\"tumblewick-run-" + std::string(req.matches[1]) + ".txt\"");
+    res.set_content(record[0][0], "text/plain; charset=utf-8");
+}
+
+void sendAsset(const httplib::Request& req, httplib::Response& res) {
+    const std::string name = req.matches[1];
+    for (int i = 0; i < BoardAssetCount; ++i) {
+        if (name != BoardAssets[i].name) continue;
+        const bool css = name.size() > 4 && name.compare(name.size() - 4, 4, ".css") == 0;
+        res.set_header("Cache-Control", "no-cache");
+        return res.set_content(BoardAssets[i].text, css ? "text/css; charset=utf-8" : "text/javascript; charset=utf-8");
+    }
+    res.status = 404;
+    res.set_content("not found\n", "text/plain");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The web build under /play/: only regular files inside its folder, each with its own type; its
+// pages' inline scripts are allowed by their hashes, and nothing else inline.
+struct FileType {
+    const char* ending;
+    const char* type;
+};
+const FileType FileTypes[] = {
+    {".html", "text/html; charset=utf-8"}, {".js", "text/javascript; charset=utf-8"}, {".wasm", "application/wasm"},
+    {".css", "text/css; charset=utf-8"}, {".png", "image/png"}, {".webmanifest", "application/manifest+json"},
+    {".json", "application/json"}, {".txt", "text/plain; charset=utf-8"},
+};
+
+std::string inlineScriptHashes(const std::string& html) {
+    std::string hashes;
+    for (size_t at = html.find("<script"); at != std::string::npos; at = html.find("<script", at + 1)) {
+        const size_t tagEnd = html.find('>', at);
+        if (tagEnd == std::string::npos) break;
+        const std::string tag = html.substr(at, tagEnd - at);
+        const size_t close = html.find("</script>", tagEnd);
+        if (close == std::string::npos) break;
+        if (tag.find(" src=") == std::string::npos)
+            hashes += " 'sha256-" + sha256(html.substr(tagEnd + 1, close - tagEnd - 1), true) + "'";
+    }
+    return hashes;
+}
+
+void sendPlayFile(const httplib::Request& req, httplib::Response& res) {
+    std::string path = req.matches[1];
+    if (path.empty() || path.back() == '/') path += "index.html";
+    bool safe = path.find('\\') == std::string::npos && path.find('\0') == std::string::npos;
+    for (size_t at = 0; safe && at <= path.size();) {
+        const size_t slash = std::min(path.find('/', at), path.size());
+        const std::string part = path.substr(at, slash - at);
+        safe = !part.empty() && part != "." && part != "..";
+        at = slash + 1;
+    }
+    std::error_code error;
+    const std::filesystem::path root = std::filesystem::canonical(Options.web, error);
+    const std::filesystem::path file = safe ? std::filesystem::canonical(root / path, error) : std::filesystem::path();
+    const std::string rootText = root.string() + "/";
+    if (!safe || error || file.string().compare(0, rootText.size(), rootText) != 0 ||
+        !std::filesystem::is_regular_file(file, error)) {
+        res.status = 404;
+        return res.set_content("not found\n", "text/plain");
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const std::string name = file.filename().string();
+    std::string type = "application/octet-stream";
+    for (const FileType& t : FileTypes) {
+        const size_t n = std::strlen(t.ending);
+        if (name.size() > n && name.compare(name.size() - n, n, t.ending) == 0) type = t.type;
+    }
+    if (type.rfind("text/html", 0) == 0)
+        res.set_header("Content-Security-Policy",
+                       "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'" + inlineScriptHashes(bytes.str()) +
+                           "; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; media-src 'self' data: blob:; "
+                           "connect-src 'self'; worker-src 'self'; manifest-src 'self'; base-uri 'none'; "
+                           "form-action 'none'; frame-ancestors 'none'");
+    res.set_header("Cache-Control", "no-cache");
+    res.set_content(bytes.str(), type);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The workers.
+
+void settleOne(const Job& job, const Verdict& v) {
+    VerdictRow row;
+    row.state = v.outcome == OutcomeVerified ? "verified" : "refused";
+    row.reason = v.outcome == OutcomeVerified ? "" : v.reason;
+    if (v.outcome == OutcomeVerified) {
+        row.inGameMs = std::to_string(v.inGameMs);
+        row.realMs = v.realMs >= 0 ? std::to_string(v.realMs) : "";
+    }
+    row.splits = v.splits;
+    row.version = v.version;
+    row.data = v.data;
+    row.rules = v.rules;
+    row.date = v.date;
+    row.cpuMs = std::to_string(v.cpuMs);
+    settleJob(job, row, WorkerName);
+}
+
+void work(int index) {
+    const std::string me = WorkerName + "/" + std::to_string(index);
+    for (;;) {
+        Job job;
+        bool taken = false;
+        try {
+            taken = takeJob(job);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "tumblewick-board: worker %d cannot take a run: %s\n", index, e.what());
+            dropConnection();
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            continue;
+        }
+        if (!taken) {
+            std::unique_lock<std::mutex> hold(WakeLock);
+            const long long seen = Submitted;
+            WorkToDo.wait_for(hold, std::chrono::milliseconds(IdlePollMs), [&] { return Submitted != seen; });
+            continue;
+        }
+        const Verdict v = verifyRecord(job.record, Options.verify);
+        try {
+            if (v.outcome == OutcomeTryAgain && job.attempts + 1 < MaxAttempts) {
+                std::fprintf(stderr, "tumblewick-board: run %s goes back to the queue: %s\n", job.id.c_str(), v.reason.c_str());
+                returnJob(job);
+            } else {
+                settleOne(job, v);
+            }
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "tumblewick-board: the verdict on run %s is not written (it stays queued): %s\n",
+                         job.id.c_str(), e.what());
+            dropConnection();
+        }
+        {
+            std::lock_guard<std::mutex> hold(WakeLock);
+            ++Verdicts;
+        }
+        VerdictWritten.notify_all();
+    }
+}
+
+}  // namespace
+
+int runBoard(const BoardOptions& options) {
+    Options = options;
+    Requests.perMinute = options.requestsPerMinute;
+    Submissions.perMinute = options.submitsPerMinute;
+    char host[256] = "";
+    gethostname(host, sizeof host - 1);
+    WorkerName = std::string(host) + ":" + std::to_string(getpid());
+
+    if (const std::string problem = openStore(options.database); !problem.empty()) {
+        std::fprintf(stderr, "tumblewick-board: cannot use the database %s: %s\n", options.database.c_str(), problem.c_str());
+        return 1;
+    }
+    const VerifierIdentity id = askVerifier(options.verify);
+    if (!id.problem.empty()) {
+        std::fprintf(stderr, "tumblewick-board: cannot verify runs: %s\n", id.problem.c_str());
+        return 1;
+    }
+    Info.version = id.version;
+    Info.rules = id.rules;
+    Info.data = id.data;
+    Info.playable = !options.web.empty();
+
+    // SIGINT and SIGTERM are taken by a thread of their own; every other thread blocks them.
+    sigset_t stopping;
+    sigemptyset(&stopping);
+    sigaddset(&stopping, SIGINT);
+    sigaddset(&stopping, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    httplib::Server server;
+    // The library listens with room for five connections waiting to be taken, and a machine drops
+    // or resets the rest when more clients than that arrive together: its listening socket is
+    // noted as it is made and given a queue of its own once the library listens on it.
+    static int listening = -1;
+    server.set_socket_options([](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listening = sock;
+    });
+    server.new_task_queue = [] { return new httplib::ThreadPool(HttpThreads); };
+    server.set_payload_max_length(options.maxRecordBytes + 1);
+    server.set_read_timeout(10);
+    server.set_write_timeout(10);
+    server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        int wait = secondsToWait(Requests, req.remote_addr);
+        if (wait == 0 && (req.method == "POST" || req.method == "DELETE")) wait = secondsToWait(Submissions, req.remote_addr);
+        if (wait == 0) return httplib::Server::HandlerResponse::Unhandled;
+        res.set_header("Retry-After", std::to_string(wait));
+        sendJson(res, 429, {{"reason", "Too many requests from this address: try again in " + std::to_string(wait) + " s."}});
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    server.set_post_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        if (!res.has_header("Content-Security-Policy"))
+            res.set_header("Content-Security-Policy", req.path.rfind("/api/", 0) == 0 ? ApiCsp : PageCsp);
+        res.set_header("X-Content-Type-Options", "nosniff");
+        res.set_header("Referrer-Policy", "no-referrer");
+    });
+    server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& what) {
+            std::fprintf(stderr, "tumblewick-board: %s\n", what.what());
+        } catch (...) {
+        }
+        dropConnection();  // a database that went away is reached anew by the next request
+        sendJson(res, 503, {{"reason", "The board could not answer this just now: try again soon."}});
+    });
+    server.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+        if (!res.body.empty()) return;
+        // The library takes a form's body only up to 8 KB: a record sent as one (curl's own type
+        // for --data-binary) is told how to send it.
+        if (res.status == 413 && req.get_header_value("Content-Type").find("form-urlencoded") != std::string::npos)
+            return refuse(res, 415, "Send the record as text/plain (with curl: -H 'Content-Type: text/plain').");
+        if (res.status == 413) return refuse(res, 413, "The record is larger than this board takes.");
+        if (req.path.rfind("/api/", 0) == 0) return sendJson(res, res.status, {{"reason", "There is nothing like that here."}});
+        res.set_content(notFoundPage("There is nothing like that on this board.", Info), "text/html; charset=utf-8");
+    });
+
+    server.Get("/", showBoard);
+    // Browsers ask for it whatever a page says: the game's own icon when the web build is here.
+    server.Get("/favicon.ico", [](const httplib::Request&, httplib::Response& res) {
+        std::error_code error;
+        const std::filesystem::path icon = std::filesystem::path(Options.web) / "icon-32.png";
+        if (Options.web.empty() || !std::filesystem::is_regular_file(icon, error)) {
+            res.status = 204;
+            return;
+        }
+        std::ifstream in(icon, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        res.set_content(bytes.str(), "image/png");
+    });
+    server.Get(R"(/runs/(\d{1,18}))", showRunPage);
+    server.Get(R"(/runs/(\d{1,18})\.txt)", sendRecord);
+    server.Get(R"(/board/([a-z0-9-]+\.(?:css|js)))", sendAsset);
+    server.Get("/api/board", [](const httplib::Request&, httplib::Response& res) {
+        sendJson(res, 200, {{"game", "Tumblewick"}, {"version", Info.version}, {"rules", Info.rules}, {"data", Info.data}});
+    });
+    server.Get("/api/runs", listRuns);
+    server.Post("/api/runs", submitRun);
+    server.Get(R"(/api/runs/(\d{1,18}))", showRunJson);
+    server.Delete(R"(/api/runs/(\d{1,18}))", deleteRun);
+    if (!options.web.empty()) {
+        server.Get("/play", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/play/"); });
+        server.Get(R"(/play/(.*))", sendPlayFile);
+    }
+
+    const int port = options.port == 0 ? server.bind_to_any_port(options.host)
+                                       : (server.bind_to_port(options.host, options.port) ? options.port : -1);
+    if (port < 0) {
+        std::fprintf(stderr, "tumblewick-board: cannot listen on %s:%d\n", options.host.c_str(), options.port);
+        return 1;
+    }
+    if (listening >= 0) ::listen(listening, ListenQueue);
+    for (int i = 0; i < options.workers; ++i) std::thread(work, i).detach();
+    // Stopped, the board ends at once: it does not wait for the submissions waiting on their
+    // verdicts (each is stored already) or for the runs being verified (each stays queued).
+    std::thread([stopping] {
+        int sig = 0;
+        sigwait(&stopping, &sig);
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(0);
+    }).detach();
+    std::printf("tumblewick-board: the board is at http://%s:%d/ (%s, %d worker%s)\n", options.host.c_str(), port,
+                storeKind(), options.workers, options.workers == 1 ? "" : "s");
+    std::fflush(stdout);
+    server.listen_after_bind();
+    return 1;
+}

@@ -1,0 +1,25 @@
+// The board's server: the HTTP API and pages over the database, and the workers that verify the
+// queued runs.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "board/verify.h"
+
+struct BoardOptions {
+    std::string host = "127.0.0.1";
+    int port = 8080;
+    std::string database = "board.sqlite";
+    std::string web;                  // the web build served under /play/; empty: none
+    VerifyLimits verify;
+    int workers = 0;                  // threads verifying runs; 0 on this board: it only serves
+    int submitsPerMinute = 12;        // per address, submissions and removals; 0: no limit
+    int requestsPerMinute = 600;      // per address, every request; 0: no limit
+    size_t maxRecordBytes = 4u << 20;
+    int answerWaitSeconds = 10;       // how long a submission waits for its verdict before 202
+};
+
+// Opens the database, asks the verifier what it plays, starts the workers and serves until
+// SIGINT or SIGTERM. Returns the program's exit status.
+int runBoard(const BoardOptions& options);

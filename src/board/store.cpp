@@ -1,0 +1,390 @@
+// The board's database over SQLite (sqlite3) and PostgreSQL (libpqxx): one schema, brought up
+// to date by numbered migrations, and every statement a prepared one from the table below.
+#include "board/store.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <pqxx/pqxx>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace {
+
+enum { KindSqlite, KindPostgres };
+
+// The queue's own statements, after the public ones.
+enum QueueStatement {
+    TakeJob = StatementCount,
+    SettleJob,
+    ReturnJob,
+    ResetAbandoned,
+    AllStatementCount
+};
+
+// Each statement written once with $1, $2 ... for its parameters; SQLite reads them as ?1, ?2.
+// Where the two differ, the second text is PostgreSQL's.
+struct StatementText {
+    const char* sql;
+    const char* postgres;
+};
+
+#define RUN_COLUMNS \
+    "id, name, state, reason, in_game_ms, real_ms, splits, version, record_date, submitted_ms, verifications, verified_by"
+
+const StatementText Statements[AllStatementCount] = {
+    // SubmitRun
+    {"INSERT INTO runs (digest, name, record, token_hash, address, state, submitted_ms) "
+     "VALUES ($1, $2, $3, $4, $5, 'queued', CAST($6 AS BIGINT)) ON CONFLICT (digest) DO NOTHING RETURNING id",
+     nullptr},
+    // RunByDigest
+    {"SELECT id FROM runs WHERE digest = $1", nullptr},
+    // RunById
+    {"SELECT " RUN_COLUMNS " FROM runs WHERE id = CAST($1 AS BIGINT)", nullptr},
+    // RankOf: ties go to the run submitted first.
+    {"SELECT COUNT(*) FROM runs WHERE state = 'verified' AND (in_game_ms < CAST($1 AS BIGINT) "
+     "OR (in_game_ms = CAST($1 AS BIGINT) AND id <= CAST($2 AS BIGINT)))",
+     nullptr},
+    // BoardRuns
+    {"SELECT " RUN_COLUMNS " FROM runs WHERE state = 'verified' ORDER BY in_game_ms, id "
+     "LIMIT CAST($1 AS BIGINT) OFFSET CAST($2 AS BIGINT)",
+     nullptr},
+    // RecordOf
+    {"SELECT record FROM runs WHERE id = CAST($1 AS BIGINT)", nullptr},
+    // DeleteRun
+    {"DELETE FROM runs WHERE id = CAST($1 AS BIGINT) AND token_hash = $2 RETURNING id", nullptr},
+    // WaitingCount
+    {"SELECT COUNT(*) FROM runs WHERE state IN ('queued', 'working')", nullptr},
+    // TakeJob: on SQLite, one board owns the file, and a taken run is marked as being worked on;
+    // on PostgreSQL the row's lock, held until the verdict is written, is the claim, and other
+    // boards pass over it.
+    {"UPDATE runs SET state = 'working' WHERE id = (SELECT id FROM runs WHERE state = 'queued' ORDER BY id LIMIT 1) "
+     "RETURNING id, record, attempts",
+     "SELECT id, record, attempts FROM runs WHERE state = 'queued' ORDER BY id LIMIT 1 FOR UPDATE SKIP LOCKED"},
+    // SettleJob
+    {"UPDATE runs SET state = $2, reason = $3, in_game_ms = CAST(NULLIF($4, '') AS BIGINT), "
+     "real_ms = CAST(NULLIF($5, '') AS BIGINT), splits = $6, version = $7, data = $8, rules = $9, record_date = $10, "
+     "cpu_ms = CAST(NULLIF($11, '') AS BIGINT), verified_ms = CAST($12 AS BIGINT), verified_by = $13, "
+     "verifications = verifications + 1 WHERE id = CAST($1 AS BIGINT) AND state IN ('queued', 'working') RETURNING id",
+     nullptr},
+    // ReturnJob
+    {"UPDATE runs SET state = 'queued', attempts = attempts + 1 WHERE id = CAST($1 AS BIGINT) RETURNING id", nullptr},
+    // ResetAbandoned: what a board on this SQLite file was verifying when it stopped.
+    {"UPDATE runs SET state = 'queued' WHERE state = 'working' RETURNING id", nullptr},
+};
+
+// The schema, one step per version; a database is brought from whatever version it has to the
+// last, each step in the transaction that notes it. Never change a step once released: add one.
+// The one word the two databases spell differently, a key that counts up and is never used
+// again, is written %KEY%.
+struct Migration {
+    int version;
+    const char* sql;
+};
+const Migration Migrations[] = {
+    {1,
+     "CREATE TABLE runs (id %KEY%, digest TEXT NOT NULL UNIQUE, name TEXT NOT NULL,"
+     " record TEXT NOT NULL, token_hash TEXT NOT NULL, address TEXT NOT NULL, state TEXT NOT NULL,"
+     " submitted_ms BIGINT NOT NULL, attempts INTEGER NOT NULL DEFAULT 0, verifications INTEGER NOT NULL DEFAULT 0,"
+     " reason TEXT NOT NULL DEFAULT '', in_game_ms BIGINT, real_ms BIGINT, splits TEXT NOT NULL DEFAULT '[]',"
+     " version TEXT NOT NULL DEFAULT '', data TEXT NOT NULL DEFAULT '', rules TEXT NOT NULL DEFAULT '',"
+     " record_date TEXT NOT NULL DEFAULT '', cpu_ms BIGINT, verified_ms BIGINT, verified_by TEXT NOT NULL DEFAULT '');"
+     "CREATE INDEX runs_queue ON runs (state, id);"
+     "CREATE INDEX runs_board ON runs (state, in_game_ms, id);"},
+};
+const int SchemaVersion = Migrations[sizeof Migrations / sizeof Migrations[0] - 1].version;
+
+int Kind = KindSqlite;
+std::string Where;
+
+// One thread's connection: SQLite's handle and its prepared statements, or PostgreSQL's, with
+// the transaction that holds a taken job's row.
+struct Connection {
+    sqlite3* lite = nullptr;
+    sqlite3_stmt* prepared[AllStatementCount] = {};
+    std::unique_ptr<pqxx::connection> pg;
+    std::unique_ptr<pqxx::work> held;
+    ~Connection() {
+        held.reset();
+        pg.reset();
+        for (sqlite3_stmt* s : prepared) sqlite3_finalize(s);
+        if (lite) sqlite3_close_v2(lite);
+    }
+};
+thread_local std::unique_ptr<Connection> This;
+
+std::string sqliteText(const char* sql) {
+    std::string text = sql;
+    for (char& c : text)
+        if (c == '$') c = '?';
+    return text;
+}
+
+void sqliteExec(sqlite3* db, const std::string& sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const std::string text = message ? message : sqlite3_errmsg(db);
+        sqlite3_free(message);
+        throw std::runtime_error(text);
+    }
+}
+
+sqlite3* openSqlite() {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(Where.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+        const std::string text = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close_v2(db);
+        throw std::runtime_error(text);
+    }
+    // Write-ahead logging lets the pages read while a verdict is written; every accepted
+    // submission is on the disk before it is answered.
+    sqlite3_busy_timeout(db, 10000);
+    sqliteExec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;");
+    return db;
+}
+
+std::string statementName(int statement) { return "tw" + std::to_string(statement); }
+
+void preparePostgres(pqxx::connection& pg) {
+    for (int i = 0; i < AllStatementCount; ++i)
+        pg.prepare(statementName(i), Statements[i].postgres ? Statements[i].postgres : Statements[i].sql);
+}
+
+Connection& connection() {
+    if (!This) {
+        auto made = std::make_unique<Connection>();
+        if (Kind == KindSqlite)
+            made->lite = openSqlite();
+        else {
+            made->pg = std::make_unique<pqxx::connection>(Where);
+            preparePostgres(*made->pg);
+        }
+        This = std::move(made);
+    }
+    return *This;
+}
+
+Rows sqliteRun(Connection& c, int statement, const Params& params) {
+    sqlite3_stmt*& s = c.prepared[statement];
+    if (!s) {
+        const std::string sql = sqliteText(Statements[statement].sql);
+        if (sqlite3_prepare_v3(c.lite, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(c.lite));
+    }
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    for (size_t i = 0; i < params.size(); ++i)
+        sqlite3_bind_text(s, static_cast<int>(i + 1), params[i].data(), static_cast<int>(params[i].size()),
+                          SQLITE_TRANSIENT);
+    Rows rows;
+    for (;;) {
+        const int step = sqlite3_step(s);
+        if (step == SQLITE_DONE) break;
+        if (step != SQLITE_ROW) {
+            const std::string text = sqlite3_errmsg(c.lite);
+            sqlite3_reset(s);
+            throw std::runtime_error(text);
+        }
+        Row row;
+        for (int col = 0; col < sqlite3_column_count(s); ++col) {
+            const unsigned char* text = sqlite3_column_text(s, col);
+            row.emplace_back(text ? reinterpret_cast<const char*>(text) : "",
+                             text ? static_cast<size_t>(sqlite3_column_bytes(s, col)) : 0);
+        }
+        rows.push_back(std::move(row));
+    }
+    sqlite3_reset(s);
+    return rows;
+}
+
+Rows postgresRows(const pqxx::result& result) {
+    Rows rows;
+    for (const auto& r : result) {
+        Row row;
+        for (const auto& field : r) row.push_back(field.is_null() ? std::string() : field.c_str());
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+Rows postgresRun(Connection& c, int statement, const Params& params) {
+    const std::string name = statementName(statement);
+    if (c.held) return postgresRows(c.held->exec_prepared(name, pqxx::prepare::make_dynamic_params(params)));
+    pqxx::work work(*c.pg);
+    pqxx::result result = work.exec_prepared(name, pqxx::prepare::make_dynamic_params(params));
+    work.commit();
+    return postgresRows(result);
+}
+
+// SQLite lets one connection write at a time and makes the others wait in sleeps that grow; the
+// board's threads take turns here instead, so a write waits only as long as the one before it.
+std::mutex SqliteWriter;
+
+bool writes(int statement) {
+    const std::string sql = Statements[statement].sql;
+    return sql.rfind("INSERT", 0) == 0 || sql.rfind("UPDATE", 0) == 0 || sql.rfind("DELETE", 0) == 0;
+}
+
+Rows run(int statement, const Params& params) {
+    Connection& c = connection();
+    if (Kind == KindPostgres) return postgresRun(c, statement, params);
+    if (!writes(statement)) return sqliteRun(c, statement, params);
+    std::lock_guard<std::mutex> turn(SqliteWriter);
+    return sqliteRun(c, statement, params);
+}
+
+// Brings the schema up to date under the database's own lock, so boards starting together on one
+// PostgreSQL migrate it once.
+std::string migrate() {
+    const char* const SchemaTable = "CREATE TABLE IF NOT EXISTS board_schema (version INTEGER NOT NULL)";
+    int found = 0;
+    auto steps = [&](auto exec, auto current, auto note) {
+        exec(SchemaTable);
+        found = current();
+        if (found > SchemaVersion) return;
+        for (const Migration& m : Migrations) {
+            if (m.version <= found) continue;
+            std::string sql = m.sql;
+            const size_t key = sql.find("%KEY%");
+            if (key != std::string::npos)
+                sql.replace(key, 5, Kind == KindSqlite ? "INTEGER PRIMARY KEY AUTOINCREMENT" : "BIGSERIAL PRIMARY KEY");
+            exec(sql);
+            note(m.version);
+        }
+    };
+    if (Kind == KindSqlite) {
+        sqlite3* db = connection().lite;
+        sqliteExec(db, "BEGIN IMMEDIATE");
+        try {
+            steps([&](const std::string& sql) { sqliteExec(db, sql); },
+                  [&] {
+                      int version = 0;
+                      sqlite3_stmt* s = nullptr;
+                      sqlite3_prepare_v2(db, "SELECT COALESCE(MAX(version), 0) FROM board_schema", -1, &s, nullptr);
+                      if (s && sqlite3_step(s) == SQLITE_ROW) version = sqlite3_column_int(s, 0);
+                      sqlite3_finalize(s);
+                      return version;
+                  },
+                  [&](int version) {
+                      sqlite3_stmt* s = nullptr;
+                      sqlite3_prepare_v2(db, "INSERT INTO board_schema (version) VALUES (?1)", -1, &s, nullptr);
+                      sqlite3_bind_int(s, 1, version);
+                      const int step = s ? sqlite3_step(s) : SQLITE_ERROR;
+                      sqlite3_finalize(s);
+                      if (step != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db));
+                  });
+            sqliteExec(db, "COMMIT");
+        } catch (...) {
+            sqliteExec(db, "ROLLBACK");
+            throw;
+        }
+    } else {
+        pqxx::work work(*connection().pg);
+        // The lock's number is the board's own, any fixed one: it is let go with the transaction.
+        work.exec("SELECT pg_advisory_xact_lock(7470331)");
+        steps([&](const std::string& sql) { work.exec(sql); },
+              [&] { return work.exec("SELECT COALESCE(MAX(version), 0) FROM board_schema")[0][0].as<int>(); },
+              [&](int version) { work.exec_params("INSERT INTO board_schema (version) VALUES ($1)", version); });
+        work.commit();
+    }
+    if (found > SchemaVersion)
+        return "its schema is version " + std::to_string(found) + ", made by a newer board than this one (version " +
+               std::to_string(SchemaVersion) + ")";
+    return "";
+}
+
+// One board process per SQLite file: its own lock on the file, held until it ends, so a second
+// board cannot take runs from under the first (PostgreSQL's row locks share the work instead).
+std::string takeSqliteFile() {
+    const int fd = open(Where.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "it cannot be opened";
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return "another board is using it: run one board per SQLite file, or share a PostgreSQL database";
+    }
+    return "";  // the descriptor stays open for the life of the program, and its lock with it
+}
+
+}  // namespace
+
+std::string openStore(const std::string& where) {
+    Where = where;
+    Kind = where.rfind("postgresql://", 0) == 0 || where.rfind("postgres://", 0) == 0 ? KindPostgres : KindSqlite;
+    try {
+        connection();
+        if (Kind == KindSqlite) {
+            if (std::string problem = takeSqliteFile(); !problem.empty()) return problem;
+        }
+        if (std::string problem = migrate(); !problem.empty()) return problem;
+        if (Kind == KindSqlite) run(ResetAbandoned, {});
+    } catch (const std::exception& e) {
+        This.reset();
+        return e.what();
+    }
+    return "";
+}
+
+const char* storeKind() { return Kind == KindSqlite ? "sqlite" : "postgresql"; }
+
+void dropConnection() { This.reset(); }
+
+Rows runStatement(Statement statement, const Params& params) {
+    // A PostgreSQL connection the server closed (a restart, a fail-over) is made anew, once.
+    try {
+        return run(statement, params);
+    } catch (const pqxx::broken_connection&) {
+        This.reset();
+        return run(statement, params);
+    }
+}
+
+bool takeJob(Job& job) {
+    Connection& c = connection();
+    if (Kind == KindPostgres) c.held = std::make_unique<pqxx::work>(*c.pg);
+    try {
+        const Rows rows = run(TakeJob, {});
+        if (rows.empty()) {
+            if (c.held) c.held->commit();
+            c.held.reset();
+            return false;
+        }
+        job.id = rows[0][0];
+        job.record = rows[0][1];
+        job.attempts = std::atoi(rows[0][2].c_str());
+        return true;
+    } catch (...) {
+        This.reset();
+        throw;
+    }
+}
+
+void settleJob(const Job& job, const VerdictRow& v, const std::string& worker) {
+    const long long now =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    try {
+        run(SettleJob, {job.id, v.state, v.reason, v.inGameMs, v.realMs, v.splits, v.version, v.data, v.rules, v.date,
+                        v.cpuMs, std::to_string(now), worker});
+        if (This->held) This->held->commit();
+        This->held.reset();
+    } catch (...) {
+        This.reset();  // on PostgreSQL the transaction goes with it, and the run stays queued
+        throw;
+    }
+}
+
+void returnJob(const Job& job) {
+    try {
+        run(ReturnJob, {job.id});
+        if (This->held) This->held->commit();
+        This->held.reset();
+    } catch (...) {
+        This.reset();
+        throw;
+    }
+}

@@ -1,0 +1,34 @@
+// Verifying a run: the record replayed by `tumblewick-replay --verify` in a process of its own,
+// in an empty folder of its own, under limits on processor time, memory and wall time. The
+// verifier's one line of JSON, or the way it ended, becomes the verdict.
+#pragma once
+
+#include <string>
+
+struct VerifyLimits {
+    std::string program;        // the replay runner
+    std::string dataFolder;     // the game data it plays with; empty: the runner finds its own
+    int cpuSeconds = 20;
+    int wallSeconds = 60;
+    int memoryMegabytes = 1024;
+};
+
+enum VerdictOutcome { OutcomeVerified, OutcomeRefused, OutcomeTryAgain };
+
+struct Verdict {
+    int outcome = OutcomeRefused;
+    std::string reason;                 // one plain sentence when not verified
+    long long inGameMs = -1, realMs = -1;
+    std::string splits = "[]";          // [{"name": ..., "ms": ...}, ...] as the verifier gave them
+    std::string version, data, rules, date;
+    long long cpuMs = 0;                // processor time the verification took
+};
+
+Verdict verifyRecord(const std::string& record, const VerifyLimits& limits);
+
+// The version, rules and data of the game the verifier plays, as its refusals of records made
+// otherwise name them. Empty fields when it does not say; a problem when it cannot verify at all.
+struct VerifierIdentity {
+    std::string version, rules, data, problem;
+};
+VerifierIdentity askVerifier(const VerifyLimits& limits);

@@ -1,0 +1,169 @@
+// The board's test and benchmark helpers (board_support.h).
+#include "board_support.h"
+
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <pqxx/pqxx>
+#include <sstream>
+#include <thread>
+
+namespace {
+const int WaitSeconds = 300;
+}
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string rechecked(std::string text) {
+    const size_t end = text.rfind("# end: check ");
+    if (end != std::string::npos) text.erase(end);
+    uint32_t h = 2166136261u;
+    for (char c : text)
+        if (c != '\r') h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    char line[32];
+    std::snprintf(line, sizeof line, "# end: check %08x\n", h);
+    return text + line;
+}
+
+std::string copyOfRecord(const std::string& record, int copy) {
+    const size_t at = record.find("\n# Plays again with") + 1;
+    return rechecked(record.substr(0, at) + "# copy " + std::to_string(copy) + "\n" + record.substr(at));
+}
+
+Board startBoard(const std::string& database, std::vector<std::string> options) {
+    std::vector<std::string> args = {std::string(TW_GAME_DIR) + "/tumblewick-board", "--listen", "127.0.0.1:0",
+                                     "--database", database, "--web", "none"};
+    args.insert(args.end(), options.begin(), options.end());
+    int out[2];
+    if (pipe(out) != 0) return {};
+    Board b;
+    b.pid = fork();
+    if (b.pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);  // a test or benchmark that dies leaves no board behind
+        dup2(out[1], 1);
+        close(out[0]);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string line;
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    close(out[0]);
+    const size_t at = line.find("127.0.0.1:");
+    if (at != std::string::npos) b.port = std::atoi(line.c_str() + at + 10);
+    return b;
+}
+
+void stopBoard(Board& b, int sig) {
+    if (b.pid <= 0) return;
+    kill(b.pid, sig);
+    int status = 0;
+    waitpid(b.pid, &status, 0);
+    b.pid = -1;
+}
+
+Answer request(const Board& b, const std::string& method, const std::string& path, const std::string& body,
+               const httplib::Headers& headers) {
+    httplib::Client client("127.0.0.1", b.port);
+    client.set_read_timeout(WaitSeconds, 0);
+    httplib::Result r = method == "POST"     ? client.Post(path, headers, body, "text/plain")
+                        : method == "DELETE" ? client.Delete(path, headers)
+                                             : client.Get(path, headers);
+    Answer a;
+    if (!r) {
+        a.text = "no answer: " + httplib::to_string(r.error());
+        return a;
+    }
+    a.status = r->status;
+    a.headers = r->headers;
+    a.text = r->body;
+    a.body = nlohmann::json::parse(r->body, nullptr, false);
+    return a;
+}
+
+std::string header(const Answer& a, const char* name) {
+    const auto it = a.headers.find(name);
+    return it == a.headers.end() ? "" : it->second;
+}
+
+Answer submit(const Board& b, const std::string& record, const std::string& name) {
+    return request(b, "POST", "/api/runs?name=" + httplib::detail::encode_query_param(name), record);
+}
+
+nlohmann::json settledRun(const Board& b, long long id) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(WaitSeconds);
+    for (;;) {
+        const Answer a = request(b, "GET", "/api/runs/" + std::to_string(id));
+        if ((a.status == 200 && a.body.value("state", "") != "queued") || std::chrono::steady_clock::now() > until)
+            return a.body;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+bool postgresHere() { return std::getenv("PGHOST") != nullptr && std::getenv("PGPORT") != nullptr; }
+
+Store freshStore(const std::string& kind) {
+    Store s;
+    s.kind = kind;
+    char pattern[] = "/tmp/tw-board-test-XXXXXX";
+    s.folder = mkdtemp(pattern);
+    if (kind == "sqlite") {
+        s.where = s.folder + "/board.sqlite";
+    } else {
+        static int made = 0;
+        const std::string name = "board_" + std::to_string(getpid()) + "_" + std::to_string(++made);
+        pqxx::connection admin("postgresql:///postgres");
+        pqxx::nontransaction(admin).exec("CREATE DATABASE " + name);
+        s.where = "postgresql:///" + name;
+    }
+    return s;
+}
+
+void dropStore(const Store& s) {
+    std::error_code ignored;
+    std::filesystem::remove_all(s.folder, ignored);
+}
+
+std::vector<std::vector<std::string>> storeRows(const Store& s, const std::string& sql) {
+    std::vector<std::vector<std::string>> rows;
+    if (s.kind == "sqlite") {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(s.where.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW) {
+            std::vector<std::string> row;
+            for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                const unsigned char* text = sqlite3_column_text(st, i);
+                row.push_back(text ? reinterpret_cast<const char*>(text) : "");
+            }
+            rows.push_back(row);
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    } else {
+        pqxx::connection c(s.where);
+        for (const auto& r : pqxx::nontransaction(c).exec(sql)) {
+            std::vector<std::string> row;
+            for (const auto& field : r) row.push_back(field.is_null() ? "" : field.c_str());
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}

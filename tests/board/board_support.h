@@ -1,0 +1,51 @@
+// What the board's tests and its benchmark share: the real tumblewick-board started as a program
+// on a free port, requests to it, fresh databases (SQLite in a folder of its own, or a database on
+// the PostgreSQL that pg_virtualenv started) and a look into them.
+#pragma once
+
+#include <sys/types.h>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+std::string readText(const std::string& path);
+// The record with its end line made anew for its lines as they are now: the check any editor can
+// make, so the board must never rest on it.
+std::string rechecked(std::string text);
+// The record made a different file that plays the same game: a comment of its own among its
+// opening comments.
+std::string copyOfRecord(const std::string& record, int copy);
+
+struct Board {
+    pid_t pid = -1;
+    int port = 0;
+};
+// Starts the board over the database with the options; its port is read from its first line.
+Board startBoard(const std::string& database, std::vector<std::string> options = {});
+void stopBoard(Board& board, int sig = SIGTERM);
+
+struct Answer {
+    int status = 0;
+    nlohmann::json body;
+    httplib::Headers headers;
+    std::string text;
+};
+Answer request(const Board& board, const std::string& method, const std::string& path, const std::string& body = "",
+               const httplib::Headers& headers = {});
+std::string header(const Answer& answer, const char* name);
+Answer submit(const Board& board, const std::string& record, const std::string& name);
+// Waits until the run is verified or refused (at most five minutes), and gives its answer.
+nlohmann::json settledRun(const Board& board, long long id);
+
+struct Store {
+    std::string kind;    // "sqlite" or "postgresql"
+    std::string where;   // what --database is given
+    std::string folder;  // the test's own folder, removed by dropStore
+};
+bool postgresHere();
+Store freshStore(const std::string& kind);
+void dropStore(const Store& store);
+// A query's rows, as text, read from the database itself.
+std::vector<std::vector<std::string>> storeRows(const Store& store, const std::string& sql);

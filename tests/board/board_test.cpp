@@ -1,0 +1,429 @@
+// The board as its players and operators meet it: the real tumblewick-board started as a program
+// on a free port, over SQLite on disk or a PostgreSQL that pg_virtualenv started for this test
+// (the Postgres tests run only there), verifying real records with the real replay runner.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "board_support.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+const std::string Runs = TW_BOARD_RUNS;
+const std::string Game = TW_GAME_DIR;
+
+// The three walkthrough games' records, in the order they were played.
+std::string runRecord(const char* which) { return readText(Runs + "/" + which + ".txt"); }
+
+// The `# took:` line's milliseconds: what the record claims.
+long long claimedMs(const std::string& record) {
+    const size_t at = record.find("# took: ");
+    const size_t open = record.find('(', at);
+    return std::stoll(record.substr(open + 1));
+}
+
+std::string replacedLine(const std::string& record, const std::string& starts, const std::string& by) {
+    const size_t at = record.find("\n" + starts);
+    if (at == std::string::npos) return record;
+    const size_t end = record.find('\n', at + 1);
+    return record.substr(0, at + 1) + by + record.substr(end);
+}
+
+std::string withoutLines(std::string record, const std::string& starts) {
+    for (size_t at = record.find("\n" + starts); at != std::string::npos; at = record.find("\n" + starts))
+        record.erase(at + 1, record.find('\n', at + 1) - at);
+    return record;
+}
+
+// The record claiming another in-game time, its splits only the finish at that time.
+std::string claiming(const std::string& record, const std::string& shown, long long ms) {
+    return replacedLine(withoutLines(record, "# split: "), "# in-game: ",
+                        "# in-game: " + shown + " (" + std::to_string(ms) + " ms)\n# split: finish " + std::to_string(ms));
+}
+
+// The record with its first key line past the middle of its game taken out, or (with `insert`)
+// another line put before it: the game then plays on from another place.
+std::string editedInTheMiddle(const std::string& record, const std::string& insert = "") {
+    const size_t at = record.find("\nhold ", record.size() / 2) + 1;
+    if (!insert.empty()) return record.substr(0, at) + insert + "\n" + record.substr(at);
+    return record.substr(0, at) + record.substr(record.find('\n', at) + 1);
+}
+
+// id -> number of verdicts written, and which board wrote it.
+std::map<long long, int> verificationCounts(const Store& s, std::map<long long, std::string>* by = nullptr) {
+    std::map<long long, int> counts;
+    for (const auto& row : storeRows(s, "SELECT id, verifications, verified_by FROM runs")) {
+        counts[std::stoll(row[0])] = std::stoi(row[1]);
+        if (by) (*by)[std::stoll(row[0])] = row[2];
+    }
+    return counts;
+}
+
+class BoardOver : public testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        if (GetParam() == "postgresql" && !postgresHere()) GTEST_SKIP() << "no PostgreSQL here: run under pg_virtualenv";
+        store = freshStore(GetParam());
+    }
+    void TearDown() override {
+        for (auto& b : boards) stopBoard(*b, SIGKILL);
+        dropStore(store);
+    }
+    // A submission's answer waits for its verdict as long as a loaded machine may take to give
+    // it, so a test that wants the verdict in the answer gets it; a test may ask for less.
+    Board& start(std::vector<std::string> extra = {}) {
+        extra.insert(extra.begin(), {"--answer-wait", "60"});
+        boards.push_back(std::make_unique<Board>(startBoard(store.where, std::move(extra))));
+        return *boards.back();
+    }
+    Store store;
+    std::vector<std::unique_ptr<Board>> boards;
+};
+
+std::string storeName(const testing::TestParamInfo<std::string>& info) {
+    return info.param == "sqlite" ? "Sqlite" : "Postgres";
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST_P(BoardOver, TheWalkthroughsThreeRunsRankInOrderOfTheirVerifiedTimes) {
+    Board& b = start();
+    const char* games[] = {"first", "second", "third"};
+    for (const char* game : games) {
+        const std::string record = runRecord(game);
+        const Answer a = submit(b, record, std::string("Player ") + game);
+        ASSERT_EQ(a.status, 200) << a.text;
+        EXPECT_TRUE(a.body["accepted"].get<bool>()) << a.text;
+        EXPECT_EQ(a.body["inGameMs"].get<long long>(), claimedMs(record)) << game;
+        EXPECT_EQ(a.body["token"].get<std::string>().size(), 48u);
+    }
+    // Third is the fastest, second dawdled less than first (to the millisecond).
+    const Answer list = request(b, "GET", "/api/runs");
+    ASSERT_EQ(list.body["runs"].size(), 3u) << list.text;
+    const char* order[] = {"Player third", "Player second", "Player first"};
+    for (int i = 0; i < 3; ++i) {
+        const json& run = list.body["runs"][i];
+        EXPECT_EQ(run["name"], order[i]);
+        EXPECT_EQ(run["inGameMs"].get<long long>(), claimedMs(runRecord(games[2 - i])));
+        EXPECT_EQ(run["version"], "v0.4");
+        EXPECT_FALSE(run["splits"].empty());
+        EXPECT_EQ(run["splits"].back()["name"], "finish");
+        EXPECT_TRUE(run["realMs"].is_number());
+    }
+    const Answer page = request(b, "GET", "/");
+    EXPECT_LT(page.text.find("Player third"), page.text.find("Player second"));
+    EXPECT_LT(page.text.find("Player second"), page.text.find("Player first"));
+    // The board says what it verifies against: what the runner that made the records plays.
+    const Answer about = request(b, "GET", "/api/board");
+    EXPECT_EQ(about.body["game"], "Tumblewick");
+    for (const char* line : {"version", "rules", "data"}) {
+        const std::string record = runRecord("first"), key = std::string("\n# ") + line + ": ";
+        const size_t at = record.find(key) + key.size();
+        EXPECT_EQ(about.body[line], record.substr(at, record.find('\n', at) - at)) << line;
+    }
+    // Its record comes back as it went in.
+    const long long best = list.body["runs"][0]["id"].get<long long>();
+    EXPECT_EQ(request(b, "GET", "/runs/" + std::to_string(best) + ".txt").text, runRecord("third"));
+}
+
+TEST_P(BoardOver, TheSameRecordTwiceIsOneRunAndOnlyItsFirstSubmitterHasTheToken) {
+    Board& b = start();
+    const std::string record = runRecord("first");
+    const Answer first = submit(b, record, "Ann");
+    std::string crlf;
+    for (char c : record) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (const std::string& again : {record, crlf}) {
+        const Answer a = submit(b, again, "Bob");
+        EXPECT_EQ(a.body["id"], first.body["id"]);
+        EXPECT_FALSE(a.body.contains("token"));
+    }
+    const Answer list = request(b, "GET", "/api/runs");
+    ASSERT_EQ(list.body["runs"].size(), 1u);
+    EXPECT_EQ(list.body["runs"][0]["name"], "Ann");
+    EXPECT_EQ(verificationCounts(store).begin()->second, 1);
+
+    // The token removes that run, and nothing else does.
+    const std::string path = "/api/runs/" + std::to_string(first.body["id"].get<long long>());
+    EXPECT_EQ(request(b, "DELETE", path).status, 401);
+    EXPECT_EQ(request(b, "DELETE", path, "", {{"X-Run-Token", std::string(48, '0')}}).status, 403);
+    EXPECT_EQ(request(b, "DELETE", path, "", {{"X-Run-Token", first.body["token"]}}).status, 200);
+    EXPECT_EQ(request(b, "GET", path).status, 404);
+    EXPECT_EQ(request(b, "DELETE", path, "", {{"X-Run-Token", first.body["token"]}}).status, 404);
+}
+
+// Every bad submission: a 4xx with a reason, or a refused verdict with one, and nothing ranked.
+TEST_P(BoardOver, EveryBadInputIsAnsweredWithOneReasonAndNothingIsRanked) {
+    Board& b = start({"--max-record", "256", "--verify-cpu", "3", "--verify-wall", "30", "--submits-per-minute", "0"});
+    const std::string run = runRecord("first");
+    const std::string session =
+        rechecked(replacedLine("\n" + run, "# Tumblewick run record", "# Tumblewick session record").substr(1));
+    // Long waits in which no game begins: the verifier knows at the run's start that it is none.
+    std::string waits = run.substr(0, run.find("\nbest ") + 1);
+    for (int i = 0; i < 40; ++i) waits += "wait 999999999\n";
+    // A game begun that goes on for ever, claiming to finish in a month: the verifier plays until
+    // its limit stops it.
+    std::string endless = claiming(run.substr(0, run.find("\nhold space ") + 1), "43200:00.0", 2592000000LL);
+    endless += "hold space 30\n";
+    for (int i = 0; i < 40; ++i) endless += "wait 999999999\n";
+    struct Case {
+        const char* what;
+        std::string name, body;
+        int status;            // a 4xx, or 200 for a verdict
+        const char* reason;    // a part of the reason
+    };
+    const Case cases[] = {
+        {"a body over the size cap", "Big", run + std::string(300 * 1024, '#'), 413, "larger"},
+        {"binary junk", "Junk", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10) + "\xff\xfe", 422, "not a text file"},
+        {"a plain script", "Plain", "wait 10\nhold space 30\n", 422, "not a run record"},
+        {"a session record, not a run", "Session", session, 422, "session record"},
+        {"no name", "", run, 400, "name"},
+        {"a name over 24 characters", std::string(25, 'x'), run, 400, "24"},
+        {"a name with a control character", "Ann\x1b[2J", run, 400, "cannot be shown"},
+        {"a name turned around by a direction mark", "Ann\u202Eevil", run, 400, "cannot be shown"},
+        {"a name that is not UTF-8", "Ann\xff", run, 400, "UTF-8"},
+        {"another version", "Old", rechecked(replacedLine(run, "# version: ", "# version: v0.3")), 200, "v0.3"},
+        {"other data", "Data", rechecked(replacedLine(run, "# data: ", "# data: 0000000000000000")), 200, "other game data"},
+        {"other rules", "Rules", rechecked(replacedLine(run, "# rules: ", "# rules: 0000000000000000")), 200, "its rules"},
+        {"a broken check line", "Broken", replacedLine(run, "# end: check ", "# end: check 00000000"), 200, "damaged"},
+        {"a key line taken out", "Missing", rechecked(editedInTheMiddle(run)), 200, "completion page"},
+        {"a key line added", "Added", rechecked(editedInTheMiddle(run, "hold left 500")), 200, "completion page"},
+        {"an added clock line", "Clock", rechecked(editedInTheMiddle(run, "clock 1000000")), 200, "clock lines"},
+        {"a claimed real time that is not its clock's", "Took",
+         rechecked(replacedLine(run, "# took: ", "# took: 4:00.0 (240000 ms)")), 200, "took line"},
+        {"a claimed in-game time faster than the replay's", "Faster",
+         rechecked(claiming(run, "5:00.0", 300000)), 200, "the time it claims"},
+        {"a record that never finishes", "Short", rechecked(run.substr(0, run.rfind('\n', run.size() / 2) + 1)), 200,
+         "completion page"},
+        {"a record of long waits in which no game begins", "Waits", rechecked(waits), 200, "No game of it begins"},
+        {"a record that plays for ever", "Endless", rechecked(endless), 200, "processor time"},
+    };
+    for (const Case& c : cases) {
+        Answer a = submit(b, c.body, c.name);
+        if (a.status == 202) a.body = settledRun(b, a.body["id"]);
+        EXPECT_EQ(a.status == 202 ? 200 : a.status, c.status) << c.what << ": " << a.text;
+        EXPECT_FALSE(a.body.value("accepted", true)) << c.what << ": " << a.text;
+        const std::string reason = a.body.value("reason", "");
+        EXPECT_FALSE(reason.empty()) << c.what;
+        EXPECT_EQ(reason.find('\n'), std::string::npos) << c.what << ": " << reason;
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << c.what << ": " << reason;
+    }
+    EXPECT_TRUE(request(b, "GET", "/api/runs").body["runs"].empty());
+    EXPECT_NE(request(b, "GET", "/").text.find("id=\"no-runs\""), std::string::npos);
+}
+
+TEST_P(BoardOver, NamesAreTextOnEveryPageAndEveryPageHasItsPolicy) {
+    Board& b = start();
+    const std::string name = "<script>x()</script>";
+    const Answer a = submit(b, runRecord("first"), name);
+    ASSERT_TRUE(a.body.value("accepted", false)) << a.text;
+    const std::string id = std::to_string(a.body["id"].get<long long>());
+    for (const std::string& path : std::vector<std::string>{"/", "/runs/" + id}) {
+        const Answer page = request(b, "GET", path);
+        EXPECT_EQ(page.text.find(name), std::string::npos) << path;
+        EXPECT_NE(page.text.find("&lt;script&gt;x()&lt;/script&gt;"), std::string::npos) << path;
+    }
+    for (const std::string& path : std::vector<std::string>{"/", "/runs/" + id, "/runs/" + id + ".txt", "/api/runs",
+                                                            "/api/runs/" + id, "/board/board.js", "/no/such/page",
+                                                            "/runs/999999"}) {
+        const Answer page = request(b, "GET", path);
+        const std::string policy = header(page, "Content-Security-Policy");
+        EXPECT_NE(policy.find("default-src 'none'"), std::string::npos) << path << " has " << policy;
+        EXPECT_EQ(header(page, "X-Content-Type-Options"), "nosniff") << path;
+    }
+}
+
+TEST_P(BoardOver, AnAddressPastItsRateIsToldWhenToComeBack) {
+    Board& b = start({"--submits-per-minute", "2"});
+    EXPECT_NE(submit(b, "junk", "A").status, 429);
+    EXPECT_NE(submit(b, "junk", "A").status, 429);
+    const Answer a = submit(b, "junk", "A");
+    EXPECT_EQ(a.status, 429);
+    const int after = std::atoi(header(a, "Retry-After").c_str());
+    EXPECT_GE(after, 1);
+    EXPECT_LE(after, 30);
+    EXPECT_EQ(request(b, "GET", "/api/runs").status, 200);  // reading is another, larger budget
+}
+
+// Killed while it verifies, the board loses nothing: after a restart every accepted submission is
+// there and each is verified exactly once.
+TEST_P(BoardOver, KilledWhileVerifyingNothingIsLostOrVerifiedTwice) {
+    Board& first = start({"--workers", "1", "--answer-wait", "0"});
+    std::vector<long long> ids;
+    for (const char* game : {"first", "second", "third"}) {
+        const Answer a = submit(first, runRecord(game), game);
+        ASSERT_EQ(a.status, 202) << a.text;
+        ids.push_back(a.body["id"]);
+    }
+    stopBoard(first, SIGKILL);  // the first run is being verified now
+    Board& again = start({"--workers", "2"});
+    for (long long id : ids) EXPECT_EQ(settledRun(again, id).value("state", ""), "verified") << id;
+    for (const auto& [id, count] : verificationCounts(store)) EXPECT_EQ(count, 1) << "run " << id;
+    EXPECT_EQ(verificationCounts(store).size(), 3u);
+}
+
+// A verifier that misbehaves as the table says, written for the test: whatever it does becomes a
+// refused verdict with its reason, or (killed from outside) a run tried again. It refuses the
+// records the board asks it about at its start (each with a version line, which the cases' own
+// records lack) without naming what it plays, and notes the folder each case ran in.
+std::string faultyVerifier(const std::string& folder, const std::string& fault) {
+    const std::string path = folder + "/verifier.sh";
+    std::ofstream out(path);
+    std::string body = fault;
+    for (size_t at = body.find("%FOLDER%"); at != std::string::npos; at = body.find("%FOLDER%"))
+        body.replace(at, 8, folder);
+    out << "#!/bin/sh\n"
+           "if grep -q '^# version: ' \"$2\"; then\n"
+           "  echo '{\"verdict\": \"refused\", \"reason\": \"It is not a record of mine.\", \"record\": \"run\"}'; exit 2\n"
+           "fi\n"
+           "{ pwd; ls -A | wc -l; } >> " << folder << "/folders\n"
+        << body << "\n";
+    out.close();
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+}
+
+const char* const VerifiedLine =
+    "echo '{\"verdict\": \"verified\", \"reason\": \"\", \"record\": \"run\", \"finished\": true, \"inGameMs\": 60000, "
+    "\"claimedInGameMs\": 60000, \"realMs\": 61000, \"splits\": [{\"name\": \"finish\", \"ms\": 60000}], "
+    "\"version\": \"v0.4\", \"data\": \"bbbb\", \"rules\": \"aaaa\", \"date\": \"2026-12-21\"}'";
+
+TEST_P(BoardOver, WhateverTheVerifierDoesBecomesAVerdictWithItsReason) {
+    struct Case {
+        const char* what;
+        std::string fault;
+        const char* state;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"it answers verified", VerifiedLine, "verified", ""},
+        {"it runs past the wall time", "sleep 30", "refused", "longer than 2 s"},
+        {"it crashes", "kill -SEGV $$", "refused", "SIGSEGV"},
+        {"it prints no JSON", "echo 'all fine'; exit 0", "refused", "without a verdict"},
+        {"it prints without end", "yes '{}' | head -c 200000; exit 0", "refused", "more than a verdict"},
+        {"it says verified but fails", std::string(VerifiedLine) + "; exit 5", "refused", "status 5"},
+        {"it verifies a run that does not finish",
+         "echo '{\"verdict\": \"verified\", \"record\": \"run\", \"finished\": false, \"inGameMs\": 5}'", "refused",
+         "completion page"},
+        {"it refuses, saying why", "echo '{\"verdict\": \"refused\", \"reason\": \"Its rules differ.\"}'; exit 5",
+         "refused", "Its rules differ."},
+        {"it is killed from outside once", std::string("if [ ! -e %FOLDER%/once ]; then touch %FOLDER%/once; kill -KILL $$; fi; ") +
+             VerifiedLine, "verified", ""},
+        {"it is killed from outside every time", "kill -KILL $$", "refused", "stopped from outside"},
+        {"it finds no game data (the board's fault, not the run's: tried again, then refused)",
+         "echo '{\"verdict\": \"refused\", \"reason\": \"No data.\"}'; exit 1", "refused", "no game data"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string folder = store.folder + "/case" + std::to_string(++n);
+        fs::create_directory(folder);
+        Board& b = start({"--replay", faultyVerifier(folder, c.fault), "--verify-wall", "2", "--workers", "1"});
+        // Each case's own record, so that none is the run of an earlier one.
+        const Answer a = submit(b, "# Tumblewick run record\n# case " + std::to_string(n) + "\n", "Case");
+        const json verdict = a.status == 202 ? settledRun(b, a.body["id"]) : a.body;
+        EXPECT_EQ(verdict.value("state", ""), c.state) << c.what << ": " << verdict.dump();
+        EXPECT_NE(verdict.value("reason", "").find(c.reason), std::string::npos) << c.what << ": " << verdict.dump();
+        stopBoard(b);
+        // It ran in an empty folder of its own, which is gone.
+        for (const std::string& line : std::vector<std::string>{readText(folder + "/folders")}) {
+            std::istringstream lines(line);
+            std::string where, count;
+            while (std::getline(lines, where) && std::getline(lines, count)) {
+                EXPECT_EQ(count, "0") << c.what << ": the folder held something";
+                EXPECT_FALSE(fs::exists(where)) << c.what << ": " << where << " is left";
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, BoardOver, testing::Values("sqlite", "postgresql"), storeName);
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(BoardSqlite, ASecondBoardOnTheSameFileIsRefusedAndANewerSchemaIsNotTouched) {
+    Store s = freshStore("sqlite");
+    Board b = startBoard(s.where);
+    const int status = std::system(("timeout 20 " + Game + "/tumblewick-board --listen 127.0.0.1:0 --database " + s.where +
+                                    " --web none 2>&1 > /dev/null | grep -q 'another board is using it'")
+                                       .c_str());
+    EXPECT_EQ(status, 0);
+    stopBoard(b);
+    sqlite3* db = nullptr;
+    sqlite3_open(s.where.c_str(), &db);
+    sqlite3_exec(db, "INSERT INTO board_schema (version) VALUES (99)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(std::system(("timeout 20 " + Game + "/tumblewick-board --listen 127.0.0.1:0 --database " + s.where +
+                           " --web none 2>&1 | grep -q 'schema is version 99, made by a newer board'")
+                              .c_str()),
+              0);
+    dropStore(s);
+}
+
+// Clients arriving at once wait in the listening socket's queue until the board takes them: a
+// queue of a few drops or resets the rest when fifty come together (ss reads the queue's length).
+TEST(BoardSqlite, ClientsArrivingAtOnceAreQueuedNotDropped) {
+    Store s = freshStore("sqlite");
+    Board b = startBoard(s.where);
+    const std::string command = "ss -ltnH 'sport = :" + std::to_string(b.port) + "'";
+    FILE* ss = popen(command.c_str(), "r");
+    char line[512] = "";
+    const bool read = ss && std::fgets(line, sizeof line, ss);
+    if (ss) pclose(ss);
+    ASSERT_TRUE(read) << command << " says nothing";
+    std::istringstream fields(line);
+    std::string state;
+    long waiting = 0, queue = 0;
+    fields >> state >> waiting >> queue;
+    EXPECT_EQ(state, "LISTEN") << line;
+    EXPECT_GE(queue, 128) << line;
+    stopBoard(b);
+    dropStore(s);
+}
+
+// Two boards on one PostgreSQL divide 200 queued runs between them, one of them killed and
+// started again on the way, and no run is verified twice.
+TEST(BoardPostgres, TwoBoardsShareTwoHundredQueuedRunsAndVerifyEachOnce) {
+    if (!postgresHere()) GTEST_SKIP() << "no PostgreSQL here: run under pg_virtualenv";
+    const int RunsQueued = 200;
+    Store s = freshStore("postgresql");
+    Board feeder = startBoard(s.where, {"--workers", "0", "--answer-wait", "0", "--submits-per-minute", "0"});
+    // Two hundred different records of one game.
+    const std::string run = runRecord("first");
+    std::set<long long> ids;
+    for (int i = 0; i < RunsQueued; ++i) {
+        const Answer a = submit(feeder, copyOfRecord(run, i), "Copy " + std::to_string(i));
+        ASSERT_EQ(a.status, 202) << a.text;
+        ids.insert(a.body["id"].get<long long>());
+    }
+    ASSERT_EQ(ids.size(), static_cast<size_t>(RunsQueued));
+    Board one = startBoard(s.where, {"--workers", "4"});
+    Board two = startBoard(s.where, {"--workers", "4"});
+    // One board killed while both verify, and started again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    stopBoard(one, SIGKILL);
+    one = startBoard(s.where, {"--workers", "4"});
+    for (long long id : ids) EXPECT_EQ(settledRun(feeder, id).value("state", ""), "verified") << "run " << id;
+    std::map<long long, std::string> by;
+    const auto counts = verificationCounts(s, &by);
+    EXPECT_EQ(counts.size(), static_cast<size_t>(RunsQueued));
+    std::set<std::string> boards;
+    for (const auto& [id, count] : counts) {
+        EXPECT_EQ(count, 1) << "run " << id;
+        boards.insert(by[id].substr(0, by[id].find('/')));
+    }
+    EXPECT_GE(boards.size(), 2u) << "the work was not shared";
+    for (Board* b : {&feeder, &one, &two}) stopBoard(*b);
+}
+
+}  // namespace
