@@ -96,7 +96,15 @@ TEST(Options, TheReplayRunnersAndTheWatchsCommandLines) {
         EXPECT_EQ(o.dataFolder, c.data) << line;
         EXPECT_EQ(o.script, c.script) << line;
     }
-    for (const char* option : {"--verify", "--data DIR", "--help", "--version"})
+    // --identity stands alone but for --data, and only the runner has it.
+    const ReplayOptions identity = parseReplayOptions({"--identity", "--data", "/d"});
+    EXPECT_TRUE(identity.identity && identity.error.empty()) << identity.error;
+    EXPECT_EQ(identity.dataFolder, "/d");
+    for (const std::vector<std::string>& wrong :
+         {std::vector<std::string>{"--identity", "run.txt"}, {"--verify", "--identity"}})
+        EXPECT_FALSE(parseReplayOptions(wrong).error.empty()) << wrong[0] << " " << wrong[1];
+    EXPECT_FALSE(parseReplayOptions({"--identity"}, "tumblewick-watch").error.empty());
+    for (const char* option : {"--verify", "--identity", "--data DIR", "--help", "--version"})
         EXPECT_NE(replayOptionsHelp().find(option), std::string::npos) << option;
     for (const char* option : {"--data DIR", "--help", "--version"})
         EXPECT_NE(watchOptionsHelp().find(option), std::string::npos) << option;

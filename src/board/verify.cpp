@@ -264,41 +264,6 @@ std::string makeFolder(const std::string& record) {
     return pattern;
 }
 
-// What the verifier plays with, asked of it with records that each differ from it in one more of
-// the lines it checks, in the order it checks them: its refusal names its own (docs/records.md).
-struct IdentityProbe {
-    const char* line;    // the header line this probe gets wrong
-    const char* before;  // the words of the refusal before the verifier's own value...
-    const char* after;   // ...and after it
-    std::string VerifierIdentity::*into;
-};
-const IdentityProbe IdentityProbes[] = {
-    {"version", "not by this ", ",", &VerifierIdentity::version},
-    {"rules", "not this one's ", ")", &VerifierIdentity::rules},
-    {"data", "not this data folder's ", ")", &VerifierIdentity::data},
-};
-const char* const UnknownValue = "?";
-
-// The record's end line, as the game makes it: FNV-1a over its lines, carriage returns left out.
-std::string withEndLine(const std::string& text) {
-    uint32_t h = 2166136261u;
-    for (char c : text)
-        if (c != '\r') h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    char line[32];
-    std::snprintf(line, sizeof line, "# end: check %08x\n", h);
-    return text + line;
-}
-
-// A sound run record's header with what is known of the verifier so far, the probe's line wrong.
-std::string probeRecord(const VerifierIdentity& known, const IdentityProbe& probe) {
-    std::string text = "# Tumblewick run record\n";
-    for (const IdentityProbe& p : IdentityProbes) {
-        const std::string& value = known.*p.into;
-        text += std::string("# ") + p.line + ": " + (&p == &probe || value.empty() ? UnknownValue : value) + "\n";
-    }
-    return withEndLine(text);
-}
-
 // The verifier's command line for the record.
 std::vector<std::string> verifierArgs(const VerifyLimits& limits, const std::string& record) {
     std::vector<std::string> args = {limits.program, "--verify"};
@@ -329,31 +294,29 @@ VerifierIdentity askVerifier(const VerifyLimits& limits) {
         id.problem = "there is no verifier at " + limits.program;
         return id;
     }
-    for (const IdentityProbe& probe : IdentityProbes) {
-        const std::string folder = makeFolder(probeRecord(id, probe));
-        if (folder.empty()) {
-            id.problem = "no temporary folder can be made for the verifier";
-            return id;
-        }
-        const Finished f = runLimited(verifierArgs(limits, folder + "/record.txt"), folder + "/work", limits);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-        const nlohmann::json j = nlohmann::json::parse(lastLine(f.out), nullptr, false);
-        if (!f.ran || j.is_discarded() || !j.is_object()) {
-            id.problem = limits.program + " --verify gives no verdict" + (f.err.empty() ? "" : ": " + lastLine(f.err));
-            return id;
-        }
-        if (WIFEXITED(f.status) && WEXITSTATUS(f.status) == ExitNoData) {
-            id.problem = "its verifier finds no game data" + (f.err.empty() ? "" : ": " + lastLine(f.err));
-            return id;
-        }
-        // A verifier that does not name what it plays (one written for a test) leaves the rest unsaid.
-        const std::string said = textField(j, "reason");
-        const size_t at = said.find(probe.before);
-        if (at == std::string::npos) break;
-        const size_t from = at + std::strlen(probe.before), end = said.find(probe.after, from);
-        if (end == std::string::npos) break;
-        id.*probe.into = said.substr(from, end - from);
+    const std::string folder = makeFolder("");
+    if (folder.empty()) {
+        id.problem = "no temporary folder can be made for the verifier";
+        return id;
     }
+    std::vector<std::string> args = {limits.program, "--identity"};
+    if (!limits.dataFolder.empty()) args.insert(args.end(), {"--data", limits.dataFolder});
+    const Finished f = runLimited(args, folder + "/work", limits);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    if (f.ran && WIFEXITED(f.status) && WEXITSTATUS(f.status) == ExitNoData) {
+        id.problem = "its verifier finds no game data" + (f.err.empty() ? "" : ": " + lastLine(f.err));
+        return id;
+    }
+    const nlohmann::json j = nlohmann::json::parse(lastLine(f.out), nullptr, false);
+    if (!f.ran || !WIFEXITED(f.status) || WEXITSTATUS(f.status) != ExitVerified || !j.is_object()) {
+        id.problem = limits.program + " --identity says nothing of what it plays" +
+                     (f.err.empty() ? "" : ": " + lastLine(f.err));
+        return id;
+    }
+    // A verifier that does not name what it plays (one written for a test) leaves the rest unsaid.
+    id.version = textField(j, "version");
+    id.rules = textField(j, "rules");
+    id.data = textField(j, "data");
     return id;
 }

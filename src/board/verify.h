@@ -26,8 +26,8 @@ struct Verdict {
 
 Verdict verifyRecord(const std::string& record, const VerifyLimits& limits);
 
-// The version, rules and data of the game the verifier plays, as its refusals of records made
-// otherwise name them. Empty fields when it does not say; a problem when it cannot verify at all.
+// The version, rules and data of the game the verifier plays, as its --identity names them.
+// Empty fields when it does not say; a problem when it cannot verify at all.
 struct VerifierIdentity {
     std::string version, rules, data, problem;
 };

@@ -71,6 +71,7 @@ ReplayOptions parseReplayOptions(const std::vector<std::string>& args, const cha
         if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--version") o.version = true;
         else if (a == "--verify" && !watch) o.verify = true;
+        else if (a == "--identity" && !watch) o.identity = true;
         else if (a == "--data") {
             if (i + 1 >= args.size() || args[i + 1].empty()) o.error = "--data takes the folder holding gfx/, maps/ and wav/";
             else o.dataFolder = args[++i];
@@ -79,7 +80,8 @@ ReplayOptions parseReplayOptions(const std::vector<std::string>& args, const cha
         else o.error = std::string("one ") + what + " at a time: " + a + " is one too many";
         if (!o.error.empty()) return o;
     }
-    if (!o.help && !o.version && o.script.empty())
+    if (o.identity && (o.verify || !o.script.empty())) o.error = "--identity takes no script";
+    else if (!o.help && !o.version && !o.identity && o.script.empty())
         o.error = std::string("no ") + what + " given (usage: " + program + (watch ? " RECORD)" : " SCRIPT)");
     return o;
 }
@@ -87,11 +89,14 @@ ReplayOptions parseReplayOptions(const std::vector<std::string>& args, const cha
 std::string replayOptionsHelp() {
     const std::string format = installedDocument("replay.md");
     return "usage: tumblewick-replay [--verify] [--data DIR] SCRIPT\n"
+           "       tumblewick-replay --identity [--data DIR]\n"
            "Plays the game on a virtual screen and clock under a replay script; the format is in\n" +
            (format.empty() ? "docs/replay.md in the game's source" : format) + ".\n"
            "\n"
            "  --verify       replay a run's record as fast as it goes, write nothing, and print\n"
            "                 whether it finishes in the in-game time it claims, as one line of JSON\n"
+           "  --identity     print the version, rules and game data a record must be made by and\n"
+           "                 with to verify here, as one line of JSON, and leave\n"
            "  --data DIR     read the game's data (gfx/, maps/, wav/) from DIR\n"
            "  --help         print this and leave\n"
            "  --version      print the version and leave\n";

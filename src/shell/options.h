@@ -25,6 +25,7 @@ struct ReplayOptions {
     bool help = false;
     bool version = false;
     bool verify = false;     // --verify: the record's verdict as one line of JSON
+    bool identity = false;   // --identity: what a record must be made by and with, as JSON
     std::string dataFolder;  // --data DIR
     std::string script;
     std::string error;

@@ -1,5 +1,6 @@
 // tumblewick-replay [--verify] [--data DIR] SCRIPT: runs the game on the headless backend under a
-// replay script, or verifies a run's record and prints its verdict as one line of JSON.
+// replay script, or verifies a run's record and prints its verdict as one line of JSON;
+// --identity prints what a record must be made by and with to verify here.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@ int main(int argc, char** argv) {
             std::printf("%s\n", verdictJson(none).c_str());
         }
         return 1;
+    }
+    if (options.identity) {
+        std::printf("%s\n", identityJson().c_str());
+        return 0;
     }
     if (options.verify) {
         const Verdict verdict = verifyRecord(options.script);

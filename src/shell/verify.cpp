@@ -124,3 +124,8 @@ std::string verdictJson(const Verdict& v) {
     // Whatever bytes a record's header holds, the line is valid JSON (never a UTF-8 error).
     return j.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
+
+std::string identityJson() {
+    const nlohmann::ordered_json j = {{"version", recordVersion()}, {"rules", recordRules()}, {"data", recordData()}};
+    return j.dump();
+}

@@ -26,3 +26,6 @@ constexpr long long RealTimeSlackMs = 1000;
 Verdict verifyRecord(const std::string& path);
 // The verdict as the one line --verify prints (without its line end).
 std::string verdictJson(const Verdict& verdict);
+// What a record must be made by and with to verify here, as --identity prints it: the one line
+// {"version", "rules", "data"}, in the words of a record's own header lines.
+std::string identityJson();

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <thread>
 
+#include "shell/session_record.h"
+
 namespace {
 const int WaitSeconds = 300;
 }
@@ -29,12 +31,7 @@ std::string readText(const std::string& path) {
 std::string rechecked(std::string text) {
     const size_t end = text.rfind("# end: check ");
     if (end != std::string::npos) text.erase(end);
-    uint32_t h = 2166136261u;
-    for (char c : text)
-        if (c != '\r') h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    char line[32];
-    std::snprintf(line, sizeof line, "# end: check %08x\n", h);
-    return text + line;
+    return withCheckLine(text);
 }
 
 std::string copyOfRecord(const std::string& record, int copy) {

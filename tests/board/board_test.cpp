@@ -275,8 +275,8 @@ TEST_P(BoardOver, KilledWhileVerifyingNothingIsLostOrVerifiedTwice) {
 
 // A verifier that misbehaves as the table says, written for the test: whatever it does becomes a
 // refused verdict with its reason, or (killed from outside) a run tried again. It refuses the
-// records the board asks it about at its start (each with a version line, which the cases' own
-// records lack) without naming what it plays, and notes the folder each case ran in.
+// board asks what it plays with at its start without naming anything, and notes the folder each
+// case ran in.
 std::string faultyVerifier(const std::string& folder, const std::string& fault) {
     const std::string path = folder + "/verifier.sh";
     std::ofstream out(path);
@@ -284,9 +284,7 @@ std::string faultyVerifier(const std::string& folder, const std::string& fault) 
     for (size_t at = body.find("%FOLDER%"); at != std::string::npos; at = body.find("%FOLDER%"))
         body.replace(at, 8, folder);
     out << "#!/bin/sh\n"
-           "if grep -q '^# version: ' \"$2\"; then\n"
-           "  echo '{\"verdict\": \"refused\", \"reason\": \"It is not a record of mine.\", \"record\": \"run\"}'; exit 2\n"
-           "fi\n"
+           "if [ \"$1\" = --identity ]; then echo '{}'; exit 0; fi\n"
            "{ pwd; ls -A | wc -l; } >> " << folder << "/folders\n"
         << body << "\n";
     out.close();
