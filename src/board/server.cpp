@@ -123,7 +123,8 @@ std::string nameProblem(const std::string& name) {
         if (unprintable(cp)) return "The name holds a character that cannot be shown.";
         ++count;
     }
-    if (count > NameMaxCharacters) return "The name is longer than 24 characters.";
+    if (count > NameMaxCharacters)
+        return "The name is longer than " + std::to_string(NameMaxCharacters) + " characters.";
     if (name.front() == ' ' || name.back() == ' ') return "The name starts or ends with a blank.";
     return "";
 }
