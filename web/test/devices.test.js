@@ -342,8 +342,11 @@ test('at the common laptop sizes the picture grows past 1x, with sharp pixels, a
   await open(laptop, site.origin);
   for (const [width, height] of [[1280, 720], [1366, 768], [1366, 657]]) {
     await laptop.setViewport({ width, height });
-    await waitUntil(laptop, `the picture grown in ${width} x ${height}`,
-      () => document.getElementById('screen').getBoundingClientRect().width > 640);
+    // The size before this one may have grown it already: wait for the page to lay out this one.
+    await waitUntil(laptop, `the picture grown to fit ${width} x ${height}`, () => {
+      const r = document.getElementById('screen').getBoundingClientRect(), room = document.getElementById('stage').getBoundingClientRect();
+      return r.width > 640 && r.width <= room.width + 0.5 && r.height <= room.height + 0.5;
+    });
     const box = await laptop.$eval('#screen', (c) => {
       const r = c.getBoundingClientRect(), room = document.getElementById('stage').getBoundingClientRect();
       const legend = document.getElementById('legend');
