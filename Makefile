@@ -149,7 +149,7 @@ screenshots: build
 	@command -v /usr/bin/convert >/dev/null || { $(SUDO) apt-get update && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y --no-install-recommends imagemagick; }
 	rm -rf $(BUILD)/shots && mkdir -p $(BUILD)/shots docs/screenshots
 	tests/walkthrough/run_walkthrough.sh $(BUILD)/game $(abspath $(BUILD))/tests/tumblewick-walkthrough $(abspath $(BUILD))/screenshots.txt $(abspath $(BUILD))/shots
-	for f in $(BUILD)/shots/*.bmp; do /usr/bin/convert "$$f" docs/screenshots/$$(basename "$$f" .bmp).png; done
+	for f in $(BUILD)/shots/*.bmp; do /usr/bin/convert "$$f" -strip -define png:exclude-chunks=date,time docs/screenshots/$$(basename "$$f" .bmp).png; done
 
 # The window's cost beside a plain SDL loop under a virtual X server (docs/window-speed.md).
 window-bench: build
