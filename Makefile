@@ -24,8 +24,9 @@ PACKAGES = cmake g++ make libsdl2-dev libsdl2-mixer-dev libgtest-dev googletest 
 # which the game's records use too).
 BOARD_PACKAGES = pkgconf libcpp-httplib-dev libsqlite3-dev libpqxx-dev libssl-dev
 # Its tests and benchmark start a PostgreSQL cluster of their own with pg_virtualenv; a test reads
-# its listening socket's queue with ss (iproute2).
-BOARD_CHECK_PACKAGES = postgresql postgresql-common iproute2
+# its listening socket's queue with ss (iproute2), opens a stopped board's file with sqlite3, checks its
+# service unit with systemd-analyze (systemd, which need not run) and renders its manual (groff).
+BOARD_CHECK_PACKAGES = postgresql postgresql-common iproute2 systemd sqlite3 groff-base
 BOARD_LISTEN ?= 127.0.0.1:8080
 # `make deb` and its test: dpkg-shlibdeps (dpkg-dev, which reads the programs through file) finds
 # the packages' dependencies, and lintian checks them.

@@ -2,6 +2,7 @@
 // then the board itself (server.cpp).
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "board/server.h"
+#include "board/service.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ struct Option {
 const Option Options[] = {
     {"--listen", "HOST:PORT", "where to listen (127.0.0.1:8080; port 0 takes a free one, which the first line names)",
      setListen},
-    {"--database", "FILE|URL", "an SQLite file (board.sqlite in the working folder), or postgresql://... to share one",
+    {"--database", "FILE|URL", "an SQLite file (board.sqlite in $STATE_DIRECTORY or the working folder), or postgresql://... to share one",
      [](BoardOptions& o, const std::string& v) { return !(o.database = v).empty(); }},
     {"--web", "DIR", "the web build served under /play/ (the one beside the program when present); 'none': none",
      [](BoardOptions& o, const std::string& v) { return !(o.web = v).empty(); }},
@@ -56,7 +58,7 @@ const Option Options[] = {
      [](BoardOptions& o, const std::string& v) { return !(o.verify.program = v).empty(); }},
     {"--data", "DIR", "the game data the verifier plays with (the data it finds for itself)",
      [](BoardOptions& o, const std::string& v) { return !(o.verify.dataFolder = v).empty(); }},
-    {"--workers", "N", "runs verified at once by this board, 0 to 256 (one per core; 0: it only serves)",
+    {"--workers", "N", "runs verified at once by this board, 0 to 256 (as many as memory and cores allow; 0: it only serves)",
      [](BoardOptions& o, const std::string& v) { return setNumber(o.workers, v, 0, 256); }},
     {"--verify-cpu", "S", "processor seconds a verification may take (20)",
      [](BoardOptions& o, const std::string& v) { return setNumber(o.verify.cpuSeconds, v, 1, 3600); }},
@@ -84,6 +86,7 @@ void printHelp() {
                 "The Tumblewick leaderboard: runs submitted over HTTP are replayed by the game before they are ranked.\n\n");
     for (const Option& o : Options) std::printf("  %-31s %s\n", (std::string(o.name) + " " + o.argument).c_str(), o.help);
     std::printf("  %-31s %s\n  %-31s %s\n", "--help", "this list", "--version", "the version of the game it verifies");
+    std::printf("\nEach option may be given instead as a variable: --max-record as TUMBLEWICK_BOARD_MAX_RECORD.\n");
 }
 
 std::filesystem::path programFolder() {
@@ -103,8 +106,29 @@ std::string webBesideProgram() {
 
 }  // namespace
 
+// The variable that may give an option instead of the command line: --max-record is
+// TUMBLEWICK_BOARD_MAX_RECORD. A service's configuration file sets them, so that nothing in it,
+// a database's password least of all, is on a command line every user of the machine can read.
+std::string variableFor(const char* option) {
+    std::string name = "TUMBLEWICK_BOARD_";
+    for (const char* c = option + 2; *c; ++c) name += *c == '-' ? '_' : static_cast<char>(std::toupper(*c));
+    return name;
+}
+
 int main(int argc, char** argv) {
     BoardOptions options;
+    options.database = defaultDatabase();
+    bool workersGiven = false;
+    for (const Option& o : Options) {
+        const std::string variable = variableFor(o.name);
+        const char* value = std::getenv(variable.c_str());
+        if (!value || !*value) continue;
+        if (!o.set(options, value)) {
+            std::fprintf(stderr, "tumblewick-board: %s (for %s) needs %s: %s\n", variable.c_str(), o.name, o.argument, o.help);
+            return 2;
+        }
+        workersGiven = workersGiven || std::string(o.name) == "--workers";
+    }
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help") {
@@ -128,9 +152,8 @@ int main(int argc, char** argv) {
         }
         ++i;
     }
-    bool workersGiven = false;
     for (int i = 1; i < argc; ++i) workersGiven = workersGiven || std::string(argv[i]) == "--workers";
-    if (!workersGiven) options.workers = std::max(1u, std::thread::hardware_concurrency());
+    if (!workersGiven) options.workers = defaultWorkers(options.verify.memoryMegabytes);
     if (options.verify.program.empty()) options.verify.program = (programFolder() / "tumblewick-replay").string();
     std::error_code error;
     options.verify.program = std::filesystem::absolute(options.verify.program, error).string();

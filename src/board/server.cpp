@@ -6,6 +6,7 @@
 
 #include <openssl/evp.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include <unordered_map>
 
 #include "board/pages.h"
+#include "board/service.h"
 #include "board/store.h"
 
 namespace {
@@ -49,6 +51,8 @@ const char* const ApiCsp = "default-src 'none'; frame-ancestors 'none'";
 BoardOptions Options;
 BoardInfo Info;
 std::string WorkerName;
+// Set by the first SIGINT or SIGTERM: no run is taken any more, and no answer waits.
+std::atomic<bool> Stopping{false};
 
 // ---------------------------------------------------------------------------------------------
 // Rate limits: a bucket of requests per address that fills at the rate allowed.
@@ -60,6 +64,7 @@ struct RateLimit {
     std::mutex lock;
     std::unordered_map<std::string, Bucket> buckets;
     int perMinute = 0;
+    Clock::time_point swept;
 };
 RateLimit Requests, Submissions;
 
@@ -69,7 +74,9 @@ int secondsToWait(RateLimit& limit, const std::string& address) {
     const double capacity = limit.perMinute, perSecond = limit.perMinute / 60.0;
     const auto now = Clock::now();
     std::lock_guard<std::mutex> hold(limit.lock);
-    if (limit.buckets.size() > MaxAddresses) {
+    // An address is kept only while its bucket is not full again: a minute at most.
+    if (limit.buckets.size() > MaxAddresses || now - limit.swept >= std::chrono::minutes(1)) {
+        limit.swept = now;
         for (auto it = limit.buckets.begin(); it != limit.buckets.end();)
             it = std::chrono::duration<double>(now - it->second.last).count() * perSecond >= capacity
                      ? limit.buckets.erase(it) : std::next(it);
@@ -168,7 +175,10 @@ std::string newToken() {
     size_t got = 0;
     while (got < sizeof bytes) {
         const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n > 0) got += static_cast<size_t>(n);
+        if (n > 0)
+            got += static_cast<size_t>(n);
+        else if (n < 0 && errno != EINTR)
+            throw std::runtime_error(std::string("no random bytes for a token: ") + std::strerror(errno));
     }
     return hexOf(bytes, sizeof bytes);
 }
@@ -249,9 +259,11 @@ void refuse(httplib::Response& res, int status, const std::string& reason) {
 void submitRun(const httplib::Request& req, httplib::Response& res) {
     const std::string name = req.has_param("name") ? req.get_param_value("name") : "";
     if (const std::string problem = nameProblem(name); !problem.empty()) return refuse(res, 400, problem);
-    if (req.body.size() > Options.maxRecordBytes)
+    if (req.body.size() > Options.maxRecordBytes) {
+        logRefusal(req.remote_addr, "sent a record larger than the board takes (answered 413)");
         return refuse(res, 413, "The record is larger than this board takes (" +
                                     std::to_string(Options.maxRecordBytes / 1024) + " KB).");
+    }
     if (const std::string problem = recordProblem(req.body); !problem.empty()) return refuse(res, 422, problem);
     // The record's check does not count line ends, so neither does "the same record".
     std::string record;
@@ -260,7 +272,11 @@ void submitRun(const httplib::Request& req, httplib::Response& res) {
         if (c != '\r') record += c;
     const std::string digest = sha256(record);
     std::string token = newToken();
-    Rows made = runStatement(SubmitRun, {digest, name, record, sha256(token), req.remote_addr, std::to_string(nowMs())});
+    Rows made = runStatement(SubmitRun, {digest, name, record, sha256(token), addressHash(req.remote_addr),
+                                         std::to_string(nowMs())});
+    // A submission written whose answer from the database was lost, and so written again, is
+    // this submitter's own: its token is his.
+    if (made.empty()) made = runStatement(OwnerOfDigest, {digest, sha256(token)});
     std::string id;
     if (made.empty()) {
         token.clear();  // a record submitted before is that run: its token stays its first submitter's
@@ -277,10 +293,11 @@ void submitRun(const httplib::Request& req, httplib::Response& res) {
     }
     const auto deadline = Clock::now() + std::chrono::seconds(Options.answerWaitSeconds);
     Rows run = runStatement(RunById, {id});
-    while (!run.empty() && !settled(run[0]) && Clock::now() < deadline) {
+    while (!run.empty() && !settled(run[0]) && Clock::now() < deadline && !Stopping) {
         std::unique_lock<std::mutex> hold(WakeLock);
         const long long seen = Verdicts;
-        VerdictWritten.wait_for(hold, std::chrono::milliseconds(AnswerPollMs), [&] { return Verdicts != seen; });
+        VerdictWritten.wait_for(hold, std::chrono::milliseconds(AnswerPollMs),
+                                [&] { return Verdicts != seen || Stopping; });
         hold.unlock();
         run = runStatement(RunById, {id});
     }
@@ -431,7 +448,7 @@ void sendPlayFile(const httplib::Request& req, httplib::Response& res) {
 // ---------------------------------------------------------------------------------------------
 // The workers.
 
-void settleOne(const Job& job, const Verdict& v) {
+void settleOne(const Job& job, const Verdict& v, const std::string& worker) {
     VerdictRow row;
     row.state = v.outcome == OutcomeVerified ? "verified" : "refused";
     row.reason = v.outcome == OutcomeVerified ? "" : v.reason;
@@ -445,12 +462,49 @@ void settleOne(const Job& job, const Verdict& v) {
     row.rules = v.rules;
     row.date = v.date;
     row.cpuMs = std::to_string(v.cpuMs);
-    settleJob(job, row, WorkerName);
+    settleJob(job, row, worker);
+}
+
+// The verifier's verdict, or (the board's own fault, never the run's) one to try it again.
+Verdict verifyOrSay(const Job& job) {
+    try {
+        return verifyRecord(job.record, Options.verify);
+    } catch (const std::exception& e) {
+        Verdict v;
+        v.outcome = OutcomeTryAgain;
+        v.reason = std::string("The board could not verify it: ") + e.what();
+        logLine("run " + job.id + " could not be verified: " + e.what());
+        return v;
+    }
+}
+
+std::string gameTime(long long ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%04.1f", ms / 60000, (ms % 60000) / 1000.0);
+    return text;
+}
+
+// One line for each verdict: the run, its name, what was decided and why, and what it cost.
+void logVerdict(const Job& job, const Verdict& v) {
+    std::string name;
+    try {
+        const Rows run = runStatement(RunById, {job.id});
+        if (!run.empty()) name = json(run[0][ColName]).dump();
+    } catch (const std::exception&) {
+        name = "(its name unread)";
+    }
+    std::string line = "run " + job.id + " " + name;
+    if (v.outcome == OutcomeVerified)
+        line += " verified: " + gameTime(v.inGameMs) + " of in-game time (" + std::to_string(v.inGameMs) + " ms)";
+    else
+        line += " refused: " + v.reason;
+    logLine(line + "; the verifier took " + std::to_string(v.cpuMs) + " ms of processor time, " +
+            std::to_string(v.wallMs) + " ms on the clock");
 }
 
 void work(int index) {
     const std::string me = WorkerName + "/" + std::to_string(index);
-    for (;;) {
+    while (!Stopping) {
         Job job;
         bool taken = false;
         try {
@@ -464,16 +518,20 @@ void work(int index) {
         if (!taken) {
             std::unique_lock<std::mutex> hold(WakeLock);
             const long long seen = Submitted;
-            WorkToDo.wait_for(hold, std::chrono::milliseconds(IdlePollMs), [&] { return Submitted != seen; });
+            WorkToDo.wait_for(hold, std::chrono::milliseconds(IdlePollMs),
+                              [&] { return Submitted != seen || Stopping; });
             continue;
         }
-        const Verdict v = verifyRecord(job.record, Options.verify);
+        const Verdict v = verifyOrSay(job);
         try {
-            if (v.outcome == OutcomeTryAgain && job.attempts + 1 < MaxAttempts) {
+            if (v.outcome == OutcomeStopped) {
+                releaseJob(job);
+            } else if (v.outcome == OutcomeTryAgain && job.attempts + 1 < MaxAttempts) {
                 std::fprintf(stderr, "tumblewick-board: run %s goes back to the queue: %s\n", job.id.c_str(), v.reason.c_str());
                 returnJob(job);
             } else {
-                settleOne(job, v);
+                settleOne(job, v, me);
+                logVerdict(job, v);
             }
         } catch (const std::exception& e) {
             std::fprintf(stderr, "tumblewick-board: the verdict on run %s is not written (it stays queued): %s\n",
@@ -488,6 +546,59 @@ void work(int index) {
     }
 }
 
+// GET /api/health: 200 while the database answers, with what the board verifies with and how
+// many runs wait; 503 when it does not.
+void sendHealth(const httplib::Request&, httplib::Response& res) {
+    const json verifiers = json::array({{{"program", Options.verify.program},
+                                         {"version", Info.version}, {"rules", Info.rules}, {"data", Info.data}}});
+    try {
+        const Rows waiting = runStatement(WaitingCount, {});
+        sendJson(res, 200, {{"database", "reachable"}, {"store", storeKind()}, {"verifiers", verifiers},
+                            {"queued", waiting.empty() ? 0 : std::stoll(waiting[0][0])}, {"workers", Options.workers}});
+    } catch (const std::exception& e) {
+        dropConnection();
+        sendJson(res, 503, {{"database", "unreachable"}, {"store", storeKind()}, {"verifiers", verifiers},
+                            {"reason", "The board cannot reach its database."}});
+    }
+}
+
+std::string signalName(int sig) {
+    return sig == SIGTERM ? "SIGTERM" : sig == SIGINT ? "SIGINT" : "signal " + std::to_string(sig);
+}
+
+// The start line's account of the board: its database, verifier, workers and limits.
+std::string startSummary(const BoardOptions& o) {
+    auto per = [](int n) { return n == 0 ? std::string("no limit") : std::to_string(n); };
+    return std::string(storeKind()) + " " + databaseShown(o.database) + "; verifier " + o.verify.program + " plays " +
+           (Info.version.empty() ? "?" : Info.version) + ", rules " + (Info.rules.empty() ? "?" : Info.rules) +
+           ", data " + (Info.data.empty() ? "?" : Info.data) + "; " + std::to_string(o.workers) +
+           (o.workers == 1 ? " worker" : " workers") + "; a verification " + std::to_string(o.verify.cpuSeconds) +
+           " s of processor time, " + std::to_string(o.verify.wallSeconds) + " s on the clock, " +
+           std::to_string(o.verify.memoryMegabytes) + " MB; records up to " + std::to_string(o.maxRecordBytes / 1024) +
+           " KB; an address " + per(o.submitsPerMinute) + " submissions and " + per(o.requestsPerMinute) +
+           " requests a minute";
+}
+
+// Every request answered and every worker done: the database is left whole in its file, and the
+// last line says what waits for the next start.
+int stopBoard(int sig) {
+    long long queued = -1;
+    try {
+        const Rows waiting = runStatement(WaitingCount, {});
+        if (!waiting.empty()) queued = std::stoll(waiting[0][0]);
+    } catch (const std::exception& e) {
+        logLine(std::string("cannot count the runs left queued: ") + e.what());
+    }
+    const std::string problem = closeStore();
+    if (!problem.empty()) logLine("the database's log is not copied into its file: " + problem);
+    logLine("stopped by " + signalName(sig) + ": " +
+            (queued < 0 ? std::string("the runs queued stay queued") :
+             queued == 0 ? std::string("no run left queued")
+                         : std::to_string(queued) + (queued == 1 ? " run" : " runs") + " left queued for the next start"));
+    std::fflush(stdout);
+    return problem.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int runBoard(const BoardOptions& options) {
@@ -498,8 +609,15 @@ int runBoard(const BoardOptions& options) {
     gethostname(host, sizeof host - 1);
     WorkerName = std::string(host) + ":" + std::to_string(getpid());
 
-    if (const std::string problem = openStore(options.database); !problem.empty()) {
-        std::fprintf(stderr, "tumblewick-board: cannot use the database %s: %s\n", options.database.c_str(), problem.c_str());
+    // The database, its side files and the address key are the board's user's alone.
+    umask(0077);
+    std::string problem = prepareSqliteFolder(options.database);
+    if (problem.empty()) problem = openStore(options.database);
+    if (problem.empty()) problem = loadAddressKey(options.database);
+    tightenSqliteFiles(options.database);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "tumblewick-board: cannot use the database %s: %s\n", databaseShown(options.database).c_str(),
+                     problem.c_str());
         return 1;
     }
     const VerifierIdentity id = askVerifier(options.verify);
@@ -537,6 +655,7 @@ int runBoard(const BoardOptions& options) {
         int wait = secondsToWait(Requests, req.remote_addr);
         if (wait == 0 && (req.method == "POST" || req.method == "DELETE")) wait = secondsToWait(Submissions, req.remote_addr);
         if (wait == 0) return httplib::Server::HandlerResponse::Unhandled;
+        logRefusal(req.remote_addr, "is past its rate limit (answered 429)");
         res.set_header("Retry-After", std::to_string(wait));
         sendJson(res, 429, {{"reason", "Too many requests from this address: try again in " + std::to_string(wait) + " s."}});
         return httplib::Server::HandlerResponse::Handled;
@@ -563,7 +682,10 @@ int runBoard(const BoardOptions& options) {
         // for --data-binary) is told how to send it.
         if (res.status == 413 && req.get_header_value("Content-Type").find("form-urlencoded") != std::string::npos)
             return refuse(res, 415, "Send the record as text/plain (with curl: -H 'Content-Type: text/plain').");
-        if (res.status == 413) return refuse(res, 413, "The record is larger than this board takes.");
+        if (res.status == 413) {
+            logRefusal(req.remote_addr, "sent a record larger than the board takes (answered 413)");
+            return refuse(res, 413, "The record is larger than this board takes.");
+        }
         if (req.path.rfind("/api/", 0) == 0) return sendJson(res, res.status, {{"reason", "There is nothing like that here."}});
         res.set_content(notFoundPage("There is nothing like that on this board.", Info), "text/html; charset=utf-8");
     });
@@ -588,6 +710,7 @@ int runBoard(const BoardOptions& options) {
     server.Get("/api/board", [](const httplib::Request&, httplib::Response& res) {
         sendJson(res, 200, {{"game", "Tumblewick"}, {"version", Info.version}, {"rules", Info.rules}, {"data", Info.data}});
     });
+    server.Get("/api/health", sendHealth);
     server.Get("/api/runs", listRuns);
     server.Post("/api/runs", submitRun);
     server.Get(R"(/api/runs/(\d{1,18}))", showRunJson);
@@ -604,19 +727,35 @@ int runBoard(const BoardOptions& options) {
         return 1;
     }
     if (listening >= 0) ::listen(listening, ListenQueue);
-    for (int i = 0; i < options.workers; ++i) std::thread(work, i).detach();
-    // Stopped, the board ends at once: it does not wait for the submissions waiting on their
-    // verdicts (each is stored already) or for the runs being verified (each stays queued).
-    std::thread([stopping] {
+    std::vector<std::thread> workers;
+    for (int i = 0; i < options.workers; ++i) workers.emplace_back(work, i);
+    // The first signal stops the board as it should (stopBoard); a second, at once.
+    static std::atomic<int> stoppedBy{0};
+    std::thread([stopping, &server] {
         int sig = 0;
         sigwait(&stopping, &sig);
+        stoppedBy = sig;
+        Stopping = true;
+        stopVerifiers();
+        WorkToDo.notify_all();
+        VerdictWritten.notify_all();
+        // A signal that comes before the board listens stops it as soon as it does.
+        while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        server.stop();
+        sigwait(&stopping, &sig);
+        logLine(std::string("stopped at once by a second ") + signalName(sig) +
+                ": the runs it was verifying stay queued, and the database is whole but for its log");
         std::fflush(stdout);
-        std::fflush(stderr);
-        std::_Exit(0);
+        std::_Exit(1);
     }).detach();
-    std::printf("tumblewick-board: the board is at http://%s:%d/ (%s, %d worker%s)\n", options.host.c_str(), port,
-                storeKind(), options.workers, options.workers == 1 ? "" : "s");
+    std::printf("tumblewick-board: the board is at http://%s:%d/ (%s)\n", options.host.c_str(), port,
+                startSummary(options).c_str());
     std::fflush(stdout);
     server.listen_after_bind();
-    return 1;
+    if (!Stopping) {
+        logLine("stopped listening on its own");
+        return 1;
+    }
+    for (std::thread& w : workers) w.join();
+    return stopBoard(stoppedBy);
 }

@@ -24,6 +24,7 @@ enum QueueStatement {
     SettleJob,
     ReturnJob,
     ResetAbandoned,
+    ReleaseJob,
     AllStatementCount
 };
 
@@ -60,6 +61,8 @@ const StatementText Statements[AllStatementCount] = {
     {"DELETE FROM runs WHERE id = CAST($1 AS BIGINT) AND token_hash = $2 RETURNING id", nullptr},
     // WaitingCount
     {"SELECT COUNT(*) FROM runs WHERE state IN ('queued', 'working')", nullptr},
+    // OwnerOfDigest
+    {"SELECT id FROM runs WHERE digest = $1 AND token_hash = $2", nullptr},
     // TakeJob: on SQLite, one board owns the file, and a taken run is marked as being worked on;
     // on PostgreSQL the row's lock, held until the verdict is written, is the claim, and other
     // boards pass over it.
@@ -76,6 +79,9 @@ const StatementText Statements[AllStatementCount] = {
     {"UPDATE runs SET state = 'queued', attempts = attempts + 1 WHERE id = CAST($1 AS BIGINT) RETURNING id", nullptr},
     // ResetAbandoned: what a board on this SQLite file was verifying when it stopped.
     {"UPDATE runs SET state = 'queued' WHERE state = 'working' RETURNING id", nullptr},
+    // ReleaseJob: on SQLite the mark goes; on PostgreSQL the row was never changed, and the
+    // transaction's end lets it go.
+    {"UPDATE runs SET state = 'queued' WHERE id = CAST($1 AS BIGINT) AND state = 'working' RETURNING id", nullptr},
 };
 
 // The schema, one step per version; a database is brought from whatever version it has to the
@@ -96,6 +102,8 @@ const Migration Migrations[] = {
      " record_date TEXT NOT NULL DEFAULT '', cpu_ms BIGINT, verified_ms BIGINT, verified_by TEXT NOT NULL DEFAULT '');"
      "CREATE INDEX runs_queue ON runs (state, id);"
      "CREATE INDEX runs_board ON runs (state, in_game_ms, id);"},
+    // Submitters' addresses are kept only as keyed hashes: the ones kept as they came are let go.
+    {2, "UPDATE runs SET address = ''"},
 };
 const int SchemaVersion = Migrations[sizeof Migrations / sizeof Migrations[0] - 1].version;
 
@@ -341,6 +349,13 @@ Rows runStatement(Statement statement, const Params& params) {
     } catch (const pqxx::broken_connection&) {
         This.reset();
         return run(statement, params);
+    } catch (const pqxx::in_doubt_error&) {
+        // The connection went while its commit was answered: the submission may be written or
+        // not. It is written again, which finds the first if it was (a digest is written once),
+        // and the caller knows it by its token.
+        This.reset();
+        if (statement != SubmitRun) throw;
+        return run(statement, params);
     }
 }
 
@@ -387,4 +402,32 @@ void returnJob(const Job& job) {
         This.reset();
         throw;
     }
+}
+
+void releaseJob(const Job& job) {
+    try {
+        if (Kind == KindSqlite) run(ReleaseJob, {job.id});
+        if (This->held) This->held->abort();
+        This->held.reset();
+    } catch (...) {
+        This.reset();  // on PostgreSQL the transaction goes with it, and the run stays queued
+        throw;
+    }
+}
+
+std::string closeStore() {
+    std::string problem;
+    try {
+        if (Kind == KindSqlite) {
+            std::lock_guard<std::mutex> turn(SqliteWriter);
+            sqlite3* db = connection().lite;
+            int logFrames = 0, copied = 0;
+            const int done = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &copied);
+            if (done != SQLITE_OK) problem = sqlite3_errmsg(db);
+        }
+    } catch (const std::exception& e) {
+        problem = e.what();
+    }
+    This.reset();
+    return problem;
 }

@@ -21,6 +21,7 @@ enum Statement {
     RecordOf,       // id -> record
     DeleteRun,      // id, token hash -> id
     WaitingCount,   // -> runs in the queue
+    OwnerOfDigest,  // digest, token hash -> id, when the run with that digest was made with that token
     StatementCount
 };
 
@@ -54,5 +55,11 @@ struct VerdictRow {
 void settleJob(const Job& job, const VerdictRow& verdict, const std::string& worker);
 // Lets the job go unjudged, to be tried again (a verifier stopped from outside).
 void returnJob(const Job& job);
+// Lets the job go unjudged and untried, as it was before it was taken (the board is stopping).
+void releaseJob(const Job& job);
+// The board's last word to its database, once every other thread is done with it: SQLite's
+// write-ahead log is copied into the database file, so that the file alone is the whole board.
+// Returns an empty string or what went wrong.
+std::string closeStore();
 // Drops this thread's connection (after an error), so the next statement connects anew.
 void dropConnection();

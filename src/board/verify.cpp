@@ -11,11 +11,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -31,10 +34,17 @@ const int ExitVerified = 0, ExitNoData = 1, ExitCouldNotPlay = 2, ExitRefused = 
 struct Finished {
     bool ran = false;
     bool timedOut = false;
+    bool stopped = false;   // killed because the board is stopping
+    long long wallMs = 0;
     int status = 0;
     long long cpuMs = 0;
     std::string out, err;
 };
+
+// The verifiers running now, by their process groups, so that a board that stops can end them.
+std::mutex RunningLock;
+std::set<pid_t> Running;
+std::atomic<bool> StoppingAll{false};
 
 bool writeAll(int fd, const std::string& text) {
     size_t done = 0;
@@ -82,6 +92,9 @@ Finished runLimited(const std::vector<std::string>& args, const std::string& fol
         const int none = open("/dev/null", O_RDONLY);
         if (none < 0 || dup2(none, 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0 || chdir(folder.c_str()) != 0)
             _exit(126);
+        // None of the board's own files goes with it: not its listening socket, not its clients'
+        // connections, not the lock on its database, which a verifier that outlived it would keep.
+        if (close_range(3, ~0U, 0) != 0) _exit(126);
         // Past the soft limit the kernel sends SIGXCPU, a second later SIGKILL.
         limit(RLIMIT_CPU, cpu, cpu + 1);
         limit(RLIMIT_AS, memory, memory);
@@ -99,6 +112,11 @@ Finished runLimited(const std::vector<std::string>& args, const std::string& fol
         return f;
     }
     f.ran = true;
+    {
+        std::lock_guard<std::mutex> hold(RunningLock);
+        Running.insert(pid);
+        if (StoppingAll) kill(-pid, SIGKILL);
+    }
     const auto deadline = started + std::chrono::seconds(limits.wallSeconds);
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     std::string* into[2] = {&f.out, &f.err};
@@ -132,7 +150,13 @@ Finished runLimited(const std::vector<std::string>& args, const std::string& fol
     while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     // Whatever it started goes with it.
-    kill(-pid, SIGKILL);
+    {
+        std::lock_guard<std::mutex> hold(RunningLock);
+        kill(-pid, SIGKILL);
+        Running.erase(pid);
+    }
+    f.stopped = StoppingAll && WIFSIGNALED(status);
+    f.wallMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
     f.status = status;
     f.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000LL +
               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
@@ -214,7 +238,10 @@ std::string signalName(int sig) {
 Verdict verdictOf(const Finished& f, const VerifyLimits& limits) {
     Verdict v;
     v.cpuMs = f.cpuMs;
-    if (!f.ran) {
+    if (f.stopped) {
+        v.outcome = OutcomeStopped;
+        v.reason = "The board stopped while its verifier played it.";
+    } else if (!f.ran) {
         v.outcome = OutcomeTryAgain;
         v.reason = "The board could not start its verifier.";
     } else if (f.timedOut) {
@@ -285,7 +312,16 @@ Verdict verifyRecord(const std::string& record, const VerifyLimits& limits) {
     const Finished f = runLimited(verifierArgs(limits, folder + "/record.txt"), folder + "/work", limits);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);  // never follows a link the verifier left
-    return verdictOf(f, limits);
+    Verdict v = verdictOf(f, limits);
+    v.cpuMs = f.cpuMs;
+    v.wallMs = f.wallMs;
+    return v;
+}
+
+void stopVerifiers() {
+    std::lock_guard<std::mutex> hold(RunningLock);
+    StoppingAll = true;
+    for (pid_t pid : Running) kill(-pid, SIGKILL);
 }
 
 VerifierIdentity askVerifier(const VerifyLimits& limits) {

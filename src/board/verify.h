@@ -13,7 +13,7 @@ struct VerifyLimits {
     int memoryMegabytes = 1024;
 };
 
-enum VerdictOutcome { OutcomeVerified, OutcomeRefused, OutcomeTryAgain };
+enum VerdictOutcome { OutcomeVerified, OutcomeRefused, OutcomeTryAgain, OutcomeStopped };
 
 struct Verdict {
     int outcome = OutcomeRefused;
@@ -22,9 +22,13 @@ struct Verdict {
     std::string splits = "[]";          // [{"name": ..., "ms": ...}, ...] as the verifier gave them
     std::string version, data, rules, date;
     long long cpuMs = 0;                // processor time the verification took
+    long long wallMs = 0;               // and its time on the clock
 };
 
 Verdict verifyRecord(const std::string& record, const VerifyLimits& limits);
+// The board is stopping: every verifier running is killed, and so is any started from now on;
+// their verdicts say OutcomeStopped, and their runs stay queued.
+void stopVerifiers();
 
 // The version, rules and data of the game the verifier plays, as its --identity names them.
 // Empty fields when it does not say; a problem when it cannot verify at all.

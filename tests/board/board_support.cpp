@@ -1,6 +1,7 @@
 // The board's test and benchmark helpers (board_support.h).
 #include "board_support.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/prctl.h>
@@ -39,7 +40,7 @@ std::string copyOfRecord(const std::string& record, int copy) {
     return rechecked(record.substr(0, at) + "# copy " + std::to_string(copy) + "\n" + record.substr(at));
 }
 
-Board startBoard(const std::string& database, std::vector<std::string> options) {
+Board startBoard(const std::string& database, std::vector<std::string> options, const std::string& logFile) {
     std::vector<std::string> args = {std::string(TW_GAME_DIR) + "/tumblewick-board", "--listen", "127.0.0.1:0",
                                      "--database", database, "--web", "none"};
     args.insert(args.end(), options.begin(), options.end());
@@ -51,6 +52,10 @@ Board startBoard(const std::string& database, std::vector<std::string> options) 
         prctl(PR_SET_PDEATHSIG, SIGKILL);  // a test or benchmark that dies leaves no board behind
         dup2(out[1], 1);
         close(out[0]);
+        if (!logFile.empty()) {
+            const int log = open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            if (log >= 0) dup2(log, 2);
+        }
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -64,15 +69,17 @@ Board startBoard(const std::string& database, std::vector<std::string> options) 
     close(out[0]);
     const size_t at = line.find("127.0.0.1:");
     if (at != std::string::npos) b.port = std::atoi(line.c_str() + at + 10);
+    b.firstLine = line;
     return b;
 }
 
-void stopBoard(Board& b, int sig) {
-    if (b.pid <= 0) return;
+int stopBoard(Board& b, int sig) {
+    if (b.pid <= 0) return -1;
     kill(b.pid, sig);
     int status = 0;
     waitpid(b.pid, &status, 0);
     b.pid = -1;
+    return status;
 }
 
 Answer request(const Board& b, const std::string& method, const std::string& path, const std::string& body,

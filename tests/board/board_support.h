@@ -21,10 +21,13 @@ std::string copyOfRecord(const std::string& record, int copy);
 struct Board {
     pid_t pid = -1;
     int port = 0;
+    std::string firstLine;  // what it printed first: its address, database, verifier, workers, limits
 };
 // Starts the board over the database with the options; its port is read from its first line.
-Board startBoard(const std::string& database, std::vector<std::string> options = {});
-void stopBoard(Board& board, int sig = SIGTERM);
+// With a log file, what it writes on its standard error goes there.
+Board startBoard(const std::string& database, std::vector<std::string> options = {}, const std::string& logFile = "");
+// Signals the board and waits for its end; gives its status as waitpid tells it.
+int stopBoard(Board& board, int sig = SIGTERM);
 
 struct Answer {
     int status = 0;
