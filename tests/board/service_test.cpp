@@ -4,13 +4,16 @@
 // SQLite on disk, or over the PostgreSQL that pg_virtualenv started for this test.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <netinet/in.h>
 #include <arpa/inet.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -322,6 +325,120 @@ TEST(ServiceSqlite, OptionsComeFromTheEnvironmentAndNoPasswordIsPrinted) {
     EXPECT_EQ(status, 1) << said;
     EXPECT_EQ(said.find("hunter2"), std::string::npos) << said;
     EXPECT_NE(said.find("postgresql://quorrel@127.0.0.1:1/board"), std::string::npos) << said;
+    dropStore(s);
+}
+
+// A go-between on 127.0.0.1 for the PostgreSQL that pg_virtualenv started, which passes every
+// byte on except one: the server's answer to the commit of the first submission written, where
+// it drops the connection instead, as a network that fails at that moment would.
+struct LosingProxy {
+    int listener = -1;
+    int port = 0;
+    std::atomic<bool> lost{false};
+    std::atomic<bool> ending{false};
+    std::thread acceptor;
+    std::vector<std::thread> carriers;  // the acceptor's alone until it is joined
+
+    void start() {
+        listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        inet_pton(AF_INET, "127.0.0.1", &at.sin_addr);
+        bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at);
+        listen(listener, 16);
+        socklen_t size = sizeof at;
+        getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size);
+        port = ntohs(at.sin_port);
+        acceptor = std::thread([this] { accepting(); });
+    }
+    void accepting() {
+        while (!ending) {
+            pollfd p{listener, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) continue;
+            const int client = accept(listener, nullptr, nullptr);
+            if (client < 0) continue;
+            carriers.emplace_back([this, client] { carry(client); });
+        }
+    }
+    void carry(int client) {
+        // PGHOST a folder: its socket there; a host name: its port on this machine.
+        const std::string host = std::getenv("PGHOST");
+        const bool local = !host.empty() && host[0] == '/';
+        const int server = socket(local ? AF_UNIX : AF_INET, SOCK_STREAM, 0);
+        sockaddr_un path{};
+        sockaddr_in tcp{};
+        path.sun_family = AF_UNIX;
+        std::snprintf(path.sun_path, sizeof path.sun_path, "%s/.s.PGSQL.%s", host.c_str(), std::getenv("PGPORT"));
+        tcp.sin_family = AF_INET;
+        tcp.sin_port = htons(static_cast<uint16_t>(std::atoi(std::getenv("PGPORT"))));
+        inet_pton(AF_INET, "127.0.0.1", &tcp.sin_addr);
+        if (connect(server, local ? reinterpret_cast<sockaddr*>(&path) : reinterpret_cast<sockaddr*>(&tcp),
+                    local ? sizeof path : sizeof tcp) != 0) {
+            close(client);
+            close(server);
+            return;
+        }
+        // The submission's statement is the board's first prepared one, bound by its name.
+        const std::string submitting("\0tw0\0", 5), committed("COMMIT\0", 7);
+        bool armed = false;
+        pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+        while (!ending) {
+            if (poll(fds, 2, 100) <= 0) continue;
+            char buffer[65536];
+            bool done = false;
+            for (int i = 0; i < 2 && !done; ++i) {
+                if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+                if (n <= 0) {
+                    done = true;
+                    break;
+                }
+                const std::string chunk(buffer, static_cast<size_t>(n));
+                if (i == 0 && !lost && chunk.find(submitting) != std::string::npos) armed = true;
+                if (i == 1 && armed && !lost && chunk.find(committed) != std::string::npos) {
+                    lost = true;
+                    done = true;
+                    break;
+                }
+                if (write(fds[1 - i].fd, buffer, static_cast<size_t>(n)) != n) done = true;
+            }
+            if (done) break;
+        }
+        close(client);
+        close(server);
+    }
+    ~LosingProxy() {
+        ending = true;
+        if (acceptor.joinable()) acceptor.join();
+        for (std::thread& t : carriers) t.join();
+        if (listener >= 0) close(listener);
+    }
+};
+
+// PostgreSQL commits a submission and its answer is lost on the way: the board writes it again,
+// finds it written and answers with its token, so its submitter may still remove his run.
+TEST(ServicePostgres, ASubmissionWhoseCommitAnswerIsLostKeepsItsToken) {
+    if (!postgresHere()) GTEST_SKIP() << "no PostgreSQL here: run under pg_virtualenv";
+    Store s = freshStore("postgresql");
+    const std::string name = s.where.substr(s.where.rfind('/') + 1);
+    LosingProxy proxy;
+    proxy.start();
+    Board b = startBoard("postgresql://127.0.0.1:" + std::to_string(proxy.port) + "/" + name +
+                             "?sslmode=disable&gssencmode=disable",
+                         {"--workers", "0", "--answer-wait", "0"});
+    ASSERT_GT(b.port, 0) << b.firstLine;
+    const Answer a = submit(b, runRecord("first"), "Unlucky");
+    EXPECT_TRUE(proxy.lost) << "the commit's answer was not lost";
+    EXPECT_EQ(a.status, 202) << a.text;
+    const std::string token = a.body.is_object() ? a.body.value("token", "") : "";
+    EXPECT_EQ(token.size(), 48u) << a.text;
+    EXPECT_EQ(storeRows(s, "SELECT COUNT(*) FROM runs")[0][0], "1");
+    if (a.body.is_object() && a.body.contains("id")) {
+        const Answer removed = request(b, "DELETE", "/api/runs/" + std::to_string(a.body["id"].get<long long>()), "",
+                                       {{"X-Run-Token", token}});
+        EXPECT_EQ(removed.status, 200) << removed.text;
+    }
+    stopBoard(b);
     dropStore(s);
 }
 
