@@ -290,6 +290,21 @@ TEST(ServiceSqlite, ASecondSignalStopsItAtOnce) {
     dropStore(s);
 }
 
+// A kernel that will not give the random bytes of a token: the submission is answered that the
+// board cannot take it now, and the board goes on serving (it does not ask again for ever).
+TEST(ServiceSqlite, NoRandomBytesForATokenIsTheBoardsOwnPassingFault) {
+    Store s = freshStore("sqlite");
+    setenv("LD_PRELOAD", TW_FAILING_RANDOM, 1);
+    Board b = startBoard(s.where, {"--workers", "0", "--answer-wait", "0"});
+    unsetenv("LD_PRELOAD");
+    const Answer a = submit(b, runRecord("first"), "Unlucky");
+    EXPECT_EQ(a.status, 503) << a.text;
+    EXPECT_EQ(storeRows(s, "SELECT COUNT(*) FROM runs")[0][0], "0");
+    EXPECT_EQ(request(b, "GET", "/api/health").status, 200);
+    stopBoard(b);
+    dropStore(s);
+}
+
 // Unless told, a board starts as many workers as the memory allows each verifier, not only one a
 // core: one verifier allowed all the machine's memory leaves room for one worker.
 TEST(ServiceSqlite, TheWorkersFitTheMachinesMemory) {
