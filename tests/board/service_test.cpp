@@ -305,6 +305,21 @@ TEST(ServiceSqlite, NoRandomBytesForATokenIsTheBoardsOwnPassingFault) {
     dropStore(s);
 }
 
+// An exception in a worker's verification is the board's own fault: the run is tried again and
+// then refused saying so, and the board goes on.
+TEST(ServiceSqlite, AnExceptionInAVerificationEndsNeitherTheBoardNorTheRun) {
+    Store s = freshStore("sqlite");
+    setenv("LD_PRELOAD", TW_THROWING_OPEN, 1);
+    Board b = startBoard(s.where, {"--workers", "1", "--answer-wait", "60"});
+    unsetenv("LD_PRELOAD");
+    const Answer a = submit(b, runRecord("first"), "Unlucky");
+    EXPECT_EQ(a.status, 200) << a.text;
+    EXPECT_NE(a.text.find("The board could not verify it"), std::string::npos) << a.text;
+    EXPECT_EQ(request(b, "GET", "/api/health").status, 200);
+    stopBoard(b);
+    dropStore(s);
+}
+
 // Unless told, a board starts as many workers as the memory allows each verifier, not only one a
 // core: one verifier allowed all the machine's memory leaves room for one worker.
 TEST(ServiceSqlite, TheWorkersFitTheMachinesMemory) {
