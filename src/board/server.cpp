@@ -472,15 +472,16 @@ Verdict verifyOrSay(const Job& job) {
     } catch (const std::exception& e) {
         Verdict v;
         v.outcome = OutcomeTryAgain;
-        v.reason = std::string("The board could not verify it: ") + e.what();
+        v.reason = "The board could not verify it, a fault of its own.";
         logLine("run " + job.id + " could not be verified: " + e.what());
         return v;
     }
 }
 
 std::string gameTime(long long ms) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld:%04.1f", ms / 60000, (ms % 60000) / 1000.0);
+    const long long tenths = (ms % 60000) / 100;
+    char text[48];
+    std::snprintf(text, sizeof text, "%lld:%02lld.%lld", ms / 60000, tenths / 10, tenths % 10);
     return text;
 }
 
@@ -555,7 +556,7 @@ void sendHealth(const httplib::Request&, httplib::Response& res) {
         const Rows waiting = runStatement(WaitingCount, {});
         sendJson(res, 200, {{"database", "reachable"}, {"store", storeKind()}, {"verifiers", verifiers},
                             {"queued", waiting.empty() ? 0 : std::stoll(waiting[0][0])}, {"workers", Options.workers}});
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         dropConnection();
         sendJson(res, 503, {{"database", "unreachable"}, {"store", storeKind()}, {"verifiers", verifiers},
                             {"reason", "The board cannot reach its database."}});
@@ -744,7 +745,7 @@ int runBoard(const BoardOptions& options) {
         server.stop();
         sigwait(&stopping, &sig);
         logLine(std::string("stopped at once by a second ") + signalName(sig) +
-                ": the runs it was verifying stay queued, and the database is whole but for its log");
+                ": the runs it was verifying stay queued, and the database file needs its -wal beside it until the next start");
         std::fflush(stdout);
         std::_Exit(1);
     }).detach();
