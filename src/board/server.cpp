@@ -752,6 +752,9 @@ int runBoard(const BoardOptions& options) {
     std::printf("tumblewick-board: the board is at http://%s:%d/ (%s)\n", options.host.c_str(), port,
                 startSummary(options).c_str());
     std::fflush(stdout);
+    if (geteuid() == 0)
+        logLine("it runs as root, and so do its verifiers: run it as a user of its own "
+                "(its service, tumblewick-board.service, makes one)");
     server.listen_after_bind();
     if (!Stopping) {
         logLine("stopped listening on its own");
