@@ -9,6 +9,7 @@
 #include "shell/game.h"
 #include "shell/session_record.h"
 #include "shell/settings.h"
+#include "shell/watch_key.h"
 
 bool RunTimerShown = false;
 
@@ -61,6 +62,14 @@ void toggleRunTimer() {
 }
 
 void rememberRunTimer(bool remember) { Remember = remember; }
+
+const char* const RunTimerOnNote = "#Run timer on";
+const char* const RunTimerOffNote = "#Run timer off";
+
+void runTimerKey() {
+    toggleRunTimer();
+    if (GameState == StateTitle) showStatusNote(RunTimerShown ? RunTimerOnNote : RunTimerOffNote, true);
+}
 
 void loadRunTimerSetting() { RunTimerShown = settingValue("timer", "0") == "1"; }
 

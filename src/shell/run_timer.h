@@ -21,6 +21,11 @@ extern bool RunTimerShown;
 // F2. With `remember` (the game itself, not the replay runner), the choice goes to settings.ini.
 void toggleRunTimer();
 void rememberRunTimer(bool remember);
+// F2 pressed: the timer shown or hidden, and on the title, where no timer is drawn, the status
+// line says which until the next picture.
+extern const char* const RunTimerOnNote;
+extern const char* const RunTimerOffNote;
+void runTimerKey();
 // Takes the timer's setting from settings.ini (the game at start-up).
 void loadRunTimerSetting();
 // Shown whatever F2 does (a record being watched).

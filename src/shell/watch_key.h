@@ -9,6 +9,10 @@
 
 void watchBestRun();
 
+// A note over the status bar, presented, with the game's picture and status line put back under
+// it at once: it stays on the window until the next picture. Said on stderr too unless `said`.
+void showStatusNote(const char* note, bool said = false);
+
 // The notes, as the status line shows them (with their markers).
 extern const char* const NoBestRunNote;
 extern const char* const NoWatchProgramNote;
