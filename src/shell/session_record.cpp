@@ -47,6 +47,7 @@ bool HeadTimerShown = false;
 bool HeadHelpDue = false;  // the help page came up before the first title, as at a first start
 
 GameFinished Finished;        // the last game finished
+int GamesBegun = 0;            // games begun since start-up
 bool RecordDue = false;       // a completed game waiting for its record (at the return to the title)
 int LastState = StateTitle;
 
@@ -439,6 +440,7 @@ void stopSessionRecord() {
 
 void sessionStartedUp() {
     Finished = GameFinished{};
+    GamesBegun = 0;
     if (!Kept) return;
     StartedUp = true;
     // What a game killed while writing left behind: its temporary files, beside save.dat and in runs/.
@@ -462,7 +464,12 @@ void sessionStartedUp() {
     LastState = StateTitle;
 }
 
-void sessionRunStarted() { startRunSplits(); }
+void sessionRunStarted() {
+    ++GamesBegun;
+    startRunSplits();
+}
+
+int gamesBegun() { return GamesBegun; }
 
 void sessionRunFinished(double seconds) {
     const long long ms = inGameMs();
@@ -471,6 +478,7 @@ void sessionRunFinished(double seconds) {
     Finished.inGameMs = ms;
     Finished.realMs = std::llround(seconds * 1000.0);
     Finished.splits = runSplits();
+    Finished.game = GamesBegun;
     ++Finished.count;
     RecordDue = Kept;
 }

@@ -22,6 +22,7 @@ struct Watch {
             verdict.inGameMs = f.inGameMs;
             verdict.realMs = f.realMs;
             verdict.splits = f.splits;
+            verdict.firstGame = f.game == 1;
             throw ProgramExit{0};  // the completion page read: the rest of the record changes nothing
         }
         begun = begun || (GameState != StateTitle && runStartMs() == claim.runStartMs);
@@ -116,6 +117,7 @@ std::string verdictJson(const Verdict& v) {
         {"claimedInGameMs", count(v.header.inGameMs)},
         {"realMs", count(v.header.tookMs)},
         {"splits", splits},
+        {"firstGame", v.finished ? Json(v.firstGame) : Json(nullptr)},
         {"version", text(v.header.version)},
         {"data", text(v.header.data)},
         {"rules", text(v.header.rules)},
