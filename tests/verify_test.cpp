@@ -102,6 +102,7 @@ TEST_F(PlayThrough, EveryRunIsVerifiedAtItsOwnInGameTimeAndSplitsAndOnlyTheFirst
     for (const std::string& record : records) {
         const Verdict v = verifyRecord(record);
         if (record != "runs/best.txt") starts.push_back({v.header.runStartMs, v.firstGame});
+        EXPECT_EQ(v.header.game, v.game) << record << ": its game line";
         EXPECT_EQ(v.status, 0) << record << ": " << v.reason;
         EXPECT_EQ(v.reason, "") << record;
         EXPECT_TRUE(v.finished) << record;
@@ -200,6 +201,9 @@ TEST_F(PlayThrough, AnEditedRecordIsRefusedSayingWhy) {
         {"a clock line put in during the run", clockPutIn, 5, "Its completion page reads"},
         {"a split moved", signedAgain(replaced(best, splitLine + "\n", splitMoved + "\n")), 5, "Its splits are not the ones"},
         {"its run-start moved", signedAgain(replaced(best, runStart + " ", runStartMoved + " ")), 5, "No game of it begins"},
+        {"a continued game said to be its session's first",
+         signedAgain(replaced(best, headerLine(best, "game"), "# game: 1 (the first of its session)")), 5,
+         "Its game line says it was game 1 of its session"},
         {"cut before its completion page", signedAgain(cut), 5, "Its game never reaches the completion page."},
         {"its rules line edited", signedAgain(replaced(best, headerLine(best, "rules"), "# rules: 0123456789abcdef")), 2,
          "The record was made by another build of Tumblewick v0.4"},

@@ -64,6 +64,10 @@ void loadBestSplits(const std::vector<Split>& splits);
 void resetRunTimer();
 // The best run's completion time, or -1 when there is none.
 long long bestRunMs();
+// Which of its session's games the best run was (1 the first, 0 not known): where the two games
+// began differently, the comparison says so.
+void setBestRunGame(int game);
+int bestRunGame();
 // Whether the best run's splits were given by a replay script (so runs/best.json is not read).
 bool bestSplitsGiven();
 

@@ -67,6 +67,7 @@ struct RecordHeader {
     long long inGameMs = -1;    // a run's in-game time
     long long tookMs = -1;      // a run's completion time, as the completion page read the real clock
     long long runStartMs = -1;  // the game time its run began at
+    int game = -1;              // which of its session's games its run was (1 the first), when it says
     std::vector<Split> splits;  // a run's own
     std::string check;          // its end line's
 };

@@ -20,6 +20,7 @@ struct Verdict {
     // Whether its run's game was the first begun in its session, from a world no earlier game
     // had changed (docs/records.md: what a continued game can reach sooner).
     bool firstGame = false;
+    int game = 0;  // which of its session's games it was, 1 the first
 };
 
 // How far a run's real time may fall short of its in-game time (a clock read coarsely, as some
