@@ -120,6 +120,23 @@ TEST(Help, TheWaysPageDrawsTheTownWithThePlayersScreenLitAndTheWaysOutAtItsEdges
     }
 }
 
+// The keys panel's line for the quit prompt, against the prompt itself: y ends the game under way
+// (back to the title, where Space starts a new one), while n or Escape again goes on with it.
+TEST(Help, TheKeysPanelSaysWhatEachAnswerToTheQuitPromptDoes) {
+    std::string keys;
+    for (const std::string& line : helpPage(0)) keys += line + "\n";
+    EXPECT_NE(keys.find("Escape: quit? y ends this game; n or Escape goes on"), std::string::npos) << keys;
+    const struct {
+        const char* answer;
+        int state;
+    } cases[] = {{"type y\n", StateTitle}, {"type n\n", StateTown}, {"hold escape 30\n", StateTown}};
+    for (const auto& c : cases) {
+        GameFolder folder;
+        EXPECT_EQ(runScript(IntoTown + "hold escape 30\nwait 100\n" + c.answer + "wait 200\n"), 0) << c.answer;
+        EXPECT_EQ(GameState, c.state) << c.answer;
+    }
+}
+
 TEST(Help, F1OnTheTitleShowsThePageAndThenTheTitleAgain) {
     GameFolder folder;
     EXPECT_EQ(runScript("wait 100\n"), 0);
