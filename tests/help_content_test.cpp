@@ -238,11 +238,16 @@ TEST(HelpPage, TheEarthStoneIsAsManyScreensFromTheForestsWayInAsThePageSays) {
         areaOf(StateForest)->enter();
         EXPECT_EQ(stone.first / PageColumns - Player.viewX / PageColumns, EarthStoneScreensEast);
         EXPECT_EQ(stone.second / PageRows - Player.viewY / PageRows, EarthStoneScreensSouth);
+        // The hunters' screen lies on the way, between the two in the same row.
+        const int entry = Player.viewX / PageColumns, hunting = HuntingViewX / PageColumns, at = stone.first / PageColumns;
+        EXPECT_EQ(HuntingViewY, Player.viewY);
+        EXPECT_TRUE((entry - hunting) * (hunting - at) > 0) << "the hunting screen " << hunting;
     }
     const std::string sentence = sentenceWith(pageText(2), "Earth Stone lies");
     EXPECT_NE(sentence.find(EarthStoneScreensEast < 0 ? "screens west" : "screens east"), std::string::npos)
         << sentence;
-    EXPECT_NE(sentence.find("of the one you come in on"), std::string::npos) << sentence;
+    EXPECT_NE(sentence.find("of the one you come in on, past the screen where the ghosts hunt you"), std::string::npos)
+        << sentence;
 }
 
 // The mountain is left by Down on its last row, which is the bottom row of the arrival screen.

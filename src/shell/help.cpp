@@ -197,7 +197,8 @@ std::vector<std::string> backPage() {
     addWrapped(lines,
                "Mr Oldman gives the Air Stone for his breakfast. The Earth Stone lies in the forest, " +
                    screensAway(EarthStoneScreensEast, EarthStoneScreensSouth) +
-                   " of the one you come in on, and the Water Stone swims in the jellyfish lake, under the "
+                   " of the one you come in on, past the screen where the ghosts hunt you, and the Water Stone "
+                   "swims in the jellyfish lake, under the "
                    "jellyfish: the way to both opens once the professor asks for the stones. The shop sells the "
                    "Fire Stone.");
     return lines;

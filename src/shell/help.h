@@ -46,7 +46,8 @@ constexpr int TownScreenCount = 9;
 extern const char* const TownScreenNames[TownScreenCount];
 
 // Where the Earth Stone lies in the forest, counted in screens from the one the forest is entered
-// on from the town: screens east (west when negative) and south (north when negative).
+// on from the town: screens east (west when negative) and south (north when negative); the way
+// there crosses the screen where the ghosts hunt.
 constexpr int EarthStoneScreensEast = -2, EarthStoneScreensSouth = 0;
 
 // The ways page (page 1) draws the town beside its last lines: the nine screens, three by three,
