@@ -260,8 +260,8 @@ void drawTownPicture() {
 int helpMarkedScreen() {
     // The mine lies under the town's screens, one page under each.
     if (GameState != StateTown && GameState != StateMine) return -1;
-    const int screen = Player.viewX / PageColumns + 3 * (Player.viewY / PageRows);
-    return Player.viewX >= 0 && Player.viewY >= 0 && screen < TownScreenCount ? screen : -1;
+    const int across = Player.viewX / PageColumns, down = Player.viewY / PageRows;
+    return Player.viewX >= 0 && Player.viewY >= 0 && across < 3 && down < 3 ? across + 3 * down : -1;
 }
 
 char helpMapLetter(const char* leadsTo) {
