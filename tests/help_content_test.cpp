@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <map>
 #include <set>
 #include <string>
 #include <tuple>
@@ -219,6 +220,31 @@ TEST(HelpPage, WhereAWayHidesOnItsScreenIsWhatTheScreensDescriptionSays) {
             << way.where;
     }
     EXPECT_GT(told, 0);
+}
+
+// Each place the town leads to has a letter of its own in the town's picture, and the lines beside
+// the picture name each letter with its place; those lines leave the picture its room.
+TEST(HelpPage, ThePicturesLettersAreOneAPlaceAndTheLinesBesideItNameThem) {
+    std::map<char, std::string> places;
+    for (const ToldTownWay& way : ToldTownWays) {
+        const char letter = helpMapLetter(way.leadsTo);
+        EXPECT_NE(letter, '?') << way.leadsTo;
+        if (places.count(letter)) {
+            EXPECT_EQ(places[letter], way.leadsTo) << letter;
+        }
+        places[letter] = way.leadsTo;
+    }
+    const std::string text = pageText(HelpMapPage);
+    for (auto [letter, place] : places) {
+        for (char& c : place) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_NE(text.find(std::string(1, letter) + " " + place), std::string::npos) << letter << " " << place;
+    }
+    const std::vector<std::string>& lines = helpPage(HelpMapPage);
+    const int pictureTop = HelpMapTop, textTop = 60;  // line i stands at y 60 + 15 i, 16 rows high
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (textTop + 15 * static_cast<int>(i) + 16 > pictureTop) {
+            EXPECT_LE(110 + 8 * static_cast<int>(lines[i].size()), HelpMapLeft) << lines[i];
+        }
 }
 
 // The Earth Stone's screen, counted from the forest's screen the town's forest way leads onto.
