@@ -70,6 +70,11 @@ TEST(RunTimerKey, F2OnTheTitleSaysOnTheStatusLineWhetherTheTimerIsNowOnOrOff) {
                 << note << (title ? " on the title" : " in the town");
             EXPECT_TRUE(Screen.pixels == picture) << note << ": the game's own picture changed";
             EXPECT_EQ(StatusLine, line);
+            // For a moment: the window's picture is whole again two seconds on, and not before.
+            pause(1990);
+            EXPECT_EQ(textShownAt(headlessPresentedScreen(), 10, top + 1, note + 1, 0xFF000000, true), title) << note;
+            pause(10);
+            EXPECT_TRUE(headlessPresentedScreen().pixels == picture) << note;
         }
         EXPECT_FALSE(fileExists("settings.ini"));  // the runner's F2 leaves the player's settings alone
     }

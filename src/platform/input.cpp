@@ -118,9 +118,12 @@ void pauseUntilKeyTyped() {
 
 namespace {
 bool InPause = false;
+long long PresentAgainAtMs = -1;  // game time at which the screen is presented again, or -1
 }
 
 bool insidePause() { return InPause; }
+
+void presentAgainAfter(int milliseconds) { PresentAgainAtMs = gameTimeMs() + (milliseconds > 0 ? milliseconds : 0); }
 
 void pause(int milliseconds) {
     for (int& press : UnreadPress)
@@ -135,10 +138,17 @@ void pause(int milliseconds) {
     pumpEvents();
     if (milliseconds > 0) applyGatheredKeys();
     InPause = false;
+    // A note shown over the window's picture for a moment: the picture is presented again, whole.
+    if (PresentAgainAtMs >= 0 && gameTimeMs() >= PresentAgainAtMs) {
+        PresentAgainAtMs = -1;
+        lockScreen();
+        unlockScreen();
+    }
 }
 
 void resetKeyQueues() {
     InPause = false;
+    PresentAgainAtMs = -1;
     clearAllKeys();
     Typed.clear();
     TypedTotal = TypedNoticed = 0;

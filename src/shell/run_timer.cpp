@@ -66,12 +66,14 @@ void rememberRunTimer(bool remember) { Remember = remember; }
 
 const char* const BestWasAFirstGame = " vs first game";
 const char* const BestWasContinued = " vs continued";
+// How long the title's note says what F2 did.
+constexpr int RunTimerNoteMs = 2000;
 const char* const RunTimerOnNote = "#Run timer on";
 const char* const RunTimerOffNote = "#Run timer off";
 
 void runTimerKey() {
     toggleRunTimer();
-    if (GameState == StateTitle) showStatusNote(RunTimerShown ? RunTimerOnNote : RunTimerOffNote, true);
+    if (GameState == StateTitle) showStatusNote(RunTimerShown ? RunTimerOnNote : RunTimerOffNote, true, RunTimerNoteMs);
 }
 
 void loadRunTimerSetting() { RunTimerShown = settingValue("timer", "0") == "1"; }

@@ -22,7 +22,7 @@ extern bool RunTimerShown;
 void toggleRunTimer();
 void rememberRunTimer(bool remember);
 // F2 pressed: the timer shown or hidden, and on the title, where no timer is drawn, the status
-// line says which until the next picture.
+// line says which for a moment (two seconds, or until the next picture).
 extern const char* const RunTimerOnNote;
 extern const char* const RunTimerOffNote;
 void runTimerKey();

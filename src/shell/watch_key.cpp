@@ -19,7 +19,7 @@ namespace {
 const char* const WatchProgram = "tumblewick-watch";
 }  // namespace
 
-void showStatusNote(const char* note, bool said) {
+void showStatusNote(const char* note, bool said, int forMs) {
     if (!said) std::fprintf(stderr, "tumblewick: %s\n", note + 1);
     const std::vector<uint32_t> under = Screen.pixels;
     const std::string line = StatusLine;
@@ -29,6 +29,7 @@ void showStatusNote(const char* note, bool said) {
     unlockScreen();
     StatusLine = line;
     Screen.pixels = under;
+    if (forMs > 0) presentAgainAfter(forMs);
 }
 
 void watchBestRun() {
