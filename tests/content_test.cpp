@@ -5,9 +5,12 @@
 #include <set>
 #include <utility>
 
+#include "model/game_state.h"
 #include "model/grid.h"
 #include "model/player.h"
 #include "model/tasks.h"
+#include "platform/headless.h"
+#include "shell/game.h"
 #include "support.h"
 #include "town/town.h"
 
@@ -142,4 +145,32 @@ TEST(ShippedMaps, EveryPixelOfEveryMapIsAColourItsAreaReads) {
             EXPECT_TRUE(map.known.count(colour)) << map.file << ": " << count << " cells of colour " << std::hex << colour
                                                   << " that the area does not read";
     }
+}
+
+// A new game keeps the town as the title last loaded it, with the tasks of the game before: after
+// a game in which the guard had his sweets and the professor asked for the stones, the next game
+// starts with the barrier and the rock piles gone, so its mountain and its jellyfish lake are
+// open from the start, until the town is loaded again (docs/records.md).
+TEST(ShippedTown, AContinuedGameStartsWithTheWaysTheGameBeforeOpenedUntilTheTownIsLoadedAgain) {
+    GameFolder folder;
+    startUpWithTheFirstTaskDone();
+    TaskLog[TaskAncientArtifacts].state = TaskActive;
+    GameState = StateTitle;
+    answerEveryWait(KeySpace);
+    runPass();  // the title over the town as the last game left it, and Space starts a new one
+    headlessSetClockHook(nullptr);
+    ASSERT_EQ(GameState, StateTown);
+    EXPECT_EQ(TaskLog[TaskSweets].state, TaskNotStarted);
+    EXPECT_EQ(TaskLog[TaskAncientArtifacts].state, TaskNotStarted);
+    const auto opened = [] {
+        bool mountain = false, jellyfishLake = false;
+        for (auto [c, r] : reachableFromStart()) {
+            mountain |= r == 0;
+            jellyfishLake |= c == 59 && r < 13;
+        }
+        return std::make_pair(mountain, jellyfishLake);
+    };
+    EXPECT_EQ(opened(), std::make_pair(true, true)) << "at the new game's start";
+    loadTownMap();  // the first way back into the town
+    EXPECT_EQ(opened(), std::make_pair(false, false)) << "once the town is loaded again";
 }

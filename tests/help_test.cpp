@@ -8,10 +8,12 @@
 
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "shell/areas.h"
 #include "shell/game.h"
 #include "shell/help.h"
 #include "shell/settings.h"
 #include "support.h"
+#include "town/town.h"
 #include "ui/messages.h"
 
 namespace {
@@ -45,6 +47,7 @@ TEST(Help, EveryLineFitsThePanel) {
 TEST(Help, F1ShowsThePageAndAnyKeyTypedClosesIt) {
     const std::string SpaceToPage2 = "hold f1 30\nwait 200\nhold space 30\nwait 100\n";
     const std::string SpaceToPage3 = SpaceToPage2 + "hold space 30\nwait 100\n";
+    const std::string SpaceToPage4 = SpaceToPage3 + "hold space 30\nwait 100\n";
     const struct {
         const char* what;
         std::string keys;
@@ -57,8 +60,9 @@ TEST(Help, F1ShowsThePageAndAnyKeyTypedClosesIt) {
         {"and F1 once more shows it again", "hold f1 30\nwait 200\nhold f1 30\nwait 100\nhold f1 30\nwait 100\n",
          0},
         {"Space turns to the next page", SpaceToPage2, 1},
-        {"and to the last", SpaceToPage3, 2},
-        {"Space on the last page closes it", SpaceToPage3 + "hold space 30\nwait 100\n", -1},
+        {"and to the one after", SpaceToPage3, 2},
+        {"and to the last", SpaceToPage4, 3},
+        {"Space on the last page closes it", SpaceToPage4 + "hold space 30\nwait 100\n", -1},
         {"Escape closes it from any page", SpaceToPage2 + "hold escape 30\nwait 100\n", -1},
         {"so does F1", SpaceToPage2 + "hold f1 30\nwait 100\n", -1},
     };
@@ -68,6 +72,68 @@ TEST(Help, F1ShowsThePageAndAnyKeyTypedClosesIt) {
         for (int page = 0; page < HelpPageCount; ++page) EXPECT_EQ(pageShown(page), page == c.page) << c.what;
         EXPECT_EQ(GameState, StateTown) << c.what << ": the keys that turned and closed it did nothing more";
         EXPECT_EQ(MessageLines[0], "Tumblewick") << c.what << ": the panel's own lines are left as they were";
+    }
+}
+
+// The town beside the ways page: the player's screen lit and no other, and a bar on each edge of
+// a screen that a way out leaves by.
+int litScreenOnTheWaysPage() {
+    const Image& screen = headlessPresentedScreen();
+    int lit = -1;
+    for (int s = 0; s < TownScreenCount; ++s) {
+        const int left = HelpMapLeft + HelpMapScreenWidth * (s % 3), top = HelpMapTop + HelpMapScreenHeight * (s / 3);
+        const uint32_t inside = pixelAt(screen, left + 4, top + 4);
+        EXPECT_TRUE(inside == HelpMapLit || inside == HelpMapDark) << "screen " << s;
+        if (inside == HelpMapLit) lit = lit == -1 ? s : -2;
+        const int right = left + HelpMapScreenWidth - 1, bottom = top + HelpMapScreenHeight - 1;
+        const int middleX = (left + right) / 2, middleY = (top + bottom) / 2;
+        const struct {
+            int edge, x, y;
+        } edges[] = {{TownTopEdge, middleX, top + 1}, {TownLeftEdge, left + 1, middleY},
+                     {TownRightEdge, right - 1, middleY}, {TownBottomEdge, middleX, bottom - 1}};
+        for (const auto& e : edges) {
+            bool wayOut = false;
+            for (const ToldTownWay& way : ToldTownWays)
+                wayOut |= way.screen == s && areaOf(way.area)->wayIn.edge == e.edge;
+            EXPECT_EQ(pixelAt(screen, e.x, e.y) == HelpMapEdge, wayOut) << "screen " << s << ", edge " << e.edge;
+        }
+    }
+    return lit;
+}
+
+TEST(Help, TheWaysPageDrawsTheTownWithThePlayersScreenLitAndTheWaysOutAtItsEdges) {
+    const std::string ToTheWaysPage = "hold f1 30\nwait 200\nhold space 30\nwait 100\n";
+    const struct {
+        const char* where;
+        std::string keys;
+        int lit;
+    } cases[] = {
+        {"on the title", "wait 100\n", -1},
+        {"where a game starts", IntoTown, 0},
+        {"a screen east", IntoTown + "hold right 2000\nwait 300\n", 1},
+    };
+    for (const auto& c : cases) {
+        GameFolder folder;
+        EXPECT_EQ(runScript(c.keys + ToTheWaysPage), 0) << c.where;
+        ASSERT_TRUE(pageShown(HelpMapPage)) << c.where;
+        EXPECT_EQ(litScreenOnTheWaysPage(), c.lit) << c.where;
+    }
+}
+
+// The keys panel's line for the quit prompt, against the prompt itself: y ends the game under way
+// (back to the title, where Space starts a new one), while n or Escape again goes on with it.
+TEST(Help, TheKeysPanelSaysWhatEachAnswerToTheQuitPromptDoes) {
+    std::string keys;
+    for (const std::string& line : helpPage(0)) keys += line + "\n";
+    EXPECT_NE(keys.find("Escape: quit? y ends this game; n or Escape goes on"), std::string::npos) << keys;
+    const struct {
+        const char* answer;
+        int state;
+    } cases[] = {{"type y\n", StateTitle}, {"type n\n", StateTown}, {"hold escape 30\n", StateTown}};
+    for (const auto& c : cases) {
+        GameFolder folder;
+        EXPECT_EQ(runScript(IntoTown + "hold escape 30\nwait 100\n" + c.answer + "wait 200\n"), 0) << c.answer;
+        EXPECT_EQ(GameState, c.state) << c.answer;
     }
 }
 

@@ -79,6 +79,30 @@ TEST(KeysActOnce, TThenSpaceBesideTheProfessorClosesTheListAndDoesNotTalk) {
     }
 }
 
+// After Mr Oldman's talk is closed, a key pressed once the closing Space is up walks at once,
+// however soon it comes; one pressed while the talk was up and held through its closing does not.
+TEST(KeysActOnce, AKeyPressedOnceTheClosingKeyIsUpActsHoweverSoonItComes) {
+    const struct {
+        const char* what;
+        const char* keys;  // with the talk up
+        int column;        // where the player stands at the end (the talk was at column 11)
+    } cases[] = {
+        {"Left pressed as Space goes up", "hold space 30\nhold left 600\nwait 100\n", 7},
+        {"Left pressed 10 ms after", "hold space 30\nwait 10\nhold left 600\nwait 100\n", 7},
+        {"Left pressed later", "hold space 30\nwait 300\nhold left 600\nwait 100\n", 7},
+        {"Escape closing it, then Left", "hold escape 30\nhold left 600\nwait 100\n", 7},
+        {"Left held from before Space went up", "press left\nhold space 30\nwait 600\nrelease left\nwait 100\n", 11},
+        {"the closing key alone", "hold space 30\nwait 700\n", 11},
+    };
+    for (const auto& c : cases) {
+        GameFolder folder;
+        EXPECT_EQ(runScript(BelowOldman + "hold space 30\nwait 300\n" + c.keys), 0) << c.what;
+        EXPECT_TRUE(talkedToOldman()) << c.what;
+        EXPECT_EQ(playerColumn(), c.column) << c.what;
+        EXPECT_EQ(GameState, StateTown) << c.what;
+    }
+}
+
 TEST(KeysActOnce, TheListStaysUpWhileTIsHeldAndClosesAtTheNextKeyTyped) {
     GameFolder folder;
     // Held for a second: the list is drawn once and stays; a typed key then closes it for good.

@@ -68,7 +68,7 @@ TEST(ReplayManual, ListsEveryCommandTheRunnerReadsWithItsArguments) {
         EXPECT_TRUE(parseReplay(line + "\n", script, error)) << "the page's \"" << line << "\": " << error;
         if (script.steps.size() == 1) kinds.insert(script.steps[0].kind);
     }
-    for (int kind = ReplayStep::Wait; kind <= ReplayStep::Help; ++kind)
+    for (int kind = ReplayStep::Wait; kind <= ReplayStep::BestGame; ++kind)
         EXPECT_TRUE(kinds.count(kind)) << "no command on the page makes a step of kind " << kind;
 }
 

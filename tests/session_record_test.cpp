@@ -556,6 +556,35 @@ TEST(RunTimer, F2ShowsItInTheBarsEmptyCornerNeverReachingTheGamesKeys) {
     EXPECT_FALSE(fileExists("settings.ini"));  // the runner leaves the player's settings alone
 }
 
+// Set against a best run that began otherwise (a continued game's, here in the session's first
+// game), a split says which the best run was in place of ahead or behind; a record of the session
+// carries the best run's game, so it replays with the same line.
+TEST(RunTimer, ASplitSetAgainstABestRunThatBeganOtherwiseSaysSo) {
+    const struct {
+        const char* bestGame;  // the script's line, or none
+        int game;              // what the run timer takes from it
+        const char* says;
+    } cases[] = {{"", 0, "behind"},
+                 {"bestgame 1\n", 1, "behind"},
+                 {"bestgame 2\n", 2, "vs continued"},
+                 {"bestgame 0\n", 0, "behind"}};
+    for (const auto& c : cases) {
+        GameFolder folder;
+        const std::string script = "split task-1-started 10\nsplit finish 900000\n" + std::string(c.bestGame) +
+                                   "press f2\nwait 50\nhold space 30\nuntil town 1000\nwait 50\n";
+        ASSERT_EQ(runScript(script), 0);
+        TaskLog[TaskBreakfast].state = TaskActive;
+        runPass();
+        runPass();
+        ASSERT_EQ(runSplits().size(), 1u);
+        const Image& shown = headlessPresentedScreen();
+        std::string line = "+" + runTimeText(runSplits()[0].ms - 10) + " " + c.says;
+        EXPECT_TRUE(textShownAt(shown, 448, ScreenHeight - 46 + 30, line, 0xFFC80000, true)) << c.bestGame << line;
+        EXPECT_EQ(bestRunGame(), c.game) << c.bestGame;
+    }
+    RunTimerShown = false;
+}
+
 TEST(RunTimer, ASplitShowsHowFarAheadOrBehindTheBestRunItCame) {
     const struct {
         long long bestMs;

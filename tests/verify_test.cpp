@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "errands.h"
@@ -91,12 +92,17 @@ Verdict verifyText(const std::string& text) {
     return verifyRecord("edited.txt");
 }
 
-TEST_F(PlayThrough, EveryRunIsVerifiedAtItsOwnInGameTimeAndSplits) {
+// The walkthrough's three games are one session's: only the first, the one that begins earliest,
+// began from a world no earlier game had changed, and the verifier finds that by playing each.
+TEST_F(PlayThrough, EveryRunIsVerifiedAtItsOwnInGameTimeAndSplitsAndOnlyTheFirstAsAFirstGame) {
     std::vector<std::string> records = runRecords();
     ASSERT_EQ(records.size(), 3u);
     records.push_back("runs/best.txt");
+    std::vector<std::pair<long long, bool>> starts;  // each game's run-start, and whether it was a first game
     for (const std::string& record : records) {
         const Verdict v = verifyRecord(record);
+        if (record != "runs/best.txt") starts.push_back({v.header.runStartMs, v.firstGame});
+        EXPECT_EQ(v.header.game, v.game) << record << ": its game line";
         EXPECT_EQ(v.status, 0) << record << ": " << v.reason;
         EXPECT_EQ(v.reason, "") << record;
         EXPECT_TRUE(v.finished) << record;
@@ -106,6 +112,8 @@ TEST_F(PlayThrough, EveryRunIsVerifiedAtItsOwnInGameTimeAndSplits) {
         ASSERT_FALSE(v.splits.empty());
         EXPECT_EQ(v.splits.back().name, "finish");
     }
+    std::sort(starts.begin(), starts.end());
+    for (size_t i = 0; i < starts.size(); ++i) EXPECT_EQ(starts[i].second, i == 0) << "the game begun at " << starts[i].first;
 }
 
 // Verifying draws no picture. That changes nothing a rule of the game can see: the play-through
@@ -193,6 +201,9 @@ TEST_F(PlayThrough, AnEditedRecordIsRefusedSayingWhy) {
         {"a clock line put in during the run", clockPutIn, 5, "Its completion page reads"},
         {"a split moved", signedAgain(replaced(best, splitLine + "\n", splitMoved + "\n")), 5, "Its splits are not the ones"},
         {"its run-start moved", signedAgain(replaced(best, runStart + " ", runStartMoved + " ")), 5, "No game of it begins"},
+        {"a continued game said to be its session's first",
+         signedAgain(replaced(best, headerLine(best, "game"), "# game: 1 (the first of its session)")), 5,
+         "Its game line says it was game 1 of its session"},
         {"cut before its completion page", signedAgain(cut), 5, "Its game never reaches the completion page."},
         {"its rules line edited", signedAgain(replaced(best, headerLine(best, "rules"), "# rules: 0123456789abcdef")), 2,
          "The record was made by another build of Tumblewick v0.4"},
@@ -268,7 +279,7 @@ TEST_F(PlayThrough, TheRunnerSaysItsVerdictAsOneLineOfJsonAndWritesNothing) {
         {"no-such.txt", 2, "refused", "script"},
     };
     const std::vector<std::string> keys = {"verdict", "reason", "record", "finished", "inGameMs", "claimedInGameMs",
-                                           "realMs", "splits", "version", "data", "rules", "date"};
+                                           "realMs", "splits", "firstGame", "version", "data", "rules", "date"};
     for (const auto& c : cases) {
         const std::string command = "cd empty && " + std::string(TW_GAME_DIR) + "/tumblewick-replay --verify --data " +
                                     std::string(TW_GAME_DIR) + " " + Folder->path + "/" + c.record +
@@ -292,11 +303,13 @@ TEST_F(PlayThrough, TheRunnerSaysItsVerdictAsOneLineOfJsonAndWritesNothing) {
             EXPECT_EQ(j["realMs"], recordHeaderOf(best).tookMs);
             EXPECT_EQ(j["splits"].back()["name"], "finish");
             EXPECT_EQ(j["splits"].back()["ms"], j["inGameMs"]);
+            EXPECT_TRUE(j["firstGame"].is_boolean());
             EXPECT_EQ(j["version"], "v0.4");
             EXPECT_EQ(j["rules"], recordRules());
             EXPECT_EQ(j["data"], recordData());
         } else if (std::string(c.kind) == "script") {
             EXPECT_TRUE(j["inGameMs"].is_null() && j["claimedInGameMs"].is_null() && j["version"].is_null()) << out;
+            EXPECT_TRUE(j["firstGame"].is_null()) << out;
         }
         EXPECT_TRUE(fs::is_empty("empty")) << c.record << ": the runner wrote into its folder";
     }

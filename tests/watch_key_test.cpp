@@ -6,11 +6,14 @@
 #include <string>
 
 #include "platform/headless.h"
+#include "model/page.h"
 #include "shell/game.h"
+#include "shell/run_timer.h"
 #include "shell/session_record.h"
 #include "shell/watch_key.h"
 #include "support.h"
 #include "ui/messages.h"
+#include "ui/status_bar.h"
 
 namespace {
 
@@ -45,6 +48,35 @@ TEST(WatchKey, WhereWCannotPlayTheBestRunTheStatusLineSaysWhyAndNothingOfTheGame
         EXPECT_TRUE(headlessPresentedScreen().pixels != picture) << c.what << ": the window shows no note";
         EXPECT_TRUE(Screen.pixels == picture) << c.what << ": the game's own picture changed";
         EXPECT_EQ(StatusLine, line) << c.what;
+    }
+}
+
+// F2 on the title, where no timer is drawn: the status line says what it did, on the picture the
+// window shows only, until the next one; in a game the timer shows itself.
+TEST(RunTimerKey, F2OnTheTitleSaysOnTheStatusLineWhetherTheTimerIsNowOnOrOff) {
+    const int top = DisplayHeight - StatusBarHeight;
+    for (const char* start : {"wait 150\n", "wait 50\nhold space 30\nuntil town 1000\nwait 100\n"}) {
+        GameFolder folder;
+        ASSERT_EQ(runScript(start), 0);
+        const bool title = GameState == StateTitle;
+        headlessKeepPresentedCopy(true);
+        presentScreen();
+        const std::vector<uint32_t> picture = Screen.pixels;
+        const std::string line = StatusLine;
+        for (const char* note : {RunTimerOnNote, RunTimerOffNote}) {
+            pressConvenienceKey(KeyF2);
+            EXPECT_EQ(RunTimerShown, note == RunTimerOnNote);
+            EXPECT_EQ(textShownAt(headlessPresentedScreen(), 10, top + 1, note + 1, 0xFF000000, true), title)
+                << note << (title ? " on the title" : " in the town");
+            EXPECT_TRUE(Screen.pixels == picture) << note << ": the game's own picture changed";
+            EXPECT_EQ(StatusLine, line);
+            // For a moment: the window's picture is whole again two seconds on, and not before.
+            pause(1990);
+            EXPECT_EQ(textShownAt(headlessPresentedScreen(), 10, top + 1, note + 1, 0xFF000000, true), title) << note;
+            pause(10);
+            EXPECT_TRUE(headlessPresentedScreen().pixels == picture) << note;
+        }
+        EXPECT_FALSE(fileExists("settings.ini"));  // the runner's F2 leaves the player's settings alone
     }
 }
 

@@ -15,6 +15,16 @@ const char* const BoardLead =
     "one the replay reached. The clock column is the real time the player's own clock measured, shown as "
     "their claim.";
 const char* const NoRunsYet = "No verified run yet: finish a game and submit its record.";
+const char* const FirstGamesLead =
+    "Ranked here: first games, each the first game of its session, from a world no earlier game had changed. "
+    "A game begun after another in the same session starts where that one left the town, and can reach some "
+    "places sooner.";
+const char* const AnyStartLead = "Every run, first games and continued ones, by in-game time.";
+const char* const AllRunsLink = "Every run, continued games too";
+const char* const FirstGamesLink = "First games only";
+const char* const FirstGameText = "first game";
+const char* const ContinuedText = "continued";
+const char* const UnknownStartText = "not known";
 const char* const SubmitHeading = "Submit a run";
 const char* const SubmitHelp =
     "Choose a run record (a file from runs/ in the game's folder, such as runs/best.txt) or drop it here.";
@@ -55,6 +65,11 @@ nlohmann::json splitsOf(const Row& run) {
 long long msOf(const std::string& text) { return text.empty() ? -1 : std::stoll(text); }
 
 std::string timeCell(const std::string& ms) { return ms.empty() ? "" : clockText(msOf(ms)); }
+
+// "first game" or "continued": where a run's game began in its session.
+const char* startText(const Row& run) {
+    return run[ColFirstGame] == "1" ? FirstGameText : run[ColFirstGame] == "0" ? ContinuedText : UnknownStartText;
+}
 
 std::string splitList(const Row& run) {
     const nlohmann::json splits = splitsOf(run);
@@ -107,22 +122,30 @@ std::string clockText(long long ms) {
     return text;
 }
 
-std::string boardPage(const Rows& runs, long long firstPlace, bool more, const BoardInfo& info) {
+std::string boardPage(const Rows& runs, long long firstPlace, bool more, bool anyStart, const BoardInfo& info) {
     std::string body = std::string("<h1>") + BoardTitle + "</h1>\n<p>" + BoardLead + "</p>\n";
+    body += std::string("<p id=\"start\">") + (anyStart ? AnyStartLead : FirstGamesLead) + " <a href=\"" +
+            (anyStart ? "/" : "/?start=any") + "\">" + (anyStart ? FirstGamesLink : AllRunsLink) + "</a></p>\n";
     if (runs.empty() && firstPlace == 1) {
         body += std::string("<p id=\"no-runs\">") + NoRunsYet + "</p>\n";
     } else {
         body += "<table id=\"board\">\n<thead><tr><th>Place</th><th>Name</th><th>In-game time</th><th>Splits</th>"
-                "<th>Date</th><th>Version</th><th>Clock (claimed)</th></tr></thead>\n<tbody>\n";
+                "<th>Date</th><th>Version</th><th>Clock (claimed)</th>";
+        if (anyStart) body += "<th>Start</th>";
+        body += "</tr></thead>\n<tbody>\n";
         long long place = firstPlace;
         for (const Row& run : runs) {
             body += "<tr><td>" + std::to_string(place++) + "</td><td><a href=\"/runs/" + escapeHtml(run[ColId]) + "\">" +
                     escapeHtml(run[ColName]) + "</a></td><td class=\"time\">" + timeCell(run[ColInGameMs]) + "</td><td>" +
                     splitList(run) + "</td><td>" + escapeHtml(run[ColDate]) + "</td><td>" + escapeHtml(run[ColVersion]) +
-                    "</td><td class=\"time claim\">" + timeCell(run[ColRealMs]) + "</td></tr>\n";
+                    "</td><td class=\"time claim\">" + timeCell(run[ColRealMs]) + "</td>";
+            if (anyStart) body += std::string("<td class=\"start\">") + startText(run) + "</td>";
+            body += "</tr>\n";
         }
         body += "</tbody>\n</table>\n";
-        if (more) body += "<p><a href=\"/?from=" + std::to_string(place - 1) + "\">Further down the board</a></p>\n";
+        if (more)
+            body += "<p><a href=\"/?" + std::string(anyStart ? "start=any&amp;" : "") + "from=" +
+                    std::to_string(place - 1) + "\">Further down the board</a></p>\n";
     }
     body += replaced(replaced(SubmitForm, "%HEADING%", SubmitHeading), "%HELP%", SubmitHelp);
     return page(BoardTitle, body, info);
@@ -133,9 +156,17 @@ std::string runPage(const Row& run, long long place, const Row& best, const Boar
     std::string body = "<h1>" + escapeHtml(run[ColName]) + "</h1>\n";
     const std::string& state = run[ColState];
     if (state == "verified") {
-        body += "<p id=\"run-state\" class=\"verified\">Place " + std::to_string(place) + ", in-game time <b>" +
+        body += "<p id=\"run-state\" class=\"verified\">Place " + std::to_string(place) +
+                (run[ColFirstGame] == "1" ? " among first games" : " among every run") + ", in-game time <b>" +
                 timeCell(run[ColInGameMs]) + "</b>, verified by replaying it; the player's clock said " +
                 timeCell(run[ColRealMs]) + ".</p>\n";
+        body += std::string("<p id=\"run-start\">Its game: ") +
+                (run[ColFirstGame] == "1"   ? "the first of its session."
+                 : run[ColFirstGame] == "0" ? "continued, begun after another game of its session, in the world that "
+                                              "one left."
+                                            : "where it began in its session is not known (verified before the board "
+                                              "asked).") +
+                "</p>\n";
     } else if (state == "refused") {
         body += std::string("<p id=\"run-state\" class=\"refused\">") + RefusedText + escapeHtml(run[ColReason]) + "</p>\n";
     } else {
@@ -147,6 +178,10 @@ std::string runPage(const Row& run, long long place, const Row& best, const Boar
     if (info.playable) body += " &middot; <a id=\"watch\" href=\"/play/?watch=/runs/" + id + ".txt\">Watch</a>";
     body += "</p>\n";
     const nlohmann::json splits = splitsOf(run), bestSplits = best.empty() ? nlohmann::json::array() : splitsOf(best);
+    if (!splits.empty() && !best.empty() && best[ColFirstGame] != run[ColFirstGame])
+        body += std::string("<p id=\"other-start\">The best run it is compared with was ") +
+                (best[ColFirstGame] == "1" ? "a first game" : best[ColFirstGame] == "0" ? "a continued game" : "of a start not known") +
+                ": the two began differently.</p>\n";
     if (!splits.empty()) {
         body += "<table id=\"splits\">\n<thead><tr><th>Split</th><th>This run</th><th>Best run</th><th>Difference</th></tr>"
                 "</thead>\n<tbody>\n";

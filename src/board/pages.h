@@ -24,8 +24,9 @@ std::string escapeHtml(const std::string& text);
 // M:SS.mmm, as the board shows every time.
 std::string clockText(long long ms);
 
-// The board: `runs` are RunById's columns, best first, from place `firstPlace`.
-std::string boardPage(const Rows& runs, long long firstPlace, bool more, const BoardInfo& info);
+// The board: `runs` are RunById's columns, best first, from place `firstPlace`: first games only,
+// or every run with each one's start when `anyStart`.
+std::string boardPage(const Rows& runs, long long firstPlace, bool more, bool anyStart, const BoardInfo& info);
 // One run, with its splits against the best run's (`best` empty when there is none).
 std::string runPage(const Row& run, long long place, const Row& best, const BoardInfo& info);
 std::string notFoundPage(const std::string& what, const BoardInfo& info);

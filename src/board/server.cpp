@@ -199,9 +199,17 @@ std::mutex WakeLock;
 std::condition_variable WorkToDo, VerdictWritten;
 long long Submitted = 0, Verdicts = 0;
 
+// The start a request asks for: ?start=any every run, otherwise the board's own, first games.
+const char* startAsked(const httplib::Request& req) {
+    return req.has_param("start") && req.get_param_value("start") == AnyStart ? AnyStart : FirstGames;
+}
+
+// A run's place: among the first games for a first game, among every run for a continued one
+// (the list it is ranked on).
 long long placeOf(const Row& run) {
     if (run[ColState] != "verified") return 0;
-    const Rows rank = runStatement(RankOf, {run[ColInGameMs], run[ColId]});
+    const Rows rank =
+        runStatement(RankOf, {run[ColInGameMs], run[ColId], run[ColFirstGame] == "1" ? FirstGames : AnyStart});
     return rank.empty() ? 0 : std::stoll(rank[0][0]);
 }
 
@@ -216,7 +224,8 @@ json splitsJson(const Row& run) {
 json listedRun(const Row& run) {
     return {{"id", std::stoll(run[ColId])}, {"name", run[ColName]},     {"inGameMs", numberOrNull(run[ColInGameMs])},
             {"realMs", numberOrNull(run[ColRealMs])}, {"date", run[ColDate]}, {"version", run[ColVersion]},
-            {"splits", splitsJson(run)}};
+            {"splits", splitsJson(run)},
+            {"firstGame", run[ColFirstGame].empty() ? json(nullptr) : json(run[ColFirstGame] == "1")}};
 }
 
 // A run as GET /api/runs/ID and the submission's answer tell it.
@@ -316,7 +325,7 @@ void listRuns(const httplib::Request& req, httplib::Response& res) {
         limit = std::min<long long>(ApiMaxRuns, std::stoll(req.get_param_value("limit")));
     if (req.has_param("from") && goodId(req.get_param_value("from"))) from = std::stoll(req.get_param_value("from"));
     json runs = json::array();
-    for (const Row& run : runStatement(BoardRuns, {std::to_string(limit), std::to_string(from)}))
+    for (const Row& run : runStatement(BoardRuns, {std::to_string(limit), std::to_string(from), startAsked(req)}))
         runs.push_back(listedRun(run));
     sendJson(res, 200, {{"runs", runs}});
 }
@@ -340,10 +349,11 @@ void deleteRun(const httplib::Request& req, httplib::Response& res) {
 void showBoard(const httplib::Request& req, httplib::Response& res) {
     long long from = 0;
     if (req.has_param("from") && goodId(req.get_param_value("from"))) from = std::stoll(req.get_param_value("from"));
-    Rows runs = runStatement(BoardRuns, {std::to_string(BoardPageRuns + 1), std::to_string(from)});
+    const char* start = startAsked(req);
+    Rows runs = runStatement(BoardRuns, {std::to_string(BoardPageRuns + 1), std::to_string(from), start});
     const bool more = runs.size() > static_cast<size_t>(BoardPageRuns);
     if (more) runs.pop_back();
-    res.set_content(boardPage(runs, from + 1, more, infoNow()), "text/html; charset=utf-8");
+    res.set_content(boardPage(runs, from + 1, more, start == AnyStart, infoNow()), "text/html; charset=utf-8");
 }
 
 void showRunPage(const httplib::Request& req, httplib::Response& res) {
@@ -353,7 +363,8 @@ void showRunPage(const httplib::Request& req, httplib::Response& res) {
         res.status = 404;
         return res.set_content(notFoundPage("There is no such run on this board.", info), "text/html; charset=utf-8");
     }
-    const Rows best = runStatement(BoardRuns, {"1", "0"});
+    // The fastest run there is, whatever its start: the page says when the two began differently.
+    const Rows best = runStatement(BoardRuns, {"1", "0", AnyStart});
     res.set_content(runPage(run[0], placeOf(run[0]), best.empty() ? Row() : best[0], info), "text/html; charset=utf-8");
 }
 
@@ -461,6 +472,7 @@ void settleOne(const Job& job, const Verdict& v, const std::string& worker) {
     row.data = v.data;
     row.rules = v.rules;
     row.date = v.date;
+    row.firstGame = v.firstGame < 0 ? "" : std::to_string(v.firstGame);
     row.cpuMs = std::to_string(v.cpuMs);
     settleJob(job, row, worker);
 }

@@ -36,7 +36,10 @@ struct StatementText {
 };
 
 #define RUN_COLUMNS \
-    "id, name, state, reason, in_game_ms, real_ms, splits, version, record_date, submitted_ms, verifications, verified_by"
+    "id, name, state, reason, in_game_ms, real_ms, splits, version, record_date, submitted_ms, verifications, verified_by, " \
+    "first_game"
+// A run of the start a statement is given ($3): every run, or only a session's first games.
+#define OF_START(n) "(CAST(" n " AS TEXT) = 'any' OR first_game = 1)"
 
 const StatementText Statements[AllStatementCount] = {
     // SubmitRun
@@ -48,11 +51,11 @@ const StatementText Statements[AllStatementCount] = {
     // RunById
     {"SELECT " RUN_COLUMNS " FROM runs WHERE id = CAST($1 AS BIGINT)", nullptr},
     // RankOf: ties go to the run submitted first.
-    {"SELECT COUNT(*) FROM runs WHERE state = 'verified' AND (in_game_ms < CAST($1 AS BIGINT) "
+    {"SELECT COUNT(*) FROM runs WHERE state = 'verified' AND " OF_START("$3") " AND (in_game_ms < CAST($1 AS BIGINT) "
      "OR (in_game_ms = CAST($1 AS BIGINT) AND id <= CAST($2 AS BIGINT)))",
      nullptr},
     // BoardRuns
-    {"SELECT " RUN_COLUMNS " FROM runs WHERE state = 'verified' ORDER BY in_game_ms, id "
+    {"SELECT " RUN_COLUMNS " FROM runs WHERE state = 'verified' AND " OF_START("$3") " ORDER BY in_game_ms, id "
      "LIMIT CAST($1 AS BIGINT) OFFSET CAST($2 AS BIGINT)",
      nullptr},
     // RecordOf
@@ -73,6 +76,7 @@ const StatementText Statements[AllStatementCount] = {
     {"UPDATE runs SET state = $2, reason = $3, in_game_ms = CAST(NULLIF($4, '') AS BIGINT), "
      "real_ms = CAST(NULLIF($5, '') AS BIGINT), splits = $6, version = $7, data = $8, rules = $9, record_date = $10, "
      "cpu_ms = CAST(NULLIF($11, '') AS BIGINT), verified_ms = CAST($12 AS BIGINT), verified_by = $13, "
+     "first_game = CAST(NULLIF($14, '') AS INTEGER), "
      "verifications = verifications + 1 WHERE id = CAST($1 AS BIGINT) AND state IN ('queued', 'working') RETURNING id",
      nullptr},
     // ReturnJob
@@ -104,6 +108,9 @@ const Migration Migrations[] = {
      "CREATE INDEX runs_board ON runs (state, in_game_ms, id);"},
     // Submitters' addresses are kept only as keyed hashes: the ones kept as they came are let go.
     {2, "UPDATE runs SET address = ''"},
+    // Whether a run's game was the first of its session (1) or a continued one (0); runs verified
+    // before have none.
+    {3, "ALTER TABLE runs ADD COLUMN first_game INTEGER;"},
 };
 const int SchemaVersion = Migrations[sizeof Migrations / sizeof Migrations[0] - 1].version;
 
@@ -340,6 +347,9 @@ std::string openStore(const std::string& where) {
 
 const char* storeKind() { return Kind == KindSqlite ? "sqlite" : "postgresql"; }
 
+const char* const FirstGames = "first";
+const char* const AnyStart = "any";
+
 void dropConnection() { This.reset(); }
 
 Rows runStatement(Statement statement, const Params& params) {
@@ -384,7 +394,7 @@ void settleJob(const Job& job, const VerdictRow& v, const std::string& worker) {
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     try {
         run(SettleJob, {job.id, v.state, v.reason, v.inGameMs, v.realMs, v.splits, v.version, v.data, v.rules, v.date,
-                        v.cpuMs, std::to_string(now), worker});
+                        v.cpuMs, std::to_string(now), worker, v.firstGame});
         if (This->held) This->held->commit();
         This->held.reset();
     } catch (...) {

@@ -16,8 +16,8 @@ enum Statement {
     SubmitRun,      // digest, name, record, token hash, address, now -> id (none when the digest is known)
     RunByDigest,    // digest -> id
     RunById,        // id -> RunColumns
-    RankOf,         // in-game ms, id -> place among the verified runs
-    BoardRuns,      // limit, offset -> RunColumns of verified runs, best first
+    RankOf,         // in-game ms, id, start -> place among the verified runs of that start
+    BoardRuns,      // limit, offset, start -> RunColumns of verified runs of that start, best first
     RecordOf,       // id -> record
     DeleteRun,      // id, token hash -> id
     WaitingCount,   // -> runs in the queue
@@ -28,8 +28,13 @@ enum Statement {
 // The columns RunById and BoardRuns give, in this order.
 enum RunColumn {
     ColId, ColName, ColState, ColReason, ColInGameMs, ColRealMs, ColSplits, ColVersion, ColDate,
-    ColSubmittedMs, ColVerifications, ColVerifiedBy, RunColumnCount
+    ColSubmittedMs, ColVerifications, ColVerifiedBy, ColFirstGame, RunColumnCount
 };
+// The start a board lists: "first" the runs whose game was the first of its session (the
+// board's own order), "any" every run. ColFirstGame is "1", "0", or "" for a run verified before
+// the board knew.
+extern const char* const FirstGames;
+extern const char* const AnyStart;
 
 // Opens the database named on the command line (a file for SQLite, postgresql://... for
 // PostgreSQL), brings its schema up to date and, for SQLite, takes the file for this board alone.
@@ -51,6 +56,7 @@ bool takeJob(Job& job);
 struct VerdictRow {
     std::string state;   // "verified" or "refused"
     std::string reason, inGameMs, realMs, splits, version, data, rules, date, cpuMs;
+    std::string firstGame;  // "1", "0" or "" (not said)
 };
 void settleJob(const Job& job, const VerdictRow& verdict, const std::string& worker);
 // Lets the job go unjudged, to be tried again (a verifier stopped from outside).

@@ -202,6 +202,7 @@ Verdict readAnswer(const Finished& f, int exitStatus) {
                 s["ms"].is_number_integer())
                 splits.push_back({{"name", s["name"]}, {"ms", s["ms"]}});
     v.splits = splits.dump();
+    if (const auto it = j.find("firstGame"); it != j.end() && it->is_boolean()) v.firstGame = it->get<bool>() ? 1 : 0;
     const std::string verdict = textField(j, "verdict"), record = textField(j, "record"), said = textField(j, "reason");
     const auto finished = j.find("finished");
     const bool didFinish = finished != j.end() && finished->is_boolean() && finished->get<bool>();

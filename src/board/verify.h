@@ -21,6 +21,7 @@ struct Verdict {
     long long inGameMs = -1, realMs = -1;
     std::string splits = "[]";          // [{"name": ..., "ms": ...}, ...] as the verifier gave them
     std::string version, data, rules, date;
+    int firstGame = -1;                 // 1 the first game of its session, 0 a continued one, -1 not said
     long long cpuMs = 0;                // processor time the verification took
     long long wallMs = 0;               // and its time on the clock
 };

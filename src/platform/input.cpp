@@ -28,6 +28,7 @@ int TapPauses = 0;
 bool Spent[KeyCount];
 unsigned long long Presses = 0;           // every press ever recorded
 unsigned long long PressNumber[KeyCount];  // Presses at the key's last press
+unsigned long long ReleaseNumber[KeyCount];  // Presses at the key's last release
 std::vector<int> Typed;
 size_t TypedTotal = 0;     // every key ever queued
 size_t TypedNoticed = 0;   // TypedTotal at the last read or pause-until-typed
@@ -39,6 +40,7 @@ bool typedKeyWanted() { return WaitingForTypedKey; }
 void recordKeyEvent(int scancode, bool down) {
     if (scancode <= 0 || scancode >= KeyCount) return;
     if (down && !Held[scancode]) PressNumber[scancode] = ++Presses;
+    if (!down && Held[scancode]) ReleaseNumber[scancode] = Presses;
     if (!down || !Held[scancode]) Spent[scancode] = false;
     Held[scancode] = down;
     if (down) UnreadPress[scancode] = 1;
@@ -47,6 +49,7 @@ void recordKeyEvent(int scancode, bool down) {
 
 void clearAllKeys() {
     for (int k = 0; k < KeyCount; ++k) {
+        if (Held[k]) ReleaseNumber[k] = Presses;
         Held[k] = false;
         UnreadPress[k] = 0;
         Spent[k] = false;
@@ -71,10 +74,14 @@ void rememberTapsFor(int pauses) { TapPauses = pauses > 0 ? pauses : 0; }
 
 unsigned long long keyPressMark() { return Presses; }
 
-void spendKeysPressedSince(unsigned long long mark) {
+unsigned long long keyReleaseMark(int scancode) {
+    return scancode > 0 && scancode < KeyCount ? ReleaseNumber[scancode] : Presses;
+}
+
+void spendKeysPressedSince(unsigned long long mark, unsigned long long before) {
     pumpEvents();
     for (int k = 0; k < KeyCount; ++k) {
-        if (PressNumber[k] <= mark) continue;
+        if (PressNumber[k] <= mark || PressNumber[k] > before) continue;
         UnreadPress[k] = 0;
         if (Held[k]) Spent[k] = true;
     }
@@ -111,9 +118,12 @@ void pauseUntilKeyTyped() {
 
 namespace {
 bool InPause = false;
+long long PresentAgainAtMs = -1;  // game time at which the screen is presented again, or -1
 }
 
 bool insidePause() { return InPause; }
+
+void presentAgainAfter(int milliseconds) { PresentAgainAtMs = gameTimeMs() + (milliseconds > 0 ? milliseconds : 0); }
 
 void pause(int milliseconds) {
     for (int& press : UnreadPress)
@@ -128,10 +138,17 @@ void pause(int milliseconds) {
     pumpEvents();
     if (milliseconds > 0) applyGatheredKeys();
     InPause = false;
+    // A note shown over the window's picture for a moment: the picture is presented again, whole.
+    if (PresentAgainAtMs >= 0 && gameTimeMs() >= PresentAgainAtMs) {
+        PresentAgainAtMs = -1;
+        lockScreen();
+        unlockScreen();
+    }
 }
 
 void resetKeyQueues() {
     InPause = false;
+    PresentAgainAtMs = -1;
     clearAllKeys();
     Typed.clear();
     TypedTotal = TypedNoticed = 0;

@@ -155,11 +155,17 @@ void pauseUntilKeyTyped();   // returns once a key is queued; the key stays queu
 // closes a panel or answers a prompt does nothing more in the game. The two typed-key waits
 // above do this themselves; a wait of the game's own takes a mark when it begins and spends the
 // keys pressed since when it ends.
+// A wait that ends on a key's release spends only the keys that went down before that release
+// (the mark of the release), so a key pressed once the closing key is up acts in the game.
 unsigned long long keyPressMark();
-void spendKeysPressedSince(unsigned long long mark);
+unsigned long long keyReleaseMark(int scancode);
+void spendKeysPressedSince(unsigned long long mark, unsigned long long before = ~0ull);
 
 // Time. pause() waits as exactly as the platform allows; the timer reads seconds.
 void pause(int milliseconds);
+// The screen presented again at the end of the first pause once that much game time has passed:
+// a note drawn over the window's picture stays only for a moment.
+void presentAgainAfter(int milliseconds);
 double timerSeconds();
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "shell/help.h"
 
+#include <cctype>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -7,6 +8,8 @@
 
 #include "excursions/shop.h"
 #include "model/game_state.h"
+#include "model/page.h"
+#include "model/player.h"
 #include "platform/platform.h"
 #include "shell/areas.h"
 #include "shell/settings.h"
@@ -24,7 +27,7 @@ const ToldTownWay ToldTownWays[ToldTownWayCount] = {
     {StateMountain, 1, "Mountain", OpenOnceTheGuardHasHisSweets},
     {StateShop, 1, "Shop", OpenFromTheStart},
     {StateMine, 2, "Mine", OpenFromTheStart},
-    {StateMine, 3, "Mine", OpenFromTheStart},
+    {StateMine, 3, "Mine", OpenFromTheStart, "inside the hedge maze"},
     {StateMine, 4, "Mine", OpenFromTheStart},
     {StateMine, 6, "Mine", OpenFromTheStart},
     {StateMine, 8, "Mine", OpenFromTheStart},
@@ -78,22 +81,24 @@ std::string shopGoodsLine() {
 const char* const KeyLines[] = {
     "Arrows: walk      Space: talk, buy, climb, enter",
     "T: your tasks     S: save a screenshot",
-    "F1: this page     Escape: quit (y to the title)",
-    "F2: run timer     F11 or Alt+Enter: full screen",
+    "F1: this page     F2: run timer",
+    "F11 or Alt+Enter: full screen",
+    "Escape: quit? y ends this game; n or Escape goes on",
     "%Pad: stick or d-pad walk, A Space, B Escape,",
     "%Y tasks, Back Escape, Start this page",
 };
 
-// Adds `text` broken at its blanks into lines of at most HelpLineWidth characters; the lines
-// after the first start with `indent`.
-void addWrapped(std::vector<std::string>& lines, const std::string& text, const std::string& indent = "") {
+// Adds `text` broken at its blanks into lines of at most `width` characters; the lines after the
+// first start with `indent`.
+void addWrapped(std::vector<std::string>& lines, const std::string& text, const std::string& indent = "",
+                int width = HelpLineWidth) {
     std::string line;
     size_t at = 0;
     while (at < text.size()) {
         size_t end = text.find(' ', at);
         if (end == std::string::npos) end = text.size();
         const std::string word = text.substr(at, end - at);
-        if (!line.empty() && line.size() + 1 + word.size() > static_cast<size_t>(HelpLineWidth)) {
+        if (!line.empty() && line.size() + 1 + word.size() > static_cast<size_t>(width)) {
             lines.push_back(line);
             line = indent;
         } else if (!line.empty()) {
@@ -122,6 +127,9 @@ std::string screensLeadingTo(const std::string& place) {
     for (size_t i = 0; i < screens.size(); ++i) {
         if (i > 0) text += i + 1 == screens.size() ? " and " : ", ";
         text += TownScreenNames[screens[i]];
+        for (const ToldTownWay& way : ToldTownWays)
+            if (way.leadsTo == place && way.screen == screens[i] && way.where)
+                text += std::string(" (") + way.where + ")";
     }
     return text + (screens.size() == 1 ? " screen" : " screens");
 }
@@ -140,6 +148,24 @@ std::vector<std::string> playPage() {
     return lines;
 }
 
+// "two screens west": a way in screens, east or west first, then north or south.
+std::string screensAway(int east, int south) {
+    auto part = [](int count, const char* forward, const char* back) -> std::string {
+        if (count == 0) return "";
+        const int screens = count < 0 ? -count : count;
+        return countWord(screens) + (screens == 1 ? " screen " : " screens ") + (count < 0 ? back : forward);
+    };
+    const std::string across = part(east, "east", "west"), down = part(south, "south", "north");
+    return across.empty() ? down : down.empty() ? across : across + " and " + down;
+}
+
+// The picture's letters, by the place a way leads to.
+const struct {
+    const char* place;
+    char letter;
+} MapLetters[] = {{"Forest", 'F'}, {"Fish lake", 'L'}, {"Jellyfish lake", 'J'},
+                  {"Mountain", 'M'}, {"Shop", 'S'}, {"Mine", 'H'}};
+
 std::vector<std::string> waysPage() {
     std::vector<std::string> lines = startPage(1, "Finding your way");
     addWrapped(lines, "The town is nine screens, three by three; a game starts on the top-left one. Its ways out:");
@@ -151,38 +177,101 @@ std::vector<std::string> waysPage() {
                        WayOpenings[ToldTownWays[i].opens] + ".",
                    "  ");
     }
-    lines.push_back("");
+    std::string legend = "The town at the right lights your screen; each way out is its letter:";
+    for (size_t i = 0; i < std::size(MapLetters); ++i) {
+        std::string name = MapLetters[i].place;
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        legend += std::string(i == 0 ? " " : ", ") + MapLetters[i].letter + " " + name;
+    }
+    addWrapped(lines, legend + ".", "", HelpMapLineWidth);
+    return lines;
+}
+
+std::vector<std::string> backPage() {
+    std::vector<std::string> lines = startPage(2, "Coming back, and the stones");
     addWrapped(lines,
                "Back: Right at the forest's edge; Left at the lake's (row the boat off it) and at the shop's; Up on "
-               "a mine exit; Down at the mountain's foot.");
+               "a mine exit; Down on the bottom row of the mountain's screen you arrive on.");
     lines.push_back(shopGoodsLine());
+    lines.push_back("");
+    addWrapped(lines,
+               "Mr Oldman gives the Air Stone for his breakfast. The Earth Stone lies in the forest, " +
+                   screensAway(EarthStoneScreensEast, EarthStoneScreensSouth) +
+                   " of the one you come in on, past the screen where the ghosts hunt you, and the Water Stone "
+                   "swims in the jellyfish lake, under the "
+                   "jellyfish: the way to both opens once the professor asks for the stones. The shop sells the "
+                   "Fire Stone.");
     return lines;
 }
 
 std::vector<std::string> stonesPage() {
-    std::vector<std::string> lines = startPage(2, "Stones and hits");
-    addWrapped(lines,
-               "Mr Oldman gives the Air Stone for his breakfast. The Earth Stone lies in the forest's bottom-left "
-               "corner and the Water Stone swims in the jellyfish lake, under the jellyfish: the way to both opens "
-               "once the professor asks for the stones. The shop sells the Fire Stone.");
-    lines.push_back("");
+    std::vector<std::string> lines = startPage(3, "What a hit costs");
     addWrapped(lines,
                "Mine: a spike or a falling boulder sends you up to the town, and the diamonds of that visit go "
-               "back into the mine. Leave by an exit to keep them.",
+               "back into the mine. Leave by an exit to keep them. Never step down from under a boulder: it "
+               "falls on you.",
                "  ");
     addWrapped(lines,
                "Forest: a ghost sends you back to the town, and what you picked up on that visit grows back, the "
                "Earth Stone too. Walk out at the right edge to keep it.",
                "  ");
-    addWrapped(lines, "Mountain: a monster sends you back to the town; you keep all you carry.", "  ");
-    addWrapped(lines, "Nothing in the lake or the shop can hurt you.");
+    addWrapped(lines,
+               "Mountain: a monster sends you back to the town; you keep all you carry. A spider-lizard on a "
+               "ledge reaches you on the ladder just above it.",
+               "  ");
+    addWrapped(lines,
+               "Nothing in the lake or the shop can hurt you, but a jellyfish sends the hook back up: drop it "
+               "where the water below is clear.");
     return lines;
+}
+
+// The town beside the ways page's last lines (help.h).
+void drawTownPicture() {
+    const int marked = helpMarkedScreen();
+    for (int screen = 0; screen < TownScreenCount; ++screen) {
+        const int left = HelpMapLeft + HelpMapScreenWidth * (screen % 3);
+        const int top = HelpMapTop + HelpMapScreenHeight * (screen / 3);
+        const int right = left + HelpMapScreenWidth - 1, bottom = top + HelpMapScreenHeight - 1;
+        fillBox(Screen, left, top, right, bottom, screen == marked ? HelpMapLit : HelpMapDark);
+        drawBox(Screen, left, top, right, bottom, 0xFF00FF00);
+        std::string letters;
+        for (const ToldTownWay& way : ToldTownWays) {
+            if (way.screen != screen) continue;
+            const char letter = helpMapLetter(way.leadsTo);
+            if (letters.find(letter) == std::string::npos) letters += letter;
+            const AreaOps* area = areaOf(way.area);
+            switch (area ? area->wayIn.edge : TownNoEdge) {
+                case TownTopEdge: fillBox(Screen, left + 2, top, right - 2, top + 2, HelpMapEdge); break;
+                case TownLeftEdge: fillBox(Screen, left, top + 2, left + 2, bottom - 2, HelpMapEdge); break;
+                case TownRightEdge: fillBox(Screen, right - 2, top + 2, right, bottom - 2, HelpMapEdge); break;
+                case TownBottomEdge: fillBox(Screen, left + 2, bottom - 2, right - 2, bottom, HelpMapEdge); break;
+                default: break;
+            }
+        }
+        setTextColour(0xFFFFFFFF);
+        const int width = GlyphWidth * static_cast<int>(letters.size());
+        drawText(Screen, left + (HelpMapScreenWidth - width) / 2, top + (HelpMapScreenHeight - GlyphHeight) / 2,
+                 letters);
+    }
 }
 
 }  // namespace
 
+int helpMarkedScreen() {
+    // The mine lies under the town's screens, one page under each.
+    if (GameState != StateTown && GameState != StateMine) return -1;
+    const int across = Player.viewX / PageColumns, down = Player.viewY / PageRows;
+    return Player.viewX >= 0 && Player.viewY >= 0 && across < 3 && down < 3 ? across + 3 * down : -1;
+}
+
+char helpMapLetter(const char* leadsTo) {
+    for (const auto& letter : MapLetters)
+        if (std::string(letter.place) == leadsTo) return letter.letter;
+    return '?';
+}
+
 const std::vector<std::string>& helpPage(int page) {
-    static const std::vector<std::string> pages[HelpPageCount] = {playPage(), waysPage(), stonesPage()};
+    static const std::vector<std::string> pages[HelpPageCount] = {playPage(), waysPage(), backPage(), stonesPage()};
     return pages[page < 0 ? 0 : page < HelpPageCount ? page : HelpPageCount - 1];
 }
 
@@ -254,6 +343,7 @@ void showHelpPage() {
         for (size_t i = 0; i < lines.size() && i < static_cast<size_t>(MessageLineCount); ++i)
             MessageLines[i] = lines[i];
         showMessages();
+        if (page == HelpMapPage) drawTownPicture();
         unlockScreen();
         for (int i = 0; i < MessageLineCount; ++i) MessageLines[i] = kept[i];
         page = waitForHelpKey() == ' ' ? page + 1 : HelpPageCount;

@@ -7,12 +7,13 @@
 // the replay runner never does.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 // The panel holds 19 lines above its own "Press Space to continue...", each at most 53
 // characters between its left margin and its frame.
-constexpr int HelpPageCount = 3;
+constexpr int HelpPageCount = 4;
 constexpr int HelpPageLines = 19;
 constexpr int HelpLineWidth = 53;
 
@@ -34,12 +35,35 @@ struct ToldTownWay {
     int screen;
     const char* leadsTo;
     int opens;
+    // Where on its screen the way is, when the screen hides it; its last word is a word of that
+    // screen's description in the status line ("inside the hedge maze": "Maze with a hole").
+    const char* where = nullptr;
 };
 constexpr int ToldTownWayCount = 10;
 extern const ToldTownWay ToldTownWays[ToldTownWayCount];
 // The screens' names as the page says them, by screen number.
 constexpr int TownScreenCount = 9;
 extern const char* const TownScreenNames[TownScreenCount];
+
+// Where the Earth Stone lies in the forest, counted in screens from the one the forest is entered
+// on from the town: screens east (west when negative) and south (north when negative); the way
+// there crosses the screen where the ghosts hunt.
+constexpr int EarthStoneScreensEast = -2, EarthStoneScreensSouth = 0;
+
+// The ways page (page 1) draws the town beside its last lines: the nine screens, three by three,
+// each HelpMapScreenWidth x HelpMapScreenHeight pixels with its top-left at HelpMapLeft +
+// HelpMapScreenWidth x (screen % 3), HelpMapTop + HelpMapScreenHeight x (screen / 3). The screen
+// the player is on (in the town, or in the mine under it) is lit; each way out is its letter in
+// its screen, and a way at an edge of the town is a bar along that edge of its screen too. The
+// lines beside it are at most HelpMapLineWidth characters.
+constexpr int HelpMapPage = 1;
+constexpr int HelpMapLeft = 390, HelpMapTop = 274, HelpMapScreenWidth = 48, HelpMapScreenHeight = 24;
+constexpr int HelpMapLineWidth = 34;
+constexpr uint32_t HelpMapLit = 0xFF206020, HelpMapDark = 0xFF000000, HelpMapEdge = 0xFFFFC800;
+// The town screen the picture lights now, or -1 (on the title, or in an area of its own).
+int helpMarkedScreen();
+// The letter the picture shows for a way, by the place it leads to (as ToldTownWay::leadsTo).
+char helpMapLetter(const char* leadsTo);
 
 // Whether this program is the game a player plays, in a window or a browser (its main sets it):
 // then start-up reads the player's settings and the help page is shown at the first start.

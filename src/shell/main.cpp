@@ -15,7 +15,7 @@ namespace {
 // The window's own keys: F2 the run timer; W on the title plays the best run in a window of its
 // own, the game's hidden meanwhile, and comes back to the title.
 void conveniences(int scancode) {
-    if (scancode == KeyF2) toggleRunTimer();
+    if (scancode == KeyF2) runTimerKey();
     if (scancode == KeyW && GameState == StateTitle) watchBestRun();
 }
 }  // namespace

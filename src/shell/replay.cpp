@@ -117,6 +117,7 @@ const Command Commands[] = {
     {"best", ReplayStep::Best, Seconds, true, "best takes one time in seconds"},
     {"split", ReplayStep::Split, NameAndTime, true, "split takes a name and a time in milliseconds"},
     {"help", ReplayStep::Help, NoArguments, true, "help takes nothing"},
+    {"bestgame", ReplayStep::BestGame, Seconds, true, "bestgame takes one number, which of its session's games the best run was"},
     {"shot", ReplayStep::Shot, FileName, false, "shot takes one file name"},
     {"dump", ReplayStep::Dump, FileName, false, "dump takes one file name"},
     {"until", ReplayStep::Until, StateAndTime, false, "until takes a state and a time in milliseconds"},
@@ -251,6 +252,7 @@ void act(const ReplayStep& s) {
         case ReplayStep::Best: startFromBestTime(s); break;
         case ReplayStep::Split: setBestSplit(s.path, s.value); break;
         case ReplayStep::Help: makeHelpPageDue(); break;
+        case ReplayStep::BestGame: setBestRunGame(s.value <= 1000000000 ? static_cast<int>(s.value) : 0); break;
         case ReplayStep::Shot:
         case ReplayStep::Dump: keepShotOrDump(s); break;
         case ReplayStep::Wait:
@@ -514,7 +516,7 @@ std::string replayKeyName(int scancode) { return keyNameOf(scancode); }
 
 namespace {
 void showOrHideRunTimer(int scancode) {
-    if (scancode == KeyF2) toggleRunTimer();
+    if (scancode == KeyF2) runTimerKey();
 }
 
 int run(const std::function<bool(ReplayStep&)>& nextStep, const std::function<void()>& afterEachPause) {

@@ -10,7 +10,7 @@
 #include "shell/session_record.h"
 
 struct ReplayStep {
-    enum Kind { Wait, Hold, Press, Release, Type, Shot, Dump, Until, Down, LetGo, Clock, Best, Split, Help } kind = Wait;
+    enum Kind { Wait, Hold, Press, Release, Type, Shot, Dump, Until, Down, LetGo, Clock, Best, Split, Help, BestGame } kind = Wait;
     int line = 0;
     std::vector<int> keys;  // scancodes, for hold, press and release
     int milliseconds = 0;   // wait, hold, until

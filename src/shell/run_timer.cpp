@@ -9,6 +9,7 @@
 #include "shell/game.h"
 #include "shell/session_record.h"
 #include "shell/settings.h"
+#include "shell/watch_key.h"
 
 bool RunTimerShown = false;
 
@@ -19,6 +20,7 @@ bool Pinned = false;
 std::vector<Split> Splits;
 std::vector<Split> Best;
 bool BestGiven = false;
+int BestGame = 0;  // which of its session's games the best run was; 0 not known
 
 long long RunStartMs = 0;  // the game time the current game began at
 
@@ -61,6 +63,18 @@ void toggleRunTimer() {
 }
 
 void rememberRunTimer(bool remember) { Remember = remember; }
+
+const char* const BestWasAFirstGame = " vs first game";
+const char* const BestWasContinued = " vs continued";
+// How long the title's note says what F2 did.
+constexpr int RunTimerNoteMs = 2000;
+const char* const RunTimerOnNote = "#Run timer on";
+const char* const RunTimerOffNote = "#Run timer off";
+
+void runTimerKey() {
+    toggleRunTimer();
+    if (GameState == StateTitle) showStatusNote(RunTimerShown ? RunTimerOnNote : RunTimerOffNote, true, RunTimerNoteMs);
+}
 
 void loadRunTimerSetting() { RunTimerShown = settingValue("timer", "0") == "1"; }
 
@@ -163,15 +177,23 @@ void watchForSplits() {
 void finishRunSplits(long long ms) {
     Splits.push_back({FinishSplit, ms});
     // The reference for the next game: this one, when it beat the best.
-    if (bestRunMs() < 0 || ms < bestRunMs()) Best = Splits;
+    if (bestRunMs() < 0 || ms < bestRunMs()) {
+        Best = Splits;
+        BestGame = gamesBegun();
+    }
 }
 
 const std::vector<Split>& runSplits() { return Splits; }
 
 void forgetBestSplits() {
     Best.clear();
+    BestGame = 0;
     BestGiven = true;
 }
+
+void setBestRunGame(int game) { BestGame = game > 0 ? game : 0; }
+
+int bestRunGame() { return BestGame; }
 
 void setBestSplit(const std::string& name, long long ms) {
     BestGiven = true;
@@ -191,6 +213,7 @@ void resetRunTimer() {
     RunTimerShown = false;
     Splits.clear();
     Best.clear();
+    BestGame = 0;
     BestGiven = false;
     ShownSplit = -1;
 }
@@ -217,7 +240,13 @@ void drawRunTimer() {
     const long long difference = split.ms - best->ms;
     const bool ahead = difference < 0;
     setTextColour(ahead ? 0xFF00C800 : difference == 0 ? 0xFFFFFFFF : 0xFFC80000);
+    // A first game set against a continued best run, or the other way round: not the same race,
+    // and the line says which the best run was instead of ahead or behind (the sign tells that).
+    const bool otherStart = BestGame > 0 && (BestGame == 1) != (gamesBegun() == 1);
     drawText(Screen, x, y + 30,
              std::string(ahead ? "-" : "+") + runTimeText(std::llabs(difference)) +
-                 (ahead ? " ahead" : difference == 0 ? " even" : " behind"));
+                 (otherStart ? (BestGame == 1 ? BestWasAFirstGame : BestWasContinued)
+                  : ahead    ? " ahead"
+                  : difference == 0 ? " even"
+                                    : " behind"));
 }

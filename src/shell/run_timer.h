@@ -21,6 +21,11 @@ extern bool RunTimerShown;
 // F2. With `remember` (the game itself, not the replay runner), the choice goes to settings.ini.
 void toggleRunTimer();
 void rememberRunTimer(bool remember);
+// F2 pressed: the timer shown or hidden, and on the title, where no timer is drawn, the status
+// line says which for a moment (two seconds, or until the next picture).
+extern const char* const RunTimerOnNote;
+extern const char* const RunTimerOffNote;
+void runTimerKey();
 // Takes the timer's setting from settings.ini (the game at start-up).
 void loadRunTimerSetting();
 // Shown whatever F2 does (a record being watched).
@@ -59,6 +64,10 @@ void loadBestSplits(const std::vector<Split>& splits);
 void resetRunTimer();
 // The best run's completion time, or -1 when there is none.
 long long bestRunMs();
+// Which of its session's games the best run was (1 the first, 0 not known): where the two games
+// began differently, the comparison says so.
+void setBestRunGame(int game);
+int bestRunGame();
 // Whether the best run's splits were given by a replay script (so runs/best.json is not read).
 bool bestSplitsGiven();
 

@@ -43,10 +43,12 @@ std::time_t StartedDate = 0;
 // What the session began with, written at the head of its records.
 int HeadBest = DefaultBestTime;
 std::vector<Split> HeadSplits;
+int HeadBestGame = 0;  // which of its session's games the best run was, when known
 bool HeadTimerShown = false;
 bool HeadHelpDue = false;  // the help page came up before the first title, as at a first start
 
 GameFinished Finished;        // the last game finished
+int GamesBegun = 0;            // games begun since start-up
 bool RecordDue = false;       // a completed game waiting for its record (at the return to the title)
 int LastState = StateTitle;
 
@@ -165,7 +167,7 @@ bool scanRecordFile(const std::string& path, RecordScan& scan, std::string& why,
 // The best run's splits, when runs/best.txt is a sound run of this build and this data; a
 // damaged or foreign one is said so (refused). runs/best.json is made again from it whenever it
 // is not its companion (missing, torn from another run, edited, re-saved by another tool).
-bool readBestRun(std::vector<Split>& splits, bool& refused) {
+bool readBestRun(std::vector<Split>& splits, bool& refused, int* game = nullptr) {
     refused = false;
     RecordScan scan;
     std::string why;
@@ -188,6 +190,7 @@ bool readBestRun(std::vector<Split>& splits, bool& refused) {
         return false;
     }
     splits = scan.header.splits;
+    if (game) *game = scan.header.game > 0 ? scan.header.game : 0;
     std::vector<uint8_t> bytes;
     std::vector<Split> companion;
     std::string check;
@@ -293,6 +296,14 @@ const HeaderField HeaderFields[] = {
     {"in-game", "in-game", [](RecordHeader& h, const std::string& v) { return readTimeInBrackets(v, h.inGameMs); }, false},
     {"took", "took", [](RecordHeader& h, const std::string& v) { return readTimeInBrackets(v, h.tookMs); }, false},
     {"run-start", "run-start", [](RecordHeader& h, const std::string& v) { return readNumber(v, 0, h.runStartMs); },
+     false},
+    {"game", "game",
+     [](RecordHeader& h, const std::string& v) {
+         long long game = 0;
+         if (!readNumber(v, 0, game) || game < 1 || game > 1000000000) return false;
+         h.game = static_cast<int>(game);
+         return true;
+     },
      false},
     {"split", "split",
      [](RecordHeader& h, const std::string& v) {
@@ -439,6 +450,7 @@ void stopSessionRecord() {
 
 void sessionStartedUp() {
     Finished = GameFinished{};
+    GamesBegun = 0;
     if (!Kept) return;
     StartedUp = true;
     // What a game killed while writing left behind: its temporary files, beside save.dat and in runs/.
@@ -456,13 +468,23 @@ void sessionStartedUp() {
     if (!bestSplitsGiven()) {
         std::vector<Split> best;
         bool refused = false;
-        if (readBestRun(best, refused)) loadBestSplits(best);
+        int game = 0;
+        if (readBestRun(best, refused, &game)) {
+            loadBestSplits(best);
+            setBestRunGame(game);
+        }
     }
     HeadSplits = bestSplits();
+    HeadBestGame = bestRunGame();
     LastState = StateTitle;
 }
 
-void sessionRunStarted() { startRunSplits(); }
+void sessionRunStarted() {
+    ++GamesBegun;
+    startRunSplits();
+}
+
+int gamesBegun() { return GamesBegun; }
 
 void sessionRunFinished(double seconds) {
     const long long ms = inGameMs();
@@ -471,6 +493,7 @@ void sessionRunFinished(double seconds) {
     Finished.inGameMs = ms;
     Finished.realMs = std::llround(seconds * 1000.0);
     Finished.splits = runSplits();
+    Finished.game = GamesBegun;
     ++Finished.count;
     RecordDue = Kept;
 }
@@ -507,11 +530,14 @@ std::string sessionRecordText(bool asRun, long long endMs) {
         out += "# in-game: " + runTimeText(Finished.inGameMs) + " (" + n(Finished.inGameMs) + " ms)\n";
         out += "# took: " + runTimeText(Finished.realMs) + " (" + n(Finished.realMs) + " ms)\n";
         out += "# run-start: " + n(Finished.startMs) + " (the game time its game began; played from the session's start)\n";
+        out += "# game: " + n(Finished.game) +
+               (Finished.game == 1 ? " (the first of its session)\n" : " (continued: its session's games before it left its world)\n");
         for (const Split& s : Finished.splits) out += "# split: " + s.name + " " + n(s.ms) + "\n";
     }
     out += "# Plays again with: tumblewick-replay FILE\n";
     out += "best " + n(HeadBest) + "\n";
     for (const Split& s : HeadSplits) out += "split " + s.name + " " + n(s.ms) + "\n";
+    if (HeadBestGame > 0) out += "bestgame " + n(HeadBestGame) + "\n";
     if (HeadTimerShown) out += "press f2\n";
     if (HeadHelpDue) out += "help\n";
     writeEvents(out, endMs);

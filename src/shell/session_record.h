@@ -29,14 +29,19 @@ void sessionPassEnded();
 void sessionEnded();
 
 // The last game finished in this program (kept or not): when it began, its in-game time, the
-// real time the completion page read, its splits; `count` says how many have finished so far.
+// real time the completion page read, its splits; `count` says how many have finished so far,
+// and `game` which of the program's games it was (1: the first begun since start-up, which alone
+// starts from a world no earlier game has changed).
 struct GameFinished {
     long long startMs = -1;
     long long inGameMs = -1;
     long long realMs = -1;
     std::vector<Split> splits;
     int count = 0;
+    int game = 0;
 };
+// How many games have begun since start-up, the one under way included.
+int gamesBegun();
 const GameFinished& lastGameFinished();
 
 // The record of the session so far as a script, ending at the game time given.
@@ -62,6 +67,7 @@ struct RecordHeader {
     long long inGameMs = -1;    // a run's in-game time
     long long tookMs = -1;      // a run's completion time, as the completion page read the real clock
     long long runStartMs = -1;  // the game time its run began at
+    int game = -1;              // which of its session's games its run was (1 the first), when it says
     std::vector<Split> splits;  // a run's own
     std::string check;          // its end line's
 };

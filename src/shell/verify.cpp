@@ -22,6 +22,8 @@ struct Watch {
             verdict.inGameMs = f.inGameMs;
             verdict.realMs = f.realMs;
             verdict.splits = f.splits;
+            verdict.firstGame = f.game == 1;
+            verdict.game = f.game;
             throw ProgramExit{0};  // the completion page read: the rest of the record changes nothing
         }
         begun = begun || (GameState != StateTitle && runStartMs() == claim.runStartMs);
@@ -57,6 +59,9 @@ std::string disagreement(const Verdict& v) {
         return "It claims " + runTimeText(h.tookMs) + " of real time for " + runTimeText(v.inGameMs) +
                " of in-game time, and no game is played faster than its own pauses.";
     if (v.splits != h.splits) return "Its splits are not the ones its game makes when played again.";
+    if (h.game > 0 && h.game != v.game)
+        return "Its game line says it was game " + std::to_string(h.game) + " of its session, not the " +
+               std::to_string(v.game) + " it is when played again.";
     return "";
 }
 
@@ -116,6 +121,7 @@ std::string verdictJson(const Verdict& v) {
         {"claimedInGameMs", count(v.header.inGameMs)},
         {"realMs", count(v.header.tookMs)},
         {"splits", splits},
+        {"firstGame", v.finished ? Json(v.firstGame) : Json(nullptr)},
         {"version", text(v.header.version)},
         {"data", text(v.header.data)},
         {"rules", text(v.header.rules)},

@@ -17,6 +17,10 @@ struct Verdict {
     long long inGameMs = -1;    // the replay's own in-game time of the run
     long long realMs = -1;      // the replay's own reading of the completion page's clock
     std::vector<Split> splits;  // the replay's own splits, "finish" last
+    // Whether its run's game was the first begun in its session, from a world no earlier game
+    // had changed (docs/records.md: what a continued game can reach sooner).
+    bool firstGame = false;
+    int game = 0;  // which of its session's games it was, 1 the first
 };
 
 // How far a run's real time may fall short of its in-game time (a clock read coarsely, as some

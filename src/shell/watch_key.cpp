@@ -17,10 +17,9 @@ const char* const WatchFailedNote = "%The best run could not be played (the term
 
 namespace {
 const char* const WatchProgram = "tumblewick-watch";
+}  // namespace
 
-// The note over the status bar, presented; then the game's picture and status line as they were.
-// Said on stderr too unless it was said there already.
-void showNote(const char* note, bool said = false) {
+void showStatusNote(const char* note, bool said, int forMs) {
     if (!said) std::fprintf(stderr, "tumblewick: %s\n", note + 1);
     const std::vector<uint32_t> under = Screen.pixels;
     const std::string line = StatusLine;
@@ -30,15 +29,15 @@ void showNote(const char* note, bool said = false) {
     unlockScreen();
     StatusLine = line;
     Screen.pixels = under;
+    if (forMs > 0) presentAgainAfter(forMs);
 }
-}  // namespace
 
 void watchBestRun() {
     const std::string record = savePath(std::string(RunsFolderName) + "/best.txt");
-    if (access(record.c_str(), F_OK) != 0) return showNote(NoBestRunNote);
+    if (access(record.c_str(), F_OK) != 0) return showStatusNote(NoBestRunNote);
     // The game's data goes with it: the watch finds it wherever the game did. What went wrong the
     // window or the watch has said on stderr already.
     if (runCompanion(WatchProgram, {"--data", dataFolderPath(), record})) return;
     const std::string program = programBeside(WatchProgram);
-    showNote(program.empty() || access(program.c_str(), X_OK) != 0 ? NoWatchProgramNote : WatchFailedNote, true);
+    showStatusNote(program.empty() || access(program.c_str(), X_OK) != 0 ? NoWatchProgramNote : WatchFailedNote, true);
 }

@@ -20,7 +20,8 @@ namespace {
 // Polls Space and Escape every 10 ms until one has been seen down and then up; each "down" and
 // "up" is a query of its own. A key already held when the wait begins counts as seen, so its
 // release ends the wait. The title's wait returns within the poll that ends it; the others finish
-// the poll, pause included. The keys pressed during the wait are spent when it ends.
+// the poll, pause included. The keys pressed during the wait, up to the release that ends it, are
+// spent when it ends.
 int pollForRelease(bool returnAtOnce) {
     bool spaceSeen = false, escapeSeen = false;
     bool helpHeld = returnAtOnce && keyDown(KeyF1);
@@ -50,7 +51,8 @@ int pollForRelease(bool returnAtOnce) {
 int waitForRelease(bool returnAtOnce) {
     const unsigned long long mark = keyPressMark();
     const int ended = pollForRelease(returnAtOnce);
-    spendKeysPressedSince(mark);
+    // A key pressed once the closing key was up is the player's next move, not part of the wait.
+    spendKeysPressedSince(mark, ended == KeySpace || ended == KeyEscape ? keyReleaseMark(ended) : ~0ull);
     return ended;
 }
 }  // namespace

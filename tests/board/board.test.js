@@ -109,12 +109,17 @@ test('a chosen file and a dropped one are verified and ranked, the faster first'
   const dropped = await submitDropped(path.join(Runs, 'third.txt'), 'Quick Quorrel');
   assert.match(dropped, /^Verified: 4:33\.\d{3} in the game, place 1\./);
 
+  // The board ranks first games; the third game of the walkthrough's session is a continued one,
+  // listed with every run.
   await page.goto(`${origin}/`, { waitUntil: 'load' });
+  assert.equal(await page.$$eval('#board tbody tr', (trs) => trs.length), 1);
+  await page.goto(`${origin}/?start=any`, { waitUntil: 'load' });
   const rows = await page.$$eval('#board tbody tr', (trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
   assert.equal(rows.length, 2);
   assert.deepEqual(rows.map((r) => [r[0], r[1]]), [['1', 'Quick Quorrel'], ['2', Trap]]);
   assert.match(rows[0][2], /^4:33\.\d{3}$/);
   assert.equal(rows[0][5], 'v0.4');
+  assert.deepEqual(rows.map((r) => r[7]), ['continued', 'first game']);
   // The name is text: no picture was made of it, nothing ran.
   assert.equal(await page.$$eval('#board img', (imgs) => imgs.length), 0);
   assert.equal(await page.evaluate(() => window.h), undefined);
@@ -128,10 +133,10 @@ test('a chosen file and a dropped one are verified and ranked, the faster first'
 });
 
 test('a run\'s page sets its splits against the best run\'s and offers its record and Watch', { timeout: Wait }, async () => {
-  await page.goto(`${origin}/`, { waitUntil: 'load' });
+  await page.goto(`${origin}/?start=any`, { waitUntil: 'load' });
   await Promise.all([page.waitForNavigation(), page.click('#board tbody tr:nth-child(2) td:nth-child(2) a')]);
   assert.equal(await page.$eval('h1', (e) => e.textContent), Trap);
-  assert.match(await page.$eval('#run-state', (e) => e.textContent), /^Place 2, in-game time 5:19\.\d{3}/);
+  assert.match(await page.$eval('#run-state', (e) => e.textContent), /^Place 1 among first games, in-game time 5:19\.\d{3}/);
   const splits = await page.$$eval('#splits tbody tr', (trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
   const finish = splits.find((r) => r[0] === 'Finish');
   assert.ok(finish, 'the finish is among the splits');
@@ -155,7 +160,7 @@ test('the board serves the game\'s page, which starts under the board\'s policy'
 });
 
 test('a run\'s page removes the run with its token, and with no other', { timeout: Wait }, async () => {
-  await page.goto(`${origin}/`, { waitUntil: 'load' });
+  await page.goto(`${origin}/?start=any`, { waitUntil: 'load' });
   await Promise.all([page.waitForNavigation(), page.click('#board tbody tr:nth-child(2) td:nth-child(2) a')]);
   const id = new URL(page.url()).pathname.split('/').pop();
   await page.type('#delete-token', 'f'.repeat(48));
@@ -167,6 +172,7 @@ test('a run\'s page removes the run with its token, and with no other', { timeou
   await page.type('#delete-token', trapToken);
   await Promise.all([page.waitForNavigation(), page.click('#delete-form button')]);
   assert.equal(new URL(page.url()).pathname, '/');
+  await page.goto(`${origin}/?start=any`, { waitUntil: 'load' });
   assert.deepEqual(await page.$$eval('#board tbody td:nth-child(2)', (tds) => tds.map((td) => td.textContent)),
     ['Quick Quorrel']);
   const gone = await fetch(`${origin}/api/runs/${id}`);
@@ -253,8 +259,9 @@ test('the game\'s page offers Submit this run for a run it keeps, the board veri
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => /^(Accepted|The board)/.test(document.getElementById('board').textContent), { timeout: Wait, polling: 100 });
   const said = await page.$eval('#board', (e) => e.textContent);
-  assert.match(said, /^Accepted: place 3, in-game time 5:19\.7, by your clock 5:19\.7\. See it on the board/);
-  const listed = await fetch(`${origin}/api/runs`).then((r) => r.json());
+  // A first game: its place is among the first games, where it is the only one.
+  assert.match(said, /^Accepted: place 1, in-game time 5:19\.\d, by your clock 5:19\.\d\. See it on the board/);
+  const listed = await fetch(`${origin}/api/runs?start=any`).then((r) => r.json());
   assert.deepEqual(listed.runs.map((r) => r.name), ['Quick Quorrel', 'Watched', 'From the page']);
   const id = listed.runs[2].id;
   assert.equal(await page.$eval('#board a', (a) => new URL(a.href).pathname), `/runs/${id}`);
@@ -368,7 +375,7 @@ test('a record made in the page is judged as one made by the desktop game is', {
   });
   assert.deepEqual(verdicts[0], { verdict: 'refused', record: 'session', finished: false,
     reason: 'It is a session\'s record, not a run\'s: only a finished game\'s record is verified.',
-    version: board.version, data: board.data, rules: board.rules });
+    firstGame: null, version: board.version, data: board.data, rules: board.rules });
   if (verdicts.length === 2) assert.deepEqual(verdicts[0], verdicts[1]);
   // And the board, asked to rank it, says what it is.
   const response = await fetch(`${origin}/api/runs?name=Page`, { method: 'POST', body: record,

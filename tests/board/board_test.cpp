@@ -98,6 +98,72 @@ std::string storeName(const testing::TestParamInfo<std::string>& info) {
 
 // ---------------------------------------------------------------------------------------------
 
+// The walkthrough's three games are one session's: the first began from a new program's world,
+// the other two where the game before left it. The board ranks the first games by default and
+// lists every run when asked, each marked, on the page and in the API alike.
+TEST_P(BoardOver, FirstGamesAreRankedByDefaultAndEveryRunIsListedWithItsStartWhenAsked) {
+    Board& b = start();
+    std::map<std::string, long long> ids;
+    for (const char* game : {"third", "first", "second"}) {
+        const Answer a = submit(b, runRecord(game), std::string("Player ") + game);
+        ASSERT_TRUE(a.body.value("accepted", false)) << a.text;
+        ids[game] = a.body["id"].get<long long>();
+    }
+    const struct {
+        const char* path;
+        std::vector<std::string> names;  // in the order listed
+    } lists[] = {
+        {"/api/runs", {"Player first"}},
+        {"/api/runs?start=first", {"Player first"}},
+        {"/api/runs?start=nonsense", {"Player first"}},
+        {"/api/runs?start=any", {"Player third", "Player second", "Player first"}},
+    };
+    for (const auto& l : lists) {
+        const Answer list = request(b, "GET", l.path);
+        std::vector<std::string> names;
+        for (const json& run : list.body["runs"]) {
+            names.push_back(run["name"]);
+            EXPECT_EQ(run["firstGame"], run["name"] == "Player first") << l.path << ": " << run["name"];
+        }
+        EXPECT_EQ(names, l.names) << l.path;
+    }
+    // A first game's place is among the first games, a continued one's among every run.
+    const struct {
+        const char* game;
+        bool first;
+        long long rank;
+    } runs[] = {{"first", true, 1}, {"second", false, 2}, {"third", false, 1}};
+    for (const auto& r : runs) {
+        const Answer run = request(b, "GET", "/api/runs/" + std::to_string(ids[r.game]));
+        EXPECT_EQ(run.body["firstGame"], r.first) << r.game;
+        EXPECT_EQ(run.body["rank"], r.rank) << r.game;
+        const Answer page = request(b, "GET", "/runs/" + std::to_string(ids[r.game]));
+        EXPECT_NE(page.text.find(r.first ? "Its game: the first of its session." : "Its game: continued"),
+                  std::string::npos)
+            << r.game;
+        // Its splits are compared with the fastest run's (the third game, a continued one), and it
+        // says when the two began differently.
+        EXPECT_EQ(page.text.find("id=\"other-start\"") != std::string::npos, r.first) << r.game;
+    }
+    // The page: the first games only, and a way to every run, where each says its start.
+    const Answer board = request(b, "GET", "/");
+    EXPECT_NE(board.text.find("Player first"), std::string::npos);
+    EXPECT_EQ(board.text.find("Player second"), std::string::npos);
+    EXPECT_EQ(board.text.find("Player third"), std::string::npos);
+    EXPECT_NE(board.text.find("href=\"/?start=any\""), std::string::npos);
+    const Answer all = request(b, "GET", "/?start=any");
+    const size_t third = all.text.find("Player third"), second = all.text.find("Player second"),
+                 first = all.text.find("Player first");
+    ASSERT_TRUE(third != std::string::npos && second != std::string::npos && first != std::string::npos);
+    EXPECT_LT(third, second);
+    EXPECT_LT(second, first);
+    EXPECT_NE(all.text.find("<td class=\"start\">continued</td>", third), std::string::npos);
+    EXPECT_NE(all.text.find("<td class=\"start\">first game</td>", first), std::string::npos);
+    // The database holds the mark itself, one column beside each verdict.
+    for (const auto& row : storeRows(store, "SELECT name, first_game FROM runs"))
+        EXPECT_EQ(row[1], row[0] == "Player first" ? "1" : "0") << row[0];
+}
+
 TEST_P(BoardOver, TheWalkthroughsThreeRunsRankInOrderOfTheirVerifiedTimes) {
     Board& b = start();
     const char* games[] = {"first", "second", "third"};
@@ -109,8 +175,8 @@ TEST_P(BoardOver, TheWalkthroughsThreeRunsRankInOrderOfTheirVerifiedTimes) {
         EXPECT_EQ(a.body["inGameMs"].get<long long>(), claimedMs(record)) << game;
         EXPECT_EQ(a.body["token"].get<std::string>().size(), 48u);
     }
-    // Third is the fastest, second dawdled less than first (to the millisecond).
-    const Answer list = request(b, "GET", "/api/runs");
+    // Third is the fastest, second dawdled less than first (to the millisecond), among every run.
+    const Answer list = request(b, "GET", "/api/runs?start=any");
     ASSERT_EQ(list.body["runs"].size(), 3u) << list.text;
     const char* order[] = {"Player third", "Player second", "Player first"};
     for (int i = 0; i < 3; ++i) {
@@ -122,7 +188,7 @@ TEST_P(BoardOver, TheWalkthroughsThreeRunsRankInOrderOfTheirVerifiedTimes) {
         EXPECT_EQ(run["splits"].back()["name"], "finish");
         EXPECT_TRUE(run["realMs"].is_number());
     }
-    const Answer page = request(b, "GET", "/");
+    const Answer page = request(b, "GET", "/?start=any");
     EXPECT_LT(page.text.find("Player third"), page.text.find("Player second"));
     EXPECT_LT(page.text.find("Player second"), page.text.find("Player first"));
     // The board says what it verifies against: what the runner that made the records plays.
