@@ -105,6 +105,10 @@ TEST(SessionRecord, ADamagedOrForeignRecordIsRefusedWithItsReason) {
     withoutALine.erase(withoutALine.find("hold space 30\n"), 14);
     std::string otherVersion = record;
     otherVersion.replace(otherVersion.find("v0.4"), 4, "v0.3");
+    otherVersion = withCheckLine(otherVersion.substr(0, otherVersion.rfind("# end: check ")));
+    std::string otherRules = record;
+    otherRules.replace(otherRules.find("# rules: 1\n"), 11, "# rules: 7\n");
+    otherRules = withCheckLine(otherRules.substr(0, otherRules.rfind("# end: check ")));
     std::string crlf;
     for (char c : record) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     const struct {
@@ -117,7 +121,8 @@ TEST(SessionRecord, ADamagedOrForeignRecordIsRefusedWithItsReason) {
         {"its line ends changed on the way", crlf, true, ""},
         {"a line lost", withoutALine, false, "is damaged: its lines do not match"},
         {"cut short", record.substr(0, record.size() / 2), false, "is damaged: its end line is missing"},
-        {"another version's", otherVersion, false, "was made by Tumblewick v0.3, not by this v0.4"},
+        {"another version's of the same rules", otherVersion, false, ""},
+        {"of other rules", otherRules, false, "was made under rules 7 (by Tumblewick v0.4), not this build's rules 1"},
         {"a plain script", "wait 10\n", false, ""},
         {"a plain script where a record must be", "wait 10\n", true, "is not a Tumblewick record"},
         {"no version line", "# Tumblewick run record\nwait 10\n", false, "is damaged: its version line is missing"},

@@ -197,6 +197,13 @@ long long placeOf(const Row& run) {
 
 json numberOrNull(const std::string& text) { return text.empty() ? json(nullptr) : json(std::stoll(text)); }
 
+// A rules number as the board keeps it (text), said as a number; an older verifier's check as it was.
+json rulesJson(const std::string& text) {
+    if (text.empty()) return nullptr;
+    if (text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos) return std::stoll(text);
+    return text;
+}
+
 json splitsJson(const Row& run) {
     json j = json::parse(run[ColSplits], nullptr, false);
     return j.is_array() ? j : json::array();
@@ -586,7 +593,7 @@ int runBoard(const BoardOptions& options) {
     server.Get(R"(/runs/(\d{1,18})\.txt)", sendRecord);
     server.Get(R"(/board/([a-z0-9-]+\.(?:css|js)))", sendAsset);
     server.Get("/api/board", [](const httplib::Request&, httplib::Response& res) {
-        sendJson(res, 200, {{"game", "Tumblewick"}, {"version", Info.version}, {"rules", Info.rules}, {"data", Info.data}});
+        sendJson(res, 200, {{"game", "Tumblewick"}, {"version", Info.version}, {"rules", rulesJson(Info.rules)}, {"data", Info.data}});
     });
     server.Get("/api/runs", listRuns);
     server.Post("/api/runs", submitRun);

@@ -56,7 +56,7 @@ enum RecordKind { NotARecord, SessionRecordKind, RunRecordKind };
 struct RecordHeader {
     RecordKind kind = NotARecord;
     std::string version;  // "v0.4"
-    std::string rules;    // the check of the sources of the game's rules it was made by
+    std::string rules;    // its rules line: the rules number it was made under (or an earlier build's check)
     std::string data;     // the check of the game data it was made with
     std::string date;     // when its session began
     long long inGameMs = -1;    // a run's in-game time
@@ -96,7 +96,10 @@ std::string shownText(const std::string& text, size_t longest = 80);
 
 // This build's version, rules and data, as its records name them.
 std::string recordVersion();
-std::string recordRules();
+int recordRules();
+// The rules number a record plays by: its rules line's, or for a record made before the rules had
+// a number, the number of the version it names; -1 when neither is known.
+int recordRulesNumber(const RecordHeader& header);
 std::string recordData();
 
 // A run's splits as JSON, and back (false, with the reason, for a file that is not a sound run's

@@ -118,7 +118,7 @@ std::string verdictJson(const Verdict& v) {
         {"splits", splits},
         {"version", text(v.header.version)},
         {"data", text(v.header.data)},
-        {"rules", text(v.header.rules)},
+        {"rules", recordRulesNumber(v.header) >= 0 ? Json(recordRulesNumber(v.header)) : Json(nullptr)},
         {"date", text(v.header.date)},
     };
     // Whatever bytes a record's header holds, the line is valid JSON (never a UTF-8 error).

@@ -131,7 +131,8 @@ TEST_P(BoardOver, TheWalkthroughsThreeRunsRankInOrderOfTheirVerifiedTimes) {
     for (const char* line : {"version", "rules", "data"}) {
         const std::string record = runRecord("first"), key = std::string("\n# ") + line + ": ";
         const size_t at = record.find(key) + key.size();
-        EXPECT_EQ(about.body[line], record.substr(at, record.find('\n', at) - at)) << line;
+        const std::string said = about.body[line].is_number() ? about.body[line].dump() : about.body[line].get<std::string>();
+        EXPECT_EQ(said, record.substr(at, record.find('\n', at) - at)) << line;
     }
     // Its record comes back as it went in.
     const long long best = list.body["runs"][0]["id"].get<long long>();
@@ -193,9 +194,8 @@ TEST_P(BoardOver, EveryBadInputIsAnsweredWithOneReasonAndNothingIsRanked) {
         {"a name with a control character", "Ann\x1b[2J", run, 400, "cannot be shown"},
         {"a name turned around by a direction mark", "Ann\u202Eevil", run, 400, "cannot be shown"},
         {"a name that is not UTF-8", "Ann\xff", run, 400, "UTF-8"},
-        {"another version", "Old", rechecked(replacedLine(run, "# version: ", "# version: v0.3")), 200, "v0.3"},
         {"other data", "Data", rechecked(replacedLine(run, "# data: ", "# data: 0000000000000000")), 200, "other game data"},
-        {"other rules", "Rules", rechecked(replacedLine(run, "# rules: ", "# rules: 0000000000000000")), 200, "its rules"},
+        {"other rules", "Rules", rechecked(replacedLine(run, "# rules: ", "# rules: 9")), 200, "rules 9"},
         {"a broken check line", "Broken", replacedLine(run, "# end: check ", "# end: check 00000000"), 200, "damaged"},
         {"a key line taken out", "Missing", rechecked(editedInTheMiddle(run)), 200, "completion page"},
         {"a key line added", "Added", rechecked(editedInTheMiddle(run, "hold left 500")), 200, "completion page"},
