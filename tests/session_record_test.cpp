@@ -369,6 +369,46 @@ TEST(Runs, ABestJsonOfNoTimeOrResavedByAnotherToolNeitherLocksNorLosesTheBestRun
     }
 }
 
+// A best run of the version before, or of other rules, stays the best run after a start: its
+// splits are what the run timer compares with, it is never set aside as refused, and only a faster
+// game takes its place. W plays the one of this build's rules, and says in one line why it cannot
+// play the other.
+TEST(Runs, ABestRunOfAnEarlierVersionOrOtherRulesStaysTheBestRunUntilAFasterGame) {
+    const struct {
+        const char* what;
+        const char* line;    // its header line...
+        const char* edited;  // ...as the other build wrote it
+        const char* note;    // W's, "" where W plays it
+    } cases[] = {
+        {"the version before, of the same rules", "# version: v0.4\n", "# version: v0.3\n", ""},
+        {"another rules number", "# rules: 1\n", "# rules: 7\n",
+         "%W cannot play the best run: it is of rules 7, and this build plays rules 1."},
+    };
+    for (const auto& c : cases) {
+        GameFolder folder;
+        KeptSession kept;
+        openHeadlessScreen();
+        startUp();
+        playAGameTaking(5000);
+        std::string best = readFileText("runs/best.txt");
+        best.replace(best.find(c.line), std::string(c.line).size(), c.edited);
+        best = withCheckLine(best.substr(0, best.rfind("# end: check ")));
+        writeFileBytes("runs/best.txt", best);
+        testing::internal::CaptureStderr();
+        startAgain();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find("refused"), std::string::npos) << c.what << ": " << said;
+        EXPECT_EQ(bestSplits(), recordHeaderOf(best).splits) << c.what;
+        EXPECT_EQ(bestRunUnplayable(), c.note) << c.what;
+        playAGameTaking(6000);
+        EXPECT_EQ(readFileText("runs/best.txt"), best) << c.what << ": a slower game took its place";
+        playAGameTaking(4000);
+        EXPECT_NEAR(bestJsonMs(), 4000, 100) << c.what;
+        EXPECT_EQ(bestRunUnplayable(), "") << c.what;
+        EXPECT_FALSE(fileExists("runs/best-refused.txt")) << c.what;
+    }
+}
+
 // Each refused best run is set aside under a name of its own: none is written over.
 TEST(Runs, EveryRefusedBestRunIsSetAsideUnderANumberOfItsOwn) {
     GameFolder folder;

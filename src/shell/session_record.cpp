@@ -149,6 +149,9 @@ bool writeText(const std::string& path, const std::string& text) {
 std::string runPath(const std::string& name) { return savePath(std::string(RunsFolderName) + "/" + name); }
 std::string runName(const std::string& name) { return std::string(RunsFolderName) + "/" + name; }
 
+// Why a record is not of this data folder's game data ("" when it is).
+std::string dataProblem(const RecordHeader& h);
+
 // A record file, scanned whole a line at a time; false with why when it cannot be read at all.
 bool scanRecordFile(const std::string& path, RecordScan& scan, std::string& why, bool& missing) {
     LineFile lines;
@@ -177,10 +180,15 @@ bool readBestRun(std::vector<Split>& splits, bool& refused) {
         closeFile(splitsFile);
         if (missing && !orphan) return false;  // no best run yet
         problem = runName(BestRecordName) + (missing ? " is missing" : ": " + why);
-    } else if (const std::string p = recordScanProblem(scan, true); !p.empty()) {
+    } else if (const std::string p = recordScanProblem(scan, true); !p.empty() && p != recordRulesProblem(scan.header)) {
         problem = runName(BestRecordName) + " " + p;
     } else if (const std::string run = runHeaderProblem(scan.header); !run.empty()) {
         problem = runName(BestRecordName) + " " + run;
+    } else if (!p.empty()) {
+        // A run of other rules is still the fastest game played: it stays the best run for its
+        // times and splits, and a faster game takes its place. Only W cannot play it here.
+        std::fprintf(stderr, "tumblewick: the best run %s: it stays the best run for its times and splits, and W cannot play it here\n",
+                     p.substr(0, p.find(", and would not play the same")).c_str());
     }
     if (!problem.empty()) {
         std::fprintf(stderr, "tumblewick: the best run is refused: %s\n", problem.c_str());
@@ -388,6 +396,11 @@ std::string recordScanProblem(const RecordScan& scan, bool mustBeRecord) {
     if (scan.lastLine.rfind(EndLine, 0) != 0) return "is damaged: its end line is missing (cut short?)";
     if (h.check != hex8(scan.hashBeforeLast)) return "is damaged: its lines do not match its end line's check";
     if (!scan.damage.empty()) return "is damaged: " + scan.damage;
+    if (const std::string rules = recordRulesProblem(h); !rules.empty()) return rules;
+    return dataProblem(h);
+}
+
+std::string recordRulesProblem(const RecordHeader& h) {
     if (h.rules.empty())
         return "names no rules: it was made by an earlier build of Tumblewick " + shownText(h.version, 20) +
                ", and would not play the same";
@@ -399,11 +412,32 @@ std::string recordScanProblem(const RecordScan& scan, bool mustBeRecord) {
     if (rules != RulesNumber)
         return "was made under rules " + std::to_string(rules) + " (by Tumblewick " + shownText(h.version, 20) +
                "), not this build's rules " + std::to_string(RulesNumber) + ", and would not play the same";
+    return "";
+}
+
+namespace {
+std::string dataProblem(const RecordHeader& h) {
     if (h.data.empty()) return "names no game data: it was made by an earlier build, and would not play the same";
     if (h.data != gameDataCheck())
         return "was made with other game data (" + shownText(h.data, 20) + ", not this data folder's " +
                gameDataCheck() + "), and would not play the same";
     return "";
+}
+}  // namespace
+
+std::string bestRunUnplayable() {
+    RecordScan scan;
+    std::string why;
+    bool missing = false;
+    if (!scanRecordFile(runPath(BestRecordName), scan, why, missing)) return "";
+    const RecordHeader& h = scan.header;
+    const std::string rulesProblem = recordRulesProblem(h);
+    if (rulesProblem.empty() || recordScanProblem(scan, true) != rulesProblem || h.rules.empty()) return "";
+    const int rules = recordRulesNumber(h);
+    if (rules < 0)
+        return "%W cannot play the best run: " + shownText(h.version, 12) + " made it under rules unknown here.";
+    return "%W cannot play the best run: it is of rules " + std::to_string(rules) + ", and this build plays rules " +
+           std::to_string(RulesNumber) + ".";
 }
 
 std::string runHeaderProblem(const RecordHeader& h) {

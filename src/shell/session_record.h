@@ -79,6 +79,12 @@ void scanRecordLine(RecordScan& scan, const std::string& line);  // the next lin
 // Why the lines scanned are not a sound record of this build and this data ("" when they are).
 // Lines that do not claim to be a record are a plain script, accepted unless `mustBeRecord`.
 std::string recordScanProblem(const RecordScan& scan, bool mustBeRecord);
+// Why a sound record's header is not of this build's rules ("" when it is): no rules line, rules
+// this build does not know, or another rules number.
+std::string recordRulesProblem(const RecordHeader& header);
+// Why W cannot play the best run here ("" when it can, or when there is none): it is of other
+// rules (the status line's note, one line).
+std::string bestRunUnplayable();
 // The same for a whole text (a byte-order mark before it is skipped).
 std::string recordProblem(const std::string& text, bool mustBeRecord);
 // Why a record's header is not a finished run's ("" when it is): a session's record, its in-game
