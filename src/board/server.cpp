@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -49,6 +50,111 @@ const char* const ApiCsp = "default-src 'none'; frame-ancestors 'none'";
 BoardOptions Options;
 BoardInfo Info;
 std::string WorkerName;
+
+// ---------------------------------------------------------------------------------------------
+// The verifiers: one runner a rules number (and game data), each asked what it plays when the
+// board starts and again whenever its file has changed (a package upgrade), before it verifies
+// another run.
+struct Runner {
+    std::string program;
+    VerifierIdentity id;
+    std::string stamp;  // the file as last asked: device, inode, size and time of change
+};
+std::mutex RunnersLock;
+std::vector<Runner> Runners;
+
+std::string fileStamp(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return "";
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
+           std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+}
+
+VerifierIdentity askRunner(const std::string& program) {
+    VerifyLimits limits = Options.verify;
+    limits.program = program;
+    return askVerifier(limits);
+}
+
+bool isNumber(const std::string& text) {
+    return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// What a record's header says it was made under: its version, rules and data lines.
+struct Claims {
+    std::string version, rules, data;
+};
+Claims claimsOf(const std::string& record) {
+    Claims c;
+    for (size_t at = record.find('\n'); at != std::string::npos && record.compare(at + 1, 2, "# ") == 0;
+         at = record.find('\n', at + 1)) {
+        const size_t end = record.find('\n', at + 1);
+        std::string line = record.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+        for (auto [key, into] : {std::pair{"# version: ", &c.version}, {"# rules: ", &c.rules}, {"# data: ", &c.data}})
+            if (line.rfind(key, 0) == 0) *into = line.substr(std::strlen(key), 64);
+    }
+    return c;
+}
+
+// Whether the runner plays the record: its rules number (or, for a record made before the rules
+// had numbers, its version) and its game data. A runner that names nothing (one written for a
+// test) plays everything.
+bool plays(const VerifierIdentity& id, const Claims& c) {
+    if (!id.problem.empty()) return false;
+    if (id.rules.empty()) return true;
+    const bool rules = isNumber(c.rules) ? c.rules == id.rules
+                                         : c.rules == id.rules || std::find(id.unnumbered.begin(), id.unnumbered.end(),
+                                                                             c.version) != id.unnumbered.end();
+    return rules && (id.data.empty() || c.data == id.data);
+}
+
+// The runner that plays the record, or "" when none here does; a record that names no rules it
+// could be of goes to the first runner, to be refused in its words.
+std::string runnerFor(const Claims& c) {
+    std::lock_guard<std::mutex> hold(RunnersLock);
+    for (const Runner& r : Runners)
+        if (plays(r.id, c)) return r.program;
+    const bool named = isNumber(c.rules) || (c.rules.size() == 16 && !c.version.empty());
+    for (const Runner& r : Runners)
+        if (!named && r.id.problem.empty()) return r.program;
+    return "";
+}
+
+std::string waitingReason(const Claims& c) {
+    if (isNumber(c.rules)) return "No verifier for rules " + c.rules + " here yet.";
+    return "No verifier for the rules of Tumblewick " + c.version + " here yet.";
+}
+
+// The newest rules number verified here: what the board lists unless asked for another.
+std::string newestRules() {
+    std::lock_guard<std::mutex> hold(RunnersLock);
+    long long newest = -1;
+    for (const Runner& r : Runners)
+        if (isNumber(r.id.rules)) newest = std::max(newest, std::stoll(r.id.rules));
+    return newest >= 0 ? std::to_string(newest) : Info.rules;
+}
+
+void describeRunners() {
+    std::lock_guard<std::mutex> hold(RunnersLock);
+    Info.runners.clear();
+    long long newest = -1;
+    for (const Runner& r : Runners) {
+        if (!r.id.problem.empty()) continue;
+        Info.runners.push_back({r.id.version, r.id.rules, r.id.data});
+        if (isNumber(r.id.rules) && std::stoll(r.id.rules) > newest) {
+            newest = std::stoll(r.id.rules);
+            Info.version = r.id.version;
+            Info.rules = r.id.rules;
+            Info.data = r.id.data;
+        }
+    }
+    if (newest < 0 && !Runners.empty()) {
+        Info.version = Runners[0].id.version;
+        Info.rules = Runners[0].id.rules;
+        Info.data = Runners[0].id.data;
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Rate limits: a bucket of requests per address that fills at the rate allowed.
@@ -191,11 +297,56 @@ long long Submitted = 0, Verdicts = 0;
 
 long long placeOf(const Row& run) {
     if (run[ColState] != "verified") return 0;
-    const Rows rank = runStatement(RankOf, {run[ColInGameMs], run[ColId]});
+    const Rows rank = runStatement(RankOf, {run[ColInGameMs], run[ColId], run[ColRules]});
     return rank.empty() ? 0 : std::stoll(rank[0][0]);
 }
 
 json numberOrNull(const std::string& text) { return text.empty() ? json(nullptr) : json(std::stoll(text)); }
+
+// The runs that wait for a verifier of their rules, and that one of this board's runners plays
+// now, are queued again.
+void requeueWaiting() {
+    int queued = 0;
+    for (const Row& run : runStatement(WaitingRuns, {})) {
+        const Claims c{run[3], run[1], run[2]};
+        if (runnerFor(c).empty()) continue;
+        if (!runStatement(RequeueRun, {run[0]}).empty()) ++queued;
+    }
+    if (queued == 0) return;
+    std::fprintf(stderr, "tumblewick-board: %d run%s waiting for a verifier of their rules queued again\n", queued,
+                 queued == 1 ? "" : "s");
+    {
+        std::lock_guard<std::mutex> hold(WakeLock);
+        ++Submitted;
+    }
+    WorkToDo.notify_all();
+}
+
+// Asks again every runner whose file changed since it was asked; when one then plays other
+// rules, the runs waiting for them are queued again.
+void refreshRunners() {
+    bool changed = false;
+    {
+        std::lock_guard<std::mutex> hold(RunnersLock);
+        for (Runner& r : Runners) {
+            const std::string stamp = fileStamp(r.program);
+            if (stamp == r.stamp) continue;
+            r.stamp = stamp;
+            const VerifierIdentity before = r.id;
+            r.id = askRunner(r.program);
+            if (!r.id.problem.empty())
+                std::fprintf(stderr, "tumblewick-board: %s changed, and cannot verify: %s\n", r.program.c_str(),
+                             r.id.problem.c_str());
+            else
+                std::fprintf(stderr, "tumblewick-board: %s changed: it verifies rules %s of %s now\n", r.program.c_str(),
+                             r.id.rules.c_str(), r.id.version.c_str());
+            changed = changed || before.rules != r.id.rules || before.data != r.id.data || before.problem != r.id.problem;
+        }
+    }
+    if (!changed) return;
+    describeRunners();
+    requeueWaiting();
+}
 
 // A rules number as the board keeps it (text), said as a number; an older verifier's check as it was.
 json rulesJson(const std::string& text) {
@@ -213,7 +364,7 @@ json splitsJson(const Row& run) {
 json listedRun(const Row& run) {
     return {{"id", std::stoll(run[ColId])}, {"name", run[ColName]},     {"inGameMs", numberOrNull(run[ColInGameMs])},
             {"realMs", numberOrNull(run[ColRealMs])}, {"date", run[ColDate]}, {"version", run[ColVersion]},
-            {"splits", splitsJson(run)}};
+            {"rules", rulesJson(run[ColRules])}, {"splits", splitsJson(run)}};
 }
 
 // A run as GET /api/runs/ID and the submission's answer tell it.
@@ -225,16 +376,33 @@ json runAnswer(const Row& run) {
         j["rank"] = placeOf(run);
     } else if (run[ColState] == "refused") {
         j = {{"accepted", false}, {"id", j["id"]}, {"state", "refused"}, {"name", run[ColName]}, {"reason", run[ColReason]}};
+    } else if (run[ColState] == "waiting") {
+        j = {{"id", j["id"]}, {"state", "waiting"}, {"name", run[ColName]}, {"reason", run[ColReason]},
+             {"rules", j["rules"]}, {"version", run[ColVersion]}};
     } else {
         j = {{"id", j["id"]}, {"state", "queued"}, {"name", run[ColName]}};
     }
     return j;
 }
 
-bool settled(const Row& run) { return run[ColState] == "verified" || run[ColState] == "refused"; }
+// Verified, refused, or waiting for a verifier of its rules: what the submission's answer waits for.
+bool settled(const Row& run) {
+    return run[ColState] == "verified" || run[ColState] == "refused" || run[ColState] == "waiting";
+}
+
+// The rules number a page or a list asks for (?rules=N), or the newest verified here.
+std::string rulesAsked(const httplib::Request& req) {
+    if (req.has_param("rules") && isNumber(req.get_param_value("rules"))) return req.get_param_value("rules");
+    return newestRules();
+}
 
 BoardInfo infoNow() {
-    BoardInfo info = Info;
+    BoardInfo info;
+    {
+        std::lock_guard<std::mutex> hold(RunnersLock);
+        info = Info;
+    }
+    for (const Row& r : runStatement(RulesKept, {})) info.rulesKept.push_back(r[0]);
     const Rows waiting = runStatement(WaitingCount, {});
     info.waiting = waiting.empty() ? 0 : std::stoll(waiting[0][0]);
     return info;
@@ -297,7 +465,7 @@ void submitRun(const httplib::Request& req, httplib::Response& res) {
         answer = {{"accepted", true}, {"id", answer["id"]}, {"rank", answer["rank"]}, {"inGameMs", answer["inGameMs"]},
                   {"realMs", answer["realMs"]}, {"state", "verified"}};
     if (!token.empty()) answer["token"] = token;
-    sendJson(res, answer["state"] == "queued" ? 202 : 200, answer);
+    sendJson(res, answer["state"] == "queued" || answer["state"] == "waiting" ? 202 : 200, answer);
 }
 
 void listRuns(const httplib::Request& req, httplib::Response& res) {
@@ -306,7 +474,7 @@ void listRuns(const httplib::Request& req, httplib::Response& res) {
         limit = std::min<long long>(ApiMaxRuns, std::stoll(req.get_param_value("limit")));
     if (req.has_param("from") && goodId(req.get_param_value("from"))) from = std::stoll(req.get_param_value("from"));
     json runs = json::array();
-    for (const Row& run : runStatement(BoardRuns, {std::to_string(limit), std::to_string(from)}))
+    for (const Row& run : runStatement(BoardRuns, {std::to_string(limit), std::to_string(from), rulesAsked(req)}))
         runs.push_back(listedRun(run));
     sendJson(res, 200, {{"runs", runs}});
 }
@@ -330,10 +498,12 @@ void deleteRun(const httplib::Request& req, httplib::Response& res) {
 void showBoard(const httplib::Request& req, httplib::Response& res) {
     long long from = 0;
     if (req.has_param("from") && goodId(req.get_param_value("from"))) from = std::stoll(req.get_param_value("from"));
-    Rows runs = runStatement(BoardRuns, {std::to_string(BoardPageRuns + 1), std::to_string(from)});
+    BoardInfo info = infoNow();
+    info.shownRules = rulesAsked(req);
+    Rows runs = runStatement(BoardRuns, {std::to_string(BoardPageRuns + 1), std::to_string(from), info.shownRules});
     const bool more = runs.size() > static_cast<size_t>(BoardPageRuns);
     if (more) runs.pop_back();
-    res.set_content(boardPage(runs, from + 1, more, infoNow()), "text/html; charset=utf-8");
+    res.set_content(boardPage(runs, from + 1, more, info), "text/html; charset=utf-8");
 }
 
 void showRunPage(const httplib::Request& req, httplib::Response& res) {
@@ -343,7 +513,7 @@ void showRunPage(const httplib::Request& req, httplib::Response& res) {
         res.status = 404;
         return res.set_content(notFoundPage("There is no such run on this board.", info), "text/html; charset=utf-8");
     }
-    const Rows best = runStatement(BoardRuns, {"1", "0"});
+    const Rows best = runStatement(BoardRuns, {"1", "0", run[0][ColRules]});
     res.set_content(runPage(run[0], placeOf(run[0]), best.empty() ? Row() : best[0], info), "text/html; charset=utf-8");
 }
 
@@ -474,7 +644,27 @@ void work(int index) {
             WorkToDo.wait_for(hold, std::chrono::milliseconds(IdlePollMs), [&] { return Submitted != seen; });
             continue;
         }
-        const Verdict v = verifyRecord(job.record, Options.verify);
+        refreshRunners();
+        const Claims claims = claimsOf(job.record);
+        VerifyLimits limits = Options.verify;
+        limits.program = runnerFor(claims);
+        if (limits.program.empty()) {
+            // No runner here plays its rules: it waits, unjudged, for a board that has one.
+            try {
+                parkJob(job, waitingReason(claims), claims.rules, claims.data, claims.version);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "tumblewick-board: run %s cannot wait (it stays queued): %s\n", job.id.c_str(),
+                             e.what());
+                dropConnection();
+            }
+            {
+                std::lock_guard<std::mutex> hold(WakeLock);
+                ++Verdicts;
+            }
+            VerdictWritten.notify_all();
+            continue;
+        }
+        const Verdict v = verifyRecord(job.record, limits);
         try {
             if (v.outcome == OutcomeTryAgain && job.attempts + 1 < MaxAttempts) {
                 std::fprintf(stderr, "tumblewick-board: run %s goes back to the queue: %s\n", job.id.c_str(), v.reason.c_str());
@@ -509,14 +699,19 @@ int runBoard(const BoardOptions& options) {
         std::fprintf(stderr, "tumblewick-board: cannot use the database %s: %s\n", options.database.c_str(), problem.c_str());
         return 1;
     }
-    const VerifierIdentity id = askVerifier(options.verify);
-    if (!id.problem.empty()) {
-        std::fprintf(stderr, "tumblewick-board: cannot verify runs: %s\n", id.problem.c_str());
-        return 1;
+    for (const std::string& program : options.runners) {
+        Runner r{program, askRunner(program), fileStamp(program)};
+        if (!r.id.problem.empty()) {
+            std::fprintf(stderr, "tumblewick-board: cannot verify runs: %s\n", r.id.problem.c_str());
+            return 1;
+        }
+        for (const Runner& other : Runners)
+            if (!r.id.rules.empty() && other.id.rules == r.id.rules && other.id.data == r.id.data)
+                std::fprintf(stderr, "tumblewick-board: %s and %s both verify rules %s: the first is used\n",
+                             other.program.c_str(), program.c_str(), r.id.rules.c_str());
+        Runners.push_back(std::move(r));
     }
-    Info.version = id.version;
-    Info.rules = id.rules;
-    Info.data = id.data;
+    describeRunners();
     Info.playable = !options.web.empty();
 
     // SIGINT and SIGTERM are taken by a thread of their own; every other thread blocks them.
@@ -593,7 +788,12 @@ int runBoard(const BoardOptions& options) {
     server.Get(R"(/runs/(\d{1,18})\.txt)", sendRecord);
     server.Get(R"(/board/([a-z0-9-]+\.(?:css|js)))", sendAsset);
     server.Get("/api/board", [](const httplib::Request&, httplib::Response& res) {
-        sendJson(res, 200, {{"game", "Tumblewick"}, {"version", Info.version}, {"rules", rulesJson(Info.rules)}, {"data", Info.data}});
+        const BoardInfo info = infoNow();
+        json runners = json::array();
+        for (const RunnerInfo& r : info.runners)
+            runners.push_back({{"version", r.version}, {"rules", rulesJson(r.rules)}, {"data", r.data}});
+        sendJson(res, 200, {{"game", "Tumblewick"}, {"version", info.version}, {"rules", rulesJson(info.rules)},
+                            {"data", info.data}, {"runners", runners}});
     });
     server.Get("/api/runs", listRuns);
     server.Post("/api/runs", submitRun);
@@ -611,6 +811,17 @@ int runBoard(const BoardOptions& options) {
         return 1;
     }
     if (listening >= 0) ::listen(listening, ListenQueue);
+    // Runs that waited for a verifier of their rules, which this board has; and runs an earlier
+    // verifier refused only for the version or build that made them, which their rules decide now.
+    try {
+        if (const size_t again = runStatement(RequeueRefusedForTheirBuild, {}).size(); again > 0)
+            std::fprintf(stderr, "tumblewick-board: %zu run%s refused for the build that made them queued again\n", again,
+                         again == 1 ? "" : "s");
+        requeueWaiting();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tumblewick-board: the runs waiting for their rules are not looked at: %s\n", e.what());
+        dropConnection();
+    }
     for (int i = 0; i < options.workers; ++i) std::thread(work, i).detach();
     // Stopped, the board ends at once: it does not wait for the submissions waiting on their
     // verdicts (each is stored already) or for the runs being verified (each stays queued).

@@ -24,6 +24,7 @@ enum QueueStatement {
     SettleJob,
     ReturnJob,
     ResetAbandoned,
+    ParkJob,
     AllStatementCount
 };
 
@@ -35,7 +36,7 @@ struct StatementText {
 };
 
 #define RUN_COLUMNS \
-    "id, name, state, reason, in_game_ms, real_ms, splits, version, record_date, submitted_ms, verifications, verified_by"
+    "id, name, state, reason, in_game_ms, real_ms, splits, version, record_date, submitted_ms, verifications, verified_by, rules"
 
 const StatementText Statements[AllStatementCount] = {
     // SubmitRun
@@ -47,11 +48,11 @@ const StatementText Statements[AllStatementCount] = {
     // RunById
     {"SELECT " RUN_COLUMNS " FROM runs WHERE id = CAST($1 AS BIGINT)", nullptr},
     // RankOf: ties go to the run submitted first.
-    {"SELECT COUNT(*) FROM runs WHERE state = 'verified' AND (in_game_ms < CAST($1 AS BIGINT) "
+    {"SELECT COUNT(*) FROM runs WHERE state = 'verified' AND rules = $3 AND (in_game_ms < CAST($1 AS BIGINT) "
      "OR (in_game_ms = CAST($1 AS BIGINT) AND id <= CAST($2 AS BIGINT)))",
      nullptr},
     // BoardRuns
-    {"SELECT " RUN_COLUMNS " FROM runs WHERE state = 'verified' ORDER BY in_game_ms, id "
+    {"SELECT " RUN_COLUMNS " FROM runs WHERE state = 'verified' AND rules = $3 ORDER BY in_game_ms, id "
      "LIMIT CAST($1 AS BIGINT) OFFSET CAST($2 AS BIGINT)",
      nullptr},
     // RecordOf
@@ -60,6 +61,19 @@ const StatementText Statements[AllStatementCount] = {
     {"DELETE FROM runs WHERE id = CAST($1 AS BIGINT) AND token_hash = $2 RETURNING id", nullptr},
     // WaitingCount
     {"SELECT COUNT(*) FROM runs WHERE state IN ('queued', 'working')", nullptr},
+    // RulesKept
+    {"SELECT DISTINCT rules FROM runs WHERE state = 'verified'", nullptr},
+    // WaitingRuns
+    {"SELECT id, rules, data, version FROM runs WHERE state = 'waiting' ORDER BY id", nullptr},
+    // RequeueRefusedForTheirBuild: verifiers before the rules had numbers refused a run of another
+    // version, or of another build of its version, though it might play alike.
+    {"UPDATE runs SET state = 'queued', reason = '' WHERE state = 'refused' AND "
+     "(reason LIKE 'The record was made by Tumblewick %, not by this %, and would not play the same.' OR "
+     "reason LIKE 'The record was made by another build of Tumblewick %') RETURNING id",
+     nullptr},
+    // RequeueRun
+    {"UPDATE runs SET state = 'queued', reason = '' WHERE id = CAST($1 AS BIGINT) AND state = 'waiting' RETURNING id",
+     nullptr},
     // TakeJob: on SQLite, one board owns the file, and a taken run is marked as being worked on;
     // on PostgreSQL the row's lock, held until the verdict is written, is the claim, and other
     // boards pass over it.
@@ -76,6 +90,10 @@ const StatementText Statements[AllStatementCount] = {
     {"UPDATE runs SET state = 'queued', attempts = attempts + 1 WHERE id = CAST($1 AS BIGINT) RETURNING id", nullptr},
     // ResetAbandoned: what a board on this SQLite file was verifying when it stopped.
     {"UPDATE runs SET state = 'queued' WHERE state = 'working' RETURNING id", nullptr},
+    // ParkJob: no verdict, and no verification counted.
+    {"UPDATE runs SET state = 'waiting', reason = $2, rules = $3, data = $4, version = $5 "
+     "WHERE id = CAST($1 AS BIGINT) AND state IN ('queued', 'working') RETURNING id",
+     nullptr},
 };
 
 // The schema, one step per version; a database is brought from whatever version it has to the
@@ -96,6 +114,11 @@ const Migration Migrations[] = {
      " record_date TEXT NOT NULL DEFAULT '', cpu_ms BIGINT, verified_ms BIGINT, verified_by TEXT NOT NULL DEFAULT '');"
      "CREATE INDEX runs_queue ON runs (state, id);"
      "CREATE INDEX runs_board ON runs (state, in_game_ms, id);"},
+    // The board lists a rules number at a time. The runs verified before the rules had numbers
+    // were of v0.4, whose rules are number 1.
+    {2,
+     "CREATE INDEX runs_board_rules ON runs (state, rules, in_game_ms, id);"
+     "UPDATE runs SET rules = '1' WHERE version = 'v0.4' AND length(rules) = 16;"},
 };
 const int SchemaVersion = Migrations[sizeof Migrations / sizeof Migrations[0] - 1].version;
 
@@ -374,6 +397,18 @@ void settleJob(const Job& job, const VerdictRow& v, const std::string& worker) {
         This->held.reset();
     } catch (...) {
         This.reset();  // on PostgreSQL the transaction goes with it, and the run stays queued
+        throw;
+    }
+}
+
+void parkJob(const Job& job, const std::string& reason, const std::string& rules, const std::string& data,
+             const std::string& version) {
+    try {
+        run(ParkJob, {job.id, reason, rules, data, version});
+        if (This->held) This->held->commit();
+        This->held.reset();
+    } catch (...) {
+        This.reset();
         throw;
     }
 }

@@ -16,18 +16,22 @@ enum Statement {
     SubmitRun,      // digest, name, record, token hash, address, now -> id (none when the digest is known)
     RunByDigest,    // digest -> id
     RunById,        // id -> RunColumns
-    RankOf,         // in-game ms, id -> place among the verified runs
-    BoardRuns,      // limit, offset -> RunColumns of verified runs, best first
+    RankOf,         // in-game ms, id, rules -> place among the verified runs of those rules
+    BoardRuns,      // limit, offset, rules -> RunColumns of verified runs of those rules, best first
     RecordOf,       // id -> record
     DeleteRun,      // id, token hash -> id
     WaitingCount,   // -> runs in the queue
+    RulesKept,      // -> the rules numbers of the verified runs
+    WaitingRuns,    // -> id, rules, data, version of the runs waiting for a verifier of their rules
+    RequeueRefusedForTheirBuild,  // -> ids of the runs refused only as another version's or build's, queued again
+    RequeueRun,     // id -> id, when it was waiting and is queued again
     StatementCount
 };
 
 // The columns RunById and BoardRuns give, in this order.
 enum RunColumn {
     ColId, ColName, ColState, ColReason, ColInGameMs, ColRealMs, ColSplits, ColVersion, ColDate,
-    ColSubmittedMs, ColVerifications, ColVerifiedBy, RunColumnCount
+    ColSubmittedMs, ColVerifications, ColVerifiedBy, ColRules, RunColumnCount
 };
 
 // Opens the database named on the command line (a file for SQLite, postgresql://... for
@@ -54,5 +58,9 @@ struct VerdictRow {
 void settleJob(const Job& job, const VerdictRow& verdict, const std::string& worker);
 // Lets the job go unjudged, to be tried again (a verifier stopped from outside).
 void returnJob(const Job& job);
+// Lets the job go to wait, unjudged, for a verifier of its rules: the reason, and the rules, data
+// and version its record names.
+void parkJob(const Job& job, const std::string& reason, const std::string& rules, const std::string& data,
+             const std::string& version);
 // Drops this thread's connection (after an error), so the next statement connects anew.
 void dropConnection();

@@ -325,5 +325,8 @@ VerifierIdentity askVerifier(const VerifyLimits& limits) {
     id.version = textField(j, "version");
     id.rules = rulesField(j);
     id.data = textField(j, "data");
+    if (const auto it = j.find("unnumbered"); it != j.end() && it->is_array())
+        for (const auto& v : *it)
+            if (v.is_string()) id.unnumbered.push_back(v.get<std::string>());
     return id;
 }

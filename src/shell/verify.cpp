@@ -6,6 +6,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "shell/replay.h"
+#include "shell/rules.h"
 
 namespace {
 
@@ -126,6 +127,10 @@ std::string verdictJson(const Verdict& v) {
 }
 
 std::string identityJson() {
-    const nlohmann::ordered_json j = {{"version", recordVersion()}, {"rules", recordRules()}, {"data", recordData()}};
+    nlohmann::ordered_json j = {{"version", recordVersion()}, {"rules", recordRules()}, {"data", recordData()}};
+    // The versions whose records made before the rules had numbers it plays.
+    j["unnumbered"] = nlohmann::ordered_json::array();
+    for (const VersionRules& v : RulesOfUnnumberedVersions)
+        if (v.rules == RulesNumber) j["unnumbered"].push_back(v.version);
     return j.dump();
 }
