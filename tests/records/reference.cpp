@@ -96,7 +96,9 @@ std::string difference(const std::string& got, const std::string& want) {
     if (gotKind == "game")
         return "a game finished otherwise: recorded \"" + words(want, 1) + "\", now \"" + words(got, 1) + "\"";
     if (gotKind == "picture") return "the picture differs";
-    if (gotKind == "end") return "the last dump differs (" + words(got, 3) + " against " + words(want, 3) + ")";
+    if (gotKind == "end")
+        return words(got, 1) == words(want, 1) ? "" : "the end differs (time, status, last dump and picture: " +
+                                                          words(got, 1) + ", recorded " + words(want, 1) + ")";
     // A state: its parts by name.
     std::vector<std::string> gw, ww;
     for (std::string s; g >> s;) gw.push_back(s);
@@ -126,6 +128,13 @@ void note(Notes& n, const std::string& line) {
     n.lines.push_back(line);
 }
 
+// The picture the window shows now.
+std::string pictureCheck() {
+    uint32_t h = 2166136261u;
+    for (uint32_t p : headlessPresentedScreen().pixels) h = fnv(std::string(reinterpret_cast<const char*>(&p), 4), h);
+    return hex(h, 8);
+}
+
 void afterPause(Notes& n) {
     const std::string dump = dumpStateJson();
     n.lastDump = dump;
@@ -145,10 +154,7 @@ void afterPause(Notes& n) {
     }
     if (now >= n.nextPicture) {
         n.nextPicture += PictureEvery;
-        const Image& picture = headlessPresentedScreen();
-        uint32_t h = 2166136261u;
-        for (uint32_t p : picture.pixels) h = fnv(std::string(reinterpret_cast<const char*>(&p), 4), h);
-        note(n, "picture " + std::to_string(now) + " " + hex(h, 8));
+        note(n, "picture " + std::to_string(now) + " " + pictureCheck());
     }
 }
 
@@ -169,8 +175,9 @@ int play(const std::string& path, Notes& notes, std::string& problem) {
     int status = 0;
     status = runScriptFile(script, [&notes] { afterPause(notes); });
     closeLineFile(script.lines);
-    if (notes.differs.empty()) note(notes, "end " + std::to_string(gameTimeMs()) + " " + std::to_string(status) + " " +
-                                               hex(fnv(notes.lastDump), 8));
+    if (notes.differs.empty())
+        note(notes, "end " + std::to_string(gameTimeMs()) + " " + std::to_string(status) + " " +
+                        hex(fnv(notes.lastDump), 8) + " " + pictureCheck());
     return status;
 }
 

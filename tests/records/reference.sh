@@ -37,7 +37,7 @@ if [ "$mode" = check ]; then
     fi
     fresh check "$record" || failed=1
   done
-  [ "$count" -ge 4 ] || { echo "reference: $count reference records, not the four or more expected"; failed=1; }
+  [ "$count" -ge 5 ] || { echo "reference: $count reference records, not the five or more expected"; failed=1; }
   for record in "$records"/earlier/*.txt; do
     [ -e "$record" ] || continue
     rm -rf "$work/play" && mkdir "$work/play"
