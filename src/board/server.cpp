@@ -664,9 +664,13 @@ void work(int index) {
             VerdictWritten.notify_all();
             continue;
         }
+        const std::string stamp = fileStamp(limits.program);
         const Verdict v = verifyRecord(job.record, limits);
+        // A runner replaced while it verified (a package upgrade) may have played it by other
+        // rules: it goes back to the queue, to the runner of its rules.
+        const bool replaced = v.outcome != OutcomeVerified && fileStamp(limits.program) != stamp;
         try {
-            if (v.outcome == OutcomeTryAgain && job.attempts + 1 < MaxAttempts) {
+            if ((v.outcome == OutcomeTryAgain || replaced) && job.attempts + 1 < MaxAttempts) {
                 std::fprintf(stderr, "tumblewick-board: run %s goes back to the queue: %s\n", job.id.c_str(), v.reason.c_str());
                 returnJob(job);
             } else {
