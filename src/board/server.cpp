@@ -81,6 +81,14 @@ bool isNumber(const std::string& text) {
     return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
+// At most `most` bytes of UTF-8 text, never cut inside a character (the page and the API show it).
+std::string firstBytes(const std::string& text, size_t most) {
+    if (text.size() <= most) return text;
+    size_t cut = most;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut);
+}
+
 // What a record's header says it was made under: its version, rules and data lines.
 struct Claims {
     std::string version, rules, data;
@@ -92,7 +100,7 @@ Claims claimsOf(const std::string& record) {
         const size_t end = record.find('\n', at + 1);
         std::string line = record.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
         for (auto [key, into] : {std::pair{"# version: ", &c.version}, {"# rules: ", &c.rules}, {"# data: ", &c.data}})
-            if (line.rfind(key, 0) == 0) *into = line.substr(std::strlen(key), 64);
+            if (line.rfind(key, 0) == 0) *into = firstBytes(line.substr(std::strlen(key)), 64);
     }
     return c;
 }

@@ -421,12 +421,20 @@ TEST_P(BoardOver, EachRulesNumberIsVerifiedByItsRunnerAndARunOfNoneHereWaitsForO
     EXPECT_NE(request(b, "GET", "/?rules=1").text.find(">Old</a>"), std::string::npos);
     EXPECT_EQ(request(b, "GET", "/").text.find(">Old</a>"), std::string::npos);
     EXPECT_EQ(request(b, "GET", "/api/board").body["runners"].size(), 2u);
+    // A version line of any text is shown as far as the board keeps it, whole characters only.
+    std::string named = "# version: v";
+    for (int i = 0; i < 40; ++i) named += "\xc3\xa9";
+    const Answer odd = submit(b, rechecked(replacedLine(runOfRules(4), "# version: ", named)), "Odd");
+    EXPECT_EQ(odd.status, 202) << odd.text;
+    const Answer oddRun = request(b, "GET", "/api/runs/" + std::to_string(odd.body.value("id", 0LL)));
+    EXPECT_EQ(oddRun.status, 200) << oddRun.text;
+    EXPECT_EQ(oddRun.body.value("reason", ""), "No verifier for rules 4 here yet.") << oddRun.text;
     stopBoard(b);
 
     Board& next = start({"--replay", three});
     EXPECT_EQ(verdictOf(next, third.body["id"])["inGameMs"], 3007);
     EXPECT_EQ(request(next, "GET", "/api/runs?rules=2").body["runs"].size(), 1u);
-    for (const auto& [id, count] : verificationCounts(store)) EXPECT_EQ(count, 1) << "run " << id;
+    for (const auto& [id, count] : verificationCounts(store)) EXPECT_EQ(count, id == odd.body.value("id", 0LL) ? 0 : 1) << "run " << id;
 }
 
 // A runner replaced on disk while the board runs (a package upgrade) is asked again before the
