@@ -437,6 +437,18 @@ TEST_P(BoardOver, EachRulesNumberIsVerifiedByItsRunnerAndARunOfNoneHereWaitsForO
     for (const auto& [id, count] : verificationCounts(store)) EXPECT_EQ(count, id == odd.body.value("id", 0LL) ? 0 : 1) << "run " << id;
 }
 
+// A folder given to --replay is a runner for each program in it, as an operator keeps every
+// release's runner in one place.
+TEST_P(BoardOver, AFolderOfRunnersVerifiesTheRulesOfEachOfItsPrograms) {
+    const std::string data = dataOfRuns(), folder = store.folder + "/runners";
+    fs::create_directory(folder);
+    runnerOfRules(folder + "/tumblewick-replay-2", 2, data);
+    runnerOfRules(folder + "/tumblewick-replay-3", 3, data);
+    Board& b = start({"--replay", folder});
+    EXPECT_EQ(verdictOf(b, submit(b, runOfRules(3), "Three").body["id"])["inGameMs"], 3007);
+    EXPECT_EQ(verdictOf(b, submit(b, runOfRules(2), "Two").body["id"])["inGameMs"], 2007);
+}
+
 // A runner replaced on disk while the board runs (a package upgrade) is asked again before the
 // board verifies another run: the runs of its new rules are verified by it, those waiting for them
 // included, and those of its old rules wait.
