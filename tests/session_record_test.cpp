@@ -400,6 +400,9 @@ TEST(Runs, ABestRunOfAnEarlierVersionOrOtherRulesStaysTheBestRunUntilAFasterGame
         EXPECT_EQ(said.find("refused"), std::string::npos) << c.what << ": " << said;
         EXPECT_EQ(bestSplits(), recordHeaderOf(best).splits) << c.what;
         EXPECT_EQ(bestRunUnplayable(), c.note) << c.what;
+        // Its splits file, written again for it, names the version that made it.
+        EXPECT_EQ(nlohmann::ordered_json::parse(readFileText("runs/best.json"))["version"], recordHeaderOf(best).version)
+            << c.what;
         playAGameTaking(6000);
         EXPECT_EQ(readFileText("runs/best.txt"), best) << c.what << ": a slower game took its place";
         playAGameTaking(4000);

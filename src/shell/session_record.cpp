@@ -204,7 +204,7 @@ bool readBestRun(std::vector<Split>& splits, bool& refused) {
     if (!read || check != scan.header.check || companion != splits) {
         if (read) why = "it belongs to another run";
         if (writeText(runPath(BestSplitsName),
-                      splitsJson(splits, BestRecordName, scan.header.check, scan.header.tookMs)))
+                      splitsJson(splits, BestRecordName, scan.header.check, scan.header.tookMs, scan.header.version)))
             std::fprintf(stderr, "tumblewick: %s was not %s's (%s): written again from it\n",
                          runName(BestSplitsName).c_str(), runName(BestRecordName).c_str(), why.c_str());
     }
@@ -574,11 +574,11 @@ std::string sessionRecordText(bool asRun, long long endMs) {
 std::string withCheckLine(const std::string& text) { return text + EndLine + hex8(checkOf(text)) + "\n"; }
 
 std::string splitsJson(const std::vector<Split>& splits, const std::string& recordName, const std::string& recordCheck,
-                       long long realMs) {
+                       long long realMs, const std::string& version) {
     Json j;
     const long long total = !splits.empty() && splits.back().name == "finish" ? splits.back().ms : -1;
     j["game"] = "Tumblewick";
-    j["version"] = RecordVersion;
+    j["version"] = version.empty() ? std::string(RecordVersion) : version;
     j["record"] = recordName;
     if (!recordCheck.empty()) j["check"] = recordCheck;
     j["timeMs"] = total;

@@ -110,8 +110,9 @@ std::string recordData();
 
 // A run's splits as JSON, and back (false, with the reason, for a file that is not a sound run's
 // splits of this version); the record's check, when the JSON names one, goes to recordCheck.
+// `version`: the version that made the record (this one unless told).
 std::string splitsJson(const std::vector<Split>& splits, const std::string& recordName,
-                       const std::string& recordCheck = "", long long realMs = -1);
+                       const std::string& recordCheck = "", long long realMs = -1, const std::string& version = "");
 bool readSplitsJson(const std::string& text, std::vector<Split>& splits, std::string& why,
                     std::string* recordCheck = nullptr);
 
