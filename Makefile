@@ -52,7 +52,7 @@ WEB_OUT = $(abspath $(BUILD))/web
 EMENV = NODE_PATH=/usr/share/nodejs$${NODE_PATH:+:$$NODE_PATH}
 NPM_READY = web/node_modules/.package-lock.json
 
-.PHONY: deps web-deps deb-deps configure build game-folder run install deb test bench window-bench walkthrough screenshots web serve web-figures board board-bench fuzz soak clean
+.PHONY: deps web-deps deb-deps configure build game-folder run install deb test bench window-bench walkthrough records screenshots web serve web-figures board board-bench fuzz soak clean
 
 # Installs those of the packages named that are missing: $(call install-missing,PACKAGES,EXTRA_CHECKS)
 define install-missing
@@ -144,6 +144,12 @@ board-bench: build
 # The whole game played through, written out as one plain replay script, build/walkthrough.txt.
 walkthrough: build
 	tests/walkthrough/run_walkthrough.sh $(BUILD)/game $(abspath $(BUILD))/tests/tumblewick-walkthrough $(abspath $(BUILD))/walkthrough.txt
+
+# The reference records under tests/records/ recorded again, after the rules number was raised
+# (src/shell/rules.h): those of the number before are kept in tests/records/earlier/.
+records: build
+	sh tests/records/reference.sh record $(abspath $(BUILD))/game $(abspath $(BUILD))/tests/tumblewick-reference \
+	  $(abspath tests/records) $(abspath $(BUILD))/tests/tumblewick-walkthrough
 
 # Pictures of every place, taken by a replay of the walkthrough, as PNG in docs/screenshots/.
 screenshots: build

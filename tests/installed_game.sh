@@ -95,6 +95,6 @@ serve_installed() {
   installed=$(board_about "$1" "$3/installed-board")
   built=$(board_about "$2/tumblewick-board" "$3/built-board")
   [ -n "$installed" ] || { cat "$3/installed-board/board.out"; echo "the installed board did not start"; exit 1; }
-  [ "$installed" = "$built" ] && echo "$installed" | grep -q '"rules":"[0-9a-f]\{16\}"' ||
+  [ "$installed" = "$built" ] && echo "$installed" | grep -q '"rules":[0-9]' ||
     { echo "installed: $installed"; echo "built: $built"; echo "the installed board verifies against another game"; exit 1; }
 }

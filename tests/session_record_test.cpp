@@ -105,6 +105,10 @@ TEST(SessionRecord, ADamagedOrForeignRecordIsRefusedWithItsReason) {
     withoutALine.erase(withoutALine.find("hold space 30\n"), 14);
     std::string otherVersion = record;
     otherVersion.replace(otherVersion.find("v0.4"), 4, "v0.3");
+    otherVersion = withCheckLine(otherVersion.substr(0, otherVersion.rfind("# end: check ")));
+    std::string otherRules = record;
+    otherRules.replace(otherRules.find("# rules: 1\n"), 11, "# rules: 7\n");
+    otherRules = withCheckLine(otherRules.substr(0, otherRules.rfind("# end: check ")));
     std::string crlf;
     for (char c : record) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     const struct {
@@ -117,7 +121,8 @@ TEST(SessionRecord, ADamagedOrForeignRecordIsRefusedWithItsReason) {
         {"its line ends changed on the way", crlf, true, ""},
         {"a line lost", withoutALine, false, "is damaged: its lines do not match"},
         {"cut short", record.substr(0, record.size() / 2), false, "is damaged: its end line is missing"},
-        {"another version's", otherVersion, false, "was made by Tumblewick v0.3, not by this v0.4"},
+        {"another version's of the same rules", otherVersion, false, ""},
+        {"of other rules", otherRules, false, "was made under rules 7 (by Tumblewick v0.4), not this build's rules 1"},
         {"a plain script", "wait 10\n", false, ""},
         {"a plain script where a record must be", "wait 10\n", true, "is not a Tumblewick record"},
         {"no version line", "# Tumblewick run record\nwait 10\n", false, "is damaged: its version line is missing"},
@@ -360,6 +365,49 @@ TEST(Runs, ABestJsonOfNoTimeOrResavedByAnotherToolNeitherLocksNorLosesTheBestRun
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(said.find("refused"), std::string::npos) << c.what << ": " << said;
         EXPECT_NEAR(bestJsonMs(), c.bestAfter, 100) << c.what;
+        EXPECT_FALSE(fileExists("runs/best-refused.txt")) << c.what;
+    }
+}
+
+// A best run of the version before, or of other rules, stays the best run after a start: its
+// splits are what the run timer compares with, it is never set aside as refused, and only a faster
+// game takes its place. W plays the one of this build's rules, and says in one line why it cannot
+// play the other.
+TEST(Runs, ABestRunOfAnEarlierVersionOrOtherRulesStaysTheBestRunUntilAFasterGame) {
+    const struct {
+        const char* what;
+        const char* line;    // its header line...
+        const char* edited;  // ...as the other build wrote it
+        const char* note;    // W's, "" where W plays it
+    } cases[] = {
+        {"the version before, of the same rules", "# version: v0.4\n", "# version: v0.3\n", ""},
+        {"another rules number", "# rules: 1\n", "# rules: 7\n",
+         "%W cannot play the best run: it is of rules 7, and this build plays rules 1."},
+    };
+    for (const auto& c : cases) {
+        GameFolder folder;
+        KeptSession kept;
+        openHeadlessScreen();
+        startUp();
+        playAGameTaking(5000);
+        std::string best = readFileText("runs/best.txt");
+        best.replace(best.find(c.line), std::string(c.line).size(), c.edited);
+        best = withCheckLine(best.substr(0, best.rfind("# end: check ")));
+        writeFileBytes("runs/best.txt", best);
+        testing::internal::CaptureStderr();
+        startAgain();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find("refused"), std::string::npos) << c.what << ": " << said;
+        EXPECT_EQ(bestSplits(), recordHeaderOf(best).splits) << c.what;
+        EXPECT_EQ(bestRunUnplayable(), c.note) << c.what;
+        // Its splits file, written again for it, names the version that made it.
+        EXPECT_EQ(nlohmann::ordered_json::parse(readFileText("runs/best.json"))["version"], recordHeaderOf(best).version)
+            << c.what;
+        playAGameTaking(6000);
+        EXPECT_EQ(readFileText("runs/best.txt"), best) << c.what << ": a slower game took its place";
+        playAGameTaking(4000);
+        EXPECT_NEAR(bestJsonMs(), 4000, 100) << c.what;
+        EXPECT_EQ(bestRunUnplayable(), "") << c.what;
         EXPECT_FALSE(fileExists("runs/best-refused.txt")) << c.what;
     }
 }

@@ -18,20 +18,27 @@
 namespace {
 
 TEST(WatchKey, WhereWCannotPlayTheBestRunTheStatusLineSaysWhyAndNothingOfTheGameChanges) {
+    // A best run kept from a build of other rules: this one cannot play it.
+    const std::string otherRules = withCheckLine(
+        "# Tumblewick run record\n# version: v0.9\n# rules: 7\n# data: 0123456789abcdef\n# in-game: 0:05.0 (5000 ms)\n"
+        "# run-start: 0\n# split: finish 5000\nwait 5000\n");
+    const std::string otherRulesNote = "%W cannot play the best run: it is of rules 7, and this build plays rules 1.";
     const struct {
         const char* what;
         bool bestRun;
-        const char* note;
+        std::string note;
+        std::string record;
     } cases[] = {
-        {"no best run yet", false, NoBestRunNote},
+        {"no best run yet", false, NoBestRunNote, ""},
         // The test program has no tumblewick-watch beside it, as a game folder built by halves has not.
-        {"no watch program", true, NoWatchProgramNote},
+        {"no watch program", true, NoWatchProgramNote, "a best run\n"},
+        {"a best run of other rules", true, otherRulesNote, otherRules},
     };
     for (const auto& c : cases) {
         GameFolder folder;
         if (c.bestRun) {
             std::filesystem::create_directory("runs");
-            writeFileBytes("runs/best.txt", "a best run\n");
+            writeFileBytes("runs/best.txt", c.record);
         }
         openHeadlessScreen();
         startUp();
@@ -44,7 +51,8 @@ TEST(WatchKey, WhereWCannotPlayTheBestRunTheStatusLineSaysWhyAndNothingOfTheGame
         watchBestRun();
         const std::string said = testing::internal::GetCapturedStderr();
         // (The window says itself that the program is missing; headless, nobody does.)
-        EXPECT_EQ(said, c.bestRun ? "" : std::string("tumblewick: ") + (c.note + 1) + "\n") << c.what;
+        const bool saysItself = !c.bestRun || c.note == otherRulesNote;
+        EXPECT_EQ(said, saysItself ? "tumblewick: " + c.note.substr(1) + "\n" : "") << c.what;
         EXPECT_TRUE(headlessPresentedScreen().pixels != picture) << c.what << ": the window shows no note";
         EXPECT_TRUE(Screen.pixels == picture) << c.what << ": the game's own picture changed";
         EXPECT_EQ(StatusLine, line) << c.what;

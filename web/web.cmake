@@ -3,8 +3,7 @@
 # generated font come from a native build folder (TW_NATIVE_BUILD) made first.
 set(TW_NATIVE_BUILD "" CACHE PATH "native build folder holding game/ and generated/")
 set(TW_WEB_OUT "${CMAKE_BINARY_DIR}/site" CACHE PATH "folder for the page and its files")
-if(NOT EXISTS "${TW_NATIVE_BUILD}/game/gfx" OR NOT EXISTS "${TW_NATIVE_BUILD}/generated/font_glyphs.cpp"
-   OR NOT EXISTS "${TW_NATIVE_BUILD}/generated/rules_check.cpp")
+if(NOT EXISTS "${TW_NATIVE_BUILD}/game/gfx" OR NOT EXISTS "${TW_NATIVE_BUILD}/generated/font_glyphs.cpp")
   message(FATAL_ERROR "TW_NATIVE_BUILD must name a native build folder with the game's data (make build)")
 endif()
 set(NATIVE_GAME ${TW_NATIVE_BUILD}/game)
@@ -22,10 +21,9 @@ add_library(tw_web_game OBJECT
   src/shell/game.cpp src/shell/areas.cpp src/shell/save_file.cpp src/shell/settings.cpp src/shell/help.cpp
   src/shell/options.cpp src/shell/key_names.cpp src/shell/run_timer.cpp src/shell/session_record.cpp
   src/shell/watch_key.cpp
-  ${TW_NATIVE_BUILD}/generated/font_glyphs.cpp ${TW_NATIVE_BUILD}/generated/rules_check.cpp)
+  ${TW_NATIVE_BUILD}/generated/font_glyphs.cpp)
 # nlohmann-json is headers only, Debian's in /usr/include, which Emscripten's own headers must not
-# meet: a folder of the build's own holds only a link to it. The rules' check comes from the
-# native build, like the font, so that both builds name the very same one.
+# meet: a folder of the build's own holds only a link to it.
 find_path(NLOHMANN_JSON_HEADERS nlohmann/json.hpp PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/json-include)
 file(CREATE_LINK ${NLOHMANN_JSON_HEADERS}/nlohmann ${CMAKE_BINARY_DIR}/json-include/nlohmann SYMBOLIC)

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -54,8 +55,12 @@ const Option Options[] = {
      [](BoardOptions& o, const std::string& v) { return !(o.database = v).empty(); }},
     {"--web", "DIR", "the web build served under /play/ (the one beside the program when present); 'none': none",
      [](BoardOptions& o, const std::string& v) { return !(o.web = v).empty(); }},
-    {"--replay", "PROGRAM", "the verifier, tumblewick-replay (the one beside the program)",
-     [](BoardOptions& o, const std::string& v) { return !(o.verify.program = v).empty(); }},
+    {"--replay", "PROGRAM", "a verifier, tumblewick-replay, or a folder of them; again for more (the one beside the program)",
+     [](BoardOptions& o, const std::string& v) {
+         if (v.empty()) return false;
+         o.runners.push_back(v);
+         return true;
+     }},
     {"--data", "DIR", "the game data the verifier plays with (the data it finds for itself)",
      [](BoardOptions& o, const std::string& v) { return !(o.verify.dataFolder = v).empty(); }},
     {"--workers", "N", "runs verified at once by this board, 0 to 256 (as many as memory and cores allow; 0: it only serves)",
@@ -154,9 +159,27 @@ int main(int argc, char** argv) {
     }
     for (int i = 1; i < argc; ++i) workersGiven = workersGiven || std::string(argv[i]) == "--workers";
     if (!workersGiven) options.workers = defaultWorkers(options.verify.memoryMegabytes);
-    if (options.verify.program.empty()) options.verify.program = (programFolder() / "tumblewick-replay").string();
+    if (options.runners.empty()) options.runners.push_back((programFolder() / "tumblewick-replay").string());
     std::error_code error;
-    options.verify.program = std::filesystem::absolute(options.verify.program, error).string();
+    // A folder stands for every program in it, in the order of their names.
+    std::vector<std::string> runners;
+    for (const std::string& given : options.runners) {
+        if (!std::filesystem::is_directory(given, error)) {
+            runners.push_back(std::filesystem::absolute(given, error).string());
+            continue;
+        }
+        std::vector<std::string> inside;
+        for (const auto& entry : std::filesystem::directory_iterator(given, error))
+            if (entry.is_regular_file(error) && access(entry.path().c_str(), X_OK) == 0)
+                inside.push_back(std::filesystem::absolute(entry.path(), error).string());
+        std::sort(inside.begin(), inside.end());
+        if (inside.empty()) {
+            std::fprintf(stderr, "tumblewick-board: %s holds no verifier\n", given.c_str());
+            return 2;
+        }
+        runners.insert(runners.end(), inside.begin(), inside.end());
+    }
+    options.runners = runners;
     if (!options.verify.dataFolder.empty())
         options.verify.dataFolder = std::filesystem::absolute(options.verify.dataFolder, error).string();
     if (options.web == "none")

@@ -29,6 +29,9 @@ const char* const SubmitHeading = "Submit a run";
 const char* const SubmitHelp =
     "Choose a run record (a file from runs/ in the game's folder, such as runs/best.txt) or drop it here.";
 const char* const WaitingText = "Waiting to be replayed.";
+const char* const NoVerifierText = "Waiting for a verifier of its rules: ";
+const char* const NoVerifierHelp =
+    " It is verified once a board with a verifier for them starts on this board's runs.";
 const char* const RefusedText = "Refused: ";
 const char* const DeleteHelp = "Your run? The token you were given when you submitted it removes it.";
 
@@ -41,8 +44,12 @@ std::string page(const std::string& title, const std::string& body, const BoardI
     std::string html = Head;
     html += "<title>" + escapeHtml(title) + "</title>\n</head>\n<body>\n<header><a href=\"/\">Tumblewick board</a>";
     if (info.playable) html += " <a href=\"/play/\">Play in the browser</a>";
-    html += "</header>\n<main>\n" + body + "</main>\n<footer>Game " + escapeHtml(info.version) + ", rules <code>" +
-            escapeHtml(info.rules) + "</code>, data <code>" + escapeHtml(info.data) + "</code>";
+    html += "</header>\n<main>\n" + body + "</main>\n<footer>";
+    std::vector<RunnerInfo> runners = info.runners;
+    if (runners.empty()) runners.push_back({info.version, info.rules, info.data});
+    for (size_t i = 0; i < runners.size(); ++i)
+        html += std::string(i ? "; g" : "G") + "ame " + escapeHtml(runners[i].version) + ", rules <code>" +
+                escapeHtml(runners[i].rules) + "</code>, data <code>" + escapeHtml(runners[i].data) + "</code>";
     if (info.waiting > 0) html += " &middot; " + std::to_string(info.waiting) + " waiting to be replayed";
     html += "</footer>\n</body>\n</html>\n";
     return html;
@@ -124,13 +131,21 @@ std::string clockText(long long ms) {
 
 std::string boardPage(const Rows& runs, long long firstPlace, bool more, bool anyStart, const BoardInfo& info) {
     std::string body = std::string("<h1>") + BoardTitle + "</h1>\n<p>" + BoardLead + "</p>\n";
-    body += std::string("<p id=\"start\">") + (anyStart ? AnyStartLead : FirstGamesLead) + " <a href=\"" +
-            (anyStart ? "/" : "/?start=any") + "\">" + (anyStart ? FirstGamesLink : AllRunsLink) + "</a></p>\n";
+    body += std::string("<p id=\"start\">") + (anyStart ? AnyStartLead : FirstGamesLead) + " <a href=\"/?rules=" +
+            escapeHtml(info.shownRules) + (anyStart ? "" : "&amp;start=any") + "\">" +
+            (anyStart ? FirstGamesLink : AllRunsLink) + "</a></p>\n";
+    // A board of its own for each rules number: runs of other rules played another game.
+    std::string others;
+    for (const std::string& rules : info.rulesKept)
+        if (rules != info.shownRules)
+            others += " <a href=\"/?rules=" + escapeHtml(rules) + "\">rules " + escapeHtml(rules) + "</a>";
+    body += "<p id=\"rules\">Runs of rules <b>" + escapeHtml(info.shownRules) + "</b>" +
+            (others.empty() ? "" : "; also" + others) + ".</p>\n";
     if (runs.empty() && firstPlace == 1) {
         body += std::string("<p id=\"no-runs\">") + NoRunsYet + "</p>\n";
     } else {
         body += "<table id=\"board\">\n<thead><tr><th>Place</th><th>Name</th><th>In-game time</th><th>Splits</th>"
-                "<th>Date</th><th>Version</th><th>Clock (claimed)</th>";
+                "<th>Date</th><th>Version</th><th>Rules</th><th>Clock (claimed)</th>";
         if (anyStart) body += "<th>Start</th>";
         body += "</tr></thead>\n<tbody>\n";
         long long place = firstPlace;
@@ -138,14 +153,14 @@ std::string boardPage(const Rows& runs, long long firstPlace, bool more, bool an
             body += "<tr><td>" + std::to_string(place++) + "</td><td><a href=\"/runs/" + escapeHtml(run[ColId]) + "\">" +
                     escapeHtml(run[ColName]) + "</a></td><td class=\"time\">" + timeCell(run[ColInGameMs]) + "</td><td>" +
                     splitList(run) + "</td><td>" + escapeHtml(run[ColDate]) + "</td><td>" + escapeHtml(run[ColVersion]) +
-                    "</td><td class=\"time claim\">" + timeCell(run[ColRealMs]) + "</td>";
+                    "</td><td>" + escapeHtml(run[ColRules]) + "</td><td class=\"time claim\">" + timeCell(run[ColRealMs]) + "</td>";
             if (anyStart) body += std::string("<td class=\"start\">") + startText(run) + "</td>";
             body += "</tr>\n";
         }
         body += "</tbody>\n</table>\n";
         if (more)
-            body += "<p><a href=\"/?" + std::string(anyStart ? "start=any&amp;" : "") + "from=" +
-                    std::to_string(place - 1) + "\">Further down the board</a></p>\n";
+            body += "<p><a href=\"/?rules=" + escapeHtml(info.shownRules) + "&amp;" + std::string(anyStart ? "start=any&amp;" : "") +
+                    "from=" + std::to_string(place - 1) + "\">Further down the board</a></p>\n";
     }
     body += replaced(replaced(SubmitForm, "%HEADING%", SubmitHeading), "%HELP%", SubmitHelp);
     return page(BoardTitle, body, info);
@@ -169,12 +184,15 @@ std::string runPage(const Row& run, long long place, const Row& best, const Boar
                 "</p>\n";
     } else if (state == "refused") {
         body += std::string("<p id=\"run-state\" class=\"refused\">") + RefusedText + escapeHtml(run[ColReason]) + "</p>\n";
+    } else if (state == "waiting") {
+        body += std::string("<p id=\"run-state\" class=\"queued\">") + NoVerifierText + escapeHtml(run[ColReason]) +
+                NoVerifierHelp + "</p>\n";
     } else {
         body += std::string("<p id=\"run-state\" class=\"queued\" data-poll=\"/api/runs/") + id + "\">" + WaitingText +
                 "</p>\n";
     }
     body += "<p>Recorded " + escapeHtml(run[ColDate]) + " with " + escapeHtml(run[ColVersion]) +
-            ". <a id=\"download\" href=\"/runs/" + id + ".txt\" download>Download the record</a>";
+            (run[ColRules].empty() ? "" : ", rules " + escapeHtml(run[ColRules])) + ". <a id=\"download\" href=\"/runs/" + id + ".txt\" download>Download the record</a>";
     if (info.playable) body += " &middot; <a id=\"watch\" href=\"/play/?watch=/runs/" + id + ".txt\">Watch</a>";
     body += "</p>\n";
     const nlohmann::json splits = splitsOf(run), bestSplits = best.empty() ? nlohmann::json::array() : splitsOf(best);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "board/store.h"
 
@@ -13,9 +14,16 @@ struct BoardAsset {
 extern const BoardAsset BoardAssets[];
 extern const int BoardAssetCount;
 
-// What the pages say about the board itself.
+// What the pages say about the board itself: what it verifies (the newest rules first named, then
+// every runner's), the rules numbers of its verified runs, and the one a page lists.
+struct RunnerInfo {
+    std::string version, rules, data;
+};
 struct BoardInfo {
     std::string version, rules, data;
+    std::vector<RunnerInfo> runners;
+    std::vector<std::string> rulesKept;
+    std::string shownRules;
     bool playable = false;  // a web build is served under /play/
     long long waiting = 0;  // runs in the queue
 };

@@ -55,6 +55,119 @@ std::string WorkerName;
 std::atomic<bool> Stopping{false};
 
 // ---------------------------------------------------------------------------------------------
+// The verifiers: one runner a rules number (and game data), each asked what it plays when the
+// board starts and again whenever its file has changed (a package upgrade), before it verifies
+// another run.
+struct Runner {
+    std::string program;
+    VerifierIdentity id;
+    std::string stamp;  // the file as last asked: device, inode, size and time of change
+};
+std::mutex RunnersLock;
+std::vector<Runner> Runners;
+
+std::string fileStamp(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return "";
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
+           std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+}
+
+VerifierIdentity askRunner(const std::string& program) {
+    VerifyLimits limits = Options.verify;
+    limits.program = program;
+    return askVerifier(limits);
+}
+
+bool isNumber(const std::string& text) {
+    return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// At most `most` bytes of UTF-8 text, never cut inside a character (the page and the API show it).
+std::string firstBytes(const std::string& text, size_t most) {
+    if (text.size() <= most) return text;
+    size_t cut = most;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut);
+}
+
+// What a record's header says it was made under: its version, rules and data lines.
+struct Claims {
+    std::string version, rules, data;
+};
+Claims claimsOf(const std::string& record) {
+    Claims c;
+    for (size_t at = record.find('\n'); at != std::string::npos && record.compare(at + 1, 2, "# ") == 0;
+         at = record.find('\n', at + 1)) {
+        const size_t end = record.find('\n', at + 1);
+        std::string line = record.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+        for (auto [key, into] : {std::pair{"# version: ", &c.version}, {"# rules: ", &c.rules}, {"# data: ", &c.data}})
+            if (line.rfind(key, 0) == 0) *into = firstBytes(line.substr(std::strlen(key)), 64);
+    }
+    return c;
+}
+
+// Whether the runner plays the record: its rules number (or, for a record made before the rules
+// had numbers, its version) and its game data. A runner that names nothing (one written for a
+// test) plays everything.
+bool plays(const VerifierIdentity& id, const Claims& c) {
+    if (!id.problem.empty()) return false;
+    if (id.rules.empty()) return true;
+    const bool rules = isNumber(c.rules) ? c.rules == id.rules
+                                         : c.rules == id.rules || std::find(id.unnumbered.begin(), id.unnumbered.end(),
+                                                                             c.version) != id.unnumbered.end();
+    return rules && (id.data.empty() || c.data == id.data);
+}
+
+// The runner that plays the record, or "" when none here does; a record that names no rules it
+// could be of goes to the first runner, to be refused in its words.
+std::string runnerFor(const Claims& c) {
+    std::lock_guard<std::mutex> hold(RunnersLock);
+    for (const Runner& r : Runners)
+        if (plays(r.id, c)) return r.program;
+    const bool named = isNumber(c.rules) || (c.rules.size() == 16 && !c.version.empty());
+    for (const Runner& r : Runners)
+        if (!named && r.id.problem.empty()) return r.program;
+    return "";
+}
+
+std::string waitingReason(const Claims& c) {
+    if (isNumber(c.rules)) return "No verifier for rules " + c.rules + " here yet.";
+    return "No verifier for the rules of Tumblewick " + c.version + " here yet.";
+}
+
+// The newest rules number verified here: what the board lists unless asked for another.
+std::string newestRules() {
+    std::lock_guard<std::mutex> hold(RunnersLock);
+    long long newest = -1;
+    for (const Runner& r : Runners)
+        if (isNumber(r.id.rules)) newest = std::max(newest, std::stoll(r.id.rules));
+    return newest >= 0 ? std::to_string(newest) : Info.rules;
+}
+
+void describeRunners() {
+    std::lock_guard<std::mutex> hold(RunnersLock);
+    Info.runners.clear();
+    long long newest = -1;
+    for (const Runner& r : Runners) {
+        if (!r.id.problem.empty()) continue;
+        Info.runners.push_back({r.id.version, r.id.rules, r.id.data});
+        if (isNumber(r.id.rules) && std::stoll(r.id.rules) > newest) {
+            newest = std::stoll(r.id.rules);
+            Info.version = r.id.version;
+            Info.rules = r.id.rules;
+            Info.data = r.id.data;
+        }
+    }
+    if (newest < 0 && !Runners.empty()) {
+        Info.version = Runners[0].id.version;
+        Info.rules = Runners[0].id.rules;
+        Info.data = Runners[0].id.data;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Rate limits: a bucket of requests per address that fills at the rate allowed.
 struct Bucket {
     double tokens;
@@ -208,12 +321,64 @@ const char* startAsked(const httplib::Request& req) {
 // (the list it is ranked on).
 long long placeOf(const Row& run) {
     if (run[ColState] != "verified") return 0;
-    const Rows rank =
-        runStatement(RankOf, {run[ColInGameMs], run[ColId], run[ColFirstGame] == "1" ? FirstGames : AnyStart});
+    const Rows rank = runStatement(
+        RankOf, {run[ColInGameMs], run[ColId], run[ColRules], run[ColFirstGame] == "1" ? FirstGames : AnyStart});
     return rank.empty() ? 0 : std::stoll(rank[0][0]);
 }
 
 json numberOrNull(const std::string& text) { return text.empty() ? json(nullptr) : json(std::stoll(text)); }
+
+// The runs that wait for a verifier of their rules, and that one of this board's runners plays
+// now, are queued again.
+void requeueWaiting() {
+    int queued = 0;
+    for (const Row& run : runStatement(WaitingRuns, {})) {
+        const Claims c{run[3], run[1], run[2]};
+        if (runnerFor(c).empty()) continue;
+        if (!runStatement(RequeueRun, {run[0]}).empty()) ++queued;
+    }
+    if (queued == 0) return;
+    std::fprintf(stderr, "tumblewick-board: %d run%s waiting for a verifier of their rules queued again\n", queued,
+                 queued == 1 ? "" : "s");
+    {
+        std::lock_guard<std::mutex> hold(WakeLock);
+        ++Submitted;
+    }
+    WorkToDo.notify_all();
+}
+
+// Asks again every runner whose file changed since it was asked; when one then plays other
+// rules, the runs waiting for them are queued again.
+void refreshRunners() {
+    bool changed = false;
+    {
+        std::lock_guard<std::mutex> hold(RunnersLock);
+        for (Runner& r : Runners) {
+            const std::string stamp = fileStamp(r.program);
+            if (stamp == r.stamp) continue;
+            r.stamp = stamp;
+            const VerifierIdentity before = r.id;
+            r.id = askRunner(r.program);
+            if (!r.id.problem.empty())
+                std::fprintf(stderr, "tumblewick-board: %s changed, and cannot verify: %s\n", r.program.c_str(),
+                             r.id.problem.c_str());
+            else
+                std::fprintf(stderr, "tumblewick-board: %s changed: it verifies rules %s of %s now\n", r.program.c_str(),
+                             r.id.rules.c_str(), r.id.version.c_str());
+            changed = changed || before.rules != r.id.rules || before.data != r.id.data || before.problem != r.id.problem;
+        }
+    }
+    if (!changed) return;
+    describeRunners();
+    requeueWaiting();
+}
+
+// A rules number as the board keeps it (text), said as a number; an older verifier's check as it was.
+json rulesJson(const std::string& text) {
+    if (text.empty()) return nullptr;
+    if (text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos) return std::stoll(text);
+    return text;
+}
 
 json splitsJson(const Row& run) {
     json j = json::parse(run[ColSplits], nullptr, false);
@@ -224,7 +389,7 @@ json splitsJson(const Row& run) {
 json listedRun(const Row& run) {
     return {{"id", std::stoll(run[ColId])}, {"name", run[ColName]},     {"inGameMs", numberOrNull(run[ColInGameMs])},
             {"realMs", numberOrNull(run[ColRealMs])}, {"date", run[ColDate]}, {"version", run[ColVersion]},
-            {"splits", splitsJson(run)},
+            {"rules", rulesJson(run[ColRules])}, {"splits", splitsJson(run)},
             {"firstGame", run[ColFirstGame].empty() ? json(nullptr) : json(run[ColFirstGame] == "1")}};
 }
 
@@ -237,16 +402,33 @@ json runAnswer(const Row& run) {
         j["rank"] = placeOf(run);
     } else if (run[ColState] == "refused") {
         j = {{"accepted", false}, {"id", j["id"]}, {"state", "refused"}, {"name", run[ColName]}, {"reason", run[ColReason]}};
+    } else if (run[ColState] == "waiting") {
+        j = {{"id", j["id"]}, {"state", "waiting"}, {"name", run[ColName]}, {"reason", run[ColReason]},
+             {"rules", j["rules"]}, {"version", run[ColVersion]}};
     } else {
         j = {{"id", j["id"]}, {"state", "queued"}, {"name", run[ColName]}};
     }
     return j;
 }
 
-bool settled(const Row& run) { return run[ColState] == "verified" || run[ColState] == "refused"; }
+// Verified, refused, or waiting for a verifier of its rules: what the submission's answer waits for.
+bool settled(const Row& run) {
+    return run[ColState] == "verified" || run[ColState] == "refused" || run[ColState] == "waiting";
+}
+
+// The rules number a page or a list asks for (?rules=N), or the newest verified here.
+std::string rulesAsked(const httplib::Request& req) {
+    if (req.has_param("rules") && isNumber(req.get_param_value("rules"))) return req.get_param_value("rules");
+    return newestRules();
+}
 
 BoardInfo infoNow() {
-    BoardInfo info = Info;
+    BoardInfo info;
+    {
+        std::lock_guard<std::mutex> hold(RunnersLock);
+        info = Info;
+    }
+    for (const Row& r : runStatement(RulesKept, {})) info.rulesKept.push_back(r[0]);
     const Rows waiting = runStatement(WaitingCount, {});
     info.waiting = waiting.empty() ? 0 : std::stoll(waiting[0][0]);
     return info;
@@ -316,7 +498,7 @@ void submitRun(const httplib::Request& req, httplib::Response& res) {
         answer = {{"accepted", true}, {"id", answer["id"]}, {"rank", answer["rank"]}, {"inGameMs", answer["inGameMs"]},
                   {"realMs", answer["realMs"]}, {"state", "verified"}};
     if (!token.empty()) answer["token"] = token;
-    sendJson(res, answer["state"] == "queued" ? 202 : 200, answer);
+    sendJson(res, answer["state"] == "queued" || answer["state"] == "waiting" ? 202 : 200, answer);
 }
 
 void listRuns(const httplib::Request& req, httplib::Response& res) {
@@ -325,7 +507,8 @@ void listRuns(const httplib::Request& req, httplib::Response& res) {
         limit = std::min<long long>(ApiMaxRuns, std::stoll(req.get_param_value("limit")));
     if (req.has_param("from") && goodId(req.get_param_value("from"))) from = std::stoll(req.get_param_value("from"));
     json runs = json::array();
-    for (const Row& run : runStatement(BoardRuns, {std::to_string(limit), std::to_string(from), startAsked(req)}))
+    for (const Row& run :
+         runStatement(BoardRuns, {std::to_string(limit), std::to_string(from), rulesAsked(req), startAsked(req)}))
         runs.push_back(listedRun(run));
     sendJson(res, 200, {{"runs", runs}});
 }
@@ -349,11 +532,14 @@ void deleteRun(const httplib::Request& req, httplib::Response& res) {
 void showBoard(const httplib::Request& req, httplib::Response& res) {
     long long from = 0;
     if (req.has_param("from") && goodId(req.get_param_value("from"))) from = std::stoll(req.get_param_value("from"));
+    BoardInfo info = infoNow();
+    info.shownRules = rulesAsked(req);
     const char* start = startAsked(req);
-    Rows runs = runStatement(BoardRuns, {std::to_string(BoardPageRuns + 1), std::to_string(from), start});
+    Rows runs =
+        runStatement(BoardRuns, {std::to_string(BoardPageRuns + 1), std::to_string(from), info.shownRules, start});
     const bool more = runs.size() > static_cast<size_t>(BoardPageRuns);
     if (more) runs.pop_back();
-    res.set_content(boardPage(runs, from + 1, more, start == AnyStart, infoNow()), "text/html; charset=utf-8");
+    res.set_content(boardPage(runs, from + 1, more, start == AnyStart, info), "text/html; charset=utf-8");
 }
 
 void showRunPage(const httplib::Request& req, httplib::Response& res) {
@@ -363,8 +549,8 @@ void showRunPage(const httplib::Request& req, httplib::Response& res) {
         res.status = 404;
         return res.set_content(notFoundPage("There is no such run on this board.", info), "text/html; charset=utf-8");
     }
-    // The fastest run there is, whatever its start: the page says when the two began differently.
-    const Rows best = runStatement(BoardRuns, {"1", "0", AnyStart});
+    // The fastest run of its rules, whatever its start: the page says when the two began differently.
+    const Rows best = runStatement(BoardRuns, {"1", "0", run[0][ColRules], AnyStart});
     res.set_content(runPage(run[0], placeOf(run[0]), best.empty() ? Row() : best[0], info), "text/html; charset=utf-8");
 }
 
@@ -478,9 +664,9 @@ void settleOne(const Job& job, const Verdict& v, const std::string& worker) {
 }
 
 // The verifier's verdict, or (the board's own fault, never the run's) one to try it again.
-Verdict verifyOrSay(const Job& job) {
+Verdict verifyOrSay(const Job& job, const VerifyLimits& limits) {
     try {
-        return verifyRecord(job.record, Options.verify);
+        return verifyRecord(job.record, limits);
     } catch (const std::exception& e) {
         Verdict v;
         v.outcome = OutcomeTryAgain;
@@ -535,11 +721,34 @@ void work(int index) {
                               [&] { return Submitted != seen || Stopping; });
             continue;
         }
-        const Verdict v = verifyOrSay(job);
+        refreshRunners();
+        const Claims claims = claimsOf(job.record);
+        VerifyLimits limits = Options.verify;
+        limits.program = runnerFor(claims);
+        if (limits.program.empty()) {
+            // No runner here plays its rules: it waits, unjudged, for a board that has one.
+            try {
+                parkJob(job, waitingReason(claims), claims.rules, claims.data, claims.version);
+            } catch (const std::exception& e) {
+                logLine("run " + job.id + " cannot wait (it stays queued): " + e.what());
+                dropConnection();
+            }
+            {
+                std::lock_guard<std::mutex> hold(WakeLock);
+                ++Verdicts;
+            }
+            VerdictWritten.notify_all();
+            continue;
+        }
+        const std::string stamp = fileStamp(limits.program);
+        const Verdict v = verifyOrSay(job, limits);
+        // A runner replaced while it verified (a package upgrade) may have played it by other
+        // rules: it goes back to the queue, to the runner of its rules.
+        const bool replaced = v.outcome != OutcomeVerified && v.outcome != OutcomeStopped && fileStamp(limits.program) != stamp;
         try {
             if (v.outcome == OutcomeStopped) {
                 releaseJob(job);
-            } else if (v.outcome == OutcomeTryAgain && job.attempts + 1 < MaxAttempts) {
+            } else if ((v.outcome == OutcomeTryAgain || replaced) && job.attempts + 1 < MaxAttempts) {
                 std::fprintf(stderr, "tumblewick-board: run %s goes back to the queue: %s\n", job.id.c_str(), v.reason.c_str());
                 returnJob(job);
             } else {
@@ -562,8 +771,13 @@ void work(int index) {
 // GET /api/health: 200 while the database answers, with what the board verifies with and how
 // many runs wait; 503 when it does not.
 void sendHealth(const httplib::Request&, httplib::Response& res) {
-    const json verifiers = json::array({{{"program", Options.verify.program},
-                                         {"version", Info.version}, {"rules", Info.rules}, {"data", Info.data}}});
+    json verifiers = json::array();
+    {
+        std::lock_guard<std::mutex> hold(RunnersLock);
+        for (const Runner& r : Runners)
+            verifiers.push_back({{"program", r.program}, {"version", r.id.version}, {"rules", rulesJson(r.id.rules)},
+                                 {"data", r.id.data}});
+    }
     try {
         const Rows waiting = runStatement(WaitingCount, {});
         sendJson(res, 200, {{"database", "reachable"}, {"store", storeKind()}, {"verifiers", verifiers},
@@ -582,9 +796,15 @@ std::string signalName(int sig) {
 // The start line's account of the board: its database, verifier, workers and limits.
 std::string startSummary(const BoardOptions& o) {
     auto per = [](int n) { return n == 0 ? std::string("no limit") : std::to_string(n); };
-    return std::string(storeKind()) + " " + databaseShown(o.database) + "; verifier " + o.verify.program + " plays " +
-           (Info.version.empty() ? "?" : Info.version) + ", rules " + (Info.rules.empty() ? "?" : Info.rules) +
-           ", data " + (Info.data.empty() ? "?" : Info.data) + "; " + std::to_string(o.workers) +
+    std::string verifiers;
+    {
+        std::lock_guard<std::mutex> hold(RunnersLock);
+        for (const Runner& r : Runners)
+            verifiers += std::string(verifiers.empty() ? "; verifier " : ", verifier ") + r.program + " plays " +
+                         (r.id.version.empty() ? "?" : r.id.version) + ", rules " +
+                         (r.id.rules.empty() ? "?" : r.id.rules) + ", data " + (r.id.data.empty() ? "?" : r.id.data);
+    }
+    return std::string(storeKind()) + " " + databaseShown(o.database) + verifiers + "; " + std::to_string(o.workers) +
            (o.workers == 1 ? " worker" : " workers") + "; a verification " + std::to_string(o.verify.cpuSeconds) +
            " s of processor time, " + std::to_string(o.verify.wallSeconds) + " s on the clock, " +
            std::to_string(o.verify.memoryMegabytes) + " MB; records up to " + std::to_string(o.maxRecordBytes / 1024) +
@@ -633,14 +853,19 @@ int runBoard(const BoardOptions& options) {
                      problem.c_str());
         return 1;
     }
-    const VerifierIdentity id = askVerifier(options.verify);
-    if (!id.problem.empty()) {
-        std::fprintf(stderr, "tumblewick-board: cannot verify runs: %s\n", id.problem.c_str());
-        return 1;
+    for (const std::string& program : options.runners) {
+        Runner r{program, askRunner(program), fileStamp(program)};
+        if (!r.id.problem.empty()) {
+            std::fprintf(stderr, "tumblewick-board: cannot verify runs: %s\n", r.id.problem.c_str());
+            return 1;
+        }
+        for (const Runner& other : Runners)
+            if (!r.id.rules.empty() && other.id.rules == r.id.rules && other.id.data == r.id.data)
+                std::fprintf(stderr, "tumblewick-board: %s and %s both verify rules %s: the first is used\n",
+                             other.program.c_str(), program.c_str(), r.id.rules.c_str());
+        Runners.push_back(std::move(r));
     }
-    Info.version = id.version;
-    Info.rules = id.rules;
-    Info.data = id.data;
+    describeRunners();
     Info.playable = !options.web.empty();
 
     // SIGINT and SIGTERM are taken by a thread of their own; every other thread blocks them.
@@ -721,7 +946,12 @@ int runBoard(const BoardOptions& options) {
     server.Get(R"(/runs/(\d{1,18})\.txt)", sendRecord);
     server.Get(R"(/board/([a-z0-9-]+\.(?:css|js)))", sendAsset);
     server.Get("/api/board", [](const httplib::Request&, httplib::Response& res) {
-        sendJson(res, 200, {{"game", "Tumblewick"}, {"version", Info.version}, {"rules", Info.rules}, {"data", Info.data}});
+        const BoardInfo info = infoNow();
+        json runners = json::array();
+        for (const RunnerInfo& r : info.runners)
+            runners.push_back({{"version", r.version}, {"rules", rulesJson(r.rules)}, {"data", r.data}});
+        sendJson(res, 200, {{"game", "Tumblewick"}, {"version", info.version}, {"rules", rulesJson(info.rules)},
+                            {"data", info.data}, {"runners", runners}});
     });
     server.Get("/api/health", sendHealth);
     server.Get("/api/runs", listRuns);
@@ -740,6 +970,17 @@ int runBoard(const BoardOptions& options) {
         return 1;
     }
     if (listening >= 0) ::listen(listening, ListenQueue);
+    // Runs that waited for a verifier of their rules, which this board has; and runs an earlier
+    // verifier refused only for the version or build that made them, which their rules decide now.
+    try {
+        if (const size_t again = runStatement(RequeueRefusedForTheirBuild, {}).size(); again > 0)
+            logLine(std::to_string(again) + (again == 1 ? " run" : " runs") +
+                    " refused for the build that made them queued again");
+        requeueWaiting();
+    } catch (const std::exception& e) {
+        logLine(std::string("the runs waiting for their rules are not looked at: ") + e.what());
+        dropConnection();
+    }
     std::vector<std::thread> workers;
     for (int i = 0; i < options.workers; ++i) workers.emplace_back(work, i);
     // The first signal stops the board as it should (stopBoard); a second, at once.

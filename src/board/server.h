@@ -12,7 +12,8 @@ struct BoardOptions {
     int port = 8080;
     std::string database = "board.sqlite";
     std::string web;                  // the web build served under /play/; empty: none
-    VerifyLimits verify;
+    VerifyLimits verify;              // the limits of a verification (its program: each runner's in turn)
+    std::vector<std::string> runners; // the verifiers, each a replay runner of a rules number
     int workers = 0;                  // threads verifying runs; 0 on this board: it only serves
     int submitsPerMinute = 12;        // per address, submissions and removals; 0: no limit
     int requestsPerMinute = 600;      // per address, every request; 0: no limit

@@ -25,6 +25,7 @@ enum QueueStatement {
     ReturnJob,
     ResetAbandoned,
     ReleaseJob,
+    ParkJob,
     AllStatementCount
 };
 
@@ -37,8 +38,8 @@ struct StatementText {
 
 #define RUN_COLUMNS \
     "id, name, state, reason, in_game_ms, real_ms, splits, version, record_date, submitted_ms, verifications, verified_by, " \
-    "first_game"
-// A run of the start a statement is given ($3): every run, or only a session's first games.
+    "first_game, rules"
+// A run of the start a statement is given: every run, or only a session's first games.
 #define OF_START(n) "(CAST(" n " AS TEXT) = 'any' OR first_game = 1)"
 
 const StatementText Statements[AllStatementCount] = {
@@ -51,11 +52,11 @@ const StatementText Statements[AllStatementCount] = {
     // RunById
     {"SELECT " RUN_COLUMNS " FROM runs WHERE id = CAST($1 AS BIGINT)", nullptr},
     // RankOf: ties go to the run submitted first.
-    {"SELECT COUNT(*) FROM runs WHERE state = 'verified' AND " OF_START("$3") " AND (in_game_ms < CAST($1 AS BIGINT) "
+    {"SELECT COUNT(*) FROM runs WHERE state = 'verified' AND rules = $3 AND " OF_START("$4") " AND (in_game_ms < CAST($1 AS BIGINT) "
      "OR (in_game_ms = CAST($1 AS BIGINT) AND id <= CAST($2 AS BIGINT)))",
      nullptr},
     // BoardRuns
-    {"SELECT " RUN_COLUMNS " FROM runs WHERE state = 'verified' AND " OF_START("$3") " ORDER BY in_game_ms, id "
+    {"SELECT " RUN_COLUMNS " FROM runs WHERE state = 'verified' AND rules = $3 AND " OF_START("$4") " ORDER BY in_game_ms, id "
      "LIMIT CAST($1 AS BIGINT) OFFSET CAST($2 AS BIGINT)",
      nullptr},
     // RecordOf
@@ -66,6 +67,19 @@ const StatementText Statements[AllStatementCount] = {
     {"SELECT COUNT(*) FROM runs WHERE state IN ('queued', 'working')", nullptr},
     // OwnerOfDigest
     {"SELECT id FROM runs WHERE digest = $1 AND token_hash = $2", nullptr},
+    // RulesKept
+    {"SELECT DISTINCT rules FROM runs WHERE state = 'verified'", nullptr},
+    // WaitingRuns
+    {"SELECT id, rules, data, version FROM runs WHERE state = 'waiting' ORDER BY id", nullptr},
+    // RequeueRefusedForTheirBuild: verifiers before the rules had numbers refused a run of another
+    // version, or of another build of its version, though it might play alike.
+    {"UPDATE runs SET state = 'queued', reason = '' WHERE state = 'refused' AND "
+     "(reason LIKE 'The record was made by Tumblewick %, not by this %, and would not play the same.' OR "
+     "reason LIKE 'The record was made by another build of Tumblewick %') RETURNING id",
+     nullptr},
+    // RequeueRun
+    {"UPDATE runs SET state = 'queued', reason = '' WHERE id = CAST($1 AS BIGINT) AND state = 'waiting' RETURNING id",
+     nullptr},
     // TakeJob: on SQLite, one board owns the file, and a taken run is marked as being worked on;
     // on PostgreSQL the row's lock, held until the verdict is written, is the claim, and other
     // boards pass over it.
@@ -86,6 +100,10 @@ const StatementText Statements[AllStatementCount] = {
     // ReleaseJob: on SQLite the mark goes; on PostgreSQL the row was never changed, and the
     // transaction's end lets it go.
     {"UPDATE runs SET state = 'queued' WHERE id = CAST($1 AS BIGINT) AND state = 'working' RETURNING id", nullptr},
+    // ParkJob: no verdict, and no verification counted.
+    {"UPDATE runs SET state = 'waiting', reason = $2, rules = $3, data = $4, version = $5 "
+     "WHERE id = CAST($1 AS BIGINT) AND state IN ('queued', 'working') RETURNING id",
+     nullptr},
 };
 
 // The schema, one step per version; a database is brought from whatever version it has to the
@@ -111,6 +129,11 @@ const Migration Migrations[] = {
     // Whether a run's game was the first of its session (1) or a continued one (0); runs verified
     // before have none.
     {3, "ALTER TABLE runs ADD COLUMN first_game INTEGER;"},
+    // The board lists a rules number at a time. The runs verified before the rules had numbers
+    // were of v0.4, whose rules are number 1.
+    {4,
+     "CREATE INDEX runs_board_rules ON runs (state, rules, in_game_ms, id);"
+     "UPDATE runs SET rules = '1' WHERE version = 'v0.4' AND length(rules) = 16;"},
 };
 const int SchemaVersion = Migrations[sizeof Migrations / sizeof Migrations[0] - 1].version;
 
@@ -399,6 +422,18 @@ void settleJob(const Job& job, const VerdictRow& v, const std::string& worker) {
         This->held.reset();
     } catch (...) {
         This.reset();  // on PostgreSQL the transaction goes with it, and the run stays queued
+        throw;
+    }
+}
+
+void parkJob(const Job& job, const std::string& reason, const std::string& rules, const std::string& data,
+             const std::string& version) {
+    try {
+        run(ParkJob, {job.id, reason, rules, data, version});
+        if (This->held) This->held->commit();
+        This->held.reset();
+    } catch (...) {
+        This.reset();
         throw;
     }
 }

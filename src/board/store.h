@@ -16,19 +16,23 @@ enum Statement {
     SubmitRun,      // digest, name, record, token hash, address, now -> id (none when the digest is known)
     RunByDigest,    // digest -> id
     RunById,        // id -> RunColumns
-    RankOf,         // in-game ms, id, start -> place among the verified runs of that start
-    BoardRuns,      // limit, offset, start -> RunColumns of verified runs of that start, best first
+    RankOf,         // in-game ms, id, rules, start -> place among the verified runs of those rules and that start
+    BoardRuns,      // limit, offset, rules, start -> RunColumns of verified runs of those rules and that start, best first
     RecordOf,       // id -> record
     DeleteRun,      // id, token hash -> id
     WaitingCount,   // -> runs in the queue
     OwnerOfDigest,  // digest, token hash -> id, when the run with that digest was made with that token
+    RulesKept,      // -> the rules numbers of the verified runs
+    WaitingRuns,    // -> id, rules, data, version of the runs waiting for a verifier of their rules
+    RequeueRefusedForTheirBuild,  // -> ids of the runs refused only as another version's or build's, queued again
+    RequeueRun,     // id -> id, when it was waiting and is queued again
     StatementCount
 };
 
 // The columns RunById and BoardRuns give, in this order.
 enum RunColumn {
     ColId, ColName, ColState, ColReason, ColInGameMs, ColRealMs, ColSplits, ColVersion, ColDate,
-    ColSubmittedMs, ColVerifications, ColVerifiedBy, ColFirstGame, RunColumnCount
+    ColSubmittedMs, ColVerifications, ColVerifiedBy, ColFirstGame, ColRules, RunColumnCount
 };
 // The start a board lists: "first" the runs whose game was the first of its session (the
 // board's own order), "any" every run. ColFirstGame is "1", "0", or "" for a run verified before
@@ -67,5 +71,9 @@ void releaseJob(const Job& job);
 // write-ahead log is copied into the database file, so that the file alone is the whole board.
 // Returns an empty string or what went wrong.
 std::string closeStore();
+// Lets the job go to wait, unjudged, for a verifier of its rules: the reason, and the rules, data
+// and version its record names.
+void parkJob(const Job& job, const std::string& reason, const std::string& rules, const std::string& data,
+             const std::string& version);
 // Drops this thread's connection (after an error), so the next statement connects anew.
 void dropConnection();

@@ -175,6 +175,13 @@ std::string textField(const nlohmann::json& j, const char* key) {
     return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+// A rules number as the verifier gives it (a number; the text of an older verifier's line).
+std::string rulesField(const nlohmann::json& j) {
+    const auto it = j.find("rules");
+    if (it != j.end() && it->is_number_integer()) return std::to_string(it->get<long long>());
+    return textField(j, "rules");
+}
+
 long long numberField(const nlohmann::json& j, const char* key) {
     const auto it = j.find(key);
     return it != j.end() && it->is_number_integer() ? it->get<long long>() : -1;
@@ -191,7 +198,7 @@ Verdict readAnswer(const Finished& f, int exitStatus) {
     }
     v.version = textField(j, "version");
     v.data = textField(j, "data");
-    v.rules = textField(j, "rules");
+    v.rules = rulesField(j);
     v.date = textField(j, "date");
     v.inGameMs = numberField(j, "inGameMs");
     v.realMs = numberField(j, "realMs");
@@ -353,7 +360,10 @@ VerifierIdentity askVerifier(const VerifyLimits& limits) {
     }
     // A verifier that does not name what it plays (one written for a test) leaves the rest unsaid.
     id.version = textField(j, "version");
-    id.rules = textField(j, "rules");
+    id.rules = rulesField(j);
     id.data = textField(j, "data");
+    if (const auto it = j.find("unnumbered"); it != j.end() && it->is_array())
+        for (const auto& v : *it)
+            if (v.is_string()) id.unnumbered.push_back(v.get<std::string>());
     return id;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct VerifyLimits {
     std::string program;        // the replay runner
@@ -35,5 +36,6 @@ void stopVerifiers();
 // Empty fields when it does not say; a problem when it cannot verify at all.
 struct VerifierIdentity {
     std::string version, rules, data, problem;
+    std::vector<std::string> unnumbered;  // versions whose records made before rules had numbers it plays
 };
 VerifierIdentity askVerifier(const VerifyLimits& limits);

@@ -46,7 +46,7 @@ struct ScriptFile {
 };
 // Why the script may not play, as the line a program says after its name ("" when it may): it
 // cannot be read ("cannot read X: it is a folder, not a file"), a line is malformed ("X: line 3:
-// no command is called ..."), or it is a record that is damaged, of another build or data, or
+// no command is called ..."), or it is a record that is damaged, of other rules or data, or
 // holds a command the game never writes ("X holds a command ...").
 std::string openScript(ScriptFile& script, const std::string& path, bool mustBeRecord);
 // The same checks on a script in memory: "" when it may play, otherwise why ("holds a command

@@ -14,7 +14,7 @@
 #include "shell/game.h"
 #include "shell/help.h"
 #include "shell/key_names.h"
-#include "shell/rules_check.h"
+#include "shell/rules.h"
 #include "shell/run_timer.h"
 #include "shell/settings.h"
 
@@ -22,8 +22,8 @@ const char* const LastSessionName = "last-session.txt";
 const char* const RunsFolderName = "runs";
 
 namespace {
-// The game's version as its records name it: a record plays the same only on the version that
-// made it, and only on the build of its rules and the game data it was made with.
+// The game's version as its records name it: which build made a record, said and never a reason
+// to refuse one (its rules number and its game data are).
 const char* const RecordVersion = "v" TW_VERSION;
 const char* const SessionHeading = "# Tumblewick session record";
 const char* const RunHeading = "# Tumblewick run record";
@@ -151,6 +151,9 @@ bool writeText(const std::string& path, const std::string& text) {
 std::string runPath(const std::string& name) { return savePath(std::string(RunsFolderName) + "/" + name); }
 std::string runName(const std::string& name) { return std::string(RunsFolderName) + "/" + name; }
 
+// Why a record is not of this data folder's game data ("" when it is).
+std::string dataProblem(const RecordHeader& h);
+
 // A record file, scanned whole a line at a time; false with why when it cannot be read at all.
 bool scanRecordFile(const std::string& path, RecordScan& scan, std::string& why, bool& missing) {
     LineFile lines;
@@ -179,10 +182,15 @@ bool readBestRun(std::vector<Split>& splits, bool& refused, int* game = nullptr)
         closeFile(splitsFile);
         if (missing && !orphan) return false;  // no best run yet
         problem = runName(BestRecordName) + (missing ? " is missing" : ": " + why);
-    } else if (const std::string p = recordScanProblem(scan, true); !p.empty()) {
+    } else if (const std::string p = recordScanProblem(scan, true); !p.empty() && p != recordRulesProblem(scan.header)) {
         problem = runName(BestRecordName) + " " + p;
     } else if (const std::string run = runHeaderProblem(scan.header); !run.empty()) {
         problem = runName(BestRecordName) + " " + run;
+    } else if (!p.empty()) {
+        // A run of other rules is still the fastest game played: it stays the best run for its
+        // times and splits, and a faster game takes its place. Only W cannot play it here.
+        std::fprintf(stderr, "tumblewick: the best run %s: it stays the best run for its times and splits, and W cannot play it here\n",
+                     p.substr(0, p.find(", and would not play the same")).c_str());
     }
     if (!problem.empty()) {
         std::fprintf(stderr, "tumblewick: the best run is refused: %s\n", problem.c_str());
@@ -199,7 +207,7 @@ bool readBestRun(std::vector<Split>& splits, bool& refused, int* game = nullptr)
     if (!read || check != scan.header.check || companion != splits) {
         if (read) why = "it belongs to another run";
         if (writeText(runPath(BestSplitsName),
-                      splitsJson(splits, BestRecordName, scan.header.check, scan.header.tookMs)))
+                      splitsJson(splits, BestRecordName, scan.header.check, scan.header.tookMs, scan.header.version)))
             std::fprintf(stderr, "tumblewick: %s was not %s's (%s): written again from it\n",
                          runName(BestSplitsName).c_str(), runName(BestRecordName).c_str(), why.c_str());
     }
@@ -276,6 +284,15 @@ bool readTimeInBrackets(const std::string& value, long long& ms) {
     return after != std::string::npos && value.compare(after, 3, " ms") == 0;
 }
 
+// A rules line holds a number (1 to 9 digits, no leading 0), or, in a record made before the rules
+// had one, the 16 hex digits of its build's check.
+bool allOf(const std::string& text, const char* digits) {
+    return !text.empty() && text.find_first_not_of(digits) == std::string::npos;
+}
+bool rulesLineReads(const std::string& v) {
+    return (allOf(v, "0123456789") && v.size() <= 9 && v[0] != '0') || (v.size() == 16 && allOf(v, "0123456789abcdef"));
+}
+
 struct HeaderField {
     const char* key;   // "# KEY: value"
     const char* name;  // as a message names the line
@@ -285,7 +302,7 @@ struct HeaderField {
 
 const HeaderField HeaderFields[] = {
     {"version", "version", [](RecordHeader& h, const std::string& v) { return !(h.version = v).empty(); }, false},
-    {"rules", "rules", [](RecordHeader& h, const std::string& v) { return !(h.rules = v).empty(); }, false},
+    {"rules", "rules", [](RecordHeader& h, const std::string& v) { return rulesLineReads(h.rules = v); }, false},
     {"data", "data", [](RecordHeader& h, const std::string& v) { return !(h.data = v).empty(); }, false},
     {"date", "date",
      [](RecordHeader& h, const std::string& v) {
@@ -387,23 +404,51 @@ std::string recordScanProblem(const RecordScan& scan, bool mustBeRecord) {
     if (h.kind == NotARecord)
         return mustBeRecord ? "is not a Tumblewick record (its first line is not a record's heading)" : "";
     if (h.version.empty()) return "is damaged: its version line is missing";
-    if (h.version != RecordVersion)
-        return "was made by Tumblewick " + shownText(h.version, 20) + ", not by this " + RecordVersion +
-               ", and would not play the same";
     if (scan.lastLine.rfind(EndLine, 0) != 0) return "is damaged: its end line is missing (cut short?)";
     if (h.check != hex8(scan.hashBeforeLast)) return "is damaged: its lines do not match its end line's check";
     if (!scan.damage.empty()) return "is damaged: " + scan.damage;
+    if (const std::string rules = recordRulesProblem(h); !rules.empty()) return rules;
+    return dataProblem(h);
+}
+
+std::string recordRulesProblem(const RecordHeader& h) {
     if (h.rules.empty())
-        return std::string("names no rules: it was made by an earlier build of Tumblewick ") + RecordVersion +
+        return "names no rules: it was made by an earlier build of Tumblewick " + shownText(h.version, 20) +
                ", and would not play the same";
-    if (h.rules != RulesCheck)
-        return std::string("was made by another build of Tumblewick ") + RecordVersion + " (its rules " +
-               shownText(h.rules, 20) + ", not this one's " + RulesCheck + "), and would not play the same";
+    const int rules = recordRulesNumber(h);
+    if (rules < 0)
+        return "was made by Tumblewick " + shownText(h.version, 20) +
+               " before its rules had a number, and this build does not play its rules (it plays rules " +
+               std::to_string(RulesNumber) + ")";
+    if (rules != RulesNumber)
+        return "was made under rules " + std::to_string(rules) + " (by Tumblewick " + shownText(h.version, 20) +
+               "), not this build's rules " + std::to_string(RulesNumber) + ", and would not play the same";
+    return "";
+}
+
+namespace {
+std::string dataProblem(const RecordHeader& h) {
     if (h.data.empty()) return "names no game data: it was made by an earlier build, and would not play the same";
     if (h.data != gameDataCheck())
         return "was made with other game data (" + shownText(h.data, 20) + ", not this data folder's " +
                gameDataCheck() + "), and would not play the same";
     return "";
+}
+}  // namespace
+
+std::string bestRunUnplayable() {
+    RecordScan scan;
+    std::string why;
+    bool missing = false;
+    if (!scanRecordFile(runPath(BestRecordName), scan, why, missing)) return "";
+    const RecordHeader& h = scan.header;
+    const std::string rulesProblem = recordRulesProblem(h);
+    if (rulesProblem.empty() || recordScanProblem(scan, true) != rulesProblem || h.rules.empty()) return "";
+    const int rules = recordRulesNumber(h);
+    if (rules < 0)
+        return "%W cannot play the best run: " + shownText(h.version, 12) + " made it under rules unknown here.";
+    return "%W cannot play the best run: it is of rules " + std::to_string(rules) + ", and this build plays rules " +
+           std::to_string(RulesNumber) + ".";
 }
 
 std::string runHeaderProblem(const RecordHeader& h) {
@@ -425,7 +470,15 @@ const char* recordKindName(RecordKind kind) {
 }
 
 std::string recordVersion() { return RecordVersion; }
-std::string recordRules() { return RulesCheck; }
+int recordRules() { return RulesNumber; }
+
+int recordRulesNumber(const RecordHeader& h) {
+    if (!rulesLineReads(h.rules)) return -1;
+    if (h.rules.size() < 16) return std::stoi(h.rules);
+    for (const VersionRules& v : RulesOfUnnumberedVersions)
+        if (h.version == v.version) return v.rules;
+    return -1;
+}
 std::string recordData() { return gameDataCheck(); }
 
 void startSessionRecord(bool writesLastSession) {
@@ -521,7 +574,7 @@ std::string sessionRecordText(bool asRun, long long endMs) {
     const auto n = [](long long v) { return std::to_string(v); };
     std::string out = std::string(asRun ? RunHeading : SessionHeading) + "\n";
     out += std::string("# version: ") + RecordVersion + "\n";
-    out += std::string("# rules: ") + RulesCheck + "\n";
+    out += "# rules: " + std::to_string(RulesNumber) + "\n";
     out += "# data: " + gameDataCheck() + "\n";
     out += "# date: " + dateText(StartedDate, "%Y-%m-%d %H:%M:%S %z") + " (the session began)\n";
     out += "# played: " + n(realSeconds / 60) + " min " + n(realSeconds % 60) + " s of real time, " + n(endMs / 60000) +
@@ -547,11 +600,11 @@ std::string sessionRecordText(bool asRun, long long endMs) {
 std::string withCheckLine(const std::string& text) { return text + EndLine + hex8(checkOf(text)) + "\n"; }
 
 std::string splitsJson(const std::vector<Split>& splits, const std::string& recordName, const std::string& recordCheck,
-                       long long realMs) {
+                       long long realMs, const std::string& version) {
     Json j;
     const long long total = !splits.empty() && splits.back().name == "finish" ? splits.back().ms : -1;
     j["game"] = "Tumblewick";
-    j["version"] = RecordVersion;
+    j["version"] = version.empty() ? std::string(RecordVersion) : version;
     j["record"] = recordName;
     if (!recordCheck.empty()) j["check"] = recordCheck;
     j["timeMs"] = total;
@@ -570,10 +623,6 @@ bool readSplitsJson(const std::string& text, std::vector<Split>& splits, std::st
     }
     if (j.value("game", Json()) != "Tumblewick") {
         why = "is not a Tumblewick run's splits";
-        return false;
-    }
-    if (j.value("version", Json()) != RecordVersion) {
-        why = "was made by another version of Tumblewick";
         return false;
     }
     const Json list = j.value("splits", Json());

@@ -61,7 +61,7 @@ enum RecordKind { NotARecord, SessionRecordKind, RunRecordKind };
 struct RecordHeader {
     RecordKind kind = NotARecord;
     std::string version;  // "v0.4"
-    std::string rules;    // the check of the sources of the game's rules it was made by
+    std::string rules;    // its rules line: the rules number it was made under (or an earlier build's check)
     std::string data;     // the check of the game data it was made with
     std::string date;     // when its session began
     long long inGameMs = -1;    // a run's in-game time
@@ -85,6 +85,12 @@ void scanRecordLine(RecordScan& scan, const std::string& line);  // the next lin
 // Why the lines scanned are not a sound record of this build and this data ("" when they are).
 // Lines that do not claim to be a record are a plain script, accepted unless `mustBeRecord`.
 std::string recordScanProblem(const RecordScan& scan, bool mustBeRecord);
+// Why a sound record's header is not of this build's rules ("" when it is): no rules line, rules
+// this build does not know, or another rules number.
+std::string recordRulesProblem(const RecordHeader& header);
+// Why W cannot play the best run here ("" when it can, or when there is none): it is of other
+// rules (the status line's note, one line).
+std::string bestRunUnplayable();
 // The same for a whole text (a byte-order mark before it is skipped).
 std::string recordProblem(const std::string& text, bool mustBeRecord);
 // Why a record's header is not a finished run's ("" when it is): a session's record, its in-game
@@ -102,13 +108,17 @@ std::string shownText(const std::string& text, size_t longest = 80);
 
 // This build's version, rules and data, as its records name them.
 std::string recordVersion();
-std::string recordRules();
+int recordRules();
+// The rules number a record plays by: its rules line's, or for a record made before the rules had
+// a number, the number of the version it names; -1 when neither is known.
+int recordRulesNumber(const RecordHeader& header);
 std::string recordData();
 
 // A run's splits as JSON, and back (false, with the reason, for a file that is not a sound run's
 // splits of this version); the record's check, when the JSON names one, goes to recordCheck.
+// `version`: the version that made the record (this one unless told).
 std::string splitsJson(const std::vector<Split>& splits, const std::string& recordName,
-                       const std::string& recordCheck = "", long long realMs = -1);
+                       const std::string& recordCheck = "", long long realMs = -1, const std::string& version = "");
 bool readSplitsJson(const std::string& text, std::vector<Split>& splits, std::string& why,
                     std::string* recordCheck = nullptr);
 

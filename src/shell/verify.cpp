@@ -6,6 +6,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "shell/replay.h"
+#include "shell/rules.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ std::string verdictJson(const Verdict& v) {
         {"firstGame", v.finished ? Json(v.firstGame) : Json(nullptr)},
         {"version", text(v.header.version)},
         {"data", text(v.header.data)},
-        {"rules", text(v.header.rules)},
+        {"rules", recordRulesNumber(v.header) >= 0 ? Json(recordRulesNumber(v.header)) : Json(nullptr)},
         {"date", text(v.header.date)},
     };
     // Whatever bytes a record's header holds, the line is valid JSON (never a UTF-8 error).
@@ -132,6 +133,10 @@ std::string verdictJson(const Verdict& v) {
 }
 
 std::string identityJson() {
-    const nlohmann::ordered_json j = {{"version", recordVersion()}, {"rules", recordRules()}, {"data", recordData()}};
+    nlohmann::ordered_json j = {{"version", recordVersion()}, {"rules", recordRules()}, {"data", recordData()}};
+    // The versions whose records made before the rules had numbers it plays.
+    j["unnumbered"] = nlohmann::ordered_json::array();
+    for (const VersionRules& v : RulesOfUnnumberedVersions)
+        if (v.rules == RulesNumber) j["unnumbered"].push_back(v.version);
     return j.dump();
 }

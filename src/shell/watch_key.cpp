@@ -35,6 +35,8 @@ void showStatusNote(const char* note, bool said, int forMs) {
 void watchBestRun() {
     const std::string record = savePath(std::string(RunsFolderName) + "/best.txt");
     if (access(record.c_str(), F_OK) != 0) return showStatusNote(NoBestRunNote);
+    // A best run of other rules stays the best run, and this build cannot play it.
+    if (const std::string note = bestRunUnplayable(); !note.empty()) return showStatusNote(note.c_str());
     // The game's data goes with it: the watch finds it wherever the game did. What went wrong the
     // window or the watch has said on stderr already.
     if (runCompanion(WatchProgram, {"--data", dataFolderPath(), record})) return;

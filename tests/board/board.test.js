@@ -155,7 +155,7 @@ test('the board serves the game\'s page, which starts under the board\'s policy'
   const answer = await page.evaluate(() => fetch('/api/board').then((r) => r.json()));
   assert.equal(answer.game, 'Tumblewick');
   assert.equal(answer.version, 'v0.4');
-  assert.match(answer.rules, /^[0-9a-f]{16}$/);
+  assert.ok(Number.isInteger(answer.rules) && answer.rules > 0, String(answer.rules));
   assert.match(answer.data, /^[0-9a-f]{16}$/);
 });
 

@@ -197,7 +197,8 @@ TEST_P(BoardOver, TheWalkthroughsThreeRunsRankInOrderOfTheirVerifiedTimes) {
     for (const char* line : {"version", "rules", "data"}) {
         const std::string record = runRecord("first"), key = std::string("\n# ") + line + ": ";
         const size_t at = record.find(key) + key.size();
-        EXPECT_EQ(about.body[line], record.substr(at, record.find('\n', at) - at)) << line;
+        const std::string said = about.body[line].is_number() ? about.body[line].dump() : about.body[line].get<std::string>();
+        EXPECT_EQ(said, record.substr(at, record.find('\n', at) - at)) << line;
     }
     // Its record comes back as it went in.
     const long long best = list.body["runs"][0]["id"].get<long long>();
@@ -259,9 +260,6 @@ TEST_P(BoardOver, EveryBadInputIsAnsweredWithOneReasonAndNothingIsRanked) {
         {"a name with a control character", "Ann\x1b[2J", run, 400, "cannot be shown"},
         {"a name turned around by a direction mark", "Ann\u202Eevil", run, 400, "cannot be shown"},
         {"a name that is not UTF-8", "Ann\xff", run, 400, "UTF-8"},
-        {"another version", "Old", rechecked(replacedLine(run, "# version: ", "# version: v0.3")), 200, "v0.3"},
-        {"other data", "Data", rechecked(replacedLine(run, "# data: ", "# data: 0000000000000000")), 200, "other game data"},
-        {"other rules", "Rules", rechecked(replacedLine(run, "# rules: ", "# rules: 0000000000000000")), 200, "its rules"},
         {"a broken check line", "Broken", replacedLine(run, "# end: check ", "# end: check 00000000"), 200, "damaged"},
         {"a key line taken out", "Missing", rechecked(editedInTheMiddle(run)), 200, "completion page"},
         {"a key line added", "Added", rechecked(editedInTheMiddle(run, "hold left 500")), 200, "completion page"},
@@ -409,6 +407,144 @@ TEST_P(BoardOver, WhateverTheVerifierDoesBecomesAVerdictWithItsReason) {
             }
         }
     }
+}
+
+// A verifier of another rules number, as another release's runner answers: it names what it plays
+// and verifies every run it is given at the in-game time RULES007 ms, so a test sees which one did.
+std::string runnerOfRules(const std::string& path, int rules, const std::string& data) {
+    const std::string n = std::to_string(rules), ms = std::to_string(rules * 1000 + 7);
+    const std::string made = path + ".new";
+    std::ofstream out(made);
+    out << "#!/bin/sh\n"
+           "if [ \"$1\" = --identity ]; then echo '{\"version\": \"v9." << n << "\", \"rules\": " << n
+        << ", \"data\": \"" << data << "\", \"unnumbered\": []}'; exit 0; fi\n"
+           "echo '{\"verdict\": \"verified\", \"reason\": \"\", \"record\": \"run\", \"finished\": true, \"inGameMs\": "
+        << ms << ", \"realMs\": " << ms << ", \"splits\": [{\"name\": \"finish\", \"ms\": " << ms
+        << "}], \"version\": \"v9." << n << "\", \"data\": \"" << data << "\", \"rules\": " << n
+        << ", \"date\": \"2027-01-05\"}'\n";
+    out.close();
+    fs::permissions(made, fs::perms::owner_all);
+    fs::rename(made, path);  // as a package puts a program in place
+    return path;
+}
+
+// The first run's record as a build of another rules number would have made it: another copy of it
+// for each `copy`, so that each is a run of its own.
+std::string runOfRules(int rules, int copy = 0) {
+    return rechecked(copyOfRecord(replacedLine(runRecord("first"), "# rules: ", "# rules: " + std::to_string(rules)), copy));
+}
+
+std::string dataOfRuns() {
+    const std::string run = runRecord("first");
+    const size_t at = run.find("\n# data: ") + 9;
+    return run.substr(at, run.find('\n', at) - at);
+}
+
+// Waits until the run is verified or refused (a run waiting for its rules is neither).
+json verdictOf(const Board& b, const json& id) {
+    json run;
+    for (int i = 0; i < 1200; ++i) {
+        run = request(b, "GET", "/api/runs/" + std::to_string(id.get<long long>())).body;
+        if (run.value("state", "") == "verified" || run.value("state", "") == "refused") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return run;
+}
+
+// A board with two runners verifies the runs of both rules numbers, each with its own, and lists
+// them a rules number at a time; a run of a third waits, said on its page and in the API, and is
+// verified once a board with a runner of its rules starts on the same database.
+TEST_P(BoardOver, EachRulesNumberIsVerifiedByItsRunnerAndARunOfNoneHereWaitsForOne) {
+    const std::string data = dataOfRuns();
+    const std::string two = runnerOfRules(store.folder + "/replay-rules-2", 2, data);
+    const std::string three = runnerOfRules(store.folder + "/replay-rules-3", 3, data);
+    Board& b = start({"--replay", Game + "/tumblewick-replay", "--replay", two});
+    const Answer first = submit(b, runRecord("first"), "Ann");
+    const Answer second = submit(b, runOfRules(2), "Bob");
+    // One of v0.4 made before the rules had numbers: the runner of rules 1 plays it.
+    const Answer old = submit(b, rechecked(copyOfRecord(replacedLine(runRecord("first"), "# rules: ", "# rules: 8eb6b30008c163d5"), 1)), "Old");
+    const Answer third = submit(b, runOfRules(3), "Cy");
+    EXPECT_EQ(verdictOf(b, first.body["id"])["inGameMs"], claimedMs(runRecord("first"))) << first.text;
+    EXPECT_EQ(verdictOf(b, second.body["id"])["inGameMs"], 2007) << second.text;
+    EXPECT_EQ(verdictOf(b, old.body["id"])["inGameMs"], claimedMs(runRecord("first"))) << old.text;
+    EXPECT_EQ(third.status, 202) << third.text;
+    const json waiting = settledRun(b, third.body["id"]);
+    EXPECT_EQ(waiting["state"], "waiting") << waiting.dump();
+    EXPECT_EQ(waiting["reason"], "No verifier for rules 3 here yet.") << waiting.dump();
+    EXPECT_EQ(waiting["rules"], 3) << waiting.dump();
+    const std::string page = "/runs/" + std::to_string(third.body["id"].get<long long>());
+    EXPECT_NE(request(b, "GET", page).text.find("No verifier for rules 3 here yet."), std::string::npos);
+    // The newest rules number by default, any other asked for.
+    const json newest = request(b, "GET", "/api/runs").body["runs"];
+    ASSERT_EQ(newest.size(), 1u) << newest.dump();
+    EXPECT_EQ(newest[0]["name"], "Bob");
+    EXPECT_EQ(newest[0]["rules"], 2);
+    EXPECT_EQ(newest[0]["version"], "v9.2");
+    const json ones = request(b, "GET", "/api/runs?rules=1").body["runs"];
+    ASSERT_EQ(ones.size(), 2u) << ones.dump();
+    EXPECT_EQ(ones[0]["rules"], 1);
+    EXPECT_EQ(ones[0]["version"], "v0.4");
+    EXPECT_NE(request(b, "GET", "/?rules=1").text.find(">Old</a>"), std::string::npos);
+    EXPECT_EQ(request(b, "GET", "/").text.find(">Old</a>"), std::string::npos);
+    EXPECT_EQ(request(b, "GET", "/api/board").body["runners"].size(), 2u);
+    // A version line of any text is shown as far as the board keeps it, whole characters only.
+    std::string named = "# version: v";
+    for (int i = 0; i < 40; ++i) named += "\xc3\xa9";
+    const Answer odd = submit(b, rechecked(replacedLine(runOfRules(4), "# version: ", named)), "Odd");
+    EXPECT_EQ(odd.status, 202) << odd.text;
+    const Answer oddRun = request(b, "GET", "/api/runs/" + std::to_string(odd.body.value("id", 0LL)));
+    EXPECT_EQ(oddRun.status, 200) << oddRun.text;
+    EXPECT_EQ(oddRun.body.value("reason", ""), "No verifier for rules 4 here yet.") << oddRun.text;
+    stopBoard(b);
+
+    Board& next = start({"--replay", three});
+    EXPECT_EQ(verdictOf(next, third.body["id"])["inGameMs"], 3007);
+    EXPECT_EQ(request(next, "GET", "/api/runs?rules=2").body["runs"].size(), 1u);
+    for (const auto& [id, count] : verificationCounts(store)) EXPECT_EQ(count, id == odd.body.value("id", 0LL) ? 0 : 1) << "run " << id;
+}
+
+// A folder given to --replay is a runner for each program in it, as an operator keeps every
+// release's runner in one place.
+TEST_P(BoardOver, AFolderOfRunnersVerifiesTheRulesOfEachOfItsPrograms) {
+    const std::string data = dataOfRuns(), folder = store.folder + "/runners";
+    fs::create_directory(folder);
+    runnerOfRules(folder + "/tumblewick-replay-2", 2, data);
+    runnerOfRules(folder + "/tumblewick-replay-3", 3, data);
+    Board& b = start({"--replay", folder});
+    EXPECT_EQ(verdictOf(b, submit(b, runOfRules(3), "Three").body["id"])["inGameMs"], 3007);
+    EXPECT_EQ(verdictOf(b, submit(b, runOfRules(2), "Two").body["id"])["inGameMs"], 2007);
+}
+
+// A runner replaced on disk while the board runs (a package upgrade) is asked again before the
+// board verifies another run: the runs of its new rules are verified by it, those waiting for them
+// included, and those of its old rules wait.
+TEST_P(BoardOver, ARunnerReplacedWhileTheBoardRunsIsAskedAgain) {
+    const std::string data = dataOfRuns(), runner = store.folder + "/tumblewick-replay";
+    runnerOfRules(runner, 5, data);
+    Board& b = start({"--replay", runner, "--workers", "1"});
+    EXPECT_EQ(verdictOf(b, submit(b, runOfRules(5), "Five").body["id"])["inGameMs"], 5007);
+    const Answer early = submit(b, runOfRules(6), "Early");
+    EXPECT_EQ(settledRun(b, early.body["id"])["state"], "waiting");
+    runnerOfRules(runner, 6, data);
+    EXPECT_EQ(verdictOf(b, submit(b, runOfRules(6, 1), "Six").body["id"])["inGameMs"], 6007);
+    EXPECT_EQ(verdictOf(b, early.body["id"])["inGameMs"], 6007);
+    const json late = settledRun(b, submit(b, runOfRules(5, 1), "Late").body["id"]);
+    EXPECT_EQ(late["state"], "waiting") << late.dump();
+    EXPECT_EQ(request(b, "GET", "/api/board").body["rules"], 6);
+}
+
+// A run an earlier verifier refused only as another version's (a board upgraded in place, before
+// the rules had numbers) is not refused for ever: a board that starts on it verifies it again.
+TEST_P(BoardOver, ARunRefusedOnlyForTheVersionThatMadeItIsVerifiedAgainAtTheNextStart) {
+    fs::create_directory(store.folder + "/old");
+    Board& old = start({"--replay", faultyVerifier(store.folder + "/old",
+                                                   "echo '{\"verdict\": \"refused\", \"reason\": \"The record was made by "
+                                                   "Tumblewick v0.4, not by this v0.5, and would not play the same.\"}'; exit 2")});
+    const Answer a = submit(old, runRecord("first"), "Ann");
+    EXPECT_EQ(a.body.value("state", ""), "refused") << a.text;
+    stopBoard(old);
+    Board& now = start();
+    EXPECT_EQ(verdictOf(now, a.body["id"])["inGameMs"], claimedMs(runRecord("first")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, BoardOver, testing::Values("sqlite", "postgresql"), storeName);

@@ -51,7 +51,9 @@ async function submit(file, name) {
   }
   const link = answer.id ? [' ', { tag: 'a', text: 'Its page', href: `/runs/${answer.id}` }] : [];
   const keep = token ? [' Keep this token to remove it later: ', { tag: 'code', text: token, id: 'submit-token' }] : [];
-  if (answer.accepted)
+  if (answer.state === 'waiting')
+    say(verdict, [`Waiting: ${answer.reason} It is verified once a board with a verifier for its rules starts.`, ...link, ...keep]);
+  else if (answer.accepted)
     say(verdict, [`Verified: ${clockText(answer.inGameMs)} in the game, place ${answer.rank}.`, ...link, ...keep]);
   else
     say(verdict, [`Refused: ${answer.reason}`, ...link]);
