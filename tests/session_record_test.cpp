@@ -19,6 +19,7 @@
 #include "shell/replay.h"
 #include "shell/run_timer.h"
 #include "shell/key_names.h"
+#include "shell/rules.h"
 #include "shell/session_record.h"
 #include "shell/settings.h"
 #include "support.h"
@@ -107,7 +108,8 @@ TEST(SessionRecord, ADamagedOrForeignRecordIsRefusedWithItsReason) {
     otherVersion.replace(otherVersion.find("v0.4"), 4, "v0.3");
     otherVersion = withCheckLine(otherVersion.substr(0, otherVersion.rfind("# end: check ")));
     std::string otherRules = record;
-    otherRules.replace(otherRules.find("# rules: 1\n"), 11, "# rules: 7\n");
+    const std::string rulesLine = "# rules: " + std::to_string(RulesNumber) + "\n";
+    otherRules.replace(otherRules.find(rulesLine), rulesLine.size(), "# rules: 7\n");
     otherRules = withCheckLine(otherRules.substr(0, otherRules.rfind("# end: check ")));
     std::string crlf;
     for (char c : record) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
@@ -115,21 +117,21 @@ TEST(SessionRecord, ADamagedOrForeignRecordIsRefusedWithItsReason) {
         const char* what;
         std::string text;
         bool mustBeRecord;
-        const char* problem;  // "" for none
+        std::string problem;  // "" for none
     } cases[] = {
         {"whole", record, true, ""},
         {"its line ends changed on the way", crlf, true, ""},
         {"a line lost", withoutALine, false, "is damaged: its lines do not match"},
         {"cut short", record.substr(0, record.size() / 2), false, "is damaged: its end line is missing"},
         {"another version's of the same rules", otherVersion, false, ""},
-        {"of other rules", otherRules, false, "was made under rules 7 (by Tumblewick v0.4), not this build's rules 1"},
+        {"of other rules", otherRules, false, "was made under rules 7 (by Tumblewick v0.4), not this build's rules " + std::to_string(RulesNumber)},
         {"a plain script", "wait 10\n", false, ""},
         {"a plain script where a record must be", "wait 10\n", true, "is not a Tumblewick record"},
         {"no version line", "# Tumblewick run record\nwait 10\n", false, "is damaged: its version line is missing"},
     };
     for (const auto& c : cases) {
         const std::string problem = recordProblem(c.text, c.mustBeRecord);
-        if (*c.problem == 0) EXPECT_EQ(problem, "") << c.what;
+        if (c.problem.empty()) EXPECT_EQ(problem, "") << c.what;
         else EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << c.what << ": " << problem;
     }
 
@@ -376,13 +378,13 @@ TEST(Runs, ABestJsonOfNoTimeOrResavedByAnotherToolNeitherLocksNorLosesTheBestRun
 TEST(Runs, ABestRunOfAnEarlierVersionOrOtherRulesStaysTheBestRunUntilAFasterGame) {
     const struct {
         const char* what;
-        const char* line;    // its header line...
-        const char* edited;  // ...as the other build wrote it
-        const char* note;    // W's, "" where W plays it
+        std::string line;    // its header line...
+        std::string edited;  // ...as the other build wrote it
+        std::string note;    // W's, "" where W plays it
     } cases[] = {
         {"the version before, of the same rules", "# version: v0.4\n", "# version: v0.3\n", ""},
-        {"another rules number", "# rules: 1\n", "# rules: 7\n",
-         "%W cannot play the best run: it is of rules 7, and this build plays rules 1."},
+        {"another rules number", "# rules: " + std::to_string(RulesNumber) + "\n", "# rules: 7\n",
+         "%W cannot play the best run: it is of rules 7, and this build plays rules " + std::to_string(RulesNumber) + "."},
     };
     for (const auto& c : cases) {
         GameFolder folder;

@@ -17,6 +17,7 @@
 #include "driver.h"
 #include "platform/headless.h"
 #include "shell/replay.h"
+#include "shell/rules.h"
 #include "shell/session_record.h"
 #include "shell/verify.h"
 #include "support.h"
@@ -193,7 +194,7 @@ TEST_F(PlayThrough, AnEditedRecordIsRefusedSayingWhy) {
         const char* what;
         std::string text;
         int status;
-        const char* reason;  // how the reason begins
+        std::string reason;  // how the reason begins
     } cases[] = {
         {"as the game wrote it", best, 0, ""},
         {"its in-game time 10 s faster", moved(-10000), 5, "Its game has not reached the completion page at"},
@@ -205,12 +206,15 @@ TEST_F(PlayThrough, AnEditedRecordIsRefusedSayingWhy) {
          signedAgain(replaced(best, headerLine(best, "game"), "# game: 1 (the first of its session)")), 5,
          "Its game line says it was game 1 of its session"},
         {"cut before its completion page", signedAgain(cut), 5, "Its game never reaches the completion page."},
-        {"made under other rules", signedAgain(replaced(best, headerLine(best, "rules"), "# rules: 2")), 2,
-         "The record was made under rules 2 (by Tumblewick v0.4), not this build's rules 1"},
+        {"made under other rules", signedAgain(replaced(best, headerLine(best, "rules"), "# rules: " + std::to_string(RulesNumber + 1))), 2,
+         "The record was made under rules " + std::to_string(RulesNumber + 1) + " (by Tumblewick v0.4), not this build's rules " +
+             std::to_string(RulesNumber)},
         {"made by another version of the same rules", signedAgain(replaced(best, "# version: v0.4", "# version: v0.3")),
          0, ""},
+        // v0.4's records, made before the rules had a number, play by its rules: 1.
         {"made before the rules had a number, by this version",
-         signedAgain(replaced(best, headerLine(best, "rules"), "# rules: 8eb6b30008c163d5")), 0, ""},
+         signedAgain(replaced(best, headerLine(best, "rules"), "# rules: 8eb6b30008c163d5")), RulesNumber == 1 ? 0 : 2,
+         RulesNumber == 1 ? "" : "The record was made under rules 1 (by Tumblewick v0.4), not this build's rules"},
         {"made before the rules had a number, by an earlier version",
          signedAgain(replaced(replaced(best, headerLine(best, "rules"), "# rules: 8eb6b30008c163d5"), "# version: v0.4",
                               "# version: v0.3")),

@@ -11,7 +11,7 @@
 // naming the first pass that plays otherwise, when play changed and this did not.
 #pragma once
 
-constexpr int RulesNumber = 1;
+constexpr int RulesNumber = 2;
 
 // Records written before the rules had a number name the check of their build's sources instead
 // (16 hex digits): such a record plays by the rules of the version it names, as this table has

@@ -150,7 +150,7 @@ TEST_P(BoardOver, FirstGamesAreRankedByDefaultAndEveryRunIsListedWithItsStartWhe
     EXPECT_NE(board.text.find("Player first"), std::string::npos);
     EXPECT_EQ(board.text.find("Player second"), std::string::npos);
     EXPECT_EQ(board.text.find("Player third"), std::string::npos);
-    EXPECT_NE(board.text.find("href=\"/?start=any\""), std::string::npos);
+    EXPECT_NE(board.text.find("start=any\""), std::string::npos);
     const Answer all = request(b, "GET", "/?start=any");
     const size_t third = all.text.find("Player third"), second = all.text.find("Player second"),
                  first = all.text.find("Player first");
@@ -411,16 +411,26 @@ TEST_P(BoardOver, WhateverTheVerifierDoesBecomesAVerdictWithItsReason) {
 
 // A verifier of another rules number, as another release's runner answers: it names what it plays
 // and verifies every run it is given at the in-game time RULES007 ms, so a test sees which one did.
-std::string runnerOfRules(const std::string& path, int rules, const std::string& data) {
+// The rules number the game's own runner plays.
+int gameRules() {
+    FILE* p = popen((Game + "/tumblewick-replay --identity").c_str(), "r");
+    std::string text;
+    for (int c; p && (c = std::fgetc(p)) != EOF;) text += static_cast<char>(c);
+    if (p) pclose(p);
+    return json::parse(text, nullptr, false).value("rules", 0);
+}
+
+// A runner of the rules given (and, where named, of one version made before the rules had numbers).
+std::string runnerOfRules(const std::string& path, int rules, const std::string& data, const std::string& unnumbered = "") {
     const std::string n = std::to_string(rules), ms = std::to_string(rules * 1000 + 7);
     const std::string made = path + ".new";
     std::ofstream out(made);
     out << "#!/bin/sh\n"
            "if [ \"$1\" = --identity ]; then echo '{\"version\": \"v9." << n << "\", \"rules\": " << n
-        << ", \"data\": \"" << data << "\", \"unnumbered\": []}'; exit 0; fi\n"
+        << ", \"data\": \"" << data << "\", \"unnumbered\": [" << (unnumbered.empty() ? "" : "\"" + unnumbered + "\"") << "]}'; exit 0; fi\n"
            "echo '{\"verdict\": \"verified\", \"reason\": \"\", \"record\": \"run\", \"finished\": true, \"inGameMs\": "
         << ms << ", \"realMs\": " << ms << ", \"splits\": [{\"name\": \"finish\", \"ms\": " << ms
-        << "}], \"version\": \"v9." << n << "\", \"data\": \"" << data << "\", \"rules\": " << n
+        << "}], \"firstGame\": true, \"version\": \"v9." << n << "\", \"data\": \"" << data << "\", \"rules\": " << n
         << ", \"date\": \"2027-01-05\"}'\n";
     out.close();
     fs::permissions(made, fs::perms::owner_all);
@@ -456,50 +466,54 @@ json verdictOf(const Board& b, const json& id) {
 // verified once a board with a runner of its rules starts on the same database.
 TEST_P(BoardOver, EachRulesNumberIsVerifiedByItsRunnerAndARunOfNoneHereWaitsForOne) {
     const std::string data = dataOfRuns();
-    const std::string two = runnerOfRules(store.folder + "/replay-rules-2", 2, data);
-    const std::string three = runnerOfRules(store.folder + "/replay-rules-3", 3, data);
-    Board& b = start({"--replay", Game + "/tumblewick-replay", "--replay", two});
-    const Answer first = submit(b, runRecord("first"), "Ann");
-    const Answer second = submit(b, runOfRules(2), "Bob");
-    // One of v0.4 made before the rules had numbers: the runner of rules 1 plays it.
+    // The game's own runner plays its rules; beside it, one of the first rules (which also plays
+    // v0.4's records, made before the rules had numbers), and one of the rules to come.
+    const int ours = gameRules(), next = ours + 1, later = ours + 2;
+    ASSERT_GT(ours, 1);
+    const std::string first = runnerOfRules(store.folder + "/replay-rules-1", 1, data, "v0.4");
+    const std::string coming = runnerOfRules(store.folder + "/replay-rules-next", next, data);
+    Board& b = start({"--replay", Game + "/tumblewick-replay", "--replay", first});
+    const Answer own = submit(b, runRecord("first"), "Ann");
+    const Answer older = submit(b, runOfRules(1), "Bob");
     const Answer old = submit(b, rechecked(copyOfRecord(replacedLine(runRecord("first"), "# rules: ", "# rules: 8eb6b30008c163d5"), 1)), "Old");
-    const Answer third = submit(b, runOfRules(3), "Cy");
-    EXPECT_EQ(verdictOf(b, first.body["id"])["inGameMs"], claimedMs(runRecord("first"))) << first.text;
-    EXPECT_EQ(verdictOf(b, second.body["id"])["inGameMs"], 2007) << second.text;
-    EXPECT_EQ(verdictOf(b, old.body["id"])["inGameMs"], claimedMs(runRecord("first"))) << old.text;
+    const Answer third = submit(b, runOfRules(next), "Cy");
+    EXPECT_EQ(verdictOf(b, own.body["id"])["inGameMs"], claimedMs(runRecord("first"))) << own.text;
+    EXPECT_EQ(verdictOf(b, older.body["id"])["inGameMs"], 1007) << older.text;
+    EXPECT_EQ(verdictOf(b, old.body["id"])["inGameMs"], 1007) << old.text;
     EXPECT_EQ(third.status, 202) << third.text;
+    const std::string waitingFor = "No verifier for rules " + std::to_string(next) + " here yet.";
     const json waiting = settledRun(b, third.body["id"]);
     EXPECT_EQ(waiting["state"], "waiting") << waiting.dump();
-    EXPECT_EQ(waiting["reason"], "No verifier for rules 3 here yet.") << waiting.dump();
-    EXPECT_EQ(waiting["rules"], 3) << waiting.dump();
+    EXPECT_EQ(waiting["reason"], waitingFor) << waiting.dump();
+    EXPECT_EQ(waiting["rules"], next) << waiting.dump();
     const std::string page = "/runs/" + std::to_string(third.body["id"].get<long long>());
-    EXPECT_NE(request(b, "GET", page).text.find("No verifier for rules 3 here yet."), std::string::npos);
+    EXPECT_NE(request(b, "GET", page).text.find(waitingFor), std::string::npos);
     // The newest rules number by default, any other asked for.
     const json newest = request(b, "GET", "/api/runs").body["runs"];
     ASSERT_EQ(newest.size(), 1u) << newest.dump();
-    EXPECT_EQ(newest[0]["name"], "Bob");
-    EXPECT_EQ(newest[0]["rules"], 2);
-    EXPECT_EQ(newest[0]["version"], "v9.2");
+    EXPECT_EQ(newest[0]["name"], "Ann");
+    EXPECT_EQ(newest[0]["rules"], ours);
     const json ones = request(b, "GET", "/api/runs?rules=1").body["runs"];
     ASSERT_EQ(ones.size(), 2u) << ones.dump();
+    EXPECT_EQ(ones[0]["name"], "Bob");
     EXPECT_EQ(ones[0]["rules"], 1);
-    EXPECT_EQ(ones[0]["version"], "v0.4");
+    EXPECT_EQ(ones[1]["name"], "Old");
     EXPECT_NE(request(b, "GET", "/?rules=1").text.find(">Old</a>"), std::string::npos);
     EXPECT_EQ(request(b, "GET", "/").text.find(">Old</a>"), std::string::npos);
     EXPECT_EQ(request(b, "GET", "/api/board").body["runners"].size(), 2u);
     // A version line of any text is shown as far as the board keeps it, whole characters only.
     std::string named = "# version: v";
     for (int i = 0; i < 40; ++i) named += "\xc3\xa9";
-    const Answer odd = submit(b, rechecked(replacedLine(runOfRules(4), "# version: ", named)), "Odd");
+    const Answer odd = submit(b, rechecked(replacedLine(runOfRules(later), "# version: ", named)), "Odd");
     EXPECT_EQ(odd.status, 202) << odd.text;
     const Answer oddRun = request(b, "GET", "/api/runs/" + std::to_string(odd.body.value("id", 0LL)));
     EXPECT_EQ(oddRun.status, 200) << oddRun.text;
-    EXPECT_EQ(oddRun.body.value("reason", ""), "No verifier for rules 4 here yet.") << oddRun.text;
+    EXPECT_EQ(oddRun.body.value("reason", ""), "No verifier for rules " + std::to_string(later) + " here yet.") << oddRun.text;
     stopBoard(b);
 
-    Board& next = start({"--replay", three});
-    EXPECT_EQ(verdictOf(next, third.body["id"])["inGameMs"], 3007);
-    EXPECT_EQ(request(next, "GET", "/api/runs?rules=2").body["runs"].size(), 1u);
+    Board& then = start({"--replay", coming});
+    EXPECT_EQ(verdictOf(then, third.body["id"])["inGameMs"], next * 1000 + 7);
+    EXPECT_EQ(request(then, "GET", "/api/runs?rules=1").body["runs"].size(), 2u);
     for (const auto& [id, count] : verificationCounts(store)) EXPECT_EQ(count, id == odd.body.value("id", 0LL) ? 0 : 1) << "run " << id;
 }
 

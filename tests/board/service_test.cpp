@@ -196,9 +196,12 @@ TEST_P(ServiceOver, ItsLogSaysWhatItDid) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(submit(b, "junk", "Many").status, 429);
     stopBoard(b);
     const std::string text = readText(log);
-    const std::regex verdict("run " + std::to_string(a.body["id"].get<long long>()) +
-                             " \"Quorrel\" verified: 5:19\\.7 of in-game time \\(319710 ms\\); the verifier took [0-9]+ ms "
-                             "of processor time, [0-9]+ ms on the clock\n");
+    const long long ms = a.body["inGameMs"].get<long long>();
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%lld:%02lld\\.%lld", ms / 60000, ms % 60000 / 1000, ms % 1000 / 100);
+    const std::regex verdict("run " + std::to_string(a.body["id"].get<long long>()) + " \"Quorrel\" verified: " + shown +
+                             " of in-game time \\(" + std::to_string(ms) +
+                             " ms\\); the verifier took [0-9]+ ms of processor time, [0-9]+ ms on the clock\n");
     EXPECT_TRUE(std::regex_search(text, verdict)) << text;
     EXPECT_EQ(lineCount(text, "127.0.0.1 sent a record larger than the board takes (answered 413)"), 1) << text;
     EXPECT_EQ(lineCount(text, "127.0.0.1 is past its rate limit (answered 429)"), 1) << text;
