@@ -117,7 +117,7 @@ for entry in $entries; do
   root=$scratch/$package
   dpkg -x "$deb" "$root"
   for f in $files usr/share/doc/$package/changelog.gz usr/share/doc/$package/copyright \
-           $(installed_files games $programs | sed 's|\(^\| \)|\1usr/|g'); do
+           $(installed_files games $programs | tr ' ' '\n' | sed 's|^|usr/|'); do
     [ -f "$root/$f" ] || { echo "not in $package: /$f"; exit 1; }
   done
   cmp "$root/usr/share/doc/$package/copyright" "$source/debian/copyright"
