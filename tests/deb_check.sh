@@ -173,10 +173,13 @@ for t in $(sed -n 's/^Tests: //p' "$source/debian/tests/control"); do
 done
 
 # A clean Debian 12 root with the board's package installed, then purged.
-board_debs=$(ls "$one"/tumblewick-board_*.deb "$one"/tumblewick-replay_*.deb "$one"/tumblewick-data_*.deb "$one"/tumblewick-web_*.deb | tr '\n' ',')
+set --
+for deb in "$one"/tumblewick-board_*.deb "$one"/tumblewick-replay_*.deb "$one"/tumblewick-data_*.deb "$one"/tumblewick-web_*.deb; do
+  set -- "$@" --include="$deb"
+done
 clean=skipped
 if command -v mmdebstrap >/dev/null && mmdebstrap --variant=apt --quiet bookworm "$scratch/bare.tar" >"$scratch/bare.log" 2>&1; then
-  mmdebstrap --variant=apt --quiet --include="${board_debs%,}" \
+  mmdebstrap --variant=apt --quiet "$@" \
     --customize-hook="chroot \"\$1\" dpkg-query -W -f='\${Package}\n' > '$scratch/installed.txt'" \
     --customize-hook='mkdir -p "$1/var/lib/tumblewick-board" && echo runs > "$1/var/lib/tumblewick-board/board.sqlite"' \
     --customize-hook='chroot "$1" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q tumblewick-board tumblewick-replay tumblewick-data tumblewick-web' \
