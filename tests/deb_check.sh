@@ -173,6 +173,7 @@ for t in $(sed -n 's/^Tests: //p' "$source/debian/tests/control"); do
 done
 
 # A clean Debian 12 root with the board's package installed, then purged.
+# (apt installs the packages from inside the root: they are copied in, at the same path, first.)
 set --
 for deb in "$one"/tumblewick-board_*.deb "$one"/tumblewick-replay_*.deb "$one"/tumblewick-data_*.deb "$one"/tumblewick-web_*.deb; do
   set -- "$@" --include="$deb"
@@ -180,9 +181,11 @@ done
 clean=skipped
 if command -v mmdebstrap >/dev/null && mmdebstrap --variant=apt --quiet bookworm "$scratch/bare.tar" >"$scratch/bare.log" 2>&1; then
   mmdebstrap --variant=apt --quiet "$@" \
+    --setup-hook="mkdir -p \"\$1$one\" && cp '$one'/*.deb \"\$1$one/\"" \
     --customize-hook="chroot \"\$1\" dpkg-query -W -f='\${Package}\n' > '$scratch/installed.txt'" \
     --customize-hook='mkdir -p "$1/var/lib/tumblewick-board" && echo runs > "$1/var/lib/tumblewick-board/board.sqlite"' \
     --customize-hook='chroot "$1" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q tumblewick-board tumblewick-replay tumblewick-data tumblewick-web' \
+    --customize-hook="rm -r \"\$1$scratch\"" \
     --customize-hook="find \"\$1\" -path \"\$1/proc\" -prune -o -name '*tumblewick*' -print | grep -Ev '/var/(cache|log|lib/apt)/' > '$scratch/left.txt' || true" \
     bookworm "$scratch/clean.tar" >"$scratch/clean.log" 2>&1 || { cat "$scratch/clean.log"; echo "the board does not install into a clean root"; exit 1; }
   grep -q '^tumblewick-board$' "$scratch/installed.txt" || { cat "$scratch/clean.log"; echo "the board was not installed"; exit 1; }
