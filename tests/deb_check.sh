@@ -6,7 +6,7 @@
 # package unpacked with `dpkg -x`: every file where Debian keeps it, readable by all (folders
 # 0755, files 0644, programs 0755, all root's), no file in two packages, every program hardened,
 # the dependencies each package's programs need and none of another's, the board's and the
-# runner's none of SDL. lintian on the .changes: no error, no warning. Then all unpacked into one
+# runner's none of SDL; and every compile line with dpkg-buildflags' flags, once. lintian on the .changes: no error, no warning. Then all unpacked into one
 # root: the installed runner and board played and started, the installed game started from
 # another folder, and the autopkgtest tests of debian/tests run against that root. Last, where
 # mmdebstrap can make a clean Debian 12 root from the machine's apt sources, the board's package
@@ -46,6 +46,12 @@ done
 for pid in $pids; do wait "$pid" || exit 1; done
 one=$scratch/one/tumblewick/build/debian
 other=$scratch/another/place/tw-game/build/debian
+# Every compile line of the build carries dpkg-buildflags' flags once.
+compiles=$(grep -E '^/usr/bin/c\+\+ .* -c ' "$scratch/tumblewick.log" || true)
+[ -n "$compiles" ] || { echo "the build's log shows no compile line"; exit 1; }
+twice=$(echo "$compiles" | grep -E -- '-fstack-protector-strong .*-fstack-protector-strong|-D_FORTIFY_SOURCE=2 .*-D_FORTIFY_SOURCE=2' || true)
+[ -z "$twice" ] || { echo "$twice" | head -1; echo "a compile line carries dpkg-buildflags' flags twice"; exit 1; }
+echo "$compiles" | grep -v -- '-fstack-protector-strong' | head -1 | grep . && { echo "a compile line lacks dpkg-buildflags' flags"; exit 1; }
 changes=$one/tumblewick_${version}_$arch.changes
 [ -f "$changes" ] || { ls "$one"; echo "no .changes was made"; exit 1; }
 
