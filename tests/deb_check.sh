@@ -126,7 +126,7 @@ for entry in $entries; do
            $(installed_files games $programs | tr ' ' '\n' | sed 's|^|usr/|'); do
     [ -f "$root/$f" ] || { echo "not in $package: /$f"; exit 1; }
   done
-  cmp "$root/usr/share/doc/$package/copyright" "$source/debian/copyright"
+  cmp "$root/usr/share/doc/$package/copyright" "$scratch/one/tumblewick/debian/copyright"
   pages=$(for p in $programs; do printf '%s|' "$p.6.gz"; done)
   stray=$(cd "$root" && find . ! -type d | sed 's|^\./||' |
     grep -Ev "^(usr/games/($(echo $programs | tr ' ' '|'))|usr/share/man/man6/(${pages%|})|usr/share/doc/$package/.*|($places)(/.*)?)\$" || true)

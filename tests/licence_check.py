@@ -79,8 +79,9 @@ def main(source, installed):
                      if "License" in p and "Files" not in p}
         for name in licences:
             with open(os.path.join(source, "LICENSES", name + ".txt"), encoding="utf-8") as f:
-                # Debian's format has no way to write a line of blanks: it is an empty line there.
-                want = re.sub(r"(?m)^[ \t]+$", "", f.read())
+                # Debian's format has no way to write a line of blanks: it is an empty line there;
+                # and it holds no tabs, so a tab is the spaces up to the next stop of eight.
+                want = re.sub(r"(?m)^[ \t]+$", "", f.read()).expandtabs(8)
             if texts.get(name) != want:
                 failures.append(f"{where}: the text of {name} is not LICENSES/{name}.txt")
 
