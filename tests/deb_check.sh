@@ -178,27 +178,42 @@ for t in $(sed -n 's/^Tests: //p' "$source/debian/tests/control"); do
     { cat "$scratch/autopkgtest/$t.log"; echo "the autopkgtest test $t fails"; exit 1; }
 done
 
-# A clean Debian 12 root with the board's package installed, then purged.
-# (apt installs the packages from inside the root: they are copied in, at the same path, first.)
-set --
-for deb in "$one"/tumblewick-board_*.deb "$one"/tumblewick-replay_*.deb "$one"/tumblewick-data_*.deb "$one"/tumblewick-web_*.deb; do
-  set -- "$@" --include="$deb"
-done
+# A clean Debian 12 root with packages installed, then purged: clean_root NAME PACKAGE... leaves
+# in $scratch/NAME.txt the packages installed there, and fails when the purge leaves anything of
+# the game's. (apt installs the packages from inside the root: they are copied in, at the same
+# path, first.)
+# Every package of the game's purged there at once.
+cat > "$scratch/purge.sh" <<'PURGE'
+dpkg --purge $(dpkg-query -W -f='${Package}\n' 'tumblewick*')
+PURGE
+clean_root() {
+  name=$1
+  shift
+  includes=
+  for package in "$@"; do includes="$includes --include=$(ls "$one/${package}_${version}_"*.deb)"; done
+  # shellcheck disable=SC2086
+  mmdebstrap --variant=apt --quiet $includes \
+    --setup-hook="mkdir -p \"\$1$one\" && cp '$one'/*.deb \"\$1$one/\"" \
+    --customize-hook="chroot \"\$1\" dpkg-query -W -f='\${Package}\n' > '$scratch/$name.txt'" \
+    --customize-hook='mkdir -p "$1/var/lib/tumblewick-board" && echo runs > "$1/var/lib/tumblewick-board/board.sqlite"' \
+    --customize-hook="chroot \"\$1\" sh < '$scratch/purge.sh'" \
+    --customize-hook="rm -r \"\$1$scratch\"" \
+    --customize-hook="find \"\$1\" -path \"\$1/proc\" -prune -o -name '*tumblewick*' -print | grep -Ev '/var/(cache|log|lib/apt)/' > '$scratch/$name-left.txt' || true" \
+    bookworm "$scratch/$name.tar" >"$scratch/$name.log" 2>&1 || { cat "$scratch/$name.log"; echo "$* do not install into a clean root"; exit 1; }
+  for package in "$@"; do
+    grep -qx "$package" "$scratch/$name.txt" || { cat "$scratch/$name.log"; echo "$package was not installed"; exit 1; }
+  done
+  [ ! -s "$scratch/$name-left.txt" ] || { echo "$* purged leave:"; cat "$scratch/$name-left.txt"; exit 1; }
+  rm "$scratch/$name.tar"
+}
 clean=skipped
 if command -v mmdebstrap >/dev/null && mmdebstrap --variant=apt --quiet bookworm "$scratch/bare.tar" >"$scratch/bare.log" 2>&1; then
-  mmdebstrap --variant=apt --quiet "$@" \
-    --setup-hook="mkdir -p \"\$1$one\" && cp '$one'/*.deb \"\$1$one/\"" \
-    --customize-hook="chroot \"\$1\" dpkg-query -W -f='\${Package}\n' > '$scratch/installed.txt'" \
-    --customize-hook='mkdir -p "$1/var/lib/tumblewick-board" && echo runs > "$1/var/lib/tumblewick-board/board.sqlite"' \
-    --customize-hook='chroot "$1" env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q tumblewick-board tumblewick-replay tumblewick-data tumblewick-web' \
-    --customize-hook="rm -r \"\$1$scratch\"" \
-    --customize-hook="find \"\$1\" -path \"\$1/proc\" -prune -o -name '*tumblewick*' -print | grep -Ev '/var/(cache|log|lib/apt)/' > '$scratch/left.txt' || true" \
-    bookworm "$scratch/clean.tar" >"$scratch/clean.log" 2>&1 || { cat "$scratch/clean.log"; echo "the board does not install into a clean root"; exit 1; }
-  grep -q '^tumblewick-board$' "$scratch/installed.txt" || { cat "$scratch/clean.log"; echo "the board was not installed"; exit 1; }
-  desktop=$(grep -E '^(libsdl|libx11|libxcb|libwayland|libpulse|libasound|libjack|libfluidsynth|fluid-soundfont|libgl|libegl|libdrm)' "$scratch/installed.txt" || true)
+  clean_root board tumblewick-board
+  desktop=$(grep -E '^(libsdl|libx11|libxcb|libwayland|libpulse|libasound|libjack|libfluidsynth|fluid-soundfont|libgl|libegl|libdrm)' "$scratch/board.txt" || true)
   [ -z "$desktop" ] || { echo "installing the board pulls a desktop:"; echo "$desktop"; exit 1; }
-  [ ! -s "$scratch/left.txt" ] || { echo "the board purged leaves:"; cat "$scratch/left.txt"; exit 1; }
-  clean="the board installed into a clean Debian 12 root with $(wc -l < "$scratch/installed.txt") packages, none of a desktop, and purged to nothing"
+  clean_root all tumblewick tumblewick-board
+  grep -q '^libsdl2-2.0-0$' "$scratch/all.txt" || { echo "the game installed without SDL"; exit 1; }
+  clean="the board installed into a clean Debian 12 root with $(wc -l < "$scratch/board.txt") packages, none of a desktop, the game and the board with $(wc -l < "$scratch/all.txt"), and each purged to nothing"
 else
   clean="no clean root could be made here (mmdebstrap: $(tail -1 "$scratch/bare.log" 2>/dev/null)): skipped"
 fi
