@@ -208,10 +208,11 @@ clean_root() {
 }
 clean=skipped
 if command -v mmdebstrap >/dev/null && mmdebstrap --variant=apt --quiet bookworm "$scratch/bare.tar" >"$scratch/bare.log" 2>&1; then
-  clean_root board tumblewick-board
+  # (apt takes a package given by its path only from those given: the board's own are all named.)
+  clean_root board tumblewick-board tumblewick-replay tumblewick-data tumblewick-web
   desktop=$(grep -E '^(libsdl|libx11|libxcb|libwayland|libpulse|libasound|libjack|libfluidsynth|fluid-soundfont|libgl|libegl|libdrm)' "$scratch/board.txt" || true)
   [ -z "$desktop" ] || { echo "installing the board pulls a desktop:"; echo "$desktop"; exit 1; }
-  clean_root all tumblewick tumblewick-board
+  clean_root all tumblewick tumblewick-board tumblewick-replay tumblewick-data tumblewick-web
   grep -q '^libsdl2-2.0-0$' "$scratch/all.txt" || { echo "the game installed without SDL"; exit 1; }
   clean="the board installed into a clean Debian 12 root with $(wc -l < "$scratch/board.txt") packages, none of a desktop, the game and the board with $(wc -l < "$scratch/all.txt"), and each purged to nothing"
 else
