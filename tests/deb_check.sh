@@ -148,6 +148,7 @@ twice=$(sort "$scratch/files" | uniq -d)
 grep -q 'deb-systemd-helper' "$(dpkg-deb -e "$(ls "$one"/tumblewick-board_*.deb)" "$scratch/board-control" && echo "$scratch/board-control/postinst")" ||
   { echo "the board's package does not enable its unit"; exit 1; }
 grep -q 'rm -rf /var/lib/tumblewick-board' "$scratch/board-control/postrm" || { echo "purging the board keeps its runs"; exit 1; }
+grep -qx /etc/tumblewick-board.conf "$scratch/board-control/conffiles" || { echo "the board's configuration is no conffile"; exit 1; }
 check_icons "$scratch/tumblewick/usr/share"
 
 lintian --fail-on error,warning "$changes" >"$scratch/lintian.txt" 2>&1 ||
