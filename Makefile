@@ -2,7 +2,7 @@
 # builds it and the web version and runs the whole test suite, the browser's included. `make web`
 # builds the web version into build/web/ and `make serve` serves it on 127.0.0.1; `make board`
 # starts the leaderboard on 127.0.0.1:8080; `make deb` makes the Debian packages, the game's and
-# the board's, and `make install` installs both (PREFIX, /usr/local unless given). All first
+# the board's, from debian/, and `make install` installs it all (PREFIX, /usr/local unless given). All first
 # install any missing Debian packages.
 BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
@@ -28,9 +28,11 @@ BOARD_PACKAGES = pkgconf libcpp-httplib-dev libsqlite3-dev libpqxx-dev libssl-de
 # service unit with systemd-analyze (systemd, which need not run) and renders its manual (groff).
 BOARD_CHECK_PACKAGES = postgresql postgresql-common iproute2 systemd sqlite3 groff-base
 BOARD_LISTEN ?= 127.0.0.1:8080
-# `make deb` and its test: dpkg-shlibdeps (dpkg-dev, which reads the programs through file) finds
-# the packages' dependencies, and lintian checks them.
-DEB_PACKAGES = dpkg-dev file lintian
+# `make deb` (dpkg-buildpackage, debian/) needs debhelper, and devscripts' dcmd to gather what it
+# made; dpkg-shlibdeps (dpkg-dev, which reads the programs through file) finds the packages'
+# dependencies, and lintian checks them. The package check installs the board's package into a
+# clean Debian root that mmdebstrap makes from the machine's own apt sources.
+DEB_PACKAGES = dpkg-dev debhelper devscripts file lintian mmdebstrap
 # The web version and its browser test need these too; playing on the desktop does not.
 WEB_PACKAGES = emscripten chromium
 # xvfb and xauth give the window benchmark a display of its own.
@@ -93,11 +95,15 @@ install: configure
 	cmake --build $(BUILD) -j $(JOBS) --target install_contents
 	cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
-# The Debian packages, $(BUILD)/tumblewick_<version>_<arch>.deb and tumblewick-board_... beside it
-# (dist/package.cmake).
-deb: configure deb-deps
-	cmake --build $(BUILD) -j $(JOBS) --target deb_contents
-	cd $(BUILD) && cpack -G DEB
+# The Debian packages, built from debian/ by dpkg-buildpackage as Debian builds them (its tests
+# run unless DEB_BUILD_OPTIONS=nocheck), then gathered with their .changes into $(BUILD)/debian/.
+DEB_VERSION = $(shell dpkg-parsechangelog -S Version)
+DEB_ARCH = $(shell dpkg --print-architecture)
+deb: deps web-deps deb-deps
+	dpkg-buildpackage -us -uc -b
+	rm -rf $(BUILD)/debian && mkdir -p $(BUILD)/debian
+	mv $$(dcmd ../tumblewick_$(DEB_VERSION)_$(DEB_ARCH).changes) $(BUILD)/debian/
+	@echo "The packages are in $(BUILD)/debian/:"; ls $(BUILD)/debian
 
 # The web version takes the game's data and generated font from the native build.
 web: build web-deps

@@ -1,11 +1,11 @@
 # The documentation folders as installed, share/doc/PACKAGE/, made anew in OUT/PACKAGE/:
 # - the game's, tumblewick: README.md, the player's page: dist/README.player.md, then the
 #   sections of the project's README.md that are the player's (the keys, the options, the pad,
-#   the records of games); and the formats of the records and of the replay scripts, from docs/;
+#   the records of games);
+# - the replay runner's, tumblewick-replay: the formats of the records and of the replay
+#   scripts, from docs/;
 # - the board's, tumblewick-board: its page of docs/;
-# - in each, copyright: dist/copyright followed by the full text of every licence it names, from
-#   LICENSES/, written as Debian's format writes a text (each line after a blank, an empty line
-#   as " ").
+# - in each, copyright: debian/copyright, which gives every licence's text itself.
 # Every file but the copyright that is over 4 KB is then compressed, as Debian does, with no name
 # or time stamp in the gzip header, so the same text always gives the same bytes.
 #   cmake -DSOURCE=<source dir> -DOUT=<folder> -P dist/docs.cmake
@@ -13,11 +13,11 @@ cmake_minimum_required(VERSION 3.20)
 set(PLAYER_SECTIONS "Records of your games, and reporting a fault" "Controls")
 set(FORMATS records.md replay.md)
 set(BOARD_PAGES board.md)
-set(PACKAGES tumblewick tumblewick-board)
+set(PACKAGES tumblewick tumblewick-replay tumblewick-board)
 set(LARGEST_UNCOMPRESSED 4096)
 
 file(REMOVE_RECURSE ${OUT})
-file(MAKE_DIRECTORY ${OUT}/tumblewick ${OUT}/tumblewick-board)
+file(MAKE_DIRECTORY ${OUT}/tumblewick ${OUT}/tumblewick-replay ${OUT}/tumblewick-board)
 
 # The name a page of docs/ has once installed beside the README.
 function(installed_name page result)
@@ -50,8 +50,8 @@ foreach(section ${PLAYER_SECTIONS})
 endforeach()
 foreach(page ${FORMATS})
   installed_name(${page} name)
-  string(REPLACE "docs/${page}" "${name}" readme "${readme}")
-  configure_file(${SOURCE}/docs/${page} ${OUT}/tumblewick/${page} COPYONLY)
+  string(REPLACE "docs/${page}" "../tumblewick-replay/${name}" readme "${readme}")
+  configure_file(${SOURCE}/docs/${page} ${OUT}/tumblewick-replay/${page} COPYONLY)
 endforeach()
 string(REGEX REPLACE "\n+$" "\n" readme "${readme}")
 file(WRITE ${OUT}/tumblewick/README.md "${readme}")
@@ -59,26 +59,8 @@ foreach(page ${BOARD_PAGES})
   configure_file(${SOURCE}/docs/${page} ${OUT}/tumblewick-board/${page} COPYONLY)
 endforeach()
 
-file(READ ${SOURCE}/dist/copyright copyright)
-string(REGEX MATCHALL "\nLicense: [^\n]+" named "${copyright}")
-set(licences)
-foreach(line ${named})
-  string(REPLACE "\nLicense: " "" id "${line}")
-  list(APPEND licences ${id})
-endforeach()
-list(REMOVE_DUPLICATES licences)
-foreach(id ${licences})
-  file(READ ${SOURCE}/LICENSES/${id}.txt text)
-  string(REGEX REPLACE "\n+$" "" text "${text}")
-  # Empty lines one after another share their line ends, so one replacement at a time.
-  while(text MATCHES "\n[ \t]*\n")
-    string(REGEX REPLACE "\n[ \t]*\n" "\n.\n" text "${text}")
-  endwhile()
-  string(REPLACE "\n" "\n " text "${text}")
-  string(APPEND copyright "\nLicense: ${id}\n ${text}\n")
-endforeach()
 foreach(package ${PACKAGES})
-  file(WRITE ${OUT}/${package}/copyright "${copyright}")
+  configure_file(${SOURCE}/debian/copyright ${OUT}/${package}/copyright COPYONLY)
 endforeach()
 
 file(GLOB pages ${OUT}/*/*)

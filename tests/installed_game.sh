@@ -20,23 +20,30 @@ installed_files() {
   for program in "$@"; do echo "$bin/$program share/man/man6/$program.6.gz"; done
 }
 
-# check_docs DOC_DIR: the documentation folder as Debian keeps it. The README is the player's page
-# (the keys, and nothing of building the game or of pages not installed), the copyright names the
-# licences, and every page over 4 KB but the copyright is compressed.
+# check_docs DOC_DIR: the documentation folders, DOC_DIR/PACKAGE, as Debian keeps them. The game's
+# README is the player's page (the keys, and nothing of building the game or of pages not
+# installed), the runner's holds the formats it names, each copyright names the licences, and
+# every page over 4 KB but the copyright is compressed.
 check_docs() {
-  for f in README.md.gz replay.md.gz records.md.gz copyright; do
+  for f in tumblewick/README.md.gz tumblewick-replay/replay.md.gz tumblewick-replay/records.md.gz            tumblewick/copyright tumblewick-replay/copyright tumblewick-board/copyright; do
     [ -f "$1/$f" ] || { echo "not in the documentation: $f"; exit 1; }
   done
-  readme=$(gzip -dc "$1/README.md.gz")
+  readme=$(gzip -dc "$1/tumblewick/README.md.gz")
   for wanted in '| arrows | walk |' 'last-session.txt' 'tumblewick-watch' '.local/share/tumblewick'; do
     echo "$readme" | grep -qF -- "$wanted" || { echo "the installed README does not say $wanted"; exit 1; }
   done
   for unwanted in 'make ' 'docs/' ']('; do
     echo "$readme" | grep -F -- "$unwanted" && { echo "the installed README is not the player's page: $unwanted"; exit 1; }
   done
-  grep -q '^License: MIT$' "$1/copyright" && grep -q '^License: CC-BY-4.0$' "$1/copyright" ||
-    { echo "the copyright does not give the licences"; exit 1; }
-  for f in "$1"/*; do
+  # The formats the README names, where they are.
+  for page in $(echo "$readme" | grep -o '\.\./tumblewick-replay/[a-z]*\.md\.gz' | sort -u); do
+    [ -f "$1/tumblewick/$page" ] || { echo "the installed README names $page, which is not there"; exit 1; }
+  done
+  for package in tumblewick tumblewick-replay tumblewick-board; do
+    grep -q '^License: MIT$' "$1/$package/copyright" && grep -q '^License: CC-BY-4.0$' "$1/$package/copyright" ||
+      { echo "the copyright of $package does not give the licences"; exit 1; }
+  done
+  for f in "$1"/tumblewick*/*; do
     case $f in *.gz|*/copyright) continue ;; esac
     [ "$(wc -c < "$f")" -le 4096 ] || { echo "over 4 KB and not compressed: $f"; exit 1; }
   done
@@ -63,7 +70,7 @@ play_installed() {
     [ ! -e "$3/screen.bmp" ] || { echo "the screenshot went into the data folder"; exit 1; }
     rm play.rep installed.bmp screen.bmp
     format=$("$2" --help | grep -o '/[^ ]*/replay\.md\.gz')
-    [ -f "$format" ] && [ "$format" -ef "$3/../doc/tumblewick/replay.md.gz" ] ||
+    [ -f "$format" ] && [ "$format" -ef "$3/../doc/tumblewick-replay/replay.md.gz" ] ||
       { "$2" --help; echo "the runner's --help does not name its installed format page"; exit 1; }
   )
 }

@@ -66,7 +66,7 @@ file(GLOB_RECURSE WEB_DATA CONFIGURE_DEPENDS ${NATIVE_GAME}/gfx/* ${NATIVE_GAME}
 find_program(TAR tar REQUIRED)
 set(WEB_PACK ${TW_WEB_OUT}/tumblewick.pack)
 add_custom_command(OUTPUT ${WEB_PACK}
-  COMMAND sh -c "'${TAR}' --format=ustar --sort=name --mtime=@0 --owner=0 --group=0 --numeric-owner -cf - gfx maps wav | '${GZIP}' -9 -n > '${WEB_PACK}'"
+  COMMAND sh -c "'${TAR}' --format=ustar --sort=name --mtime=@0 --owner=0 --group=0 --numeric-owner --mode=u=rwX,go=rX -cf - gfx maps wav | '${GZIP}' -9 -n > '${WEB_PACK}'"
   WORKING_DIRECTORY ${NATIVE_GAME}
   DEPENDS ${WEB_DATA} VERBATIM)
 

@@ -15,8 +15,11 @@
 
 namespace {
 
-// What --version says under the version: who made the board and its licence (LICENSE).
+// What --version says under the version: who made the board and its licence (LICENSE). It is a
+// text the program prints, not this file's own notice, which REUSE.toml gives.
+// REUSE-IgnoreStart
 const char* const WhoAndLicence = "Copyright 2026 Quorrel. MIT licence.";
+// REUSE-IgnoreEnd
 
 // A whole number from MIN to MAX, or false.
 bool wholeNumber(const std::string& text, long min, long max, long& value) {

@@ -9,8 +9,11 @@ const char* const GameVersion = TW_VERSION;
 
 namespace {
 // What --version says under the version: who made the game and the licences it is under (LICENSE).
+// It is a text the program prints, not this file's own notice, which REUSE.toml gives.
+// REUSE-IgnoreStart
 const char* const LicenceLine =
     "Copyright 2026 Quorrel. MIT licence; the pictures, maps, sounds and font CC BY 4.0.";
+// REUSE-IgnoreEnd
 constexpr int LargestScale = 8;
 
 bool wholeNumber(const std::string& text, int& value) {
