@@ -17,6 +17,7 @@
 #include "shell/rules_check.h"
 #include "shell/run_timer.h"
 #include "shell/settings.h"
+#include "shell/shadow.h"
 
 const char* const LastSessionName = "last-session.txt";
 const char* const RunsFolderName = "runs";
@@ -44,6 +45,7 @@ std::time_t StartedDate = 0;
 int HeadBest = DefaultBestTime;
 std::vector<Split> HeadSplits;
 bool HeadTimerShown = false;
+bool HeadShadowShown = false;
 bool HeadHelpDue = false;  // the help page came up before the first title, as at a first start
 
 GameFinished Finished;        // the last game finished
@@ -132,6 +134,7 @@ void writeEvents(std::string& out, long long endMs) {
             case KeptLetGo: out += "letgo\n"; break;
             case KeptClock: out += "clock " + std::to_string(e.value) + "\n"; break;
             case KeptConvenience: out += keyLine("press", value) + "\n"; break;
+            case KeptShadow: out += "shadow " + hex8(static_cast<uint32_t>(e.value)) + "\n"; break;
             default: break;
         }
     }
@@ -424,6 +427,7 @@ void startSessionRecord(bool writesLastSession) {
     StartedAt = std::chrono::steady_clock::now();
     StartedDate = std::time(nullptr);
     HeadTimerShown = RunTimerShown;
+    HeadShadowShown = ShadowShown;
     HeadHelpDue = false;
     RecordDue = false;
     LastState = StateTitle;
@@ -449,7 +453,9 @@ void sessionStartedUp() {
     if (WritesLastSession) {
         loadSettings();
         loadRunTimerSetting();
+        loadShadowSetting();
         HeadTimerShown = RunTimerShown;
+        HeadShadowShown = ShadowShown;
         HeadHelpDue = helpPageDue();
     }
     HeadBest = BestTime;
@@ -513,6 +519,7 @@ std::string sessionRecordText(bool asRun, long long endMs) {
     out += "best " + n(HeadBest) + "\n";
     for (const Split& s : HeadSplits) out += "split " + s.name + " " + n(s.ms) + "\n";
     if (HeadTimerShown) out += "press f2\n";
+    if (HeadShadowShown) out += "press f3\n";
     if (HeadHelpDue) out += "help\n";
     writeEvents(out, endMs);
     return withCheckLine(out);

@@ -1,0 +1,412 @@
+#include "shell/shadow.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#ifndef __EMSCRIPTEN__
+#include <spawn.h>
+#endif
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstdio>
+#include <sstream>
+
+#include "model/game_state.h"
+#include "model/page.h"
+#include "model/player.h"
+#include "platform/platform.h"
+#include "shell/areas.h"
+#include "shell/run_timer.h"
+#include "shell/session_record.h"
+#include "shell/settings.h"
+
+extern char** environ;
+
+bool ShadowShown = false;
+
+bool operator==(const ShadowPlace& a, const ShadowPlace& b) {
+    return a.state == b.state && a.frame == b.frame && a.x == b.x && a.y == b.y && a.offsetX == b.offsetX &&
+           a.offsetY == b.offsetY && a.viewX == b.viewX && a.viewY == b.viewY;
+}
+
+namespace {
+const char* const SettingKey = "shadow";
+const char* const TableHeading = "shadow-table 1";
+const char* const RefusedWord = "refused ";
+const char* const RaceProgram = "tumblewick-replay";
+
+// The figure: the player's sprite, each of its pixels this dark colour over what lies under it.
+constexpr uint32_t ShadowColour = 0x222034;
+constexpr int ShadowParts = 5;  // of 8: how much of the colour, the rest being the picture under it
+// Its line: light text on the same dark, in the playfield's top-right corner; a refusal in red.
+constexpr uint32_t LineBox = 0xFF222034;
+constexpr uint32_t LineText = 0xFFCBDBFC;
+constexpr uint32_t RefusalText = 0xFFD95763;
+constexpr int LineMargin = 4;
+// The boat is twice the player's width; the figure sits in its middle.
+constexpr int BoatMiddle = TileSize / 2;
+
+bool Remember = false;
+std::string NamedFile;          // --shadow FILE; empty: runs/best.txt
+bool FollowsRecord = false;     // the runner playing a record: raced only where its lines say
+ShadowChildStarter Starter = nullptr;
+bool StarterWaits = false;
+
+// What a file was when its table was asked for: a changed file is asked for again.
+struct FileMark {
+    std::string path;
+    long long size = -1, modified = -1, inode = -1;
+    bool operator==(const FileMark&) const = default;
+};
+FileMark markOf(const std::string& path) {
+    FileMark mark{path};
+    struct stat s;
+    if (stat(path.c_str(), &s) == 0) {
+        mark.size = s.st_size;
+        mark.modified = static_cast<long long>(s.st_mtim.tv_sec) * 1000000000LL + s.st_mtim.tv_nsec;
+        mark.inode = static_cast<long long>(s.st_ino);
+    }
+    return mark;
+}
+
+// The answer for one file: its table, or why it cannot be raced.
+FileMark AnsweredFor;
+bool Answered = false;
+ShadowTable Table;
+std::string Refusal;
+std::string RefusalSaid;
+
+// The process working one out.
+FileMark AskedFor;
+int ChildPid = -1;
+int ChildPipe = -1;
+std::string ChildOutput;
+
+// The table raced in the current game, from the game time it began.
+bool Raced = false;
+long long RacedRunStart = -1;
+
+std::string racedPath() {
+    return NamedFile.empty() ? savePath(std::string(RunsFolderName) + "/best.txt") : NamedFile;
+}
+
+void endChild() {
+    if (ChildPipe >= 0) close(ChildPipe);
+    ChildPipe = -1;
+    if (ChildPid > 0) {
+        kill(ChildPid, SIGKILL);
+        waitpid(ChildPid, nullptr, 0);
+    }
+    ChildPid = -1;
+    ChildOutput.clear();
+}
+
+void answer(const FileMark& mark, const std::string& refusal) {
+    AnsweredFor = mark;
+    Answered = true;
+    Refusal = refusal;
+    if (!Refusal.empty() && Refusal != RefusalSaid) {
+        std::fprintf(stderr, "tumblewick: no shadow: %s\n", Refusal.c_str());
+        RefusalSaid = Refusal;
+    }
+}
+
+// The child's whole output: a table, or the one line of its refusal.
+void childEnded() {
+    const std::string text = ChildOutput;
+    const FileMark mark = AskedFor;
+    if (ChildPipe >= 0) close(ChildPipe);
+    ChildPipe = -1;
+    int status = 0;
+    if (ChildPid > 0) waitpid(ChildPid, &status, 0);
+    ChildPid = -1;
+    ChildOutput.clear();
+    ShadowTable table;
+    std::string why;
+    if (text.rfind(RefusedWord, 0) == 0) {
+        answer(mark, shownText(text.substr(8, text.find('\n') - 8), 200));
+    } else if (!readShadowTable(text, table, why)) {
+        answer(mark, shownText(mark.path) + " could not be played to a shadow (" + why + ")");
+    } else {
+        Table = table;
+        answer(mark, "");
+    }
+}
+
+// Reads what the child has written so far (all of it, when the starter waits).
+void readChild() {
+    if (ChildPipe < 0) return;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(ChildPipe, buffer, sizeof buffer);
+        if (n > 0) {
+            ChildOutput.append(buffer, static_cast<size_t>(n));
+            // Far more than any table of a run a shadow races: the child is not sound.
+            if (ChildOutput.size() > 512u * 1024 * 1024) {
+                const FileMark mark = AskedFor;
+                endChild();
+                answer(mark, shownText(mark.path) + " made a shadow larger than any run's");
+                return;
+            }
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        childEnded();
+        return;
+    }
+}
+
+// The table of the file the shadow races, asked for unless it is known or on its way.
+void ask() {
+    const FileMark mark = markOf(racedPath());
+    if ((Answered && AnsweredFor == mark) || (ChildPipe >= 0 && AskedFor == mark)) return;
+    endChild();
+    if (mark.size < 0 && NamedFile.empty()) return answer(mark, "no best run yet: finish a game, and F3 races it");
+    if (!Starter) return answer(mark, std::string(RaceProgram) + " is not beside the game, so no run can be raced");
+    AskedFor = mark;
+    int pid = -1;
+    ChildPipe = Starter(mark.path, pid);
+    ChildPid = pid;
+    if (ChildPipe < 0) {
+        ChildPid = -1;
+        return answer(mark, std::string(RaceProgram) + " is not beside the game, so no run can be raced");
+    }
+    if (!StarterWaits) fcntl(ChildPipe, F_SETFL, fcntl(ChildPipe, F_GETFL) | O_NONBLOCK);
+    readChild();
+}
+
+bool racing() { return Raced && RacedRunStart == runStartMs() && GameState != StateTitle; }
+
+// The table adopted for this game, and noted in the session's record by its check.
+void race() {
+    Raced = true;
+    RacedRunStart = runStartMs();
+    keepShadowNote(static_cast<int64_t>(std::stoul(Table.check, nullptr, 16)));
+}
+
+void drawFigure(const ShadowPlace& at) {
+    const int frame = at.frame >= 0 && at.frame < PlayerSpriteCount ? at.frame : 0;
+    const Image& sprite = PlayerSprites[frame];
+    const bool boat = at.state == StateLake;
+    const int left = boat ? at.x + BoatMiddle : TileSize * at.x + at.offsetX;
+    const int top = boat ? at.y : TileSize * at.y + at.offsetY;
+    for (int row = 0; row < sprite.height; ++row) {
+        const int y = top + row;
+        if (y < 0 || y >= PlayfieldHeight) continue;
+        for (int column = 0; column < sprite.width; ++column) {
+            const int x = left + column;
+            if (x < 0 || x >= Screen.width) continue;
+            if ((sprite.pixels[row * sprite.width + column] & 0xFFFFFF) == TransparentKey) continue;
+            uint32_t& under = Screen.pixels[y * Screen.width + x];
+            uint32_t mixed = 0xFF000000;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const uint32_t a = (under >> shift) & 0xFF, b = (ShadowColour >> shift) & 0xFF;
+                mixed |= ((a * (8 - ShadowParts) + b * ShadowParts) / 8) << shift;
+            }
+            under = mixed;
+        }
+    }
+}
+
+std::string LineShown;
+
+void drawNote(const std::string& text, uint32_t colour) {
+    LineShown = text;
+    const int width = GlyphWidth * static_cast<int>(text.size());
+    const int left = std::max(0, Screen.width - width - 2 * LineMargin);
+    fillBox(Screen, left, 0, Screen.width - 1, GlyphHeight + LineMargin - 1, LineBox);
+    setTextColour(colour);
+    drawText(Screen, left + LineMargin, LineMargin / 2, text);
+}
+
+std::string placeName(int state) {
+    const AreaOps* area = areaOf(state == StateFinished ? StateMountain : state);
+    return std::string("the ") + (area ? area->name : "world");
+}
+}  // namespace
+
+void toggleShadow() {
+    ShadowShown = !ShadowShown;
+    if (Remember) changeSetting(SettingKey, ShadowShown ? "1" : "0");
+}
+
+void rememberShadow(bool remember) { Remember = remember; }
+
+void loadShadowSetting() {
+    if (NamedFile.empty()) ShadowShown = settingValue(SettingKey, "0") == "1";
+}
+
+void raceShadowOf(const std::string& path, bool shown) {
+    NamedFile = path;
+    if (shown) ShadowShown = true;
+}
+
+bool shadowFileNamed() { return !NamedFile.empty(); }
+
+void shadowFollowsRecord(bool follows) { FollowsRecord = follows; }
+
+void shadowNamedByRecord(const std::string& check) {
+    if (!FollowsRecord) return;
+    ask();
+    readChild();
+    if (Answered && Refusal.empty() && Table.check == check) return race();
+    const std::string said = "the record raced the run of check " + shownText(check, 20) +
+                             ", which is not at hand (--shadow FILE names it): it plays without that shadow";
+    if (said != RefusalSaid) std::fprintf(stderr, "replay: %s\n", said.c_str());
+    RefusalSaid = said;
+}
+
+void prepareShadow() {
+    ask();
+    readChild();
+}
+
+void resetShadow() {
+    endChild();
+    ShadowShown = false;
+    Remember = false;
+    NamedFile.clear();
+    FollowsRecord = false;
+    Answered = false;
+    Table = ShadowTable{};
+    Refusal.clear();
+    RefusalSaid.clear();
+    Raced = false;
+    RacedRunStart = -1;
+}
+
+void setShadowChildStarter(ShadowChildStarter starter, bool waits) {
+    Starter = starter;
+    StarterWaits = waits;
+}
+
+const ShadowPlace* shadowPlaceAt(const ShadowTable& table, long long ms) {
+    const auto after = std::upper_bound(table.places.begin(), table.places.end(), ms,
+                                        [](long long t, const ShadowPlace& p) { return t < p.ms; });
+    return after == table.places.begin() ? nullptr : &*(after - 1);
+}
+
+const std::string& shadowLineShown() { return LineShown; }
+
+void drawShadow() {
+    LineShown.clear();
+    readChild();
+    const AreaOps* area = areaOf(GameState);
+    if (!ShadowShown || !area) return;
+    if (GameState == StateTitle) {
+        ask();
+        if (Answered && !Refusal.empty()) drawNote("No shadow: " + shownText(Refusal, 66), RefusalText);
+        return;
+    }
+    if (!racing() && !FollowsRecord) {
+        ask();
+        if (Answered && Refusal.empty() && AnsweredFor == markOf(racedPath())) race();
+    }
+    if (!racing() || area->page) return;
+    const long long now = inGameMs();
+    const ShadowPlace* at = shadowPlaceAt(Table, now);
+    if (!at) return;
+    const int state = at->state == StateFinished ? StateMountain : at->state;
+    const bool here = state == GameState && at->viewX == Player.viewX && at->viewY == Player.viewY;
+    if (here) drawFigure(*at);
+    if (now >= Table.inGameMs) drawNote("shadow: finished in " + runTimeText(Table.inGameMs), LineText);
+    else if (here) return;
+    else if (state == GameState) drawNote("shadow: elsewhere in " + placeName(state), LineText);
+    else drawNote("shadow: " + placeName(state), LineText);
+}
+
+std::string shadowDumpJson() {
+    if (!ShadowShown || !racing()) return "null";
+    const ShadowPlace* at = shadowPlaceAt(Table, inGameMs());
+    if (!at) return "null";
+    std::ostringstream j;
+    j << "{\"state\": " << at->state << ", \"viewX\": " << at->viewX << ", \"viewY\": " << at->viewY
+      << ", \"x\": " << at->x << ", \"y\": " << at->y << "}";
+    return j.str();
+}
+
+std::string shadowTableText(const ShadowTable& table) {
+    std::ostringstream out;
+    out << TableHeading << "\ncheck " << table.check << "\nin-game " << table.inGameMs << "\n";
+    for (const ShadowPlace& p : table.places)
+        out << "place " << p.ms << ' ' << p.state << ' ' << p.frame << ' ' << p.x << ' ' << p.y << ' ' << p.offsetX
+            << ' ' << p.offsetY << ' ' << p.viewX << ' ' << p.viewY << "\n";
+    out << "end " << table.places.size() << "\n";
+    return out.str();
+}
+
+std::string shadowRefusalText(const std::string& why) { return RefusedWord + why + "\n"; }
+
+bool readShadowTable(const std::string& text, ShadowTable& table, std::string& why) {
+    table = ShadowTable{};
+    std::istringstream in(text);
+    std::string line;
+    const auto fail = [&why](const char* w) {
+        why = w;
+        return false;
+    };
+    if (!std::getline(in, line) || line != TableHeading) return fail("it is not a shadow's table");
+    if (!std::getline(in, line) || line.rfind("check ", 0) != 0 || line.size() != 14 ||
+        line.find_first_not_of("0123456789abcdef", 6) != std::string::npos)
+        return fail("its check cannot be read");
+    table.check = line.substr(6);
+    if (!std::getline(in, line) || std::sscanf(line.c_str(), "in-game %lld", &table.inGameMs) != 1 ||
+        table.inGameMs <= 0 || table.inGameMs > LongestShadowRunMs)
+        return fail("its in-game time cannot be read");
+    const size_t most = static_cast<size_t>(table.inGameMs / 10 + 16);
+    constexpr int Largest = 100000;
+    while (std::getline(in, line)) {
+        if (line.rfind("end ", 0) == 0) {
+            if (line != "end " + std::to_string(table.places.size())) return fail("it is cut short");
+            return true;
+        }
+        ShadowPlace p;
+        char extra = 0;
+        if (std::sscanf(line.c_str(), "place %lld %d %d %d %d %d %d %d %d%c", &p.ms, &p.state, &p.frame, &p.x, &p.y,
+                        &p.offsetX, &p.offsetY, &p.viewX, &p.viewY, &extra) != 9)
+            return fail("a place cannot be read");
+        const bool sound = p.ms >= 0 && p.ms <= table.inGameMs && areaOf(p.state) != nullptr &&
+                           (table.places.empty() || p.ms >= table.places.back().ms) &&
+                           std::max({std::abs(p.frame), std::abs(p.x), std::abs(p.y), std::abs(p.offsetX),
+                                     std::abs(p.offsetY), std::abs(p.viewX), std::abs(p.viewY)}) <= Largest;
+        if (!sound || table.places.size() >= most) return fail("a place is out of its bounds");
+        table.places.push_back(p);
+    }
+    return fail("it is cut short");
+}
+
+#ifndef __EMSCRIPTEN__
+// The game's way: the replay runner beside it, given the game's data, writes the table on a pipe
+// while the game goes on.
+int startRaceProgram(const std::string& path, int& pid) {
+    const std::string program = programBeside(RaceProgram);
+    if (program.empty() || access(program.c_str(), X_OK) != 0) return -1;
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+    const std::string data = dataFolderPath();
+    std::vector<std::string> words = {program, "--data", data, "--shadow-table", path};
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t child = -1;
+    const int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    if (failed != 0) {
+        close(ends[0]);
+        return -1;
+    }
+    pid = child;
+    return ends[0];
+}
+#else
+int startRaceProgram(const std::string&, int&) { return -1; }
+#endif
