@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "excursions/lake.h"
 #include "model/game_state.h"
 #include "model/page.h"
 #include "model/player.h"
@@ -42,13 +43,13 @@ const char* const RaceProgram = "tumblewick-replay";
 // The figure: the player's sprite, each of its pixels this dark colour over what lies under it.
 constexpr uint32_t ShadowColour = 0x222034;
 constexpr int ShadowParts = 5;  // of 8: how much of the colour, the rest being the picture under it
+constexpr uint32_t RimColour = 0x9badb7;
+constexpr int RimParts = 4;
 // Its line: light text on the same dark, in the playfield's top-right corner; a refusal in red.
 constexpr uint32_t LineBox = 0xFF222034;
 constexpr uint32_t LineText = 0xFFCBDBFC;
 constexpr uint32_t RefusalText = 0xFFD95763;
 constexpr int LineMargin = 4;
-// The boat is twice the player's width; the figure sits in its middle.
-constexpr int BoatMiddle = TileSize / 2;
 
 bool Remember = false;
 std::string NamedFile;          // --shadow FILE; empty: runs/best.txt
@@ -189,28 +190,35 @@ void race() {
     keepShadowNote(static_cast<int64_t>(std::stoul(Table.check, nullptr, 16)));
 }
 
+// `parts` eighths of `colour` over the screen's pixel (x, y), when it is on the playfield.
+void mixInto(int x, int y, uint32_t colour, int parts) {
+    if (x < 0 || x >= Screen.width || y < 0 || y >= PlayfieldHeight) return;
+    uint32_t& under = Screen.pixels[y * Screen.width + x];
+    uint32_t mixed = 0xFF000000;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t a = (under >> shift) & 0xFF, b = (colour >> shift) & 0xFF;
+        mixed |= ((a * (8 - parts) + b * parts) / 8) << shift;
+    }
+    under = mixed;
+}
+
+// The figure's shape, dark, with a pale rim round it so that it reads on black too.
 void drawFigure(const ShadowPlace& at) {
     const int frame = at.frame >= 0 && at.frame < PlayerSpriteCount ? at.frame : 0;
-    const Image& sprite = PlayerSprites[frame];
     const bool boat = at.state == StateLake;
-    const int left = boat ? at.x + BoatMiddle : TileSize * at.x + at.offsetX;
+    const Image& sprite = boat ? LakeImages[BoatImage] : PlayerSprites[frame];
+    const int left = boat ? at.x : TileSize * at.x + at.offsetX;
     const int top = boat ? at.y : TileSize * at.y + at.offsetY;
-    for (int row = 0; row < sprite.height; ++row) {
-        const int y = top + row;
-        if (y < 0 || y >= PlayfieldHeight) continue;
-        for (int column = 0; column < sprite.width; ++column) {
-            const int x = left + column;
-            if (x < 0 || x >= Screen.width) continue;
-            if ((sprite.pixels[row * sprite.width + column] & 0xFFFFFF) == TransparentKey) continue;
-            uint32_t& under = Screen.pixels[y * Screen.width + x];
-            uint32_t mixed = 0xFF000000;
-            for (int shift = 0; shift < 24; shift += 8) {
-                const uint32_t a = (under >> shift) & 0xFF, b = (ShadowColour >> shift) & 0xFF;
-                mixed |= ((a * (8 - ShadowParts) + b * ShadowParts) / 8) << shift;
-            }
-            under = mixed;
+    const auto solid = [&sprite](int column, int row) {
+        return column >= 0 && row >= 0 && column < sprite.width && row < sprite.height &&
+               (sprite.pixels[row * sprite.width + column] & 0xFFFFFF) != TransparentKey;
+    };
+    for (int row = -1; row <= sprite.height; ++row)
+        for (int column = -1; column <= sprite.width; ++column) {
+            if (solid(column, row)) mixInto(left + column, top + row, ShadowColour, ShadowParts);
+            else if (solid(column - 1, row) || solid(column + 1, row) || solid(column, row - 1) || solid(column, row + 1))
+                mixInto(left + column, top + row, RimColour, RimParts);
         }
-    }
 }
 
 std::string LineShown;
