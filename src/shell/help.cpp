@@ -80,6 +80,7 @@ const char* const KeyLines[] = {
     "T: your tasks     S: save a screenshot",
     "F1: this page     Escape: quit (y to the title)",
     "F2: run timer     F11 or Alt+Enter: full screen",
+    "F3: your best run's shadow races beside you",
     "%Pad: stick or d-pad walk, A Space, B Escape,",
     "%Y tasks, Back Escape, Start this page",
 };

@@ -40,11 +40,10 @@ const char* const TableHeading = "shadow-table 1";
 const char* const RefusedWord = "refused ";
 const char* const RaceProgram = "tumblewick-replay";
 
-// The figure: the player's sprite, each of its pixels this dark colour over what lies under it.
+// The figure: the player's sprite, each of its pixels half this dark colour, half what lies under
+// it; round it a rim half this pale one.
 constexpr uint32_t ShadowColour = 0x222034;
-constexpr int ShadowParts = 5;  // of 8: how much of the colour, the rest being the picture under it
 constexpr uint32_t RimColour = 0x9badb7;
-constexpr int RimParts = 4;
 // Its line: light text on the same dark, in the playfield's top-right corner; a refusal in red.
 constexpr uint32_t LineBox = 0xFF222034;
 constexpr uint32_t LineText = 0xFFCBDBFC;
@@ -190,35 +189,49 @@ void race() {
     keepShadowNote(static_cast<int64_t>(std::stoul(Table.check, nullptr, 16)));
 }
 
-// `parts` eighths of `colour` over the screen's pixel (x, y), when it is on the playfield.
-void mixInto(int x, int y, uint32_t colour, int parts) {
+// Half of `colour` over the screen's pixel (x, y), when it is on the playfield.
+void halfInto(int x, int y, uint32_t halfColour) {
     if (x < 0 || x >= Screen.width || y < 0 || y >= PlayfieldHeight) return;
     uint32_t& under = Screen.pixels[y * Screen.width + x];
-    uint32_t mixed = 0xFF000000;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const uint32_t a = (under >> shift) & 0xFF, b = (colour >> shift) & 0xFF;
-        mixed |= ((a * (8 - parts) + b * parts) / 8) << shift;
-    }
-    under = mixed;
+    under = 0xFF000000u | (((under & 0xFEFEFEu) >> 1) + halfColour);
 }
 
-// The figure's shape, dark, with a pale rim round it so that it reads on black too.
+// A picture's shape: the pixels it covers, and the rim of those just outside it. Worked out once
+// for each picture (the sprites are made at start-up and never change).
+struct Shape {
+    const Image* image = nullptr;
+    int width = 0, height = 0;
+    std::vector<std::pair<int, int>> inside, rim;
+};
+std::vector<Shape> Shapes;
+
+const Shape& shapeOf(const Image& picture) {
+    for (const Shape& shape : Shapes)
+        if (shape.image == &picture && shape.width == picture.width && shape.height == picture.height) return shape;
+    Shape shape{&picture, picture.width, picture.height, {}, {}};
+    const auto solid = [&picture](int column, int row) {
+        return column >= 0 && row >= 0 && column < picture.width && row < picture.height &&
+               (picture.pixels[row * picture.width + column] & 0xFFFFFF) != TransparentKey;
+    };
+    for (int row = -1; row <= picture.height; ++row)
+        for (int column = -1; column <= picture.width; ++column) {
+            if (solid(column, row)) shape.inside.push_back({column, row});
+            else if (solid(column - 1, row) || solid(column + 1, row) || solid(column, row - 1) || solid(column, row + 1))
+                shape.rim.push_back({column, row});
+        }
+    Shapes.push_back(shape);
+    return Shapes.back();
+}
+
+// The figure's shape, half dark, with a pale rim round it so that it reads on black too.
 void drawFigure(const ShadowPlace& at) {
     const int frame = at.frame >= 0 && at.frame < PlayerSpriteCount ? at.frame : 0;
     const bool boat = at.state == StateLake;
-    const Image& sprite = boat ? LakeImages[BoatImage] : PlayerSprites[frame];
+    const Shape& shape = shapeOf(boat ? LakeImages[BoatImage] : PlayerSprites[frame]);
     const int left = boat ? at.x : TileSize * at.x + at.offsetX;
     const int top = boat ? at.y : TileSize * at.y + at.offsetY;
-    const auto solid = [&sprite](int column, int row) {
-        return column >= 0 && row >= 0 && column < sprite.width && row < sprite.height &&
-               (sprite.pixels[row * sprite.width + column] & 0xFFFFFF) != TransparentKey;
-    };
-    for (int row = -1; row <= sprite.height; ++row)
-        for (int column = -1; column <= sprite.width; ++column) {
-            if (solid(column, row)) mixInto(left + column, top + row, ShadowColour, ShadowParts);
-            else if (solid(column - 1, row) || solid(column + 1, row) || solid(column, row - 1) || solid(column, row + 1))
-                mixInto(left + column, top + row, RimColour, RimParts);
-        }
+    for (const auto& [column, row] : shape.inside) halfInto(left + column, top + row, (ShadowColour & 0xFEFEFEu) >> 1);
+    for (const auto& [column, row] : shape.rim) halfInto(left + column, top + row, (RimColour & 0xFEFEFEu) >> 1);
 }
 
 std::string LineShown;
@@ -267,6 +280,16 @@ void shadowNamedByRecord(const std::string& check) {
                              ", which is not at hand (--shadow FILE names it): it plays without that shadow";
     if (said != RefusalSaid) std::fprintf(stderr, "replay: %s\n", said.c_str());
     RefusalSaid = said;
+}
+
+void raceShadowTable(const ShadowTable& table) {
+    Table = table;
+    Answered = true;
+    AnsweredFor = markOf(racedPath());
+    Refusal.clear();
+    ShadowShown = true;
+    Raced = true;
+    RacedRunStart = runStartMs();
 }
 
 void prepareShadow() {

@@ -50,6 +50,8 @@ void shadowNamedByRecord(const std::string& check);
 void shadowFollowsRecord(bool follows);
 // Everything as at the program's start: hidden, nothing raced, no table (the runner, tests).
 void resetShadow();
+// The table given raced in the current game from now, shown (the benchmarks).
+void raceShadowTable(const ShadowTable& table);
 // The table of the run raced asked for now (the runner, before its game starts).
 void prepareShadow();
 
