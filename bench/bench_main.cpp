@@ -239,6 +239,26 @@ void BM_Walkthrough(benchmark::State& state) {
 }
 BENCHMARK(BM_Walkthrough)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A shadow's table of a five-minute run read back, as the game reads what the runner beside it
+// wrote (docs/shadow.md): some 25,000 places, one a pass that moved.
+void BM_ShadowTableRead(benchmark::State& state) {
+    ShadowTable made;
+    made.check = "0123abcd";
+    made.inGameMs = 319710;
+    for (long long ms = 10; made.places.size() < 24817; ms += 10)
+        made.places.push_back({ms, StateTown, FacingRight, static_cast<int>(ms / 150 % 20), 8,
+                               static_cast<int>(ms / 10 % 15) * 2, 0, 20, 13});
+    const std::string text = shadowTableText(made);
+    for (auto _ : state) {
+        ShadowTable table;
+        std::string why;
+        if (!readShadowTable(text, table, why)) state.SkipWithError(why.c_str());
+        benchmark::DoNotOptimize(table.places.data());
+    }
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_ShadowTableRead)->Unit(benchmark::kMillisecond);
+
 // A run's record verified as tumblewick-replay --verify verifies it: played again headless,
 // drawing nothing, writing nothing, as far as its completion page. The records are the
 // walkthrough's, played once: its first game (a session of one game, five minutes and a bit of

@@ -78,7 +78,7 @@ ReplayOptions parseReplayOptions(const std::vector<std::string>& args, const cha
         else if (a == "--verify" && !watch) o.verify = true;
         else if (a == "--identity" && !watch) o.identity = true;
         else if (a == "--shadow-table" && !watch) o.shadowTable = true;
-        else if (a == "--shadow" && !watch) {
+        else if (a == "--shadow") {
             if (i + 1 >= args.size() || args[i + 1].empty()) o.error = "--shadow takes a run's record";
             else o.shadow = args[++i];
         }
@@ -118,11 +118,12 @@ std::string replayOptionsHelp() {
 }
 
 std::string watchOptionsHelp() {
-    return "usage: tumblewick-watch [--data DIR] RECORD\n"
+    return "usage: tumblewick-watch [--data DIR] [--shadow FILE] RECORD\n"
            "Plays a run's record (runs/best.txt) in a window at the game's own speed; Escape stops it.\n"
            "What it writes goes to a folder of its own under TMPDIR, removed when it ends.\n"
            "\n"
            "  --data DIR     read the game's data (gfx/, maps/, wav/) from DIR\n"
+           "  --shadow FILE  the run whose shadow the record raced, to show it again\n"
            "  --help         print this and leave\n"
            "  --version      print the version and leave\n";
 }

@@ -89,6 +89,8 @@ std::string ChildOutput;
 // The table raced in the current game, from the game time it began.
 bool Raced = false;
 long long RacedRunStart = -1;
+// A record's `shadow` line whose run is still being worked out (the watch does not wait for it).
+std::string WantedCheck;
 
 std::string racedPath() {
     return NamedFile.empty() ? savePath(std::string(RunsFolderName) + "/best.txt") : NamedFile;
@@ -271,15 +273,24 @@ bool shadowFileNamed() { return !NamedFile.empty(); }
 
 void shadowFollowsRecord(bool follows) { FollowsRecord = follows; }
 
-void shadowNamedByRecord(const std::string& check) {
-    if (!FollowsRecord) return;
-    ask();
-    readChild();
+// A record's run raced once its table is there, or said once not to be at hand.
+void raceWantedRun() {
+    if (WantedCheck.empty() || ChildPipe >= 0) return;
+    const std::string check = WantedCheck;
+    WantedCheck.clear();
     if (Answered && Refusal.empty() && Table.check == check) return race();
     const std::string said = "the record raced the run of check " + shownText(check, 20) +
                              ", which is not at hand (--shadow FILE names it): it plays without that shadow";
     if (said != RefusalSaid) std::fprintf(stderr, "replay: %s\n", said.c_str());
     RefusalSaid = said;
+}
+
+void shadowNamedByRecord(const std::string& check) {
+    if (!FollowsRecord) return;
+    WantedCheck = check;
+    ask();
+    readChild();
+    raceWantedRun();
 }
 
 void raceShadowTable(const ShadowTable& table) {
@@ -309,6 +320,7 @@ void resetShadow() {
     RefusalSaid.clear();
     Raced = false;
     RacedRunStart = -1;
+    WantedCheck.clear();
 }
 
 void setShadowChildStarter(ShadowChildStarter starter, bool waits) {
@@ -338,6 +350,7 @@ void drawShadow() {
         ask();
         if (Answered && Refusal.empty() && AnsweredFor == markOf(racedPath())) race();
     }
+    if (FollowsRecord) raceWantedRun();
     if (!racing() || area->page) return;
     const long long now = inGameMs();
     const ShadowPlace* at = shadowPlaceAt(Table, now);
@@ -373,45 +386,73 @@ std::string shadowTableText(const ShadowTable& table) {
 
 std::string shadowRefusalText(const std::string& why) { return RefusedWord + why + "\n"; }
 
+namespace {
+// Reads the whole numbers of one line, after its word, as a table's line has them: each one
+// blank before it, an optional minus, at most 15 digits. False for anything else.
+bool readNumbers(const std::string& text, size_t& at, const char* word, long long* numbers, int count) {
+    const size_t length = std::char_traits<char>::length(word);
+    if (text.compare(at, length, word) != 0) return false;
+    at += length;
+    for (int i = 0; i < count; ++i) {
+        if (at >= text.size() || text[at] != ' ') return false;
+        ++at;
+        const bool minus = at < text.size() && text[at] == '-';
+        if (minus) ++at;
+        long long value = 0;
+        int digits = 0;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 15) value = value * 10 + (text[at++] - '0'), ++digits;
+        if (digits == 0 || (at < text.size() && text[at] >= '0' && text[at] <= '9')) return false;
+        numbers[i] = minus ? -value : value;
+    }
+    if (at >= text.size() || text[at] != '\n') return false;
+    ++at;
+    return true;
+}
+}  // namespace
+
 bool readShadowTable(const std::string& text, ShadowTable& table, std::string& why) {
     table = ShadowTable{};
-    std::istringstream in(text);
-    std::string line;
     const auto fail = [&why](const char* w) {
         why = w;
         return false;
     };
-    if (!std::getline(in, line) || line != TableHeading) return fail("it is not a shadow's table");
-    if (!std::getline(in, line) || line.rfind("check ", 0) != 0 || line.size() != 14 ||
-        line.find_first_not_of("0123456789abcdef", 6) != std::string::npos)
+    const std::string heading = std::string(TableHeading) + "\n";
+    if (text.compare(0, heading.size(), heading) != 0) return fail("it is not a shadow's table");
+    size_t at = heading.size();
+    const size_t checkEnd = at + 15;
+    if (text.compare(at, 6, "check ") != 0 || checkEnd > text.size() || text[checkEnd - 1] != '\n' ||
+        text.substr(at + 6, 8).find_first_not_of("0123456789abcdef") != std::string::npos)
         return fail("its check cannot be read");
-    table.check = line.substr(6);
-    if (!std::getline(in, line) || std::sscanf(line.c_str(), "in-game %lld", &table.inGameMs) != 1 ||
-        table.inGameMs <= 0 || table.inGameMs > LongestShadowRunMs)
+    table.check = text.substr(at + 6, 8);
+    at = checkEnd;
+    long long inGame = 0;
+    if (!readNumbers(text, at, "in-game", &inGame, 1) || inGame <= 0 || inGame > LongestShadowRunMs)
         return fail("its in-game time cannot be read");
+    table.inGameMs = inGame;
     const size_t most = static_cast<size_t>(table.inGameMs / 10 + 16);
-    constexpr int Largest = 100000;
-    while (std::getline(in, line)) {
-        if (line.rfind("end ", 0) == 0) {
-            if (line != "end " + std::to_string(table.places.size())) return fail("it is cut short");
+    constexpr long long Largest = 100000;
+    while (at < text.size()) {
+        long long n[9];
+        if (text.compare(at, 4, "end ") == 0) {
+            if (!readNumbers(text, at, "end", n, 1) || n[0] != static_cast<long long>(table.places.size()) ||
+                at != text.size())
+                return fail("it is cut short");
             return true;
         }
-        ShadowPlace p;
-        char extra = 0;
-        if (std::sscanf(line.c_str(), "place %lld %d %d %d %d %d %d %d %d%c", &p.ms, &p.state, &p.frame, &p.x, &p.y,
-                        &p.offsetX, &p.offsetY, &p.viewX, &p.viewY, &extra) != 9)
-            return fail("a place cannot be read");
-        const bool sound = p.ms >= 0 && p.ms <= table.inGameMs && areaOf(p.state) != nullptr &&
-                           (table.places.empty() || p.ms >= table.places.back().ms) &&
-                           std::max({std::abs(p.frame), std::abs(p.x), std::abs(p.y), std::abs(p.offsetX),
-                                     std::abs(p.offsetY), std::abs(p.viewX), std::abs(p.viewY)}) <= Largest;
+        if (!readNumbers(text, at, "place", n, 9)) return fail("a place cannot be read");
+        bool sound = n[0] >= 0 && n[0] <= table.inGameMs && n[1] >= 0 && n[1] < 1000 && areaOf(static_cast<int>(n[1])) &&
+                     (table.places.empty() || n[0] >= table.places.back().ms);
+        for (int i = 2; i < 9; ++i) sound = sound && n[i] >= -Largest && n[i] <= Largest;
         if (!sound || table.places.size() >= most) return fail("a place is out of its bounds");
-        table.places.push_back(p);
+        table.places.push_back({n[0], static_cast<int>(n[1]), static_cast<int>(n[2]), static_cast<int>(n[3]),
+                                static_cast<int>(n[4]), static_cast<int>(n[5]), static_cast<int>(n[6]),
+                                static_cast<int>(n[7]), static_cast<int>(n[8])});
     }
     return fail("it is cut short");
 }
 
 #ifndef __EMSCRIPTEN__
+constexpr int PipeRoom = 1024 * 1024;
 // The game's way: the replay runner beside it, given the game's data, writes the table on a pipe
 // while the game goes on.
 int startRaceProgram(const std::string& path, int& pid) {
@@ -435,6 +476,9 @@ int startRaceProgram(const std::string& path, int& pid) {
         close(ends[0]);
         return -1;
     }
+    // Room for a whole table of a run of some minutes, so that the runner is done with it while
+    // the game waits on its title page, where the pipe is not read (Linux's largest by default).
+    fcntl(ends[0], F_SETPIPE_SZ, PipeRoom);
     pid = child;
     return ends[0];
 }
