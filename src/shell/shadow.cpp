@@ -39,6 +39,8 @@ const char* const SettingKey = "shadow";
 const char* const TableHeading = "shadow-table 1";
 const char* const RefusedWord = "refused ";
 const char* const RaceProgram = "tumblewick-replay";
+// Where no replay runner can work a shadow out beside the game (the page has no processes).
+const char* const NoRacer = "no run can be raced here: tumblewick-replay, which works a shadow out, is not beside the game";
 
 // The figure: the player's sprite, each of its pixels half this dark colour, half what lies under
 // it; round it a rim half this pale one.
@@ -169,14 +171,14 @@ void ask() {
     if ((Answered && AnsweredFor == mark) || (ChildPipe >= 0 && AskedFor == mark)) return;
     endChild();
     if (mark.size < 0 && NamedFile.empty()) return answer(mark, "no best run yet: finish a game, and F3 races it");
-    if (!Starter) return answer(mark, std::string(RaceProgram) + " is not beside the game, so no run can be raced");
+    if (!Starter) return answer(mark, NoRacer);
     AskedFor = mark;
     int pid = -1;
     ChildPipe = Starter(mark.path, pid);
     ChildPid = pid;
     if (ChildPipe < 0) {
         ChildPid = -1;
-        return answer(mark, std::string(RaceProgram) + " is not beside the game, so no run can be raced");
+        return answer(mark, NoRacer);
     }
     if (!StarterWaits) fcntl(ChildPipe, F_SETFL, fcntl(ChildPipe, F_GETFL) | O_NONBLOCK);
     readChild();
