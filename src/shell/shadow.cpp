@@ -340,6 +340,9 @@ const std::string& shadowLineShown() { return LineShown; }
 
 void drawShadow() {
     LineShown.clear();
+    // A replay that only verifies, or a fuzzer's, never works a shadow out: F3 in its record is
+    // a key like any other there.
+    if (!Starter) return;
     readChild();
     const AreaOps* area = areaOf(GameState);
     if (!ShadowShown || !area) return;
@@ -466,7 +469,8 @@ int startRaceProgram(const std::string& path, int& pid) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
     const std::string data = dataFolderPath();
-    std::vector<std::string> words = {program, "--data", data, "--shadow-table", path};
+    // (A path that begins like an option is the file of that name here.)
+    std::vector<std::string> words = {program, "--data", data, "--shadow-table", path[0] == '-' ? "./" + path : path};
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
