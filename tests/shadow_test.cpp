@@ -262,6 +262,23 @@ TEST_F(Shadow, ARecordThatRacedARunRacesItAgainWhenItIsAtHand) {
     }
 }
 
+// F3 with no run named: a new game races the best run, runs/best.txt, which the record names.
+TEST_F(Shadow, F3RacesTheBestRunFromTheNextGame) {
+    const std::string text = readFileText(plainCopy(Runs[0], "first.txt"));
+    writeFileBytes("f3.txt", "press f3\n" + text);
+    startSessionRecord(false);
+    std::vector<Json> seen;
+    playLooking("f3.txt", -1, [&seen](long long) {
+        if (seen.size() < 3) seen.push_back(shadowOfTheDump());
+    });
+    const std::string record = sessionRecordText(true, gameTimeMs());
+    stopSessionRecord();
+    const std::string best = recordHeaderOf(readFileText("runs/best.txt")).check;
+    EXPECT_NE(record.find("\nshadow " + best + "\n"), std::string::npos);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_FALSE(seen.back().is_null());
+}
+
 TEST_F(Shadow, WithNoShadowTheDumpSaysNull) {
     EXPECT_EQ(runScript("wait 100\nhold space 30\nuntil town 1000\ndump plain.json\n"), 0);
     EXPECT_TRUE(Json::parse(readFileText("plain.json"))["shadow"].is_null());
