@@ -279,6 +279,15 @@ TEST_F(Shadow, F3RacesTheBestRunFromTheNextGame) {
     EXPECT_FALSE(seen.back().is_null());
 }
 
+// The title waits for the player and draws nothing meanwhile: F3 there says at once what it did.
+TEST_F(Shadow, F3OnTheTitleSaysAtOnceWhatItDid) {
+    EXPECT_EQ(runScript("wait 100\npress f3\nwait 100\n"), 0);
+    EXPECT_EQ(shadowLineShown(), "Shadow on: a new game races your best run");
+    EXPECT_TRUE(ShadowShown);
+    EXPECT_EQ(runScript("wait 100\npress f3\nwait 100\n"), 0);
+    EXPECT_EQ(shadowLineShown(), "Shadow off");
+}
+
 TEST_F(Shadow, WithNoShadowTheDumpSaysNull) {
     EXPECT_EQ(runScript("wait 100\nhold space 30\nuntil town 1000\ndump plain.json\n"), 0);
     EXPECT_TRUE(Json::parse(readFileText("plain.json"))["shadow"].is_null());

@@ -17,7 +17,7 @@ namespace {
 // own, the game's hidden meanwhile, and comes back to the title.
 void conveniences(int scancode) {
     if (scancode == KeyF2) toggleRunTimer();
-    if (scancode == KeyF3) toggleShadow();
+    if (scancode == KeyF3) shadowKeyPressed();
     if (scancode == KeyW && GameState == StateTitle) watchBestRun();
 }
 }  // namespace

@@ -524,7 +524,7 @@ std::string replayKeyName(int scancode) { return keyNameOf(scancode); }
 namespace {
 void showOrHideRunTimer(int scancode) {
     if (scancode == KeyF2) toggleRunTimer();
-    if (scancode == KeyF3) toggleShadow();
+    if (scancode == KeyF3) shadowKeyPressed();
 }
 
 int run(const std::function<bool(ReplayStep&)>& nextStep, const std::function<void()>& afterEachPause) {

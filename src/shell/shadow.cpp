@@ -260,6 +260,28 @@ void toggleShadow() {
     if (Remember) changeSetting(SettingKey, ShadowShown ? "1" : "0");
 }
 
+void shadowKeyPressed() {
+    toggleShadow();
+    if (GameState != StateTitle) return;
+    std::string note = "Shadow off";
+    uint32_t colour = LineText;
+    if (ShadowShown) {
+        if (Starter) ask();
+        if (Starter && Answered && AnsweredFor == markOf(racedPath()) && !Refusal.empty()) {
+            note = "No shadow: " + shownText(Refusal, 66);
+            colour = RefusalText;
+        } else {
+            note = NamedFile.empty() ? "Shadow on: a new game races your best run" : "Shadow on: a new game races it";
+        }
+    }
+    // Over the picture as it is, then the picture put back: the note reaches no part of the game.
+    const std::vector<uint32_t> under = Screen.pixels;
+    lockScreen();
+    drawNote(note, colour);
+    unlockScreen();
+    Screen.pixels = under;
+}
+
 void rememberShadow(bool remember) { Remember = remember; }
 
 void loadShadowSetting() {

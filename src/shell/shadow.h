@@ -36,6 +36,9 @@ constexpr long long LongestShadowRunMs = 6LL * 3600 * 1000;
 // F3 shows and hides it; the game keeps the choice in settings.ini (shadow=1), the runner never.
 extern bool ShadowShown;
 void toggleShadow();
+// F3 as the window and the runner hand it over: shown or hidden, and on the title, which waits
+// for the player and draws nothing meanwhile, a note over its picture at once saying so.
+void shadowKeyPressed();
 void rememberShadow(bool remember);
 void loadShadowSetting();
 // The run a shadow races: runs/best.txt unless this session names another (--shadow FILE),
