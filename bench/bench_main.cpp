@@ -27,6 +27,7 @@
 #include "shell/game.h"
 #include "shell/run_timer.h"
 #include "shell/session_record.h"
+#include "shell/shadow.h"
 #include "shell/verify.h"
 #include "ui/messages.h"
 #include "ui/status_bar.h"
@@ -87,8 +88,9 @@ void answerWaitsWithSpace() {
     else headlessReleaseKey(KeySpace);
 }
 
-// With `kept`, as the game plays: the session's keys kept and the run timer showing.
-void areaPass(benchmark::State& state, int area, bool kept) {
+// With `kept`, as the game plays: the session's keys kept and the run timer showing. With
+// `shadow`, a shadow raced and shown on the player's screen, a tile beside him.
+void areaPass(benchmark::State& state, int area, bool kept, bool shadow) {
     ScratchFolder folder;
     headlessReset();
     if (kept) {
@@ -106,6 +108,14 @@ void areaPass(benchmark::State& state, int area, bool kept) {
             state.PauseTiming();
             GameState = area;
             enterArea(area);
+            if (shadow) {
+                ShadowTable table;
+                table.check = "0123abcd";
+                table.inGameMs = LongestShadowRunMs;
+                const int x = area == StateLake ? Player.x + 100 : Player.x > 0 ? Player.x - 1 : Player.x + 1;
+                table.places.push_back({0, area, FacingDown, x, Player.y, 0, 0, Player.viewX, Player.viewY});
+                raceShadowTable(table);
+            }
             state.ResumeTiming();
         }
         runPass();
@@ -117,17 +127,21 @@ void areaPass(benchmark::State& state, int area, bool kept) {
         stopSessionRecord();
         RunTimerShown = false;
     }
+    resetShadow();
 }
-// One areaPass/<name> for every area in the table (its pages left out); and for the town and
+// One areaPass/<name> for every area in the table (its pages left out), and areaPass/<name>_shadow
+// with a shadow on the screen beside the player (docs/shadow.md); and for the town and
 // the mine, the same with the session record kept and the run timer shown (docs/records.md).
 void registerAreaPasses() {
     for (const AreaOps& area : areaRows())
         if (!area.page)
-            benchmark::RegisterBenchmark((std::string("areaPass/") + area.name).c_str(), areaPass, area.state, false)
-                ->Unit(benchmark::kMicrosecond);
+            for (const bool shadow : {false, true})
+                benchmark::RegisterBenchmark((std::string("areaPass/") + area.name + (shadow ? "_shadow" : "")).c_str(),
+                                             areaPass, area.state, false, shadow)
+                    ->Unit(benchmark::kMicrosecond);
     for (const int state : {StateTown, StateMine})
         benchmark::RegisterBenchmark((std::string("areaPass/") + areaOf(state)->name + "_kept_timer_shown").c_str(),
-                                     areaPass, state, true)
+                                     areaPass, state, true, false)
             ->Unit(benchmark::kMicrosecond);
 }
 
@@ -224,6 +238,26 @@ void BM_Walkthrough(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Walkthrough)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A shadow's table of a five-minute run read back, as the game reads what the runner beside it
+// wrote (docs/shadow.md): some 25,000 places, one a pass that moved.
+void BM_ShadowTableRead(benchmark::State& state) {
+    ShadowTable made;
+    made.check = "0123abcd";
+    made.inGameMs = 319710;
+    for (long long ms = 10; made.places.size() < 24817; ms += 10)
+        made.places.push_back({ms, StateTown, FacingRight, static_cast<int>(ms / 150 % 20), 8,
+                               static_cast<int>(ms / 10 % 15) * 2, 0, 20, 13});
+    const std::string text = shadowTableText(made);
+    for (auto _ : state) {
+        ShadowTable table;
+        std::string why;
+        if (!readShadowTable(text, table, why)) state.SkipWithError(why.c_str());
+        benchmark::DoNotOptimize(table.places.data());
+    }
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_ShadowTableRead)->Unit(benchmark::kMillisecond);
 
 // A run's record verified as tumblewick-replay --verify verifies it: played again headless,
 // drawing nothing, writing nothing, as far as its completion page. The records are the

@@ -10,6 +10,7 @@
 #include "model/tasks.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "shell/shadow.h"
 #include "shell/areas.h"
 #include "shell/game.h"
 #include "shell/replay.h"
@@ -235,6 +236,9 @@ std::string feedReplay(const uint8_t* data, size_t size) {
                 break;
             case ReplayStep::LetGo:
             case ReplayStep::Help: break;
+            case ReplayStep::Shadow:
+                if (s.path.size() != 8) return "a shadow line whose check is not 8 hex digits";
+                break;
             case ReplayStep::Until:
                 if (!areaOf(s.state)) return "an until with a state the game does not have";
                 break;
@@ -287,6 +291,17 @@ std::string feedRecord(const uint8_t* data, size_t size) {
     if (!printable(run)) return "a run's problem holds a byte a terminal could act on: " + run;
     if (run.empty() && !splitsProblem(header.splits, header.inGameMs).empty())
         return "a run's header taken whose splits are not a run's";
+    // A shadow's table, as the runner hands one to the game: taken only when sound, and then
+    // written and read back alike.
+    ShadowTable table;
+    std::string why;
+    if (readShadowTable(text, table, why)) {
+        ShadowTable again;
+        if (!readShadowTable(shadowTableText(table), again, why) || !(again.places == table.places))
+            return "a shadow's table written does not read back alike";
+    } else if (why.empty()) {
+        return "a shadow's table refused without a reason";
+    }
     return "";
 }
 

@@ -125,7 +125,7 @@ TEST(ScreenLock, NestedPairsPresentOnceAndUnlockedDrawsAtOnce) {
 }
 
 // Every key a script names has a place on the keyboard; those the game itself reads (all but the
-// run timer's and the best run's, which the window takes by the character they type) are read by
+// run timer's, the shadow's and the best run's, which the window takes by the key they are) are read by
 // the window and by the page, each at a place of its own: a place twice would hide a key.
 TEST(Keys, EveryNamedKeyHasOnePlaceOnTheWindowsKeyboardAndThePages) {
     for (int i = 0; i < KeyNameCount; ++i) {
@@ -134,7 +134,7 @@ TEST(Keys, EveryNamedKeyHasOnePlaceOnTheWindowsKeyboardAndThePages) {
         for (const KeyPlace& key : KeyPlaces)
             if (key.scancode == named.scancode) place = &key;
         ASSERT_NE(place, nullptr) << named.name;
-        if (named.scancode == KeyF2 || named.scancode == KeyW) continue;
+        if (named.scancode == KeyF2 || named.scancode == KeyF3 || named.scancode == KeyW) continue;
         EXPECT_NE(place->pageCode, nullptr) << named.name;
         EXPECT_NE(place->usbUsage, 0) << named.name;
     }

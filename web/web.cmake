@@ -20,7 +20,7 @@ add_library(tw_web_game OBJECT
   ${WEB_SOURCES} src/platform/web_backend.cpp
   src/shell/game.cpp src/shell/areas.cpp src/shell/save_file.cpp src/shell/settings.cpp src/shell/help.cpp
   src/shell/options.cpp src/shell/key_names.cpp src/shell/run_timer.cpp src/shell/session_record.cpp
-  src/shell/watch_key.cpp
+  src/shell/watch_key.cpp src/shell/shadow.cpp
   ${TW_NATIVE_BUILD}/generated/font_glyphs.cpp)
 # nlohmann-json is headers only, Debian's in /usr/include, which Emscripten's own headers must not
 # meet: a folder of the build's own holds only a link to it.

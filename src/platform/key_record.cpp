@@ -82,6 +82,8 @@ void pressConvenienceKey(int scancode) {
     if (ConvenienceHandler) ConvenienceHandler(scancode);
 }
 
+void keepShadowNote(int64_t check) { noteKeyEvent(KeptShadow, check); }
+
 void gatherKeyEvent(int scancode, bool down) {
     if (scancode > 0 && scancode < KeyCount) GatheredEvents.push_back({down ? KeptDown : KeptUp, scancode});
 }

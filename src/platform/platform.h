@@ -120,6 +120,7 @@ enum KeyCode : int {
     KeyDown = 80,
     KeyF2 = 60,  // the run timer: the window's key, never the game's (see pressConvenienceKey)
     KeyW = 17,   // on the title, plays the best run: the window's key too
+    KeyF3 = 61,  // the shadow: the window's key too
 };
 constexpr int KeyCount = 128;
 // Where a keyboard has each of those keys, for the backends that read one: the USB usage of its
@@ -137,7 +138,7 @@ constexpr KeyPlace KeyPlaces[] = {
     {KeyEscape, 0x29, "Escape"},   {KeyT, 0x17, "KeyT"},           {KeyS, 0x16, "KeyS"},
     {KeySpace, 0x2C, "Space"},     {KeyF1, 0x3A, "F1"},            {KeyUp, 0x52, "ArrowUp"},
     {KeyLeft, 0x50, "ArrowLeft"},  {KeyRight, 0x4F, "ArrowRight"}, {KeyDown, 0x51, "ArrowDown"},
-    {KeyF2, 0, "F2"},              {KeyW, 0, nullptr},
+    {KeyF2, 0, "F2"},              {KeyW, 0, nullptr},             {KeyF3, 0, "F3"},
 };
 bool keyDown(int scancode);
 // How many pauses an unread tap is kept for (none until the game says): the game keeps it for
@@ -172,7 +173,7 @@ double timerSeconds();
 // The session's keys, kept as the game met them (key_record.cpp). Game time is the sum of the
 // pauses asked for so far. While keys are kept, the timer reads game time plus an offset that
 // is set again from the real clock (and kept as a clock event) wherever the two part.
-enum KeptKind : int { KeptDown, KeptUp, KeptTyped, KeptLetGo, KeptClock, KeptConvenience };
+enum KeptKind : int { KeptDown, KeptUp, KeptTyped, KeptLetGo, KeptClock, KeptConvenience, KeptShadow };
 struct KeptKeyEvent {
     int64_t timeMs;  // game time
     int kind;
@@ -189,6 +190,8 @@ bool insidePause();
 // to the handler at the end of a pause, and they are kept with the other keys.
 void setConvenienceKeyHandler(void (*handler)(int scancode));
 void pressConvenienceKey(int scancode);
+// The run a shadow races from now on, by its record's check, kept with the keys.
+void keepShadowNote(int64_t check);
 
 // Uniform in [0, 1), from a fixed seed: every run draws the same sequence.
 double randomUnit();

@@ -285,12 +285,12 @@ void pumpEvents() {
                         std::remove(ShotName);
                     }
                     // The run timer's key is the page's, never the game's.
-                    if (value == KeyF2) gatherConvenienceKey(KeyF2);
+                    if (value == KeyF2 || value == KeyF3) gatherConvenienceKey(value);
                     else gatherKeyEvent(value, true);
                     break;
                 // Gathered now, met by the game at the end of its next pause (key_record.cpp).
                 case EventKeyUp:
-                    if (value != KeyF2) gatherKeyEvent(value, false);
+                    if (value != KeyF2 && value != KeyF3) gatherKeyEvent(value, false);
                     break;
                 case EventTyped: gatherTypedKey(value); break;
                 case EventReleaseAll: gatherLetGo(); break;

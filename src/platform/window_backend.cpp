@@ -385,8 +385,9 @@ void keyWentDown(const SDL_KeyboardEvent& key) {
         return;
     }
     // So do the run timer's and the key that plays the best run on the title.
-    if (key.keysym.sym == SDLK_F2 || key.keysym.sym == SDLK_w) {
-        if (!key.repeat) gatherConvenienceKey(key.keysym.sym == SDLK_F2 ? KeyF2 : KeyW);
+    if (key.keysym.sym == SDLK_F2 || key.keysym.sym == SDLK_w || key.keysym.sym == SDLK_F3) {
+        if (!key.repeat)
+            gatherConvenienceKey(key.keysym.sym == SDLK_F2 ? KeyF2 : key.keysym.sym == SDLK_F3 ? KeyF3 : KeyW);
         return;
     }
     if (LastKeyRepeated) return;

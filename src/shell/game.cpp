@@ -15,6 +15,7 @@
 #include "shell/help.h"
 #include "shell/run_timer.h"
 #include "shell/session_record.h"
+#include "shell/shadow.h"
 #include "town/town.h"
 #include "ui/messages.h"
 #include "ui/status_bar.h"
@@ -200,6 +201,7 @@ bool runPass() {
     showGameUnderWay(area && !area->page);
     lockScreen();
     if (area) area->draw();
+    drawShadow();
     if (area && area->drawsPlayer) drawPlayer();
     drawStatusBar();
     drawRunTimer();

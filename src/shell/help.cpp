@@ -84,6 +84,7 @@ const char* const KeyLines[] = {
     "F1: this page     F2: run timer",
     "F11 or Alt+Enter: full screen",
     "Escape: quit? y ends this game; n or Escape goes on",
+    "F3: your best run's shadow races beside you",
     "%Pad: stick or d-pad walk, A Space, B Escape,",
     "%Y tasks, Back Escape, Start this page",
 };

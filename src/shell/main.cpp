@@ -9,6 +9,7 @@
 #include "shell/options.h"
 #include "shell/run_timer.h"
 #include "shell/session_record.h"
+#include "shell/shadow.h"
 #include "shell/watch_key.h"
 
 namespace {
@@ -16,6 +17,7 @@ namespace {
 // own, the game's hidden meanwhile, and comes back to the title.
 void conveniences(int scancode) {
     if (scancode == KeyF2) runTimerKey();
+    if (scancode == KeyF3) shadowKeyPressed();
     if (scancode == KeyW && GameState == StateTitle) watchBestRun();
 }
 }  // namespace
@@ -30,6 +32,10 @@ int main(int argc, char** argv) {
     if (!findGameFolders()) endProgram(1);
     PlayedByAPlayer = true;
     rememberRunTimer(true);
+    // F3's shadow: worked out by the replay runner beside the game while the game goes on.
+    rememberShadow(true);
+    setShadowChildStarter(startRaceProgram, false);
+    if (!options.shadow.empty()) raceShadowOf(options.shadow, true);
     setConvenienceKeyHandler(conveniences);
     // The session's keys are kept from the start, and written out however the program ends;
     // the run timer's setting is read once start-up has the save folder ready (the page's

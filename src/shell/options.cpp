@@ -46,6 +46,10 @@ GameOptions parseGameOptions(const std::vector<std::string>& args) {
             if (!hasValue || args[i + 1].empty()) o.error = "--data takes the folder holding gfx/, maps/ and wav/";
             else o.dataFolder = args[i + 1];
             ++i;
+        } else if (a == "--shadow") {
+            if (!hasValue || args[i + 1].empty()) o.error = "--shadow takes a run's record";
+            else o.shadow = args[i + 1];
+            ++i;
         } else {
             o.error = "unknown option " + a + " (--help lists the options)";
         }
@@ -61,6 +65,7 @@ std::string gameOptionsHelp() {
            "  --windowed     start in a window\n"
            "  --scale N      start with the picture N times its size (1 to 8)\n"
            "  --data DIR     read the game's data (gfx/, maps/, wav/) from DIR\n"
+           "  --shadow FILE  race the shadow of that run's record in this session\n"
            "  --help         print this and leave\n"
            "  --version      print the version and leave\n";
 }
@@ -75,6 +80,11 @@ ReplayOptions parseReplayOptions(const std::vector<std::string>& args, const cha
         else if (a == "--version") o.version = true;
         else if (a == "--verify" && !watch) o.verify = true;
         else if (a == "--identity" && !watch) o.identity = true;
+        else if (a == "--shadow-table" && !watch) o.shadowTable = true;
+        else if (a == "--shadow") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) o.error = "--shadow takes a run's record";
+            else o.shadow = args[++i];
+        }
         else if (a == "--data") {
             if (i + 1 >= args.size() || args[i + 1].empty()) o.error = "--data takes the folder holding gfx/, maps/ and wav/";
             else o.dataFolder = args[++i];
@@ -84,6 +94,7 @@ ReplayOptions parseReplayOptions(const std::vector<std::string>& args, const cha
         if (!o.error.empty()) return o;
     }
     if (o.identity && (o.verify || !o.script.empty())) o.error = "--identity takes no script";
+    else if (o.shadowTable && (o.verify || !o.shadow.empty())) o.error = "--shadow-table takes only a record";
     else if (!o.help && !o.version && !o.identity && o.script.empty())
         o.error = std::string("no ") + what + " given (usage: " + program + (watch ? " RECORD)" : " SCRIPT)");
     return o;
@@ -91,8 +102,9 @@ ReplayOptions parseReplayOptions(const std::vector<std::string>& args, const cha
 
 std::string replayOptionsHelp() {
     const std::string format = installedDocument("replay.md");
-    return "usage: tumblewick-replay [--verify] [--data DIR] SCRIPT\n"
+    return "usage: tumblewick-replay [--verify] [--data DIR] [--shadow FILE] SCRIPT\n"
            "       tumblewick-replay --identity [--data DIR]\n"
+           "       tumblewick-replay --shadow-table [--data DIR] RECORD\n"
            "Plays the game on a virtual screen and clock under a replay script; the format is in\n" +
            (format.empty() ? "docs/replay.md in the game's source" : format) + ".\n"
            "\n"
@@ -100,17 +112,21 @@ std::string replayOptionsHelp() {
            "                 whether it finishes in the in-game time it claims, as one line of JSON\n"
            "  --identity     print the version, rules and game data a record must be made by and\n"
            "                 with to verify here, as one line of JSON, and leave\n"
+           "  --shadow FILE  race the shadow of that run's record (F3 shows it)\n"
+           "  --shadow-table write where the record's run was at each moment of its game, for a\n"
+           "                 shadow, and leave\n"
            "  --data DIR     read the game's data (gfx/, maps/, wav/) from DIR\n"
            "  --help         print this and leave\n"
            "  --version      print the version and leave\n";
 }
 
 std::string watchOptionsHelp() {
-    return "usage: tumblewick-watch [--data DIR] RECORD\n"
+    return "usage: tumblewick-watch [--data DIR] [--shadow FILE] RECORD\n"
            "Plays a run's record (runs/best.txt) in a window at the game's own speed; Escape stops it.\n"
            "What it writes goes to a folder of its own under TMPDIR, removed when it ends.\n"
            "\n"
            "  --data DIR     read the game's data (gfx/, maps/, wav/) from DIR\n"
+           "  --shadow FILE  the run whose shadow the record raced, to show it again\n"
            "  --help         print this and leave\n"
            "  --version      print the version and leave\n";
 }

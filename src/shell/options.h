@@ -15,6 +15,7 @@ struct GameOptions {
     int fullscreen = -1;     // 1 --fullscreen, 0 --windowed, -1 the usual start
     int scale = 0;           // --scale N (1 to 8); 0 the largest that fits
     std::string dataFolder;  // --data DIR; empty: looked for as usual
+    std::string shadow;      // --shadow FILE: the run this session races
     std::string error;       // set for a command line not understood: the one line to print
 };
 // The arguments after the program's name.
@@ -27,6 +28,8 @@ struct ReplayOptions {
     bool verify = false;     // --verify: the record's verdict as one line of JSON
     bool identity = false;   // --identity: what a record must be made by and with, as JSON
     std::string dataFolder;  // --data DIR
+    std::string shadow;      // --shadow FILE: the run raced
+    bool shadowTable = false;  // --shadow-table: the script is a run whose shadow's table is written
     std::string script;
     std::string error;
 };

@@ -18,6 +18,7 @@
 #include "shell/run_timer.h"
 #include "shell/session_record.h"
 #include "shell/settings.h"
+#include "shell/shadow.h"
 #include "ui/messages.h"
 
 
@@ -96,7 +97,7 @@ std::string fileNameProblem(const std::string& name) {
 // The commands, one row each: the words after the command and what reads them, and whether the
 // game's own records hold it (a record may hold nothing else).
 enum Arguments { NoArguments, OneCharacter, Time, Keys, KeysAndTime, CharacterCode, ClockReading, Seconds,
-                 NameAndTime, FileName, StateAndTime };
+                 NameAndTime, FileName, StateAndTime, Check };
 struct Command {
     const char* verb;
     ReplayStep::Kind kind;
@@ -118,6 +119,7 @@ const Command Commands[] = {
     {"split", ReplayStep::Split, NameAndTime, true, "split takes a name and a time in milliseconds"},
     {"help", ReplayStep::Help, NoArguments, true, "help takes nothing"},
     {"bestgame", ReplayStep::BestGame, Seconds, true, "bestgame takes one number, which of its session's games the best run was"},
+    {"shadow", ReplayStep::Shadow, Check, true, "shadow takes one record's check"},
     {"shot", ReplayStep::Shot, FileName, false, "shot takes one file name"},
     {"dump", ReplayStep::Dump, FileName, false, "dump takes one file name"},
     {"until", ReplayStep::Until, StateAndTime, false, "until takes a state and a time in milliseconds"},
@@ -160,6 +162,11 @@ std::string readArguments(Arguments arguments, const std::vector<std::string>& w
         case Seconds: return numberProblem(w[1], LargestCount, "", step.value);
         case NameAndTime: step.path = w[1]; return numberProblem(w[2], LargestSplitMs, "", step.value);
         case FileName: step.path = w[1]; return fileNameProblem(w[1]);
+        case Check:
+            step.path = w[1];
+            if (w[1].size() != 8 || w[1].find_first_not_of("0123456789abcdef") != std::string::npos)
+                return "a record's check is 8 hex digits, not " + quoted(w[1]);
+            return "";
         case StateAndTime:
             if (!parseState(w[1], step.state)) return "no state is called " + quoted(w[1]);
             return countProblem(w[2], step.milliseconds);
@@ -171,7 +178,7 @@ std::string readArguments(Arguments arguments, const std::vector<std::string>& w
 // timer's, the best run's) are handed to the player's conveniences, as the window does.
 void pressKeys(const std::vector<int>& keys, bool quietly = false) {
     for (int k : keys) {
-        if (k == KeyF2 || k == KeyW) {
+        if (k == KeyF2 || k == KeyW || k == KeyF3) {
             pressConvenienceKey(k);
             continue;
         }
@@ -183,7 +190,7 @@ void pressKeys(const std::vector<int>& keys, bool quietly = false) {
 
 void releaseKeys(const std::vector<int>& keys) {
     for (int k : keys)
-        if (k != KeyF2 && k != KeyW) headlessReleaseKey(k);
+        if (k != KeyF2 && k != KeyW && k != KeyF3) headlessReleaseKey(k);
 }
 
 std::string jsonString(const std::string& text) {
@@ -253,6 +260,7 @@ void act(const ReplayStep& s) {
         case ReplayStep::Split: setBestSplit(s.path, s.value); break;
         case ReplayStep::Help: makeHelpPageDue(); break;
         case ReplayStep::BestGame: setBestRunGame(s.value <= 1000000000 ? static_cast<int>(s.value) : 0); break;
+        case ReplayStep::Shadow: shadowNamedByRecord(s.path); break;
         case ReplayStep::Shot:
         case ReplayStep::Dump: keepShotOrDump(s); break;
         case ReplayStep::Wait:
@@ -505,6 +513,7 @@ std::string dumpStateJson() {
         j << (i ? ", " : "") << "{\"time\": " << plays[i].timeMs << ", \"sample\": " << plays[i].sample << "}";
     j << "],\n  \"screen\": " << screenJson();
     for (const AreaOps* area : dumpedAreas()) j << ",\n  \"" << area->dumpName << "\": " << area->dumpPart();
+    j << ",\n  \"shadow\": " << shadowDumpJson();
     j << "\n}\n";
     return j.str();
 }
@@ -517,6 +526,7 @@ std::string replayKeyName(int scancode) { return keyNameOf(scancode); }
 namespace {
 void showOrHideRunTimer(int scancode) {
     if (scancode == KeyF2) runTimerKey();
+    if (scancode == KeyF3) shadowKeyPressed();
 }
 
 int run(const std::function<bool(ReplayStep&)>& nextStep, const std::function<void()>& afterEachPause) {

@@ -9,6 +9,8 @@
 #include "shell/options.h"
 #include "shell/replay.h"
 #include "shell/session_record.h"
+#include "shell/shadow.h"
+#include "shell/shadow_table.h"
 #include "shell/verify.h"
 
 int main(int argc, char** argv) {
@@ -31,6 +33,7 @@ int main(int argc, char** argv) {
         std::printf("%s\n", identityJson().c_str());
         return 0;
     }
+    if (options.shadowTable) return writeShadowTable(options.script, 1);
     if (options.verify) {
         const Verdict verdict = verifyRecord(options.script);
         std::printf("%s\n", verdictJson(verdict).c_str());
@@ -42,6 +45,15 @@ int main(int argc, char** argv) {
     if (const std::string problem = openScript(script, options.script, false); !problem.empty()) {
         std::fprintf(stderr, "replay: %s\n", problem.c_str());
         return 2;
+    }
+    // A shadow is worked out by a child of the runner, before the game starts: as the game does
+    // for a plain script, shown from the start; a record's own lines say where it raced one.
+    setShadowChildStarter(forkShadowChild, true);
+    const bool record = script.header.kind != NotARecord;
+    shadowFollowsRecord(record);
+    if (!options.shadow.empty()) {
+        raceShadowOf(options.shadow, !record);
+        prepareShadow();
     }
     // Like the game, the runner leaves a record of every game finished in runs/ (but never
     // last-session.txt, which may be the very script it plays).

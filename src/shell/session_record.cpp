@@ -17,6 +17,7 @@
 #include "shell/rules.h"
 #include "shell/run_timer.h"
 #include "shell/settings.h"
+#include "shell/shadow.h"
 
 const char* const LastSessionName = "last-session.txt";
 const char* const RunsFolderName = "runs";
@@ -45,6 +46,7 @@ int HeadBest = DefaultBestTime;
 std::vector<Split> HeadSplits;
 int HeadBestGame = 0;  // which of its session's games the best run was, when known
 bool HeadTimerShown = false;
+bool HeadShadowShown = false;
 bool HeadHelpDue = false;  // the help page came up before the first title, as at a first start
 
 GameFinished Finished;        // the last game finished
@@ -134,6 +136,7 @@ void writeEvents(std::string& out, long long endMs) {
             case KeptLetGo: out += "letgo\n"; break;
             case KeptClock: out += "clock " + std::to_string(e.value) + "\n"; break;
             case KeptConvenience: out += keyLine("press", value) + "\n"; break;
+            case KeptShadow: out += "shadow " + hex8(static_cast<uint32_t>(e.value)) + "\n"; break;
             default: break;
         }
     }
@@ -488,6 +491,7 @@ void startSessionRecord(bool writesLastSession) {
     StartedAt = std::chrono::steady_clock::now();
     StartedDate = std::time(nullptr);
     HeadTimerShown = RunTimerShown;
+    HeadShadowShown = ShadowShown;
     HeadHelpDue = false;
     RecordDue = false;
     LastState = StateTitle;
@@ -514,7 +518,9 @@ void sessionStartedUp() {
     if (WritesLastSession) {
         loadSettings();
         loadRunTimerSetting();
+        loadShadowSetting();
         HeadTimerShown = RunTimerShown;
+        HeadShadowShown = ShadowShown;
         HeadHelpDue = helpPageDue();
     }
     HeadBest = BestTime;
@@ -592,6 +598,7 @@ std::string sessionRecordText(bool asRun, long long endMs) {
     for (const Split& s : HeadSplits) out += "split " + s.name + " " + n(s.ms) + "\n";
     if (HeadBestGame > 0) out += "bestgame " + n(HeadBestGame) + "\n";
     if (HeadTimerShown) out += "press f2\n";
+    if (HeadShadowShown) out += "press f3\n";
     if (HeadHelpDue) out += "help\n";
     writeEvents(out, endMs);
     return withCheckLine(out);

@@ -16,6 +16,7 @@
 #include "shell/replay.h"
 #include "shell/run_timer.h"
 #include "shell/session_record.h"
+#include "shell/shadow.h"
 
 namespace {
 std::string Folder;
@@ -44,6 +45,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tumblewick-watch: %s\n", problem.c_str());
         return 2;
     }
+    // The run the record raced, when it is given: its shadow is worked out beside the watch and
+    // shown where the record's own lines race it.
+    const std::string shadow = options.shadow.empty() ? "" : std::filesystem::absolute(options.shadow).string();
     std::string why;
     Folder = makeOwnTemporaryFolder("tumblewick-watch", why);
     if (Folder.empty() || chdir(Folder.c_str()) != 0) {
@@ -55,5 +59,11 @@ int main(int argc, char** argv) {
     // A run's record plays the session from its start: the games before the run pass unseen.
     watchOnly(script.header.runStartMs > 0 ? script.header.runStartMs : 0);
     pinRunTimer();
+    setShadowChildStarter(startRaceProgram, false);
+    shadowFollowsRecord(true);
+    if (!shadow.empty()) {
+        raceShadowOf(shadow, false);
+        prepareShadow();
+    }
     return runScriptFile(script);
 }
