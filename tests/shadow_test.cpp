@@ -16,6 +16,7 @@
 #include "model/game_state.h"
 #include "model/player.h"
 #include "platform/headless.h"
+#include "shell/rules.h"
 #include "shell/replay.h"
 #include "shell/run_timer.h"
 #include "shell/session_record.h"
@@ -298,7 +299,7 @@ TEST_F(Shadow, ARunThatCannotBeRacedIsSaidOnTheTitle) {
     const std::string best = readFileText(Runs[0]);
     const size_t rules = best.find("# rules: ");
     std::string other = best;
-    other.replace(rules + 9, 16, "0123456789abcdef");
+    other.replace(rules, best.find('\n', rules) - rules, "# rules: " + std::to_string(RulesNumber + 1));
     other = withCheckLine(other.substr(0, other.rfind("# end: check ")));
     std::string session = best;
     session.replace(0, session.find('\n'), "# Tumblewick session record");
@@ -308,7 +309,7 @@ TEST_F(Shadow, ARunThatCannotBeRacedIsSaidOnTheTitle) {
         std::string text;
         const char* said;
     } cases[] = {
-        {"other rules", other, "was made by another build of Tumblewick"},
+        {"other rules", other, "was made under rules "},
         {"damaged", best.substr(0, best.size() / 2), "is damaged"},
         {"a session's record", session, "is a session's record, not a run's"},
     };

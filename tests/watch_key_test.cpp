@@ -10,6 +10,7 @@
 #include "shell/game.h"
 #include "shell/run_timer.h"
 #include "shell/session_record.h"
+#include "shell/rules.h"
 #include "shell/watch_key.h"
 #include "support.h"
 #include "ui/messages.h"
@@ -22,7 +23,8 @@ TEST(WatchKey, WhereWCannotPlayTheBestRunTheStatusLineSaysWhyAndNothingOfTheGame
     const std::string otherRules = withCheckLine(
         "# Tumblewick run record\n# version: v0.9\n# rules: 7\n# data: 0123456789abcdef\n# in-game: 0:05.0 (5000 ms)\n"
         "# run-start: 0\n# split: finish 5000\nwait 5000\n");
-    const std::string otherRulesNote = "%W cannot play the best run: it is of rules 7, and this build plays rules 1.";
+    const std::string otherRulesNote =
+        "%W cannot play the best run: it is of rules 7, and this build plays rules " + std::to_string(RulesNumber) + ".";
     const struct {
         const char* what;
         bool bestRun;

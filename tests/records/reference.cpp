@@ -65,6 +65,14 @@ struct Notes {
     std::string differs;
 };
 
+// The game's own state in a dump: what the conveniences beside the game show (the shadow of a run
+// raced) is no part of how a record plays, and a race must not make one play otherwise.
+std::string gameStateOf(const std::string& dump) {
+    nlohmann::ordered_json j = nlohmann::ordered_json::parse(dump);
+    j.erase("shadow");
+    return j.dump();
+}
+
 // The dump's parts, each by a short check: "gameState=1a2b player=..." (their names say what
 // differs when a check does).
 std::string partsOf(const std::string& dump) {
@@ -136,7 +144,7 @@ std::string pictureCheck() {
 }
 
 void afterPause(Notes& n) {
-    const std::string dump = dumpStateJson();
+    const std::string dump = gameStateOf(dumpStateJson());
     n.lastDump = dump;
     n.since = fnv(dump, n.since);
     const GameFinished& f = lastGameFinished();
