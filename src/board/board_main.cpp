@@ -75,8 +75,6 @@ const Option Options[] = {
      [](BoardOptions& o, const std::string& v) { return setNumber(o.submitsPerMinute, v, 0, 1000000); }},
     {"--requests-per-minute", "N", "requests of any kind one address may make a minute (600; 0: no limit)",
      [](BoardOptions& o, const std::string& v) { return setNumber(o.requestsPerMinute, v, 0, 1000000); }},
-    {"--answer-wait", "S", "how long a submission waits for its verdict before it answers 202 queued (10)",
-     [](BoardOptions& o, const std::string& v) { return setNumber(o.answerWaitSeconds, v, 0, 60); }},
 };
 
 void printHelp() {

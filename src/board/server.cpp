@@ -1,7 +1,6 @@
 // The board's HTTP side (cpp-httplib) and its workers. A submission is checked, stored and only
 // then verified: a worker takes it from the queue in the database, runs the verifier and writes
-// the verdict, and the submission's answer waits a little for that verdict before it says
-// "queued". Every response carries a Content-Security-Policy; every address is rate limited.
+// the verdict, and the submission is answered at once, queued, and asked after at its address. Every response carries a Content-Security-Policy; every address is rate limited.
 #include "board/server.h"
 
 #include <openssl/evp.h>
@@ -34,10 +33,9 @@ using nlohmann::json;
 const int NameMaxCharacters = 24;
 const int BoardPageRuns = 100;      // runs on one page of the board
 const int ApiMaxRuns = 1000;        // runs in one answer of GET /api/runs
-const int HttpThreads = 64;         // enough for every waiting submission of a busy minute
+const int HttpThreads = 64;         // requests served at once; no request waits for a verdict
 const int MaxAttempts = 3;          // a run whose verifier is stopped from outside this often is refused
 const int IdlePollMs = 500;         // how often an idle worker looks for runs other boards took in
-const int AnswerPollMs = 100;       // how often a waiting submission looks for a verdict other boards wrote
 const size_t MaxAddresses = 100000; // addresses the rate limits remember before they forget the quiet ones
 const int ListenQueue = 1024;       // connections waiting to be taken (the system may hold fewer)
 
@@ -184,10 +182,10 @@ bool goodId(const std::string& id) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Wakings: a submission wakes the workers, a verdict wakes the submissions waiting.
+// Wakings: a submission wakes the workers.
 std::mutex WakeLock;
-std::condition_variable WorkToDo, VerdictWritten;
-long long Submitted = 0, Verdicts = 0;
+std::condition_variable WorkToDo;
+long long Submitted = 0;
 
 long long placeOf(const Row& run) {
     if (run[ColState] != "verified") return 0;
@@ -223,8 +221,6 @@ json runAnswer(const Row& run) {
     }
     return j;
 }
-
-bool settled(const Row& run) { return run[ColState] == "verified" || run[ColState] == "refused"; }
 
 BoardInfo infoNow() {
     BoardInfo info = Info;
@@ -275,15 +271,9 @@ void submitRun(const httplib::Request& req, httplib::Response& res) {
         }
         WorkToDo.notify_one();
     }
-    const auto deadline = Clock::now() + std::chrono::seconds(Options.answerWaitSeconds);
-    Rows run = runStatement(RunById, {id});
-    while (!run.empty() && !settled(run[0]) && Clock::now() < deadline) {
-        std::unique_lock<std::mutex> hold(WakeLock);
-        const long long seen = Verdicts;
-        VerdictWritten.wait_for(hold, std::chrono::milliseconds(AnswerPollMs), [&] { return Verdicts != seen; });
-        hold.unlock();
-        run = runStatement(RunById, {id});
-    }
+    // The answer never waits for the verdict: the HTTP threads are the readers' too, and a client
+    // asks again at GET /api/runs/ID (the board's page and the game's do, every second).
+    const Rows run = runStatement(RunById, {id});
     if (run.empty()) return refuse(res, 410, "The run was removed.");
     json answer = runAnswer(run[0]);
     if (answer["state"] == "verified")
@@ -480,11 +470,6 @@ void work(int index) {
                          job.id.c_str(), e.what());
             dropConnection();
         }
-        {
-            std::lock_guard<std::mutex> hold(WakeLock);
-            ++Verdicts;
-        }
-        VerdictWritten.notify_all();
     }
 }
 
@@ -605,8 +590,8 @@ int runBoard(const BoardOptions& options) {
     }
     if (listening >= 0) ::listen(listening, ListenQueue);
     for (int i = 0; i < options.workers; ++i) std::thread(work, i).detach();
-    // Stopped, the board ends at once: it does not wait for the submissions waiting on their
-    // verdicts (each is stored already) or for the runs being verified (each stays queued).
+    // Stopped, the board ends at once: it does not wait for the runs being verified (each stays
+    // queued).
     std::thread([stopping] {
         int sig = 0;
         sigwait(&stopping, &sig);

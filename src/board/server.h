@@ -17,7 +17,6 @@ struct BoardOptions {
     int submitsPerMinute = 12;        // per address, submissions and removals; 0: no limit
     int requestsPerMinute = 600;      // per address, every request; 0: no limit
     size_t maxRecordBytes = 4u << 20;
-    int answerWaitSeconds = 10;       // how long a submission waits for its verdict before 202
 };
 
 // Opens the database, asks the verifier what it plays, starts the workers and serves until

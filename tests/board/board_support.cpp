@@ -99,8 +99,19 @@ std::string header(const Answer& a, const char* name) {
     return it == a.headers.end() ? "" : it->second;
 }
 
-Answer submit(const Board& b, const std::string& record, const std::string& name) {
+Answer submitOnly(const Board& b, const std::string& record, const std::string& name) {
     return request(b, "POST", "/api/runs?name=" + httplib::detail::encode_query_param(name), record);
+}
+
+Answer submit(const Board& b, const std::string& record, const std::string& name) {
+    Answer a = submitOnly(b, record, name);
+    if (a.status != 202 || !a.body.is_object() || !a.body["id"].is_number_integer()) return a;
+    const std::string token = a.body.value("token", "");
+    a.body = settledRun(b, a.body["id"].get<long long>());
+    if (!token.empty()) a.body["token"] = token;
+    a.status = a.body.value("state", "") == "queued" ? 202 : 200;
+    a.text = a.body.dump();
+    return a;
 }
 
 nlohmann::json settledRun(const Board& b, long long id) {

@@ -35,6 +35,11 @@ struct Answer {
 Answer request(const Board& board, const std::string& method, const std::string& path, const std::string& body = "",
                const httplib::Headers& headers = {});
 std::string header(const Answer& answer, const char* name);
+// The submission's own answer: queued (202, with its id and token) or, for a record the board
+// has judged already, that verdict.
+Answer submitOnly(const Board& board, const std::string& record, const std::string& name);
+// The submission, then its run asked after until it is judged: the verdict with the token the
+// submission was given, as a client that polls sees it.
 Answer submit(const Board& board, const std::string& record, const std::string& name);
 // Waits until the run is verified or refused (at most five minutes), and gives its answer.
 nlohmann::json settledRun(const Board& board, long long id);

@@ -81,10 +81,7 @@ protected:
         for (auto& b : boards) stopBoard(*b, SIGKILL);
         dropStore(store);
     }
-    // A submission's answer waits for its verdict as long as a loaded machine may take to give
-    // it, so a test that wants the verdict in the answer gets it; a test may ask for less.
     Board& start(std::vector<std::string> extra = {}) {
-        extra.insert(extra.begin(), {"--answer-wait", "60"});
         boards.push_back(std::make_unique<Board>(startBoard(store.where, std::move(extra))));
         return *boards.back();
     }
@@ -259,10 +256,10 @@ TEST_P(BoardOver, AnAddressPastItsRateIsToldWhenToComeBack) {
 // Killed while it verifies, the board loses nothing: after a restart every accepted submission is
 // there and each is verified exactly once.
 TEST_P(BoardOver, KilledWhileVerifyingNothingIsLostOrVerifiedTwice) {
-    Board& first = start({"--workers", "1", "--answer-wait", "0"});
+    Board& first = start({"--workers", "1"});
     std::vector<long long> ids;
     for (const char* game : {"first", "second", "third"}) {
-        const Answer a = submit(first, runRecord(game), game);
+        const Answer a = submitOnly(first, runRecord(game), game);
         ASSERT_EQ(a.status, 202) << a.text;
         ids.push_back(a.body["id"]);
     }
@@ -345,6 +342,35 @@ TEST_P(BoardOver, WhateverTheVerifierDoesBecomesAVerdictWithItsReason) {
     }
 }
 
+// No request waits for a verdict: with the verifier held up, seventy submissions are each
+// answered queued with their token, and a reader is served beside them, while the first
+// verification still waits (it gives up by itself after a few seconds and says so, which a
+// board that made each submission wait for its verdict would let it do).
+TEST_P(BoardOver, SubmissionsAreAnsweredAtOnceAndReadersServedWhileAVerifierIsHeldUp) {
+    const int Submissions = 70;
+    const std::string folder = store.folder + "/held";
+    fs::create_directory(folder);
+    const std::string fault = "i=0; while [ ! -e %FOLDER%/release ] && [ $i -lt 80 ]; do sleep 0.1; i=$((i + 1)); done; "
+                              "[ -e %FOLDER%/release ] || touch %FOLDER%/gave-up; " + std::string(VerifiedLine);
+    Board& b = start({"--replay", faultyVerifier(folder, fault), "--workers", "1", "--submits-per-minute", "0",
+                      "--requests-per-minute", "0"});
+    std::vector<Answer> answers(Submissions);
+    std::vector<std::thread> clients;
+    for (int i = 0; i < Submissions; ++i)
+        clients.emplace_back([&, i] { answers[i] = submitOnly(b, "# Tumblewick run record\n# held " + std::to_string(i) + "\n", "Held"); });
+    for (std::thread& t : clients) t.join();
+    const Answer page = request(b, "GET", "/");
+    EXPECT_FALSE(fs::exists(folder + "/gave-up")) << "the answers waited for the verifier";
+    std::ofstream(folder + "/release").close();
+    EXPECT_EQ(page.status, 200);
+    for (const Answer& a : answers) {
+        ASSERT_EQ(a.status, 202) << a.text;
+        EXPECT_EQ(a.body.value("state", ""), "queued");
+        EXPECT_EQ(a.body.value("token", "").size(), 48u);
+        EXPECT_EQ(settledRun(b, a.body["id"]).value("state", ""), "verified");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Store, BoardOver, testing::Values("sqlite", "postgresql"), storeName);
 
 // ---------------------------------------------------------------------------------------------
@@ -395,12 +421,12 @@ TEST(BoardPostgres, TwoBoardsShareTwoHundredQueuedRunsAndVerifyEachOnce) {
     if (!postgresHere()) GTEST_SKIP() << "no PostgreSQL here: run under pg_virtualenv";
     const int RunsQueued = 200;
     Store s = freshStore("postgresql");
-    Board feeder = startBoard(s.where, {"--workers", "0", "--answer-wait", "0", "--submits-per-minute", "0"});
+    Board feeder = startBoard(s.where, {"--workers", "0", "--submits-per-minute", "0"});
     // Two hundred different records of one game.
     const std::string run = runRecord("first");
     std::set<long long> ids;
     for (int i = 0; i < RunsQueued; ++i) {
-        const Answer a = submit(feeder, copyOfRecord(run, i), "Copy " + std::to_string(i));
+        const Answer a = submitOnly(feeder, copyOfRecord(run, i), "Copy " + std::to_string(i));
         ASSERT_EQ(a.status, 202) << a.text;
         ids.insert(a.body["id"].get<long long>());
     }
