@@ -71,6 +71,17 @@ const Option Options[] = {
          o.maxRecordBytes = static_cast<size_t>(kb) * 1024;
          return true;
      }},
+    {"--max-game-time", "H", "hours of game time one record may have its verifier play, its session's start to its finish (8)",
+     [](BoardOptions& o, const std::string& v) { return setNumber(o.maxPlayHours, v, 1, 1000); }},
+    {"--ipv4-prefix", "BITS", "IPv4 addresses alike in this many leading bits are one client to the limits (32)",
+     [](BoardOptions& o, const std::string& v) { return setNumber(o.clients.ipv4Prefix, v, 8, 32); }},
+    {"--ipv6-prefix", "BITS", "IPv6 addresses alike in this many leading bits are one client to the limits (64)",
+     [](BoardOptions& o, const std::string& v) { return setNumber(o.clients.ipv6Prefix, v, 16, 128); }},
+    {"--trusted-proxy", "ADDRESS", "a reverse proxy whose X-Forwarded-For names the client (none; may be given again)",
+     [](BoardOptions& o, const std::string& v) {
+         o.clients.trustedProxies.push_back(v);
+         return isAddress(v);
+     }},
     {"--submits-per-minute", "N", "submissions and removals one address may make a minute (12; 0: no limit)",
      [](BoardOptions& o, const std::string& v) { return setNumber(o.submitsPerMinute, v, 0, 1000000); }},
     {"--requests-per-minute", "N", "requests of any kind one address may make a minute (600; 0: no limit)",

@@ -38,6 +38,7 @@ const int MaxAttempts = 3;          // a run whose verifier is stopped from outs
 const int IdlePollMs = 500;         // how often an idle worker looks for runs other boards took in
 const size_t MaxAddresses = 100000; // addresses the rate limits remember before they forget the quiet ones
 const int ListenQueue = 1024;       // connections waiting to be taken (the system may hold fewer)
+const int PlayBudgetHours = 3;      // a client may have this many times the longest record played an hour
 
 const char* const PageCsp =
     "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; connect-src 'self'; "
@@ -57,14 +58,17 @@ struct Bucket {
 struct RateLimit {
     std::mutex lock;
     std::unordered_map<std::string, Bucket> buckets;
-    int perMinute = 0;
+    double perMinute = 0;
+    double capacity = 0;  // what it holds when full; 0: a minute's worth
 };
-RateLimit Requests, Submissions;
+// Requests and submissions count one each; the game time a client's records have the verifier
+// play counts in milliseconds, the bucket holding what it may have played at once.
+RateLimit Requests, Submissions, PlayTime;
 
-// 0 when the address may go on, else the whole seconds until it may.
-int secondsToWait(RateLimit& limit, const std::string& address) {
+// 0 when the address may go on (and spend `cost`), else the whole seconds until it may.
+int secondsToWait(RateLimit& limit, const std::string& address, double cost = 1) {
     if (limit.perMinute <= 0) return 0;
-    const double capacity = limit.perMinute, perSecond = limit.perMinute / 60.0;
+    const double capacity = limit.capacity > 0 ? limit.capacity : limit.perMinute, perSecond = limit.perMinute / 60.0;
     const auto now = Clock::now();
     std::lock_guard<std::mutex> hold(limit.lock);
     if (limit.buckets.size() > MaxAddresses) {
@@ -78,11 +82,11 @@ int secondsToWait(RateLimit& limit, const std::string& address) {
         b.tokens = std::min(capacity, b.tokens + std::chrono::duration<double>(now - b.last).count() * perSecond);
         b.last = now;
     }
-    if (b.tokens >= 1) {
-        b.tokens -= 1;
+    if (b.tokens >= cost) {
+        b.tokens -= cost;
         return 0;
     }
-    return std::max(1, static_cast<int>(std::ceil((1 - b.tokens) / perSecond)));
+    return std::max(1, static_cast<int>(std::ceil((cost - b.tokens) / perSecond)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -242,6 +246,35 @@ void refuse(httplib::Response& res, int status, const std::string& reason) {
 // ---------------------------------------------------------------------------------------------
 // The handlers.
 
+// The address the request comes from, and the group of addresses it counts in.
+std::string addressOf(const httplib::Request& req) {
+    return clientAddress(Options.clients, req.remote_addr, req.get_header_value("X-Forwarded-For"));
+}
+std::string clientOf(const httplib::Request& req) { return clientGroup(Options.clients, addressOf(req)); }
+
+std::string hoursText(long long ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", ms / 3600000.0);
+    return text;
+}
+
+// What the record's replay would cost, against what this board plays for one record and for one
+// client in an hour: empty, or the answer already given.
+bool playRefused(const httplib::Request& req, httplib::Response& res, const std::string& record) {
+    const long long claimed = claimedPlayMs(record), most = Options.maxPlayHours * 3600000LL;
+    if (claimed > most) {
+        refuse(res, 422, "It claims " + hoursText(claimed) + " h of game time from its session's start to its finish: this board plays at most " +
+                             std::to_string(Options.maxPlayHours) + " h of game time for one record.");
+        return true;
+    }
+    const int wait = secondsToWait(PlayTime, clientOf(req), static_cast<double>(claimed));
+    if (wait == 0) return false;
+    res.set_header("Retry-After", std::to_string(wait));
+    sendJson(res, 429, {{"accepted", false}, {"reason", "This address has had more game time played than this board plays for one in an hour: try again in " +
+                                                         std::to_string(wait) + " s."}});
+    return true;
+}
+
 void submitRun(const httplib::Request& req, httplib::Response& res) {
     const std::string name = req.has_param("name") ? req.get_param_value("name") : "";
     if (const std::string problem = nameProblem(name); !problem.empty()) return refuse(res, 400, problem);
@@ -249,6 +282,7 @@ void submitRun(const httplib::Request& req, httplib::Response& res) {
         return refuse(res, 413, "The record is larger than this board takes (" +
                                     std::to_string(Options.maxRecordBytes / 1024) + " KB).");
     if (const std::string problem = recordProblem(req.body); !problem.empty()) return refuse(res, 422, problem);
+    if (playRefused(req, res, req.body)) return;
     // The record's check does not count line ends, so neither does "the same record".
     std::string record;
     record.reserve(req.body.size());
@@ -256,7 +290,8 @@ void submitRun(const httplib::Request& req, httplib::Response& res) {
         if (c != '\r') record += c;
     const std::string digest = sha256(record);
     std::string token = newToken();
-    Rows made = runStatement(SubmitRun, {digest, name, record, sha256(token), req.remote_addr, std::to_string(nowMs())});
+    const std::string client = clientOf(req);
+    Rows made = runStatement(SubmitRun, {digest, name, record, sha256(token), addressOf(req), std::to_string(nowMs())});
     std::string id;
     if (made.empty()) {
         token.clear();  // a record submitted before is that run: its token stays its first submitter's
@@ -265,6 +300,7 @@ void submitRun(const httplib::Request& req, httplib::Response& res) {
         id = known[0][0];
     } else {
         id = made[0][0];
+        runStatement(SetTurn, {id, client});
         {
             std::lock_guard<std::mutex> hold(WakeLock);
             ++Submitted;
@@ -438,13 +474,36 @@ void settleOne(const Job& job, const Verdict& v) {
     settleJob(job, row, WorkerName);
 }
 
+// The clients this board's workers verify for, and how many each holds. No client holds more
+// than its share: all the workers but one while others may come, so one client's queue never
+// stands before another's first run.
+std::mutex HeldLock, TakeLock;
+std::unordered_map<std::string, int> Held;
+
+std::string clientsAtTheirShare() {
+    const int share = std::max(1, Options.workers - 1);
+    std::lock_guard<std::mutex> hold(HeldLock);
+    std::string full = ",";
+    for (const auto& [client, count] : Held)
+        if (count >= share) full += client + ",";
+    return full;
+}
+
+void holdClient(const std::string& client, int by) {
+    std::lock_guard<std::mutex> hold(HeldLock);
+    if ((Held[client] += by) <= 0) Held.erase(client);
+}
+
 void work(int index) {
     const std::string me = WorkerName + "/" + std::to_string(index);
     for (;;) {
         Job job;
         bool taken = false;
         try {
-            taken = takeJob(job);
+            // One take at a time, so two workers never both see a client below its share.
+            std::lock_guard<std::mutex> turn(TakeLock);
+            taken = takeJob(job, clientsAtTheirShare());
+            if (taken) holdClient(job.client, 1);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "tumblewick-board: worker %d cannot take a run: %s\n", index, e.what());
             dropConnection();
@@ -458,6 +517,7 @@ void work(int index) {
             continue;
         }
         const Verdict v = verifyRecord(job.record, Options.verify);
+        holdClient(job.client, -1);
         try {
             if (v.outcome == OutcomeTryAgain && job.attempts + 1 < MaxAttempts) {
                 std::fprintf(stderr, "tumblewick-board: run %s goes back to the queue: %s\n", job.id.c_str(), v.reason.c_str());
@@ -479,6 +539,8 @@ int runBoard(const BoardOptions& options) {
     Options = options;
     Requests.perMinute = options.requestsPerMinute;
     Submissions.perMinute = options.submitsPerMinute;
+    PlayTime.capacity = PlayBudgetHours * options.maxPlayHours * 3600000.0;
+    PlayTime.perMinute = PlayTime.capacity / 60;
     char host[256] = "";
     gethostname(host, sizeof host - 1);
     WorkerName = std::string(host) + ":" + std::to_string(getpid());
@@ -519,8 +581,9 @@ int runBoard(const BoardOptions& options) {
     server.set_read_timeout(10);
     server.set_write_timeout(10);
     server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-        int wait = secondsToWait(Requests, req.remote_addr);
-        if (wait == 0 && (req.method == "POST" || req.method == "DELETE")) wait = secondsToWait(Submissions, req.remote_addr);
+        const std::string client = clientOf(req);
+        int wait = secondsToWait(Requests, client);
+        if (wait == 0 && (req.method == "POST" || req.method == "DELETE")) wait = secondsToWait(Submissions, client);
         if (wait == 0) return httplib::Server::HandlerResponse::Unhandled;
         res.set_header("Retry-After", std::to_string(wait));
         sendJson(res, 429, {{"reason", "Too many requests from this address: try again in " + std::to_string(wait) + " s."}});

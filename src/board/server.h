@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "board/guard.h"
 #include "board/verify.h"
 
 struct BoardOptions {
@@ -17,6 +18,8 @@ struct BoardOptions {
     int submitsPerMinute = 12;        // per address, submissions and removals; 0: no limit
     int requestsPerMinute = 600;      // per address, every request; 0: no limit
     size_t maxRecordBytes = 4u << 20;
+    ClientRules clients;              // who a client is: its address's group, a proxy's word
+    int maxPlayHours = 8;             // game time one record may have played, from its session's start
 };
 
 // Opens the database, asks the verifier what it plays, starts the workers and serves until

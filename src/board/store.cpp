@@ -60,12 +60,19 @@ const StatementText Statements[AllStatementCount] = {
     {"DELETE FROM runs WHERE id = CAST($1 AS BIGINT) AND token_hash = $2 RETURNING id", nullptr},
     // WaitingCount
     {"SELECT COUNT(*) FROM runs WHERE state IN ('queued', 'working')", nullptr},
+    // SetTurn: a run's turn is how many of its client's runs wait before it.
+    {"UPDATE runs SET client = $2, turn = (SELECT COUNT(*) FROM runs AS w WHERE w.client = $2 AND "
+     "w.state IN ('queued', 'working') AND w.id < CAST($1 AS BIGINT)) WHERE id = CAST($1 AS BIGINT) RETURNING id",
+     nullptr},
     // TakeJob: on SQLite, one board owns the file, and a taken run is marked as being worked on;
     // on PostgreSQL the row's lock, held until the verdict is written, is the claim, and other
     // boards pass over it.
-    {"UPDATE runs SET state = 'working' WHERE id = (SELECT id FROM runs WHERE state = 'queued' ORDER BY id LIMIT 1) "
-     "RETURNING id, record, attempts",
-     "SELECT id, record, attempts FROM runs WHERE state = 'queued' ORDER BY id LIMIT 1 FOR UPDATE SKIP LOCKED"},
+    // Runs are taken by their turns, and within a turn in the order they came; the clients in $1
+    // hold their share of the workers already.
+    {"UPDATE runs SET state = 'working' WHERE id = (SELECT id FROM runs WHERE state = 'queued' AND "
+     "instr($1, ',' || client || ',') = 0 ORDER BY turn, id LIMIT 1) RETURNING id, record, attempts, client",
+     "SELECT id, record, attempts, client FROM runs WHERE state = 'queued' AND strpos($1, ',' || client || ',') = 0 "
+     "ORDER BY turn, id LIMIT 1 FOR UPDATE SKIP LOCKED"},
     // SettleJob
     {"UPDATE runs SET state = $2, reason = $3, in_game_ms = CAST(NULLIF($4, '') AS BIGINT), "
      "real_ms = CAST(NULLIF($5, '') AS BIGINT), splits = $6, version = $7, data = $8, rules = $9, record_date = $10, "
@@ -96,6 +103,12 @@ const Migration Migrations[] = {
      " record_date TEXT NOT NULL DEFAULT '', cpu_ms BIGINT, verified_ms BIGINT, verified_by TEXT NOT NULL DEFAULT '');"
      "CREATE INDEX runs_queue ON runs (state, id);"
      "CREATE INDEX runs_board ON runs (state, in_game_ms, id);"},
+    // The queue in turns: each client's runs waiting are numbered, and taken by their numbers.
+    {2,
+     "ALTER TABLE runs ADD COLUMN client TEXT NOT NULL DEFAULT '';"
+     "ALTER TABLE runs ADD COLUMN turn INTEGER NOT NULL DEFAULT 0;"
+     "CREATE INDEX runs_turns ON runs (state, turn, id);"
+     "CREATE INDEX runs_clients ON runs (client, state);"},
 };
 const int SchemaVersion = Migrations[sizeof Migrations / sizeof Migrations[0] - 1].version;
 
@@ -344,11 +357,13 @@ Rows runStatement(Statement statement, const Params& params) {
     }
 }
 
-bool takeJob(Job& job) {
+bool takeJob(Job& job) { return takeJob(job, ""); }
+
+bool takeJob(Job& job, const std::string& passOver) {
     Connection& c = connection();
     if (Kind == KindPostgres) c.held = std::make_unique<pqxx::work>(*c.pg);
     try {
-        const Rows rows = run(TakeJob, {});
+        const Rows rows = run(TakeJob, {passOver});
         if (rows.empty()) {
             if (c.held) c.held->commit();
             c.held.reset();
@@ -357,6 +372,7 @@ bool takeJob(Job& job) {
         job.id = rows[0][0];
         job.record = rows[0][1];
         job.attempts = std::atoi(rows[0][2].c_str());
+        job.client = rows[0][3];
         return true;
     } catch (...) {
         This.reset();

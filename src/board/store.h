@@ -21,6 +21,7 @@ enum Statement {
     RecordOf,       // id -> record
     DeleteRun,      // id, token hash -> id
     WaitingCount,   // -> runs in the queue
+    SetTurn,        // id, client -> its client and its turn among that client's runs waiting
     StatementCount
 };
 
@@ -44,8 +45,12 @@ struct Job {
     std::string id;
     std::string record;
     int attempts = 0;
+    std::string client;  // the group of addresses it came from
 };
 bool takeJob(Job& job);
+// The same, passing over the runs of the clients named in `passOver` (",A,B,"): the queue is
+// taken in turns, each client's first waiting run before any client's second.
+bool takeJob(Job& job, const std::string& passOver);
 // Writes the verdict and lets the job go; a verdict is written once only, by the job's holder.
 struct VerdictRow {
     std::string state;   // "verified" or "refused"

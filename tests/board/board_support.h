@@ -41,6 +41,14 @@ Answer submitOnly(const Board& board, const std::string& record, const std::stri
 // The submission, then its run asked after until it is judged: the verdict with the token the
 // submission was given, as a client that polls sees it.
 Answer submit(const Board& board, const std::string& record, const std::string& name);
+// Bytes sent as they are on a connection made from the address `from` (any 127.x.y.z), and
+// whatever comes back until the board closes it or `seconds` pass.
+std::string rawExchange(const Board& board, const std::string& bytes, const std::string& from = "127.0.0.1", int seconds = 30);
+// The status and JSON body of a raw answer.
+Answer parsedAnswer(const std::string& raw);
+// A submission made from the address `from`, with headers of the caller's (lines ending "\r\n").
+Answer submitFrom(const Board& board, const std::string& record, const std::string& name, const std::string& from,
+                  const std::string& headers = "");
 // Waits until the run is verified or refused (at most five minutes), and gives its answer.
 nlohmann::json settledRun(const Board& board, long long id);
 

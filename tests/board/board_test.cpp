@@ -169,9 +169,10 @@ TEST_P(BoardOver, EveryBadInputIsAnsweredWithOneReasonAndNothingIsRanked) {
     // Long waits in which no game begins: the verifier knows at the run's start that it is none.
     std::string waits = run.substr(0, run.find("\nbest ") + 1);
     for (int i = 0; i < 40; ++i) waits += "wait 999999999\n";
-    // A game begun that goes on for ever, claiming to finish in a month: the verifier plays until
-    // its limit stops it.
-    std::string endless = claiming(run.substr(0, run.find("\nhold space ") + 1), "43200:00.0", 2592000000LL);
+    // A game begun that goes on for ever, claiming to finish in seven hours (less than the most
+    // game time this board plays): the verifier plays until its processor limit stops it. One
+    // that claims eleven days is refused before anything is played.
+    std::string endless = claiming(run.substr(0, run.find("\nhold space ") + 1), "420:00.0", 25200000LL);
     endless += "hold space 30\n";
     for (int i = 0; i < 40; ++i) endless += "wait 999999999\n";
     struct Case {
@@ -205,6 +206,8 @@ TEST_P(BoardOver, EveryBadInputIsAnsweredWithOneReasonAndNothingIsRanked) {
          "completion page"},
         {"a record of long waits in which no game begins", "Waits", rechecked(waits), 200, "No game of it begins"},
         {"a record that plays for ever", "Endless", rechecked(endless), 200, "processor time"},
+        {"a record that claims eleven days of game time", "Days",
+         rechecked(claiming(endless, "15840:00.0", 950400000LL)), 422, "at most 8 h of game time"},
     };
     for (const Case& c : cases) {
         Answer a = submit(b, c.body, c.name);
@@ -369,6 +372,69 @@ TEST_P(BoardOver, SubmissionsAreAnsweredAtOnceAndReadersServedWhileAVerifierIsHe
         EXPECT_EQ(a.body.value("token", "").size(), 48u);
         EXPECT_EQ(settledRun(b, a.body["id"]).value("state", ""), "verified");
     }
+}
+
+// A record whose header claims some game time, verified at once by the test's verifier.
+std::string claimingRecord(const std::string& what, long long playMs) {
+    return "# Tumblewick run record\n# run-start: 0\n# in-game: 0:00.0 (" + std::to_string(playMs) + " ms)\n# " + what + "\n";
+}
+
+// What a client's records make the verifier play is bounded by what one player could have played:
+// past three times the most for one record in an hour, it is told when to come back, and another
+// address is not.
+TEST_P(BoardOver, AClientsRecordsArePlayedNoLongerThanItCouldHavePlayedThem) {
+    const std::string folder = store.folder + "/budget";
+    fs::create_directory(folder);
+    Board& b = start({"--replay", faultyVerifier(folder, VerifiedLine), "--max-game-time", "1", "--submits-per-minute", "0"});
+    const long long FiftyMinutes = 50 * 60 * 1000;
+    // Taken: queued, or judged already by a quick verifier.
+    const auto taken = [](const Answer& a) { return a.status == 202 || a.status == 200; };
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(taken(submitOnly(b, claimingRecord("run " + std::to_string(i), FiftyMinutes), "A")));
+    const Answer past = submitOnly(b, claimingRecord("run 3", FiftyMinutes), "A");
+    EXPECT_EQ(past.status, 429) << past.text;
+    EXPECT_GE(std::atoi(header(past, "Retry-After").c_str()), 60);
+    EXPECT_TRUE(taken(submitFrom(b, claimingRecord("run 3", FiftyMinutes), "B", "127.0.0.2")));
+    EXPECT_EQ(submitOnly(b, claimingRecord("two hours", 2 * 3600000LL), "A").status, 422);
+}
+
+// One client's queue never stands before another's run: with two workers and one client's four
+// slow runs waiting, another client's run is verified while the slow ones are still held up
+// (each gives up by itself after a while and says so).
+TEST_P(BoardOver, AnotherClientsRunIsVerifiedWhileOneClientsQueueWaits) {
+    const std::string folder = store.folder + "/fair";
+    fs::create_directory(folder);
+    const std::string fault = "for record; do :; done; if grep -q slow \"$record\"; then i=0; "
+                              "while [ ! -e %FOLDER%/release ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done; "
+                              "[ -e %FOLDER%/release ] || touch %FOLDER%/gave-up; fi; " + std::string(VerifiedLine);
+    Board& b = start({"--replay", faultyVerifier(folder, fault), "--workers", "2", "--verify-wall", "90",
+                      "--submits-per-minute", "0"});
+    std::vector<long long> slow;
+    for (int i = 0; i < 4; ++i) slow.push_back(submitOnly(b, claimingRecord("slow " + std::to_string(i), 1000), "A").body["id"]);
+    const Answer other = submitFrom(b, claimingRecord("quick", 1000), "B", "127.0.0.2");
+    ASSERT_EQ(other.status, 202) << other.text;
+    EXPECT_EQ(settledRun(b, other.body["id"]).value("state", ""), "verified");
+    EXPECT_FALSE(fs::exists(folder + "/gave-up")) << "the other client's run waited for the first client's";
+    std::ofstream(folder + "/release").close();
+    for (long long id : slow) EXPECT_EQ(settledRun(b, id).value("state", ""), "verified");
+}
+
+// Behind a reverse proxy the operator names, each client counts alone, by the address the proxy
+// gives; IPv6 addresses count by their /64, and IPv4 by the prefix the operator sets. Anyone
+// else's X-Forwarded-For changes nothing.
+TEST_P(BoardOver, ClientsAreCountedByTheirAddressGroupAndTrustedProxiesOnly) {
+    Board& b = start({"--submits-per-minute", "1", "--trusted-proxy", "127.0.0.3", "--ipv4-prefix", "24",
+                      "--requests-per-minute", "0"});
+    const auto from = [&](const std::string& peer, const std::string& forwarded) {
+        return submitFrom(b, "junk", "A", peer, forwarded.empty() ? "" : "X-Forwarded-For: " + forwarded + "\r\n").status;
+    };
+    EXPECT_NE(from("127.0.0.1", ""), 429);
+    EXPECT_EQ(from("127.0.0.2", ""), 429) << "127.0.0.2 is in 127.0.0.1's /24";
+    EXPECT_EQ(from("127.0.0.2", "198.51.100.1"), 429) << "an untrusted peer's X-Forwarded-For was believed";
+    EXPECT_NE(from("127.0.0.3", "198.51.100.1"), 429);
+    EXPECT_NE(from("127.0.0.3", "198.51.100.1, 198.51.101.1"), 429) << "the proxy's last address is the client";
+    EXPECT_NE(from("127.0.0.3", "2001:db8:0:1::1"), 429);
+    EXPECT_EQ(from("127.0.0.3", "2001:db8:0:1::2"), 429) << "one /64 is one client";
+    EXPECT_NE(from("127.0.0.3", "2001:db8:0:2::1"), 429);
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, BoardOver, testing::Values("sqlite", "postgresql"), storeName);
