@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     }
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     Store store = freshStore(kind);
-    std::vector<std::string> options = {"--submits-per-minute", "0", "--requests-per-minute", "0",
+    std::vector<std::string> options = {"--submits-per-minute", "0", "--requests-per-minute", "0", "--connections-per-address", "1000",
                                         "--workers", std::to_string(cores)};
     if (!verifier.empty()) options.insert(options.end(), {"--replay", verifier});
     Board board = startBoard(store.where, options);

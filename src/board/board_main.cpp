@@ -82,6 +82,10 @@ const Option Options[] = {
          o.clients.trustedProxies.push_back(v);
          return isAddress(v);
      }},
+    {"--connections-per-address", "N", "connections one client may hold open at once (16)",
+     [](BoardOptions& o, const std::string& v) { return setNumber(o.connectionsPerClient, v, 1, 100000); }},
+    {"--header-wait", "S", "seconds a request's whole header may take to arrive (10)",
+     [](BoardOptions& o, const std::string& v) { return setNumber(o.headerSeconds, v, 1, 600); }},
     {"--submits-per-minute", "N", "submissions and removals one address may make a minute (12; 0: no limit)",
      [](BoardOptions& o, const std::string& v) { return setNumber(o.submitsPerMinute, v, 0, 1000000); }},
     {"--requests-per-minute", "N", "requests of any kind one address may make a minute (600; 0: no limit)",

@@ -67,6 +67,8 @@ bool trusted(const ClientRules& rules, const std::string& address) {
 
 }  // namespace
 
+bool trustedProxy(const ClientRules& rules, const std::string& address) { return trusted(rules, address); }
+
 bool isAddress(const std::string& text) {
     in6_addr bytes{};
     bool ipv4 = false;

@@ -14,6 +14,8 @@ struct ClientRules {
 
 // Whether the text is an IPv4 or IPv6 address.
 bool isAddress(const std::string& text);
+// Whether the address is one of the proxies the operator trusts.
+bool trustedProxy(const ClientRules& rules, const std::string& address);
 // The address a request comes from: the peer's, or, from a trusted proxy, the last address its
 // X-Forwarded-For names that is not a trusted proxy itself. Empty text for an address that
 // cannot be read.

@@ -22,6 +22,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "board/front.h"
 #include "board/pages.h"
 #include "board/store.h"
 
@@ -567,7 +568,14 @@ int runBoard(const BoardOptions& options) {
     pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    httplib::Server server;
+    DoorServer server;
+    server.limits.bodyBytes = options.maxRecordBytes;
+    server.limits.headerSeconds = options.headerSeconds;
+    server.limits.connectionsPerClient = options.connectionsPerClient;
+    // A trusted proxy's connections are every client's: they are not counted as one client's.
+    server.limits.clientOf = [](const std::string& peer) {
+        return trustedProxy(Options.clients, peer) ? std::string() : clientGroup(Options.clients, peer);
+    };
     // The library listens with room for five connections waiting to be taken, and a machine drops
     // or resets the rest when more clients than that arrive together: its listening socket is
     // noted as it is made and given a queue of its own once the library listens on it.
@@ -611,7 +619,9 @@ int runBoard(const BoardOptions& options) {
         // for --data-binary) is told how to send it.
         if (res.status == 413 && req.get_header_value("Content-Type").find("form-urlencoded") != std::string::npos)
             return refuse(res, 415, "Send the record as text/plain (with curl: -H 'Content-Type: text/plain').");
-        if (res.status == 413) return refuse(res, 413, "The record is larger than this board takes.");
+        if (res.status == 413 || DoorServer::bodyTooLarge())
+            return refuse(res, 413, "The record is larger than this board takes (" +
+                                        std::to_string(Options.maxRecordBytes / 1024) + " KB).");
         if (req.path.rfind("/api/", 0) == 0) return sendJson(res, res.status, {{"reason", "There is nothing like that here."}});
         res.set_content(notFoundPage("There is nothing like that on this board.", Info), "text/html; charset=utf-8");
     });

@@ -19,6 +19,8 @@ struct BoardOptions {
     int requestsPerMinute = 600;      // per address, every request; 0: no limit
     size_t maxRecordBytes = 4u << 20;
     ClientRules clients;              // who a client is: its address's group, a proxy's word
+    int connectionsPerClient = 16;    // connections one client may hold open at once
+    int headerSeconds = 10;           // how long a request's whole header may take to arrive
     int maxPlayHours = 8;             // game time one record may have played, from its session's start
 };
 

@@ -118,23 +118,33 @@ Answer submit(const Board& b, const std::string& record, const std::string& name
     return a;
 }
 
-std::string rawExchange(const Board& b, const std::string& bytes, const std::string& from, int seconds) {
+int openConnection(const Board& b, const std::string& from, const std::string& bytes) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return "";
+    if (fd < 0) return -1;
     sockaddr_in mine{}, board{};
     mine.sin_family = board.sin_family = AF_INET;
     inet_pton(AF_INET, from.c_str(), &mine.sin_addr);
     inet_pton(AF_INET, "127.0.0.1", &board.sin_addr);
     board.sin_port = htons(static_cast<uint16_t>(b.port));
+    if (bind(fd, reinterpret_cast<sockaddr*>(&mine), sizeof mine) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&board), sizeof board) != 0) {
+        close(fd);
+        return -1;
+    }
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += static_cast<size_t>(n);
+    }
+    return fd;
+}
+
+std::string rawExchange(const Board& b, const std::string& bytes, const std::string& from, int seconds) {
+    const int fd = openConnection(b, from, bytes);
+    if (fd < 0) return "";
     std::string got;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&mine), sizeof mine) == 0 &&
-        connect(fd, reinterpret_cast<sockaddr*>(&board), sizeof board) == 0) {
-        size_t sent = 0;
-        while (sent < bytes.size()) {
-            const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) break;
-            sent += static_cast<size_t>(n);
-        }
+    {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         for (;;) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());

@@ -44,6 +44,8 @@ Answer submit(const Board& board, const std::string& record, const std::string& 
 // Bytes sent as they are on a connection made from the address `from` (any 127.x.y.z), and
 // whatever comes back until the board closes it or `seconds` pass.
 std::string rawExchange(const Board& board, const std::string& bytes, const std::string& from = "127.0.0.1", int seconds = 30);
+// A connection made from `from` that has sent `bytes` and is left open (its descriptor), or -1.
+int openConnection(const Board& board, const std::string& from, const std::string& bytes);
 // The status and JSON body of a raw answer.
 Answer parsedAnswer(const std::string& raw);
 // A submission made from the address `from`, with headers of the caller's (lines ending "\r\n").

@@ -2,7 +2,9 @@
 // on a free port, over SQLite on disk or a PostgreSQL that pg_virtualenv started for this test
 // (the Postgres tests run only there), verifying real records with the real replay runner.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -356,7 +358,7 @@ TEST_P(BoardOver, SubmissionsAreAnsweredAtOnceAndReadersServedWhileAVerifierIsHe
     const std::string fault = "i=0; while [ ! -e %FOLDER%/release ] && [ $i -lt 80 ]; do sleep 0.1; i=$((i + 1)); done; "
                               "[ -e %FOLDER%/release ] || touch %FOLDER%/gave-up; " + std::string(VerifiedLine);
     Board& b = start({"--replay", faultyVerifier(folder, fault), "--workers", "1", "--submits-per-minute", "0",
-                      "--requests-per-minute", "0"});
+                      "--requests-per-minute", "0", "--connections-per-address", "100"});
     std::vector<Answer> answers(Submissions);
     std::vector<std::thread> clients;
     for (int i = 0; i < Submissions; ++i)
@@ -435,6 +437,64 @@ TEST_P(BoardOver, ClientsAreCountedByTheirAddressGroupAndTrustedProxiesOnly) {
     EXPECT_NE(from("127.0.0.3", "2001:db8:0:1::1"), 429);
     EXPECT_EQ(from("127.0.0.3", "2001:db8:0:1::2"), 429) << "one /64 is one client";
     EXPECT_NE(from("127.0.0.3", "2001:db8:0:2::1"), 429);
+}
+
+// What a request may hold is bounded as it arrives: a chunked body past the largest record is
+// refused while it is still coming, a Content-Length past it with no body at once, a header of
+// too many lines, and a header that trickles in past its time.
+TEST_P(BoardOver, BodiesAndHeadersAreRefusedAtTheirLimitsAsTheyArrive) {
+    Board& b = start({"--max-record", "16", "--header-wait", "2", "--submits-per-minute", "0", "--requests-per-minute", "0"});
+    const std::string post = "POST /api/runs?name=A HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/plain\r\n";
+    // A chunked body of 100 KB, never finished: the board answers without waiting for its end.
+    std::string chunked = post + "Transfer-Encoding: chunked\r\n\r\n";
+    for (int i = 0; i < 25; ++i) chunked += "1000\r\n" + std::string(4096, '#') + "\r\n";
+    const Answer big = parsedAnswer(rawExchange(b, chunked, "127.0.0.1", 8));
+    EXPECT_EQ(big.status, 413) << big.text;
+    EXPECT_NE(big.body.value("reason", "").find("16 KB"), std::string::npos) << big.text;
+    // A Content-Length of 100 MB and no body.
+    const Answer declared = parsedAnswer(rawExchange(b, post + "Content-Length: 100000000\r\n\r\n", "127.0.0.1", 5));
+    EXPECT_EQ(declared.status, 413) << declared.text;
+    // Five hundred header lines.
+    std::string lines = "GET /api/board HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    for (int i = 0; i < 500; ++i) lines += "X-Line-" + std::to_string(i) + ": " + std::string(100, 'x') + "\r\n";
+    EXPECT_EQ(parsedAnswer(rawExchange(b, lines + "\r\n", "127.0.0.1", 8)).status, 431);
+    // A header line every half second, for up to eight seconds: the board gives up on it first.
+    const int slow = openConnection(b, "127.0.0.1", "GET /api/board HTTP/1.1\r\n");
+    ASSERT_GE(slow, 0);
+    std::string answer;
+    for (int i = 0; i < 16 && answer.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        send(slow, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL);
+        char buffer[4096];
+        const ssize_t n = recv(slow, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) answer.assign(buffer, static_cast<size_t>(n));
+        if (n == 0) answer = "closed";
+    }
+    close(slow);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 408", 0), 0u) << answer;
+    // And the board still answers.
+    EXPECT_EQ(request(b, "GET", "/api/board").status, 200);
+}
+
+// One client holds so many connections at once and no more: the next is refused at once, and
+// another client is served as before.
+TEST_P(BoardOver, OneClientsIdleConnectionsStopNoOne) {
+    Board& b = start({"--connections-per-address", "4", "--header-wait", "60"});
+    std::vector<int> idle;
+    for (int i = 0; i < 4; ++i) idle.push_back(openConnection(b, "127.0.0.5", "GET / HTTP/1.1\r\n"));
+    // One of the five is refused: the last, or, when the board took that one first, an idle one.
+    const Answer more = parsedAnswer(rawExchange(b, "GET /api/board HTTP/1.1\r\nHost: a\r\n\r\n", "127.0.0.5", 10));
+    int refused = more.status == 429;
+    for (int fd : idle) {
+        pollfd p{fd, POLLIN, 0};
+        char buffer[512] = "";
+        if (more.status != 429 && poll(&p, 1, 1000) > 0 && recv(fd, buffer, sizeof buffer - 1, MSG_DONTWAIT) > 0)
+            refused += std::string(buffer).rfind("HTTP/1.1 429", 0) == 0;
+    }
+    EXPECT_EQ(refused, 1) << more.text;
+    const Answer other = parsedAnswer(rawExchange(b, "GET /api/board HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n", "127.0.0.6", 10));
+    EXPECT_EQ(other.status, 200) << other.text;
+    for (int fd : idle) close(fd);
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, BoardOver, testing::Values("sqlite", "postgresql"), storeName);
