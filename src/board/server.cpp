@@ -456,6 +456,25 @@ void sendPlayFile(const httplib::Request& req, httplib::Response& res) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Requests another site's page makes its visitors' browsers send: a browser names the page's
+// origin (Origin) and how it relates to the board (Sec-Fetch-Site). The board's own pages and
+// the game's page it serves are same-origin; curl and other programs send neither.
+std::string crossSiteProblem(const httplib::Request& req) {
+    const std::string site = req.get_header_value("Sec-Fetch-Site");
+    if (site == "same-origin" || site == "none") return "";
+    if (!site.empty())
+        return "Runs are submitted from this board's own pages or by a program, not from another site's page.";
+    // A browser too old to say how it relates: its Origin must be the board's own.
+    if (!req.has_header("Origin")) return "";
+    std::string origin = req.get_header_value("Origin");
+    const size_t scheme = origin.find("://");
+    origin = scheme == std::string::npos ? "" : origin.substr(scheme + 3);
+    if (origin.empty() || origin != req.get_header_value("Host"))
+        return "Runs are submitted from this board's own pages or by a program, not from another site's page.";
+    return "";
+}
+
+// ---------------------------------------------------------------------------------------------
 // The workers.
 
 void settleOne(const Job& job, const Verdict& v) {
@@ -589,6 +608,16 @@ int runBoard(const BoardOptions& options) {
     server.set_read_timeout(10);
     server.set_write_timeout(10);
     server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        // One range of an answer at most: a list of ranges would be built whole in memory, each
+        // as large as the answer, so a list is answered with the whole (a client may always
+        // take that).
+        if (req.ranges.size() > 1) const_cast<httplib::Request&>(req).ranges.clear();
+        if (req.method == "POST" || req.method == "DELETE") {
+            if (const std::string problem = crossSiteProblem(req); !problem.empty()) {
+                sendJson(res, 403, {{"accepted", false}, {"reason", problem}});
+                return httplib::Server::HandlerResponse::Handled;
+            }
+        }
         const std::string client = clientOf(req);
         int wait = secondsToWait(Requests, client);
         if (wait == 0 && (req.method == "POST" || req.method == "DELETE")) wait = secondsToWait(Submissions, client);

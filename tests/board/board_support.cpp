@@ -177,7 +177,8 @@ Answer submitFrom(const Board& b, const std::string& record, const std::string& 
                   const std::string& headers) {
     return parsedAnswer(rawExchange(b,
                                     "POST /api/runs?name=" + httplib::detail::encode_query_param(name) +
-                                        " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/plain\r\nConnection: close\r\n" +
+                                        " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(b.port) +
+                                        "\r\nContent-Type: text/plain\r\nConnection: close\r\n" +
                                         headers + "Content-Length: " + std::to_string(record.size()) + "\r\n\r\n" + record,
                                     from));
 }

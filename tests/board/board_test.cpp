@@ -497,6 +497,52 @@ TEST_P(BoardOver, OneClientsIdleConnectionsStopNoOne) {
     for (int fd : idle) close(fd);
 }
 
+// Another site's page cannot make its visitors submit or remove runs: what a browser says of a
+// request's origin is refused unless it is the board's own; a program that says nothing is
+// taken, as a browser on the board's own page is.
+TEST_P(BoardOver, SubmissionsFromAnotherSitesPageAreRefused) {
+    Board& b = start({"--submits-per-minute", "0"});
+    const std::string own = "http://127.0.0.1:" + std::to_string(b.port);
+    struct Case {
+        const char* what;
+        std::string headers;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"another site, as a browser says it", "Origin: https://evil.example\r\nSec-Fetch-Site: cross-site\r\n", false},
+        {"a sibling site", "Origin: https://other.127.0.0.1\r\nSec-Fetch-Site: same-site\r\n", false},
+        {"another site, from an older browser", "Origin: https://evil.example\r\n", false},
+        {"a page with no origin", "Origin: null\r\n", false},
+        {"the board's own page", "Origin: " + own + "\r\nSec-Fetch-Site: same-origin\r\n", true},
+        {"the board's own page, from an older browser", "Origin: " + own + "\r\n", true},
+        {"a program", "", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const Answer a = submitFrom(b, "# Tumblewick run record\n# site " + std::to_string(++n) + "\n", "A", "127.0.0.1", c.headers);
+        if (c.taken)
+            EXPECT_TRUE(a.status == 202 || a.status == 200) << c.what << ": " << a.text;
+        else
+            EXPECT_EQ(a.status, 403) << c.what << ": " << a.text;
+    }
+}
+
+// A list of ranges is answered with the whole record, once, never with a part for each range.
+TEST_P(BoardOver, ARangeRequestAnswersOnceAtMost) {
+    Board& b = start();
+    const std::string record = runRecord("first");
+    const Answer a = submit(b, record, "Ann");
+    std::string ranges = "bytes=0-";
+    for (int i = 1; i < 200; ++i) ranges += ",0-";
+    const Answer many = request(b, "GET", "/runs/" + std::to_string(a.body["id"].get<long long>()) + ".txt", "",
+                                {{"Range", ranges}});
+    EXPECT_LE(many.text.size(), record.size());
+    const Answer one = request(b, "GET", "/runs/" + std::to_string(a.body["id"].get<long long>()) + ".txt", "",
+                               {{"Range", "bytes=0-9"}});
+    EXPECT_EQ(one.status, 206);
+    EXPECT_EQ(one.text, record.substr(0, 10));
+}
+
 INSTANTIATE_TEST_SUITE_P(Store, BoardOver, testing::Values("sqlite", "postgresql"), storeName);
 
 // ---------------------------------------------------------------------------------------------
