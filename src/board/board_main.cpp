@@ -86,6 +86,8 @@ const Option Options[] = {
      [](BoardOptions& o, const std::string& v) { return setNumber(o.connectionsPerClient, v, 1, 100000); }},
     {"--header-wait", "S", "seconds a request's whole header may take to arrive (10)",
      [](BoardOptions& o, const std::string& v) { return setNumber(o.headerSeconds, v, 1, 600); }},
+    {"--retry-pause", "S", "seconds before a run the board could not verify is tried again, doubling each time (10)",
+     [](BoardOptions& o, const std::string& v) { return setNumber(o.retryPauseSeconds, v, 0, 3600); }},
     {"--submits-per-minute", "N", "submissions and removals one address may make a minute (12; 0: no limit)",
      [](BoardOptions& o, const std::string& v) { return setNumber(o.submitsPerMinute, v, 0, 1000000); }},
     {"--requests-per-minute", "N", "requests of any kind one address may make a minute (600; 0: no limit)",
@@ -96,6 +98,7 @@ void printHelp() {
     std::printf("usage: tumblewick-board [OPTION VALUE]...\n"
                 "The Tumblewick leaderboard: runs submitted over HTTP are replayed by the game before they are ranked.\n\n");
     for (const Option& o : Options) std::printf("  %-31s %s\n", (std::string(o.name) + " " + o.argument).c_str(), o.help);
+    std::printf("  %-31s %s\n", "--verify-again", "queue again, at the start, every run refused for the board's own fault");
     std::printf("  %-31s %s\n  %-31s %s\n", "--help", "this list", "--version", "the version of the game it verifies");
 }
 
@@ -123,6 +126,10 @@ int main(int argc, char** argv) {
         if (arg == "--help") {
             printHelp();
             return 0;
+        }
+        if (arg == "--verify-again") {
+            options.verifyAgain = true;
+            continue;
         }
         if (arg == "--version") {
             std::printf("tumblewick-board %s\n%s\n", TW_VERSION, WhoAndLicence);

@@ -35,7 +35,7 @@ const int NameMaxCharacters = 24;
 const int BoardPageRuns = 100;      // runs on one page of the board
 const int ApiMaxRuns = 1000;        // runs in one answer of GET /api/runs
 const int HttpThreads = 64;         // requests served at once; no request waits for a verdict
-const int MaxAttempts = 3;          // a run whose verifier is stopped from outside this often is refused
+const int MaxAttempts = 8;          // a run the board could not verify this often is refused, marked as its fault
 const int IdlePollMs = 500;         // how often an idle worker looks for runs other boards took in
 const size_t MaxAddresses = 100000; // addresses the rate limits remember before they forget the quiet ones
 const int ListenQueue = 1024;       // connections waiting to be taken (the system may hold fewer)
@@ -299,6 +299,12 @@ void submitRun(const httplib::Request& req, httplib::Response& res) {
         const Rows known = runStatement(RunByDigest, {digest});
         if (known.empty()) return refuse(res, 409, "The same record was removed while it was being submitted.");
         id = known[0][0];
+        // Refused for the board's own fault, it was never judged: sent again, it is tried again.
+        if (!runStatement(VerifyAgain, {id}).empty()) {
+            std::lock_guard<std::mutex> hold(WakeLock);
+            ++Submitted;
+            WorkToDo.notify_one();
+        }
     } else {
         id = made[0][0];
         runStatement(SetTurn, {id, client});
@@ -514,6 +520,11 @@ void holdClient(const std::string& client, int by) {
     if ((Held[client] += by) <= 0) Held.erase(client);
 }
 
+// The pause before a run the board could not verify is tried again: doubling from the first.
+long long retryPauseMs(int attempts) {
+    return Options.retryPauseSeconds * 1000LL << std::min(attempts, 20);
+}
+
 void work(int index) {
     const std::string me = WorkerName + "/" + std::to_string(index);
     for (;;) {
@@ -540,15 +551,24 @@ void work(int index) {
         holdClient(job.client, -1);
         try {
             if (v.outcome == OutcomeTryAgain && job.attempts + 1 < MaxAttempts) {
-                std::fprintf(stderr, "tumblewick-board: run %s goes back to the queue: %s\n", job.id.c_str(), v.reason.c_str());
-                returnJob(job);
+                const long long pause = retryPauseMs(job.attempts);
+                std::fprintf(stderr, "tumblewick-board: run %s goes back to the queue for %lld s: %s\n", job.id.c_str(),
+                             pause / 1000, v.reason.c_str());
+                returnJob(job, nowMs() + pause);
             } else {
                 settleOne(job, v);
+                if (v.outcome == OutcomeTryAgain) runStatement(MarkBoardFault, {job.id});
             }
         } catch (const std::exception& e) {
             std::fprintf(stderr, "tumblewick-board: the verdict on run %s is not written (it stays queued): %s\n",
                          job.id.c_str(), e.what());
             dropConnection();
+            // On SQLite the run is marked as taken: it goes back to the queue, to be tried again.
+            try {
+                returnJob(job, nowMs() + retryPauseMs(job.attempts));
+            } catch (const std::exception&) {
+                dropConnection();
+            }
         }
     }
 }
@@ -573,6 +593,11 @@ int runBoard(const BoardOptions& options) {
     if (!id.problem.empty()) {
         std::fprintf(stderr, "tumblewick-board: cannot verify runs: %s\n", id.problem.c_str());
         return 1;
+    }
+    if (options.verifyAgain) {
+        const Rows again = runStatement(VerifyAgain, {""});
+        std::fprintf(stderr, "tumblewick-board: %zu run%s refused for the board's own fault queued again\n", again.size(),
+                    again.size() == 1 ? "" : "s");
     }
     Info.version = id.version;
     Info.rules = id.rules;

@@ -21,6 +21,8 @@ struct BoardOptions {
     ClientRules clients;              // who a client is: its address's group, a proxy's word
     int connectionsPerClient = 16;    // connections one client may hold open at once
     int headerSeconds = 10;           // how long a request's whole header may take to arrive
+    int retryPauseSeconds = 10;       // before a run the board could not verify is tried again, doubling
+    bool verifyAgain = false;         // at the start, queue again every run refused for the board's fault
     int maxPlayHours = 8;             // game time one record may have played, from its session's start
 };
 

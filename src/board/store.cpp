@@ -64,15 +64,23 @@ const StatementText Statements[AllStatementCount] = {
     {"UPDATE runs SET client = $2, turn = (SELECT COUNT(*) FROM runs AS w WHERE w.client = $2 AND "
      "w.state IN ('queued', 'working') AND w.id < CAST($1 AS BIGINT)) WHERE id = CAST($1 AS BIGINT) RETURNING id",
      nullptr},
+    // MarkBoardFault
+    {"UPDATE runs SET board_fault = 1 WHERE id = CAST($1 AS BIGINT) AND state = 'refused' RETURNING id", nullptr},
+    // VerifyAgain
+    {"UPDATE runs SET state = 'queued', attempts = 0, not_before_ms = 0, board_fault = 0, reason = '' "
+     "WHERE state = 'refused' AND board_fault = 1 AND ($1 = '' OR id = CAST(NULLIF($1, '') AS BIGINT)) RETURNING id",
+     nullptr},
     // TakeJob: on SQLite, one board owns the file, and a taken run is marked as being worked on;
     // on PostgreSQL the row's lock, held until the verdict is written, is the claim, and other
     // boards pass over it.
     // Runs are taken by their turns, and within a turn in the order they came; the clients in $1
     // hold their share of the workers already.
+    // A run the board could not verify waits its pause ($2, now, against its not_before_ms).
     {"UPDATE runs SET state = 'working' WHERE id = (SELECT id FROM runs WHERE state = 'queued' AND "
-     "instr($1, ',' || client || ',') = 0 ORDER BY turn, id LIMIT 1) RETURNING id, record, attempts, client",
+     "instr($1, ',' || client || ',') = 0 AND not_before_ms <= CAST($2 AS BIGINT) ORDER BY turn, id LIMIT 1) "
+     "RETURNING id, record, attempts, client",
      "SELECT id, record, attempts, client FROM runs WHERE state = 'queued' AND strpos($1, ',' || client || ',') = 0 "
-     "ORDER BY turn, id LIMIT 1 FOR UPDATE SKIP LOCKED"},
+     "AND not_before_ms <= CAST($2 AS BIGINT) ORDER BY turn, id LIMIT 1 FOR UPDATE SKIP LOCKED"},
     // SettleJob
     {"UPDATE runs SET state = $2, reason = $3, in_game_ms = CAST(NULLIF($4, '') AS BIGINT), "
      "real_ms = CAST(NULLIF($5, '') AS BIGINT), splits = $6, version = $7, data = $8, rules = $9, record_date = $10, "
@@ -80,7 +88,9 @@ const StatementText Statements[AllStatementCount] = {
      "verifications = verifications + 1 WHERE id = CAST($1 AS BIGINT) AND state IN ('queued', 'working') RETURNING id",
      nullptr},
     // ReturnJob
-    {"UPDATE runs SET state = 'queued', attempts = attempts + 1 WHERE id = CAST($1 AS BIGINT) RETURNING id", nullptr},
+    {"UPDATE runs SET state = 'queued', attempts = attempts + 1, not_before_ms = CAST($2 AS BIGINT) "
+     "WHERE id = CAST($1 AS BIGINT) RETURNING id",
+     nullptr},
     // ResetAbandoned: what a board on this SQLite file was verifying when it stopped.
     {"UPDATE runs SET state = 'queued' WHERE state = 'working' RETURNING id", nullptr},
 };
@@ -109,6 +119,11 @@ const Migration Migrations[] = {
      "ALTER TABLE runs ADD COLUMN turn INTEGER NOT NULL DEFAULT 0;"
      "CREATE INDEX runs_turns ON runs (state, turn, id);"
      "CREATE INDEX runs_clients ON runs (client, state);"},
+    // A run the board could not verify for its own reasons waits a pause before it is tried
+    // again; refused at last, it is marked, so that the operator can have it verified again.
+    {3,
+     "ALTER TABLE runs ADD COLUMN not_before_ms BIGINT NOT NULL DEFAULT 0;"
+     "ALTER TABLE runs ADD COLUMN board_fault INTEGER NOT NULL DEFAULT 0;"},
 };
 const int SchemaVersion = Migrations[sizeof Migrations / sizeof Migrations[0] - 1].version;
 
@@ -363,7 +378,9 @@ bool takeJob(Job& job, const std::string& passOver) {
     Connection& c = connection();
     if (Kind == KindPostgres) c.held = std::make_unique<pqxx::work>(*c.pg);
     try {
-        const Rows rows = run(TakeJob, {passOver});
+        const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch()).count();
+        const Rows rows = run(TakeJob, {passOver, std::to_string(now)});
         if (rows.empty()) {
             if (c.held) c.held->commit();
             c.held.reset();
@@ -394,9 +411,11 @@ void settleJob(const Job& job, const VerdictRow& v, const std::string& worker) {
     }
 }
 
-void returnJob(const Job& job) {
+void returnJob(const Job& job) { returnJob(job, 0); }
+
+void returnJob(const Job& job, long long notBeforeMs) {
     try {
-        run(ReturnJob, {job.id});
+        run(ReturnJob, {job.id, std::to_string(notBeforeMs)});
         if (This->held) This->held->commit();
         This->held.reset();
     } catch (...) {

@@ -22,6 +22,8 @@ enum Statement {
     DeleteRun,      // id, token hash -> id
     WaitingCount,   // -> runs in the queue
     SetTurn,        // id, client -> its client and its turn among that client's runs waiting
+    MarkBoardFault, // id -> id: its refusal is the board's fault, not the run's
+    VerifyAgain,    // id, or empty for all -> ids of runs refused for the board's fault, queued again
     StatementCount
 };
 
@@ -57,7 +59,9 @@ struct VerdictRow {
     std::string reason, inGameMs, realMs, splits, version, data, rules, date, cpuMs;
 };
 void settleJob(const Job& job, const VerdictRow& verdict, const std::string& worker);
-// Lets the job go unjudged, to be tried again (a verifier stopped from outside).
+// Lets the job go unjudged, to be tried again (a verifier stopped from outside), not before the
+// time given (milliseconds since 1970; 0: at once).
 void returnJob(const Job& job);
+void returnJob(const Job& job, long long notBeforeMs);
 // Drops this thread's connection (after an error), so the next statement connects anew.
 void dropConnection();

@@ -82,6 +82,13 @@ Finished runLimited(const std::vector<std::string>& args, const std::string& fol
         const int none = open("/dev/null", O_RDONLY);
         if (none < 0 || dup2(none, 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0 || chdir(folder.c_str()) != 0)
             _exit(126);
+        // Nothing of the board's goes with it: none of its files or clients' connections, and
+        // not the signals the board blocks or ignores for its own threads.
+        close_range(3, ~0U, 0);
+        sigset_t none_blocked;
+        sigemptyset(&none_blocked);
+        sigprocmask(SIG_SETMASK, &none_blocked, nullptr);
+        signal(SIGPIPE, SIG_DFL);
         // Past the soft limit the kernel sends SIGXCPU, a second later SIGKILL.
         limit(RLIMIT_CPU, cpu, cpu + 1);
         limit(RLIMIT_AS, memory, memory);
@@ -224,10 +231,10 @@ Verdict verdictOf(const Finished& f, const VerifyLimits& limits) {
         if (sig == SIGXCPU || (sig == SIGKILL && f.cpuMs >= limits.cpuSeconds * 1000LL))
             v.reason = "Its replay needed more than " + std::to_string(limits.cpuSeconds) +
                        " s of processor time, the most a verification may take.";
-        else if (sig == SIGKILL) {
+        else if (sig == SIGKILL || sig == SIGTERM || sig == SIGINT || sig == SIGHUP || sig == SIGQUIT) {
             // Not the board's limits: the machine's (its memory running out) or a person's.
             v.outcome = OutcomeTryAgain;
-            v.reason = "The verifier was stopped from outside (SIGKILL).";
+            v.reason = "The verifier was stopped from outside (" + signalName(sig) + ").";
         } else
             v.reason = "Its replay stopped with " + signalName(sig) + " (within the " +
                        std::to_string(limits.memoryMegabytes) + " MB it may use?), so it cannot be verified.";

@@ -321,6 +321,11 @@ TEST_P(BoardOver, WhateverTheVerifierDoesBecomesAVerdictWithItsReason) {
         {"it is killed from outside once", std::string("if [ ! -e %FOLDER%/once ]; then touch %FOLDER%/once; kill -KILL $$; fi; ") +
              VerifiedLine, "verified", ""},
         {"it is killed from outside every time", "kill -KILL $$", "refused", "stopped from outside"},
+        {"it holds none of the board's connections",
+         "if ls -l /proc/$$/fd | grep -q socket:; then echo '{\"verdict\": \"refused\", \"reason\": \"A socket.\"}'; exit 5; fi; " +
+             std::string(VerifiedLine), "verified", ""},
+        {"it is stopped from outside by SIGTERM once", std::string("if [ ! -e %FOLDER%/once ]; then touch %FOLDER%/once; kill -TERM $$; fi; ") +
+             VerifiedLine, "verified", ""},
         {"it finds no game data (the board's fault, not the run's: tried again, then refused)",
          "echo '{\"verdict\": \"refused\", \"reason\": \"No data.\"}'; exit 1", "refused", "no game data"},
     };
@@ -328,7 +333,7 @@ TEST_P(BoardOver, WhateverTheVerifierDoesBecomesAVerdictWithItsReason) {
     for (const Case& c : cases) {
         const std::string folder = store.folder + "/case" + std::to_string(++n);
         fs::create_directory(folder);
-        Board& b = start({"--replay", faultyVerifier(folder, c.fault), "--verify-wall", "2", "--workers", "1"});
+        Board& b = start({"--replay", faultyVerifier(folder, c.fault), "--verify-wall", "2", "--workers", "1", "--retry-pause", "0"});
         // Each case's own record, so that none is the run of an earlier one.
         const Answer a = submit(b, "# Tumblewick run record\n# case " + std::to_string(n) + "\n", "Case");
         const json verdict = a.status == 202 ? settledRun(b, a.body["id"]) : a.body;
@@ -541,6 +546,53 @@ TEST_P(BoardOver, ARangeRequestAnswersOnceAtMost) {
                                {{"Range", "bytes=0-9"}});
     EXPECT_EQ(one.status, 206);
     EXPECT_EQ(one.text, record.substr(0, 10));
+}
+
+// A verifier the board could not run to its end (stopped from outside, as the machine's memory
+// running out would) is the board's fault, never the run's: the run stays queued and waits a
+// pause before it is tried again; refused after many tries, it is verified again when it is
+// sent again, or when the operator asks for every such run at the board's start.
+TEST_P(BoardOver, ARunTheBoardCouldNotVerifyIsTriedAgainNotRefused) {
+    const std::string folder = store.folder + "/outside";
+    fs::create_directory(folder);
+    std::ofstream(folder + "/broken").close();
+    const std::string fault = "if [ -e %FOLDER%/broken ]; then kill -TERM $$; fi; " + std::string(VerifiedLine);
+    const std::string verifier = faultyVerifier(folder, fault);
+    const std::string record = claimingRecord("outside", 1000), second = claimingRecord("outside again", 1000);
+    long long id = 0;
+    {
+        Board& b = start({"--replay", verifier, "--workers", "1", "--retry-pause", "60"});
+        const Answer a = submitOnly(b, record, "A");
+        ASSERT_EQ(a.status, 202) << a.text;
+        const std::string id = std::to_string(a.body["id"].get<long long>());
+        // Tried once (each try notes its folder), then left to wait its pause.
+        for (int i = 0; i < 600 && readText(folder + "/folders").empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_EQ(request(b, "GET", "/api/runs/" + id).body.value("state", ""), "queued");
+        const auto row = storeRows(store, "SELECT attempts, not_before_ms, verifications FROM runs WHERE id = " + id);
+        ASSERT_EQ(row.size(), 1u);
+        EXPECT_EQ(row[0][0], "1");
+        EXPECT_GT(std::stoll(row[0][1]), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              std::chrono::system_clock::now().time_since_epoch()).count() + 30000);
+        stopBoard(b);
+    }
+    {
+        // Without pauses it is tried until the board gives up on it.
+        Board& b = start({"--replay", verifier, "--workers", "1", "--retry-pause", "0"});
+        const json refused = settledRun(b, submitOnly(b, second, "A").body["id"]);
+        EXPECT_EQ(refused.value("state", ""), "refused");
+        EXPECT_NE(refused.value("reason", "").find("stopped from outside (SIGTERM)"), std::string::npos) << refused.dump();
+        // Sent again while the board's fault lasts, it is tried again, not answered with the refusal.
+        const Answer again = submitOnly(b, second, "A");
+        EXPECT_EQ(again.status, 202) << again.text;
+        id = again.body["id"].get<long long>();
+        EXPECT_EQ(settledRun(b, id).value("state", ""), "refused");
+        stopBoard(b);
+    }
+    fs::remove(folder + "/broken");
+    Board& b = start({"--replay", verifier, "--workers", "1", "--verify-again"});
+    EXPECT_EQ(settledRun(b, id).value("state", ""), "verified");
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, BoardOver, testing::Values("sqlite", "postgresql"), storeName);
