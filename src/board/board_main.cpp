@@ -27,6 +27,7 @@ bool setListen(BoardOptions& o, const std::string& text) {
     long port = 0;
     if (colon == std::string::npos || colon == 0 || !wholeNumber(text.substr(colon + 1), 0, 65535, port)) return false;
     o.host = text.substr(0, colon);
+    if (o.host.size() > 2 && o.host.front() == '[' && o.host.back() == ']') o.host = o.host.substr(1, o.host.size() - 2);
     o.port = static_cast<int>(port);
     return true;
 }

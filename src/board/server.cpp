@@ -34,6 +34,8 @@ using nlohmann::json;
 const int NameMaxCharacters = 24;
 const int BoardPageRuns = 100;      // runs on one page of the board
 const int ApiMaxRuns = 1000;        // runs in one answer of GET /api/runs
+const int ApiDefaultRuns = 100;     // and when the request does not say
+const int RefusedKeptBytes = 16 * 1024;  // of a refused record, the beginning kept beside its reason
 const int HttpThreads = 64;         // requests served at once; no request waits for a verdict
 const int MaxAttempts = 8;          // a run the board could not verify this often is refused, marked as its fault
 const int IdlePollMs = 500;         // how often an idle worker looks for runs other boards took in
@@ -114,25 +116,37 @@ long nextCodePoint(const std::string& s, size_t& at) {
 // direction and joining.
 bool unprintable(long cp) {
     return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) ||
-           (cp >= 0x2060 && cp <= 0x2069) || cp == 0xFEFF || cp == 0xAD;
+           (cp >= 0x2060 && cp <= 0x2069) || cp == 0xFEFF || cp == 0xAD || cp == 0x061C || cp == 0x180E ||
+           (cp >= 0xE0000 && cp <= 0xE007F) || (cp >= 0xFFF9 && cp <= 0xFFFB);
+}
+
+// Characters that show as nothing but room: a name of them alone would be an empty line.
+bool blankLooking(long cp) {
+    return cp == ' ' || cp == 0xA0 || cp == 0x115F || cp == 0x1160 || cp == 0x2800 || cp == 0x3000 || cp == 0x3164 ||
+           cp == 0xFFA0 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x202F || cp == 0x205F;
 }
 
 std::string nameProblem(const std::string& name) {
     if (name.empty()) return "A name is needed: add ?name=YOUR+NAME to the address.";
     int count = 0;
+    bool seen = false;
     for (size_t at = 0; at < name.size();) {
         const long cp = nextCodePoint(name, at);
         if (cp < 0) return "The name is not UTF-8 text.";
         if (unprintable(cp)) return "The name holds a character that cannot be shown.";
+        seen = seen || !blankLooking(cp);
         ++count;
     }
+    if (!seen) return "The name is only blanks: it needs a character that shows.";
     if (count > NameMaxCharacters)
         return "The name is longer than " + std::to_string(NameMaxCharacters) + " characters.";
     if (name.front() == ' ' || name.back() == ' ') return "The name starts or ends with a blank.";
     return "";
 }
 
-std::string recordProblem(const std::string& record) {
+std::string recordProblem(const std::string& whole) {
+    // A byte-order mark before the record changes nothing, for the runner as here.
+    const std::string record = whole.rfind("\xEF\xBB\xBF", 0) == 0 ? whole.substr(3) : whole;
     if (record.empty()) return "The body is empty: send the run record as it is.";
     for (size_t at = 0; at < record.size();) {
         const long cp = nextCodePoint(record, at);
@@ -327,7 +341,7 @@ void submitRun(const httplib::Request& req, httplib::Response& res) {
 }
 
 void listRuns(const httplib::Request& req, httplib::Response& res) {
-    long long limit = ApiMaxRuns, from = 0;
+    long long limit = ApiDefaultRuns, from = 0;
     if (req.has_param("limit") && goodId(req.get_param_value("limit")))
         limit = std::min<long long>(ApiMaxRuns, std::stoll(req.get_param_value("limit")));
     if (req.has_param("from") && goodId(req.get_param_value("from"))) from = std::stoll(req.get_param_value("from"));
@@ -557,7 +571,12 @@ void work(int index) {
                 returnJob(job, nowMs() + pause);
             } else {
                 settleOne(job, v);
-                if (v.outcome == OutcomeTryAgain) runStatement(MarkBoardFault, {job.id});
+                // A record refused for the board's fault is kept whole, to be verified again; one
+                // refused for its own keeps its reason and its beginning only.
+                if (v.outcome == OutcomeTryAgain)
+                    runStatement(MarkBoardFault, {job.id});
+                else if (v.outcome == OutcomeRefused)
+                    runStatement(TrimRefused, {job.id, std::to_string(RefusedKeptBytes)});
             }
         } catch (const std::exception& e) {
             std::fprintf(stderr, "tumblewick-board: the verdict on run %s is not written (it stays queued): %s\n",
@@ -726,7 +745,8 @@ int runBoard(const BoardOptions& options) {
         std::fflush(stderr);
         std::_Exit(0);
     }).detach();
-    std::printf("tumblewick-board: the board is at http://%s:%d/ (%s, %d worker%s)\n", options.host.c_str(), port,
+    const std::string shownHost = options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
+    std::printf("tumblewick-board: the board is at http://%s:%d/ (%s, %d worker%s)\n", shownHost.c_str(), port,
                 storeKind(), options.workers, options.workers == 1 ? "" : "s");
     std::fflush(stdout);
     server.listen_after_bind();

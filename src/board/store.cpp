@@ -70,6 +70,10 @@ const StatementText Statements[AllStatementCount] = {
     {"UPDATE runs SET state = 'queued', attempts = 0, not_before_ms = 0, board_fault = 0, reason = '' "
      "WHERE state = 'refused' AND board_fault = 1 AND ($1 = '' OR id = CAST(NULLIF($1, '') AS BIGINT)) RETURNING id",
      nullptr},
+    // TrimRefused
+    {"UPDATE runs SET record = substr(record, 1, CAST($2 AS INTEGER)) WHERE id = CAST($1 AS BIGINT) AND state = 'refused' "
+     "RETURNING id",
+     nullptr},
     // TakeJob: on SQLite, one board owns the file, and a taken run is marked as being worked on;
     // on PostgreSQL the row's lock, held until the verdict is written, is the claim, and other
     // boards pass over it.

@@ -24,6 +24,7 @@ enum Statement {
     SetTurn,        // id, client -> its client and its turn among that client's runs waiting
     MarkBoardFault, // id -> id: its refusal is the board's fault, not the run's
     VerifyAgain,    // id, or empty for all -> ids of runs refused for the board's fault, queued again
+    TrimRefused,    // id, bytes -> id: a refused run's record cut to its first bytes
     StatementCount
 };
 

@@ -163,6 +163,20 @@ long long numberField(const nlohmann::json& j, const char* key) {
     return it != j.end() && it->is_number_integer() ? it->get<long long>() : -1;
 }
 
+// The date the game writes, "2026-12-21 08:50:48 +0000", or its day alone: the board shows it, so
+// it takes no other.
+bool dateLooksRight(const std::string& date) {
+    const char* const Form = "dddd-dd-dd dd:dd:dd +dddd";
+    // A day alone, its first part, is a date too.
+    if (date.empty()) return true;
+    if (date.size() != std::strlen(Form) && date.size() != 10) return false;
+    for (size_t i = 0; i < date.size(); ++i) {
+        const bool digit = date[i] >= '0' && date[i] <= '9';
+        if (Form[i] == 'd' ? !digit : Form[i] == '+' ? date[i] != '+' && date[i] != '-' : date[i] != Form[i]) return false;
+    }
+    return true;
+}
+
 // The verdict of a verifier that ran to its end and printed its line.
 Verdict readAnswer(const Finished& f, int exitStatus) {
     Verdict v;
@@ -196,6 +210,8 @@ Verdict readAnswer(const Finished& f, int exitStatus) {
             v.reason = "It does not reach the completion page.";
         else if (v.inGameMs < 0)
             v.reason = "The verifier gave no in-game time for it.";
+        else if (!dateLooksRight(v.date))
+            v.reason = "Its date line is not a date as the game writes it (2026-12-21 08:50:48 +0000).";
         else
             v.outcome = OutcomeVerified;
         return v;

@@ -193,6 +193,10 @@ TEST_P(BoardOver, EveryBadInputIsAnsweredWithOneReasonAndNothingIsRanked) {
         {"a name with a control character", "Ann\x1b[2J", run, 400, "cannot be shown"},
         {"a name turned around by a direction mark", "Ann\u202Eevil", run, 400, "cannot be shown"},
         {"a name that is not UTF-8", "Ann\xff", run, 400, "UTF-8"},
+        {"a name of fillers that show nothing", "\u3164\u2800\u3000", run, 400, "only blanks"},
+        {"a name with a tag character", "Ann\U000E0041", run, 400, "cannot be shown"},
+        {"a name with an Arabic letter mark", "Ann\u061C", run, 400, "cannot be shown"},
+        {"a name with a Mongolian vowel separator", "Ann\u180E", run, 400, "cannot be shown"},
         {"another version", "Old", rechecked(replacedLine(run, "# version: ", "# version: v0.3")), 200, "v0.3"},
         {"other data", "Data", rechecked(replacedLine(run, "# data: ", "# data: 0000000000000000")), 200, "other game data"},
         {"other rules", "Rules", rechecked(replacedLine(run, "# rules: ", "# rules: 0000000000000000")), 200, "its rules"},
@@ -208,6 +212,8 @@ TEST_P(BoardOver, EveryBadInputIsAnsweredWithOneReasonAndNothingIsRanked) {
          "completion page"},
         {"a record of long waits in which no game begins", "Waits", rechecked(waits), 200, "No game of it begins"},
         {"a record that plays for ever", "Endless", rechecked(endless), 200, "processor time"},
+        {"a date line that is no date", "Date",
+         rechecked(replacedLine(run, "# date: ", "# date: \u202E" + std::string(1000, 'x'))), 200, "date line"},
         {"a record that claims eleven days of game time", "Days",
          rechecked(claiming(endless, "15840:00.0", 950400000LL)), 422, "at most 8 h of game time"},
     };
@@ -223,6 +229,9 @@ TEST_P(BoardOver, EveryBadInputIsAnsweredWithOneReasonAndNothingIsRanked) {
     }
     EXPECT_TRUE(request(b, "GET", "/api/runs").body["runs"].empty());
     EXPECT_NE(request(b, "GET", "/").text.find("id=\"no-runs\""), std::string::npos);
+    // A refused record keeps its reason and its beginning only.
+    for (const auto& row : storeRows(store, "SELECT LENGTH(record) FROM runs WHERE state = 'refused'"))
+        EXPECT_LE(std::stoll(row[0]), 16 * 1024);
 }
 
 TEST_P(BoardOver, NamesAreTextOnEveryPageAndEveryPageHasItsPolicy) {
@@ -595,6 +604,25 @@ TEST_P(BoardOver, ARunTheBoardCouldNotVerifyIsTriedAgainNotRefused) {
     EXPECT_EQ(settledRun(b, id).value("state", ""), "verified");
 }
 
+// A record with a byte-order mark before it is a record, as the runner takes it.
+TEST_P(BoardOver, ARecordWithAByteOrderMarkIsVerified) {
+    Board& b = start();
+    const Answer a = submit(b, "\xEF\xBB\xBF" + runRecord("second"), "Ann");
+    EXPECT_TRUE(a.body.value("accepted", false)) << a.text;
+}
+
+// The runs' list answers a page of a hundred unless it is asked for more.
+TEST_P(BoardOver, TheRunsListAnswersAHundredUnlessAskedForMore) {
+    const std::string folder = store.folder + "/list";
+    fs::create_directory(folder);
+    Board& b = start({"--replay", faultyVerifier(folder, VerifiedLine), "--submits-per-minute", "0", "--requests-per-minute", "0"});
+    std::vector<long long> ids;
+    for (int i = 0; i < 101; ++i) ids.push_back(submitOnly(b, claimingRecord("list " + std::to_string(i), 1000), "A").body["id"]);
+    for (long long id : ids) settledRun(b, id);
+    EXPECT_EQ(request(b, "GET", "/api/runs").body["runs"].size(), 100u);
+    EXPECT_EQ(request(b, "GET", "/api/runs?limit=1000").body["runs"].size(), 101u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Store, BoardOver, testing::Values("sqlite", "postgresql"), storeName);
 
 // ---------------------------------------------------------------------------------------------
@@ -637,6 +665,20 @@ TEST(BoardSqlite, ClientsArrivingAtOnceAreQueuedNotDropped) {
     EXPECT_GE(queue, 128) << line;
     stopBoard(b);
     dropStore(s);
+}
+
+// Listening on an IPv6 address, the board names it as a browser takes it: in brackets.
+TEST(BoardSqlite, AnIPv6AddressIsNamedInBrackets) {
+    Store s = freshStore("sqlite");
+    const std::string command = "timeout 10 " + Game + "/tumblewick-board --listen '[::1]:0' --database " + s.where +
+                                " --web none 2>/dev/null | head -n 1";
+    FILE* out = popen(command.c_str(), "r");
+    char line[512] = "";
+    const bool read = out && std::fgets(line, sizeof line, out);
+    if (out) pclose(out);
+    dropStore(s);
+    if (!read) GTEST_SKIP() << "no IPv6 loopback here";
+    EXPECT_NE(std::string(line).find("http://[::1]:"), std::string::npos) << line;
 }
 
 // Two boards on one PostgreSQL divide 200 queued runs between them, one of them killed and
