@@ -87,6 +87,8 @@ const Option Options[] = {
      [](BoardOptions& o, const std::string& v) { return setNumber(o.connectionsPerClient, v, 1, 100000); }},
     {"--header-wait", "S", "seconds a request's whole header may take to arrive (10)",
      [](BoardOptions& o, const std::string& v) { return setNumber(o.headerSeconds, v, 1, 600); }},
+    {"--database-connections", "N", "PostgreSQL connections the requests share, besides one per worker (8)",
+     [](BoardOptions& o, const std::string& v) { return setNumber(o.databaseConnections, v, 1, 1000); }},
     {"--retry-pause", "S", "seconds before a run the board could not verify is tried again, doubling each time (10)",
      [](BoardOptions& o, const std::string& v) { return setNumber(o.retryPauseSeconds, v, 0, 3600); }},
     {"--submits-per-minute", "N", "submissions and removals one address may make a minute (12; 0: no limit)",

@@ -604,6 +604,7 @@ int runBoard(const BoardOptions& options) {
     gethostname(host, sizeof host - 1);
     WorkerName = std::string(host) + ":" + std::to_string(getpid());
 
+    setStorePool(options.databaseConnections);
     if (const std::string problem = openStore(options.database); !problem.empty()) {
         std::fprintf(stderr, "tumblewick-board: cannot use the database %s: %s\n", options.database.c_str(), problem.c_str());
         return 1;

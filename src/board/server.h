@@ -23,6 +23,7 @@ struct BoardOptions {
     int headerSeconds = 10;           // how long a request's whole header may take to arrive
     int retryPauseSeconds = 10;       // before a run the board could not verify is tried again, doubling
     bool verifyAgain = false;         // at the start, queue again every run refused for the board's fault
+    int databaseConnections = 8;      // PostgreSQL connections the HTTP threads share
     int maxPlayHours = 8;             // game time one record may have played, from its session's start
 };
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <pqxx/pqxx>
@@ -149,6 +150,13 @@ struct Connection {
     }
 };
 thread_local std::unique_ptr<Connection> This;
+// A worker keeps a connection of its own (it holds a taken run's row in a transaction); every
+// other thread borrows one of PostgreSQL's from a bounded pool for each statement.
+thread_local bool OwnsConnection = false;
+std::mutex PoolLock;
+std::condition_variable PoolFree;
+std::vector<std::unique_ptr<Connection>> Pool;
+int PoolMade = 0, PoolSize = 8;
 
 std::string sqliteText(const char* sql) {
     std::string text = sql;
@@ -263,7 +271,44 @@ bool writes(int statement) {
     return sql.rfind("INSERT", 0) == 0 || sql.rfind("UPDATE", 0) == 0 || sql.rfind("DELETE", 0) == 0;
 }
 
+Rows pooledRun(int statement, const Params& params) {
+    std::unique_ptr<Connection> c;
+    {
+        std::unique_lock<std::mutex> hold(PoolLock);
+        PoolFree.wait(hold, [] { return !Pool.empty() || PoolMade < PoolSize; });
+        if (!Pool.empty()) {
+            c = std::move(Pool.back());
+            Pool.pop_back();
+        } else {
+            ++PoolMade;
+        }
+    }
+    try {
+        if (!c) {
+            c = std::make_unique<Connection>();
+            c->pg = std::make_unique<pqxx::connection>(Where);
+            preparePostgres(*c->pg);
+        }
+        Rows rows = postgresRun(*c, statement, params);
+        {
+            std::lock_guard<std::mutex> hold(PoolLock);
+            Pool.push_back(std::move(c));
+        }
+        PoolFree.notify_one();
+        return rows;
+    } catch (...) {
+        // A connection that failed is not given back: the next borrower makes a new one.
+        {
+            std::lock_guard<std::mutex> hold(PoolLock);
+            --PoolMade;
+        }
+        PoolFree.notify_one();
+        throw;
+    }
+}
+
 Rows run(int statement, const Params& params) {
+    if (Kind == KindPostgres && !OwnsConnection) return pooledRun(statement, params);
     Connection& c = connection();
     if (Kind == KindPostgres) return postgresRun(c, statement, params);
     if (!writes(statement)) return sqliteRun(c, statement, params);
@@ -345,6 +390,8 @@ std::string takeSqliteFile() {
 
 }  // namespace
 
+void setStorePool(int connections) { PoolSize = std::max(1, connections); }
+
 std::string openStore(const std::string& where) {
     Where = where;
     Kind = where.rfind("postgresql://", 0) == 0 || where.rfind("postgres://", 0) == 0 ? KindPostgres : KindSqlite;
@@ -379,6 +426,7 @@ Rows runStatement(Statement statement, const Params& params) {
 bool takeJob(Job& job) { return takeJob(job, ""); }
 
 bool takeJob(Job& job, const std::string& passOver) {
+    OwnsConnection = true;
     Connection& c = connection();
     if (Kind == KindPostgres) c.held = std::make_unique<pqxx::work>(*c.pg);
     try {

@@ -38,6 +38,8 @@ enum RunColumn {
 // PostgreSQL), brings its schema up to date and, for SQLite, takes the file for this board alone.
 // Returns an empty string or the one line that says why it cannot be used.
 std::string openStore(const std::string& where);
+// How many PostgreSQL connections the threads that serve requests share (workers keep one each).
+void setStorePool(int connections);
 // "sqlite" or "postgresql".
 const char* storeKind();
 Rows runStatement(Statement statement, const Params& params);

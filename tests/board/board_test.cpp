@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -679,6 +680,26 @@ TEST(BoardSqlite, AnIPv6AddressIsNamedInBrackets) {
     dropStore(s);
     if (!read) GTEST_SKIP() << "no IPv6 loopback here";
     EXPECT_NE(std::string(line).find("http://[::1]:"), std::string::npos) << line;
+}
+
+// A board's requests share a few PostgreSQL connections, however many come at once: a server's
+// connections are for many boards (each worker keeps one; the board's start keeps one).
+TEST(BoardPostgres, ManyReadersAtOnceShareAFewConnections) {
+    if (!postgresHere()) GTEST_SKIP() << "no PostgreSQL here: run under pg_virtualenv";
+    Store s = freshStore("postgresql");
+    Board b = startBoard(s.where, {"--workers", "2", "--database-connections", "3", "--requests-per-minute", "0",
+                                   "--connections-per-address", "200"});
+    std::vector<std::thread> readers;
+    std::atomic<int> answered{0};
+    for (int i = 0; i < 80; ++i)
+        readers.emplace_back([&] { answered += request(b, "GET", "/").status == 200; });
+    for (std::thread& t : readers) t.join();
+    EXPECT_EQ(answered.load(), 80);
+    const std::string name = s.where.substr(s.where.rfind('/') + 1);
+    const auto open = storeRows(s, "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = '" + name + "'");
+    // Its own, the workers' two, the start's one, and the test's own for this question.
+    EXPECT_LE(std::stoi(open[0][0]), 3 + 2 + 1 + 1);
+    stopBoard(b);
 }
 
 // Two boards on one PostgreSQL divide 200 queued runs between them, one of them killed and
