@@ -604,6 +604,9 @@ int runBoard(const BoardOptions& options) {
     gethostname(host, sizeof host - 1);
     WorkerName = std::string(host) + ":" + std::to_string(getpid());
 
+    if (const int left = removeAbandonedFolders(); left > 0)
+        std::fprintf(stderr, "tumblewick-board: %d verifier folder%s left by boards that were stopped removed\n", left,
+                     left == 1 ? "" : "s");
     setStorePool(options.databaseConnections);
     if (const std::string problem = openStore(options.database); !problem.empty()) {
         std::fprintf(stderr, "tumblewick-board: cannot use the database %s: %s\n", options.database.c_str(), problem.c_str());

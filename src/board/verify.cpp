@@ -273,7 +273,8 @@ Verdict verdictOf(const Finished& f, const VerifyLimits& limits) {
 // folder beside the record for the verifier to run in. Empty when it cannot be made.
 std::string makeFolder(const std::string& record) {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tumblewick-verify-XXXXXX";
+    // Named by the board's process, so that a board starting after one was killed knows its own.
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tumblewick-verify-" + std::to_string(getpid()) + "-XXXXXX";
     if (!mkdtemp(pattern.data())) return "";
     const std::string file = pattern + "/record.txt";
     const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -296,6 +297,29 @@ std::vector<std::string> verifierArgs(const VerifyLimits& limits, const std::str
 }
 
 }  // namespace
+
+int removeAbandonedFolders() {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::filesystem::path root = tmp && *tmp ? tmp : "/tmp";
+    const std::string prefix = "tumblewick-verify-";
+    int removed = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(root, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0 || !entry.is_directory(error) || entry.is_symlink(error)) continue;
+        const size_t dash = name.find('-', prefix.size());
+        const std::string pid = name.substr(prefix.size(), dash == std::string::npos ? 0 : dash - prefix.size());
+        if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        struct stat st {};
+        // Only this user's, and only a board's that is gone.
+        if (lstat(entry.path().c_str(), &st) != 0 || st.st_uid != getuid()) continue;
+        if (kill(static_cast<pid_t>(std::stol(pid)), 0) == 0 || errno != ESRCH) continue;
+        std::error_code ignored;
+        std::filesystem::remove_all(entry.path(), ignored);
+        ++removed;
+    }
+    return removed;
+}
 
 Verdict verifyRecord(const std::string& record, const VerifyLimits& limits) {
     const std::string folder = makeFolder(record);

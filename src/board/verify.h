@@ -25,6 +25,9 @@ struct Verdict {
 };
 
 Verdict verifyRecord(const std::string& record, const VerifyLimits& limits);
+// Removes the verifiers' folders that boards killed mid-verification left in the temporary
+// folder; the number removed.
+int removeAbandonedFolders();
 
 // The version, rules and data of the game the verifier plays, as its --identity names them.
 // Empty fields when it does not say; a problem when it cannot verify at all.

@@ -668,6 +668,24 @@ TEST(BoardSqlite, ClientsArrivingAtOnceAreQueuedNotDropped) {
     dropStore(s);
 }
 
+// A board killed mid-verification leaves its verifier's folder: the next board to start removes
+// every such folder whose board is gone, and no other.
+TEST(BoardSqlite, FoldersLeftByAKilledBoardAreRemovedAtTheStart) {
+    Store s = freshStore("sqlite");
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string root = tmp && *tmp ? tmp : "/tmp";
+    const std::string gone = root + "/tumblewick-verify-999999999-test" + std::to_string(getpid());
+    const std::string alive = root + "/tumblewick-verify-" + std::to_string(getpid()) + "-test";
+    for (const std::string& folder : {gone, alive}) fs::create_directories(folder + "/work");
+    Board b = startBoard(s.where);
+    EXPECT_FALSE(fs::exists(gone));
+    EXPECT_TRUE(fs::exists(alive));
+    stopBoard(b);
+    fs::remove_all(alive);
+    fs::remove_all(gone);
+    dropStore(s);
+}
+
 // Listening on an IPv6 address, the board names it as a browser takes it: in brackets.
 TEST(BoardSqlite, AnIPv6AddressIsNamedInBrackets) {
     Store s = freshStore("sqlite");
