@@ -110,6 +110,34 @@ std::string clientGroup(const ClientRules& rules, const std::string& address) {
     return std::string(text) + "/" + std::to_string(prefix);
 }
 
+std::string gameOf(const std::string& record) {
+    std::string game;
+    long long waiting = 0;
+    const auto endWait = [&] {
+        if (waiting > 0) game += "wait " + std::to_string(waiting) + "\n";
+        waiting = 0;
+    };
+    size_t at = record.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    while (at < record.size()) {
+        const size_t end = std::min(record.find('\n', at), record.size());
+        std::string line = record.substr(at, end - at);
+        at = end + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        line = line.substr(first);
+        long long ms = 0;
+        if (line.rfind("wait ", 0) == 0 && digitsAt(line, 5, ms) && line.size() == 5 + std::to_string(ms).size()) {
+            waiting += ms;
+            continue;
+        }
+        endWait();
+        game += line + "\n";
+    }
+    endWait();
+    return game;
+}
+
 long long claimedPlayMs(const std::string& record) {
     std::string start, inGame;
     long long startMs = 0, inGameMs = 0;

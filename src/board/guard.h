@@ -24,6 +24,11 @@ std::string clientAddress(const ClientRules& rules, const std::string& peer, con
 // rest cleared and the prefix's length ("203.0.113.7/32", "2001:db8:1:2::/64").
 std::string clientGroup(const ClientRules& rules, const std::string& address);
 
+// What makes the record's game: its command lines as the replay reads them, without comments,
+// blank lines or line ends, and a run of waits as the one wait it plays. A digest of them: two
+// records alike in it play the same game.
+std::string gameOf(const std::string& record);
+
 // The game time, in milliseconds, the record's header says its verifier must play: from its
 // session's start to its run's finish (its run-start and in-game lines, read as the runner reads
 // them). 0 when it names no such time, which the runner refuses before it plays anything.

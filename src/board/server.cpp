@@ -306,9 +306,18 @@ void submitRun(const httplib::Request& req, httplib::Response& res) {
     const std::string digest = sha256(record);
     std::string token = newToken();
     const std::string client = clientOf(req);
-    Rows made = runStatement(SubmitRun, {digest, name, record, sha256(token), addressOf(req), std::to_string(nowMs())});
+    // Another file of a game already here (a comment added, a wait split in two) is that run.
+    const std::string game = sha256(gameOf(record));
+    std::string copyOf;
+    if (const Rows same = runStatement(RunByGame, {game}); !same.empty() && runStatement(RunByDigest, {digest}).empty())
+        copyOf = same[0][0];
+    Rows made = copyOf.empty() ? runStatement(SubmitRun, {digest, name, record, sha256(token), addressOf(req), std::to_string(nowMs())})
+                               : Rows();
     std::string id;
-    if (made.empty()) {
+    if (!copyOf.empty()) {
+        token.clear();
+        id = copyOf;
+    } else if (made.empty()) {
         token.clear();  // a record submitted before is that run: its token stays its first submitter's
         const Rows known = runStatement(RunByDigest, {digest});
         if (known.empty()) return refuse(res, 409, "The same record was removed while it was being submitted.");
@@ -321,7 +330,7 @@ void submitRun(const httplib::Request& req, httplib::Response& res) {
         }
     } else {
         id = made[0][0];
-        runStatement(SetTurn, {id, client});
+        runStatement(SetTurn, {id, client, game});
         {
             std::lock_guard<std::mutex> hold(WakeLock);
             ++Submitted;
@@ -337,6 +346,7 @@ void submitRun(const httplib::Request& req, httplib::Response& res) {
         answer = {{"accepted", true}, {"id", answer["id"]}, {"rank", answer["rank"]}, {"inGameMs", answer["inGameMs"]},
                   {"realMs", answer["realMs"]}, {"state", "verified"}};
     if (!token.empty()) answer["token"] = token;
+    if (!copyOf.empty()) answer["copyOf"] = std::stoll(copyOf);
     sendJson(res, answer["state"] == "queued" ? 202 : 200, answer);
 }
 

@@ -62,7 +62,7 @@ const StatementText Statements[AllStatementCount] = {
     // WaitingCount
     {"SELECT COUNT(*) FROM runs WHERE state IN ('queued', 'working')", nullptr},
     // SetTurn: a run's turn is how many of its client's runs wait before it.
-    {"UPDATE runs SET client = $2, turn = (SELECT COUNT(*) FROM runs AS w WHERE w.client = $2 AND "
+    {"UPDATE runs SET client = $2, game = $3, turn = (SELECT COUNT(*) FROM runs AS w WHERE w.client = $2 AND "
      "w.state IN ('queued', 'working') AND w.id < CAST($1 AS BIGINT)) WHERE id = CAST($1 AS BIGINT) RETURNING id",
      nullptr},
     // MarkBoardFault
@@ -71,6 +71,8 @@ const StatementText Statements[AllStatementCount] = {
     {"UPDATE runs SET state = 'queued', attempts = 0, not_before_ms = 0, board_fault = 0, reason = '' "
      "WHERE state = 'refused' AND board_fault = 1 AND ($1 = '' OR id = CAST(NULLIF($1, '') AS BIGINT)) RETURNING id",
      nullptr},
+    // RunByGame: the first run of that game not refused.
+    {"SELECT id FROM runs WHERE game = $1 AND state <> 'refused' ORDER BY id LIMIT 1", nullptr},
     // TrimRefused
     {"UPDATE runs SET record = substr(record, 1, CAST($2 AS INTEGER)) WHERE id = CAST($1 AS BIGINT) AND state = 'refused' "
      "RETURNING id",
@@ -129,6 +131,10 @@ const Migration Migrations[] = {
     {3,
      "ALTER TABLE runs ADD COLUMN not_before_ms BIGINT NOT NULL DEFAULT 0;"
      "ALTER TABLE runs ADD COLUMN board_fault INTEGER NOT NULL DEFAULT 0;"},
+    // The game a record plays (guard.cpp), by which a copy of a run is known for one.
+    {4,
+     "ALTER TABLE runs ADD COLUMN game TEXT NOT NULL DEFAULT '';"
+     "CREATE INDEX runs_games ON runs (game);"},
 };
 const int SchemaVersion = Migrations[sizeof Migrations / sizeof Migrations[0] - 1].version;
 

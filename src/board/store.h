@@ -21,9 +21,10 @@ enum Statement {
     RecordOf,       // id -> record
     DeleteRun,      // id, token hash -> id
     WaitingCount,   // -> runs in the queue
-    SetTurn,        // id, client -> its client and its turn among that client's runs waiting
+    SetTurn,        // id, client, game -> its client, its game and its turn among that client's runs waiting
     MarkBoardFault, // id -> id: its refusal is the board's fault, not the run's
     VerifyAgain,    // id, or empty for all -> ids of runs refused for the board's fault, queued again
+    RunByGame,      // game -> id of the first run of that game not refused
     TrimRefused,    // id, bytes -> id: a refused run's record cut to its first bytes
     StatementCount
 };

@@ -39,8 +39,10 @@ std::string rechecked(std::string text) {
 }
 
 std::string copyOfRecord(const std::string& record, int copy) {
-    const size_t at = record.find("\n# Plays again with") + 1;
-    return rechecked(record.substr(0, at) + "# copy " + std::to_string(copy) + "\n" + record.substr(at));
+    // A key after the finish, which the game never reads: the board knows no finish, so it takes
+    // this for another game (a comment or a split wait it would know for the same one).
+    const size_t end = record.rfind("# end: check ");
+    return rechecked(record.substr(0, end) + "hold left " + std::to_string(10 + copy) + "\n");
 }
 
 Board startBoard(const std::string& database, std::vector<std::string> options) {

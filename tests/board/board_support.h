@@ -14,8 +14,7 @@ std::string readText(const std::string& path);
 // The record with its end line made anew for its lines as they are now: the check any editor can
 // make, so the board must never rest on it.
 std::string rechecked(std::string text);
-// The record made a different file that plays the same game: a comment of its own among its
-// opening comments.
+// The record made a different file that plays the same game to its finish: a key held after it.
 std::string copyOfRecord(const std::string& record, int copy);
 
 struct Board {

@@ -345,7 +345,7 @@ TEST_P(BoardOver, WhateverTheVerifierDoesBecomesAVerdictWithItsReason) {
         fs::create_directory(folder);
         Board& b = start({"--replay", faultyVerifier(folder, c.fault), "--verify-wall", "2", "--workers", "1", "--retry-pause", "0"});
         // Each case's own record, so that none is the run of an earlier one.
-        const Answer a = submit(b, "# Tumblewick run record\n# case " + std::to_string(n) + "\n", "Case");
+        const Answer a = submit(b, "# Tumblewick run record\n# case " + std::to_string(n) + "\nwait " + std::to_string(n) + "\n", "Case");
         const json verdict = a.status == 202 ? settledRun(b, a.body["id"]) : a.body;
         EXPECT_EQ(verdict.value("state", ""), c.state) << c.what << ": " << verdict.dump();
         EXPECT_NE(verdict.value("reason", "").find(c.reason), std::string::npos) << c.what << ": " << verdict.dump();
@@ -377,7 +377,7 @@ TEST_P(BoardOver, SubmissionsAreAnsweredAtOnceAndReadersServedWhileAVerifierIsHe
     std::vector<Answer> answers(Submissions);
     std::vector<std::thread> clients;
     for (int i = 0; i < Submissions; ++i)
-        clients.emplace_back([&, i] { answers[i] = submitOnly(b, "# Tumblewick run record\n# held " + std::to_string(i) + "\n", "Held"); });
+        clients.emplace_back([&, i] { answers[i] = submitOnly(b, "# Tumblewick run record\n# held " + std::to_string(i) + "\nwait " + std::to_string(i + 1) + "\n", "Held"); });
     for (std::thread& t : clients) t.join();
     const Answer page = request(b, "GET", "/");
     EXPECT_FALSE(fs::exists(folder + "/gave-up")) << "the answers waited for the verifier";
@@ -392,8 +392,11 @@ TEST_P(BoardOver, SubmissionsAreAnsweredAtOnceAndReadersServedWhileAVerifierIsHe
 }
 
 // A record whose header claims some game time, verified at once by the test's verifier.
+// Each one another game: a wait of its own.
 std::string claimingRecord(const std::string& what, long long playMs) {
-    return "# Tumblewick run record\n# run-start: 0\n# in-game: 0:00.0 (" + std::to_string(playMs) + " ms)\n# " + what + "\n";
+    static int made = 0;
+    return "# Tumblewick run record\n# run-start: 0\n# in-game: 0:00.0 (" + std::to_string(playMs) + " ms)\n# " + what +
+           "\nwait " + std::to_string(++made) + "\n";
 }
 
 // What a client's records make the verifier play is bounded by what one player could have played:
@@ -534,7 +537,7 @@ TEST_P(BoardOver, SubmissionsFromAnotherSitesPageAreRefused) {
     };
     int n = 0;
     for (const Case& c : cases) {
-        const Answer a = submitFrom(b, "# Tumblewick run record\n# site " + std::to_string(++n) + "\n", "A", "127.0.0.1", c.headers);
+        const Answer a = submitFrom(b, "# Tumblewick run record\n# site " + std::to_string(++n) + "\nwait " + std::to_string(n) + "\n", "A", "127.0.0.1", c.headers);
         if (c.taken)
             EXPECT_TRUE(a.status == 202 || a.status == 200) << c.what << ": " << a.text;
         else
@@ -622,6 +625,34 @@ TEST_P(BoardOver, TheRunsListAnswersAHundredUnlessAskedForMore) {
     for (long long id : ids) settledRun(b, id);
     EXPECT_EQ(request(b, "GET", "/api/runs").body["runs"].size(), 100u);
     EXPECT_EQ(request(b, "GET", "/api/runs?limit=1000").body["runs"].size(), 101u);
+}
+
+// Sameness is the game played, not the file's bytes: a comment line added, blank lines after
+// the end, or a wait split in two make another file of the same game, which answers the run it
+// copies, under that run's name and without a token.
+TEST_P(BoardOver, AnotherFileOfTheSameGameIsACopyOfItsRun) {
+    Board& b = start({"--submits-per-minute", "0"});
+    const std::string run = runRecord("first");
+    const Answer first = submit(b, run, "Ann");
+    ASSERT_TRUE(first.body.value("accepted", false)) << first.text;
+    const long long id = first.body["id"].get<long long>();
+    const size_t wait = run.find("\nwait ", run.size() / 2) + 1, end = run.find('\n', wait);
+    const long long ms = std::stoll(run.substr(wait + 5, end - wait - 5));
+    const std::string copies[] = {
+        rechecked(run.substr(0, run.find("\n# Plays again with") + 1) + "# mine now\n" +
+                                                      run.substr(run.find("\n# Plays again with") + 1)),
+        run + "\n\n\n",
+        rechecked(run.substr(0, wait) + "wait " + std::to_string(ms / 2) + "\nwait " + std::to_string(ms - ms / 2) + run.substr(end)),
+    };
+    for (const std::string& copy : copies) {
+        const Answer a = submitOnly(b, copy, "Bob");
+        EXPECT_EQ(a.body.value("copyOf", 0LL), id) << a.text;
+        EXPECT_EQ(a.body.value("id", 0LL), id) << a.text;
+        EXPECT_FALSE(a.body.contains("token"));
+    }
+    const Answer list = request(b, "GET", "/api/runs");
+    ASSERT_EQ(list.body["runs"].size(), 1u) << list.text;
+    EXPECT_EQ(list.body["runs"][0]["name"], "Ann");
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, BoardOver, testing::Values("sqlite", "postgresql"), storeName);
