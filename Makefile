@@ -143,6 +143,7 @@ board-bench: build
 	$(call install-missing,$(BOARD_CHECK_PACKAGES),)
 	sh tests/board/make_runs.sh $(BUILD)/game $(BUILD)/tests/tumblewick-walkthrough $(BUILD)/board-runs
 	$(BUILD)/bench/tumblewick-board-bench $(BUILD)/board-runs/first.txt sqlite 50 1000 300
+	$(BUILD)/bench/tumblewick-board-bench $(BUILD)/board-runs/first.txt sqlite 50 1000 300 "" 10
 	pg_virtualenv $(BUILD)/bench/tumblewick-board-bench $(BUILD)/board-runs/first.txt postgresql 50 1000 300
 	$(BUILD)/bench/tumblewick-board-bench $(BUILD)/board-runs/first.txt sqlite 50 2000 120 $(abspath bench/instant_verifier.sh)
 	pg_virtualenv $(BUILD)/bench/tumblewick-board-bench $(BUILD)/board-runs/first.txt postgresql 50 2000 120 $(abspath bench/instant_verifier.sh)

@@ -33,6 +33,7 @@ bool setListen(BoardOptions& o, const std::string& text) {
     long port = 0;
     if (colon == std::string::npos || colon == 0 || !wholeNumber(text.substr(colon + 1), 0, 65535, port)) return false;
     o.host = text.substr(0, colon);
+    if (o.host.size() > 2 && o.host.front() == '[' && o.host.back() == ']') o.host = o.host.substr(1, o.host.size() - 2);
     o.port = static_cast<int>(port);
     return true;
 }
@@ -81,18 +82,36 @@ const Option Options[] = {
          o.maxRecordBytes = static_cast<size_t>(kb) * 1024;
          return true;
      }},
+    {"--max-game-time", "H", "hours of game time one record may have its verifier play, its session's start to its finish (8)",
+     [](BoardOptions& o, const std::string& v) { return setNumber(o.maxPlayHours, v, 1, 1000); }},
+    {"--ipv4-prefix", "BITS", "IPv4 addresses alike in this many leading bits are one client to the limits (32)",
+     [](BoardOptions& o, const std::string& v) { return setNumber(o.clients.ipv4Prefix, v, 8, 32); }},
+    {"--ipv6-prefix", "BITS", "IPv6 addresses alike in this many leading bits are one client to the limits (64)",
+     [](BoardOptions& o, const std::string& v) { return setNumber(o.clients.ipv6Prefix, v, 16, 128); }},
+    {"--trusted-proxy", "ADDRESS", "a reverse proxy whose X-Forwarded-For names the client (none; may be given again)",
+     [](BoardOptions& o, const std::string& v) {
+         o.clients.trustedProxies.push_back(v);
+         return isAddress(v);
+     }},
+    {"--connections-per-address", "N", "connections one client may hold open at once (16)",
+     [](BoardOptions& o, const std::string& v) { return setNumber(o.connectionsPerClient, v, 1, 100000); }},
+    {"--header-wait", "S", "seconds a request's whole header may take to arrive (10)",
+     [](BoardOptions& o, const std::string& v) { return setNumber(o.headerSeconds, v, 1, 600); }},
+    {"--database-connections", "N", "PostgreSQL connections the requests share, besides one per worker (8)",
+     [](BoardOptions& o, const std::string& v) { return setNumber(o.databaseConnections, v, 1, 1000); }},
+    {"--retry-pause", "S", "seconds before a run the board could not verify is tried again, doubling each time (10)",
+     [](BoardOptions& o, const std::string& v) { return setNumber(o.retryPauseSeconds, v, 0, 3600); }},
     {"--submits-per-minute", "N", "submissions and removals one address may make a minute (12; 0: no limit)",
      [](BoardOptions& o, const std::string& v) { return setNumber(o.submitsPerMinute, v, 0, 1000000); }},
     {"--requests-per-minute", "N", "requests of any kind one address may make a minute (600; 0: no limit)",
      [](BoardOptions& o, const std::string& v) { return setNumber(o.requestsPerMinute, v, 0, 1000000); }},
-    {"--answer-wait", "S", "how long a submission waits for its verdict before it answers 202 queued (10)",
-     [](BoardOptions& o, const std::string& v) { return setNumber(o.answerWaitSeconds, v, 0, 60); }},
 };
 
 void printHelp() {
     std::printf("usage: tumblewick-board [OPTION VALUE]...\n"
                 "The Tumblewick leaderboard: runs submitted over HTTP are replayed by the game before they are ranked.\n\n");
     for (const Option& o : Options) std::printf("  %-31s %s\n", (std::string(o.name) + " " + o.argument).c_str(), o.help);
+    std::printf("  %-31s %s\n", "--verify-again", "queue again, at the start, every run refused for the board's own fault");
     std::printf("  %-31s %s\n  %-31s %s\n", "--help", "this list", "--version", "the version of the game it verifies");
     std::printf("\nEach option may be given instead as a variable: --max-record as TUMBLEWICK_BOARD_MAX_RECORD.\n");
 }
@@ -142,6 +161,10 @@ int main(int argc, char** argv) {
         if (arg == "--help") {
             printHelp();
             return 0;
+        }
+        if (arg == "--verify-again") {
+            options.verifyAgain = true;
+            continue;
         }
         if (arg == "--version") {
             std::printf("tumblewick-board %s\n%s\n", TW_VERSION, WhoAndLicence);

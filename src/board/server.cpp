@@ -1,7 +1,6 @@
 // The board's HTTP side (cpp-httplib) and its workers. A submission is checked, stored and only
 // then verified: a worker takes it from the queue in the database, runs the verifier and writes
-// the verdict, and the submission's answer waits a little for that verdict before it says
-// "queued". Every response carries a Content-Security-Policy; every address is rate limited.
+// the verdict, and the submission is answered at once, queued, and asked after at its address. Every response carries a Content-Security-Policy; every address is rate limited.
 #include "board/server.h"
 
 #include <openssl/evp.h>
@@ -24,6 +23,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "board/front.h"
 #include "board/pages.h"
 #include "board/service.h"
 #include "board/store.h"
@@ -36,12 +36,14 @@ using nlohmann::json;
 const int NameMaxCharacters = 24;
 const int BoardPageRuns = 100;      // runs on one page of the board
 const int ApiMaxRuns = 1000;        // runs in one answer of GET /api/runs
-const int HttpThreads = 64;         // enough for every waiting submission of a busy minute
-const int MaxAttempts = 3;          // a run whose verifier is stopped from outside this often is refused
+const int ApiDefaultRuns = 100;     // and when the request does not say
+const int RefusedKeptBytes = 16 * 1024;  // of a refused record, the beginning kept beside its reason
+const int HttpThreads = 64;         // requests served at once; no request waits for a verdict
+const int MaxAttempts = 8;          // a run the board could not verify this often is refused, marked as its fault
 const int IdlePollMs = 500;         // how often an idle worker looks for runs other boards took in
-const int AnswerPollMs = 100;       // how often a waiting submission looks for a verdict other boards wrote
 const size_t MaxAddresses = 100000; // addresses the rate limits remember before they forget the quiet ones
 const int ListenQueue = 1024;       // connections waiting to be taken (the system may hold fewer)
+const int PlayBudgetHours = 3;      // a client may have this many times the longest record played an hour
 
 const char* const PageCsp =
     "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; connect-src 'self'; "
@@ -176,15 +178,18 @@ struct Bucket {
 struct RateLimit {
     std::mutex lock;
     std::unordered_map<std::string, Bucket> buckets;
-    int perMinute = 0;
+    double perMinute = 0;
+    double capacity = 0;  // what it holds when full; 0: a minute's worth
     Clock::time_point swept;
 };
-RateLimit Requests, Submissions;
+// Requests and submissions count one each; the game time a client's records have the verifier
+// play counts in milliseconds, the bucket holding what it may have played at once.
+RateLimit Requests, Submissions, PlayTime;
 
-// 0 when the address may go on, else the whole seconds until it may.
-int secondsToWait(RateLimit& limit, const std::string& address) {
+// 0 when the address may go on (and spend `cost`), else the whole seconds until it may.
+int secondsToWait(RateLimit& limit, const std::string& address, double cost = 1) {
     if (limit.perMinute <= 0) return 0;
-    const double capacity = limit.perMinute, perSecond = limit.perMinute / 60.0;
+    const double capacity = limit.capacity > 0 ? limit.capacity : limit.perMinute, perSecond = limit.perMinute / 60.0;
     const auto now = Clock::now();
     std::lock_guard<std::mutex> hold(limit.lock);
     // An address is kept only while its bucket is not full again: a minute at most.
@@ -200,11 +205,11 @@ int secondsToWait(RateLimit& limit, const std::string& address) {
         b.tokens = std::min(capacity, b.tokens + std::chrono::duration<double>(now - b.last).count() * perSecond);
         b.last = now;
     }
-    if (b.tokens >= 1) {
-        b.tokens -= 1;
+    if (b.tokens >= cost) {
+        b.tokens -= cost;
         return 0;
     }
-    return std::max(1, static_cast<int>(std::ceil((1 - b.tokens) / perSecond)));
+    return std::max(1, static_cast<int>(std::ceil((cost - b.tokens) / perSecond)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -231,25 +236,37 @@ long nextCodePoint(const std::string& s, size_t& at) {
 // direction and joining.
 bool unprintable(long cp) {
     return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2028 && cp <= 0x202E) ||
-           (cp >= 0x2060 && cp <= 0x2069) || cp == 0xFEFF || cp == 0xAD;
+           (cp >= 0x2060 && cp <= 0x2069) || cp == 0xFEFF || cp == 0xAD || cp == 0x061C || cp == 0x180E ||
+           (cp >= 0xE0000 && cp <= 0xE007F) || (cp >= 0xFFF9 && cp <= 0xFFFB);
+}
+
+// Characters that show as nothing but room: a name of them alone would be an empty line.
+bool blankLooking(long cp) {
+    return cp == ' ' || cp == 0xA0 || cp == 0x115F || cp == 0x1160 || cp == 0x2800 || cp == 0x3000 || cp == 0x3164 ||
+           cp == 0xFFA0 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x202F || cp == 0x205F;
 }
 
 std::string nameProblem(const std::string& name) {
     if (name.empty()) return "A name is needed: add ?name=YOUR+NAME to the address.";
     int count = 0;
+    bool seen = false;
     for (size_t at = 0; at < name.size();) {
         const long cp = nextCodePoint(name, at);
         if (cp < 0) return "The name is not UTF-8 text.";
         if (unprintable(cp)) return "The name holds a character that cannot be shown.";
+        seen = seen || !blankLooking(cp);
         ++count;
     }
+    if (!seen) return "The name is only blanks: it needs a character that shows.";
     if (count > NameMaxCharacters)
         return "The name is longer than " + std::to_string(NameMaxCharacters) + " characters.";
     if (name.front() == ' ' || name.back() == ' ') return "The name starts or ends with a blank.";
     return "";
 }
 
-std::string recordProblem(const std::string& record) {
+std::string recordProblem(const std::string& whole) {
+    // A byte-order mark before the record changes nothing, for the runner as here.
+    const std::string record = whole.rfind("\xEF\xBB\xBF", 0) == 0 ? whole.substr(3) : whole;
     if (record.empty()) return "The body is empty: send the run record as it is.";
     for (size_t at = 0; at < record.size();) {
         const long cp = nextCodePoint(record, at);
@@ -307,10 +324,10 @@ bool goodId(const std::string& id) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Wakings: a submission wakes the workers, a verdict wakes the submissions waiting.
+// Wakings: a submission wakes the workers.
 std::mutex WakeLock;
-std::condition_variable WorkToDo, VerdictWritten;
-long long Submitted = 0, Verdicts = 0;
+std::condition_variable WorkToDo;
+long long Submitted = 0;
 
 // The start a request asks for: ?start=any every run, otherwise the board's own, first games.
 const char* startAsked(const httplib::Request& req) {
@@ -411,11 +428,6 @@ json runAnswer(const Row& run) {
     return j;
 }
 
-// Verified, refused, or waiting for a verifier of its rules: what the submission's answer waits for.
-bool settled(const Row& run) {
-    return run[ColState] == "verified" || run[ColState] == "refused" || run[ColState] == "waiting";
-}
-
 // The rules number a page or a list asks for (?rules=N), or the newest verified here.
 std::string rulesAsked(const httplib::Request& req) {
     if (req.has_param("rules") && isNumber(req.get_param_value("rules"))) return req.get_param_value("rules");
@@ -447,6 +459,35 @@ void refuse(httplib::Response& res, int status, const std::string& reason) {
 // ---------------------------------------------------------------------------------------------
 // The handlers.
 
+// The address the request comes from, and the group of addresses it counts in.
+std::string addressOf(const httplib::Request& req) {
+    return clientAddress(Options.clients, req.remote_addr, req.get_header_value("X-Forwarded-For"));
+}
+std::string clientOf(const httplib::Request& req) { return clientGroup(Options.clients, addressOf(req)); }
+
+std::string hoursText(long long ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", ms / 3600000.0);
+    return text;
+}
+
+// What the record's replay would cost, against what this board plays for one record and for one
+// client in an hour: empty, or the answer already given.
+bool playRefused(const httplib::Request& req, httplib::Response& res, const std::string& record) {
+    const long long claimed = claimedPlayMs(record), most = Options.maxPlayHours * 3600000LL;
+    if (claimed > most) {
+        refuse(res, 422, "It claims " + hoursText(claimed) + " h of game time from its session's start to its finish: this board plays at most " +
+                             std::to_string(Options.maxPlayHours) + " h of game time for one record.");
+        return true;
+    }
+    const int wait = secondsToWait(PlayTime, clientOf(req), static_cast<double>(claimed));
+    if (wait == 0) return false;
+    res.set_header("Retry-After", std::to_string(wait));
+    sendJson(res, 429, {{"accepted", false}, {"reason", "This address has had more game time played than this board plays for one in an hour: try again in " +
+                                                         std::to_string(wait) + " s."}});
+    return true;
+}
+
 void submitRun(const httplib::Request& req, httplib::Response& res) {
     const std::string name = req.has_param("name") ? req.get_param_value("name") : "";
     if (const std::string problem = nameProblem(name); !problem.empty()) return refuse(res, 400, problem);
@@ -456,6 +497,7 @@ void submitRun(const httplib::Request& req, httplib::Response& res) {
                                     std::to_string(Options.maxRecordBytes / 1024) + " KB).");
     }
     if (const std::string problem = recordProblem(req.body); !problem.empty()) return refuse(res, 422, problem);
+    if (playRefused(req, res, req.body)) return;
     // The record's check does not count line ends, so neither does "the same record".
     std::string record;
     record.reserve(req.body.size());
@@ -463,46 +505,60 @@ void submitRun(const httplib::Request& req, httplib::Response& res) {
         if (c != '\r') record += c;
     const std::string digest = sha256(record);
     std::string token = newToken();
-    Rows made = runStatement(SubmitRun, {digest, name, record, sha256(token), addressHash(req.remote_addr),
-                                         std::to_string(nowMs())});
-    // A submission written whose answer from the database was lost, and so written again, is
-    // this submitter's own: its token is his.
-    if (made.empty()) made = runStatement(OwnerOfDigest, {digest, sha256(token)});
+    // Clients are kept as keyed hashes, as addresses are: the queue's turns need only tell them apart.
+    const std::string client = addressHash(clientOf(req));
+    // Another file of a game already here (a comment added, a wait split in two) is that run.
+    const std::string game = sha256(gameOf(record));
+    std::string copyOf;
+    if (const Rows same = runStatement(RunByGame, {game}); !same.empty() && runStatement(RunByDigest, {digest}).empty())
+        copyOf = same[0][0];
+    Rows made;
+    if (copyOf.empty()) {
+        made = runStatement(SubmitRun, {digest, name, record, sha256(token), addressHash(addressOf(req)),
+                                        std::to_string(nowMs())});
+        // A submission written whose answer from the database was lost, and so written again, is
+        // this submitter's own: its token is his.
+        if (made.empty()) made = runStatement(OwnerOfDigest, {digest, sha256(token)});
+    }
     std::string id;
-    if (made.empty()) {
+    if (!copyOf.empty()) {
+        token.clear();
+        id = copyOf;
+    } else if (made.empty()) {
         token.clear();  // a record submitted before is that run: its token stays its first submitter's
         const Rows known = runStatement(RunByDigest, {digest});
         if (known.empty()) return refuse(res, 409, "The same record was removed while it was being submitted.");
         id = known[0][0];
+        // Refused for the board's own fault, it was never judged: sent again, it is tried again.
+        if (!runStatement(VerifyAgain, {id}).empty()) {
+            std::lock_guard<std::mutex> hold(WakeLock);
+            ++Submitted;
+            WorkToDo.notify_one();
+        }
     } else {
         id = made[0][0];
+        runStatement(SetTurn, {id, client, game});
         {
             std::lock_guard<std::mutex> hold(WakeLock);
             ++Submitted;
         }
         WorkToDo.notify_one();
     }
-    const auto deadline = Clock::now() + std::chrono::seconds(Options.answerWaitSeconds);
-    Rows run = runStatement(RunById, {id});
-    while (!run.empty() && !settled(run[0]) && Clock::now() < deadline && !Stopping) {
-        std::unique_lock<std::mutex> hold(WakeLock);
-        const long long seen = Verdicts;
-        VerdictWritten.wait_for(hold, std::chrono::milliseconds(AnswerPollMs),
-                                [&] { return Verdicts != seen || Stopping; });
-        hold.unlock();
-        run = runStatement(RunById, {id});
-    }
+    // The answer never waits for the verdict: the HTTP threads are the readers' too, and a client
+    // asks again at GET /api/runs/ID (the board's page and the game's do, every second).
+    const Rows run = runStatement(RunById, {id});
     if (run.empty()) return refuse(res, 410, "The run was removed.");
     json answer = runAnswer(run[0]);
     if (answer["state"] == "verified")
         answer = {{"accepted", true}, {"id", answer["id"]}, {"rank", answer["rank"]}, {"inGameMs", answer["inGameMs"]},
                   {"realMs", answer["realMs"]}, {"state", "verified"}};
     if (!token.empty()) answer["token"] = token;
+    if (!copyOf.empty()) answer["copyOf"] = std::stoll(copyOf);
     sendJson(res, answer["state"] == "queued" || answer["state"] == "waiting" ? 202 : 200, answer);
 }
 
 void listRuns(const httplib::Request& req, httplib::Response& res) {
-    long long limit = ApiMaxRuns, from = 0;
+    long long limit = ApiDefaultRuns, from = 0;
     if (req.has_param("limit") && goodId(req.get_param_value("limit")))
         limit = std::min<long long>(ApiMaxRuns, std::stoll(req.get_param_value("limit")));
     if (req.has_param("from") && goodId(req.get_param_value("from"))) from = std::stoll(req.get_param_value("from"));
@@ -643,6 +699,25 @@ void sendPlayFile(const httplib::Request& req, httplib::Response& res) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Requests another site's page makes its visitors' browsers send: a browser names the page's
+// origin (Origin) and how it relates to the board (Sec-Fetch-Site). The board's own pages and
+// the game's page it serves are same-origin; curl and other programs send neither.
+std::string crossSiteProblem(const httplib::Request& req) {
+    const std::string site = req.get_header_value("Sec-Fetch-Site");
+    if (site == "same-origin" || site == "none") return "";
+    if (!site.empty())
+        return "Runs are submitted from this board's own pages or by a program, not from another site's page.";
+    // A browser too old to say how it relates: its Origin must be the board's own.
+    if (!req.has_header("Origin")) return "";
+    std::string origin = req.get_header_value("Origin");
+    const size_t scheme = origin.find("://");
+    origin = scheme == std::string::npos ? "" : origin.substr(scheme + 3);
+    if (origin.empty() || origin != req.get_header_value("Host"))
+        return "Runs are submitted from this board's own pages or by a program, not from another site's page.";
+    return "";
+}
+
+// ---------------------------------------------------------------------------------------------
 // The workers.
 
 void settleOne(const Job& job, const Verdict& v, const std::string& worker) {
@@ -701,13 +776,41 @@ void logVerdict(const Job& job, const Verdict& v) {
             std::to_string(v.wallMs) + " ms on the clock");
 }
 
+// The clients this board's workers verify for, and how many each holds. No client holds more
+// than its share: all the workers but one while others may come, so one client's queue never
+// stands before another's first run.
+std::mutex HeldLock, TakeLock;
+std::unordered_map<std::string, int> Held;
+
+std::string clientsAtTheirShare() {
+    const int share = std::max(1, Options.workers - 1);
+    std::lock_guard<std::mutex> hold(HeldLock);
+    std::string full = ",";
+    for (const auto& [client, count] : Held)
+        if (count >= share) full += client + ",";
+    return full;
+}
+
+void holdClient(const std::string& client, int by) {
+    std::lock_guard<std::mutex> hold(HeldLock);
+    if ((Held[client] += by) <= 0) Held.erase(client);
+}
+
+// The pause before a run the board could not verify is tried again: doubling from the first.
+long long retryPauseMs(int attempts) {
+    return Options.retryPauseSeconds * 1000LL << std::min(attempts, 20);
+}
+
 void work(int index) {
     const std::string me = WorkerName + "/" + std::to_string(index);
     while (!Stopping) {
         Job job;
         bool taken = false;
         try {
-            taken = takeJob(job);
+            // One take at a time, so two workers never both see a client below its share.
+            std::lock_guard<std::mutex> turn(TakeLock);
+            taken = takeJob(job, clientsAtTheirShare());
+            if (taken) holdClient(job.client, 1);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "tumblewick-board: worker %d cannot take a run: %s\n", index, e.what());
             dropConnection();
@@ -727,44 +830,49 @@ void work(int index) {
         limits.program = runnerFor(claims);
         if (limits.program.empty()) {
             // No runner here plays its rules: it waits, unjudged, for a board that has one.
+            holdClient(job.client, -1);
             try {
                 parkJob(job, waitingReason(claims), claims.rules, claims.data, claims.version);
             } catch (const std::exception& e) {
                 logLine("run " + job.id + " cannot wait (it stays queued): " + e.what());
                 dropConnection();
             }
-            {
-                std::lock_guard<std::mutex> hold(WakeLock);
-                ++Verdicts;
-            }
-            VerdictWritten.notify_all();
             continue;
         }
         const std::string stamp = fileStamp(limits.program);
         const Verdict v = verifyOrSay(job, limits);
+        holdClient(job.client, -1);
         // A runner replaced while it verified (a package upgrade) may have played it by other
-        // rules: it goes back to the queue, to the runner of its rules.
+        // rules: it goes back to the queue at once, to the runner of its rules.
         const bool replaced = v.outcome != OutcomeVerified && v.outcome != OutcomeStopped && fileStamp(limits.program) != stamp;
         try {
             if (v.outcome == OutcomeStopped) {
                 releaseJob(job);
             } else if ((v.outcome == OutcomeTryAgain || replaced) && job.attempts + 1 < MaxAttempts) {
-                std::fprintf(stderr, "tumblewick-board: run %s goes back to the queue: %s\n", job.id.c_str(), v.reason.c_str());
-                returnJob(job);
+                const long long pause = replaced ? 0 : retryPauseMs(job.attempts);
+                logLine("run " + job.id + " goes back to the queue for " + std::to_string(pause / 1000) + " s: " + v.reason);
+                returnJob(job, nowMs() + pause);
             } else {
                 settleOne(job, v, me);
                 logVerdict(job, v);
+                // A record refused for the board's fault is kept whole, to be verified again; one
+                // refused for its own keeps its reason and its beginning only.
+                if (v.outcome == OutcomeTryAgain)
+                    runStatement(MarkBoardFault, {job.id});
+                else if (v.outcome == OutcomeRefused)
+                    runStatement(TrimRefused, {job.id, std::to_string(RefusedKeptBytes)});
             }
         } catch (const std::exception& e) {
             std::fprintf(stderr, "tumblewick-board: the verdict on run %s is not written (it stays queued): %s\n",
                          job.id.c_str(), e.what());
             dropConnection();
+            // On SQLite the run is marked as taken: it goes back to the queue, to be tried again.
+            try {
+                returnJob(job, nowMs() + retryPauseMs(job.attempts));
+            } catch (const std::exception&) {
+                dropConnection();
+            }
         }
-        {
-            std::lock_guard<std::mutex> hold(WakeLock);
-            ++Verdicts;
-        }
-        VerdictWritten.notify_all();
     }
 }
 
@@ -838,10 +946,17 @@ int runBoard(const BoardOptions& options) {
     Options = options;
     Requests.perMinute = options.requestsPerMinute;
     Submissions.perMinute = options.submitsPerMinute;
+    PlayTime.capacity = PlayBudgetHours * options.maxPlayHours * 3600000.0;
+    PlayTime.perMinute = PlayTime.capacity / 60;
     char host[256] = "";
     gethostname(host, sizeof host - 1);
     WorkerName = std::string(host) + ":" + std::to_string(getpid());
 
+    if (const int left = removeAbandonedFolders(); left > 0)
+        std::fprintf(stderr, "tumblewick-board: %d verifier folder%s left by boards that were stopped removed\n", left,
+                     left == 1 ? "" : "s");
+    setStorePool(options.databaseConnections);
+    setStorePool(options.databaseConnections);
     // The database, its side files and the address key are the board's user's alone.
     umask(0077);
     std::string problem = prepareSqliteFolder(options.database);
@@ -866,6 +981,11 @@ int runBoard(const BoardOptions& options) {
         Runners.push_back(std::move(r));
     }
     describeRunners();
+    if (options.verifyAgain) {
+        const Rows again = runStatement(VerifyAgain, {""});
+        logLine(std::to_string(again.size()) + (again.size() == 1 ? " run" : " runs") +
+                " refused for the board's own fault queued again");
+    }
     Info.playable = !options.web.empty();
 
     // SIGINT and SIGTERM are taken by a thread of their own; every other thread blocks them.
@@ -876,7 +996,14 @@ int runBoard(const BoardOptions& options) {
     pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
-    httplib::Server server;
+    DoorServer server;
+    server.limits.bodyBytes = options.maxRecordBytes;
+    server.limits.headerSeconds = options.headerSeconds;
+    server.limits.connectionsPerClient = options.connectionsPerClient;
+    // A trusted proxy's connections are every client's: they are not counted as one client's.
+    server.limits.clientOf = [](const std::string& peer) {
+        return trustedProxy(Options.clients, peer) ? std::string() : clientGroup(Options.clients, peer);
+    };
     // The library listens with room for five connections waiting to be taken, and a machine drops
     // or resets the rest when more clients than that arrive together: its listening socket is
     // noted as it is made and given a queue of its own once the library listens on it.
@@ -890,8 +1017,19 @@ int runBoard(const BoardOptions& options) {
     server.set_read_timeout(10);
     server.set_write_timeout(10);
     server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-        int wait = secondsToWait(Requests, req.remote_addr);
-        if (wait == 0 && (req.method == "POST" || req.method == "DELETE")) wait = secondsToWait(Submissions, req.remote_addr);
+        // One range of an answer at most: a list of ranges would be built whole in memory, each
+        // as large as the answer, so a list is answered with the whole (a client may always
+        // take that).
+        if (req.ranges.size() > 1) const_cast<httplib::Request&>(req).ranges.clear();
+        if (req.method == "POST" || req.method == "DELETE") {
+            if (const std::string problem = crossSiteProblem(req); !problem.empty()) {
+                sendJson(res, 403, {{"accepted", false}, {"reason", problem}});
+                return httplib::Server::HandlerResponse::Handled;
+            }
+        }
+        const std::string client = clientOf(req);
+        int wait = secondsToWait(Requests, client);
+        if (wait == 0 && (req.method == "POST" || req.method == "DELETE")) wait = secondsToWait(Submissions, client);
         if (wait == 0) return httplib::Server::HandlerResponse::Unhandled;
         logRefusal(req.remote_addr, "is past its rate limit (answered 429)");
         res.set_header("Retry-After", std::to_string(wait));
@@ -920,9 +1058,10 @@ int runBoard(const BoardOptions& options) {
         // for --data-binary) is told how to send it.
         if (res.status == 413 && req.get_header_value("Content-Type").find("form-urlencoded") != std::string::npos)
             return refuse(res, 415, "Send the record as text/plain (with curl: -H 'Content-Type: text/plain').");
-        if (res.status == 413) {
+        if (res.status == 413 || DoorServer::bodyTooLarge()) {
             logRefusal(req.remote_addr, "sent a record larger than the board takes (answered 413)");
-            return refuse(res, 413, "The record is larger than this board takes.");
+            return refuse(res, 413, "The record is larger than this board takes (" +
+                                        std::to_string(Options.maxRecordBytes / 1024) + " KB).");
         }
         if (req.path.rfind("/api/", 0) == 0) return sendJson(res, res.status, {{"reason", "There is nothing like that here."}});
         res.set_content(notFoundPage("There is nothing like that on this board.", Info), "text/html; charset=utf-8");
@@ -992,7 +1131,6 @@ int runBoard(const BoardOptions& options) {
         Stopping = true;
         stopVerifiers();
         WorkToDo.notify_all();
-        VerdictWritten.notify_all();
         // A signal that comes before the board listens stops it as soon as it does.
         while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         server.stop();
@@ -1002,7 +1140,8 @@ int runBoard(const BoardOptions& options) {
         std::fflush(stdout);
         std::_Exit(1);
     }).detach();
-    std::printf("tumblewick-board: the board is at http://%s:%d/ (%s)\n", options.host.c_str(), port,
+    const std::string shownHost = options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
+    std::printf("tumblewick-board: the board is at http://%s:%d/ (%s)\n", shownHost.c_str(), port,
                 startSummary(options).c_str());
     std::fflush(stdout);
     if (geteuid() == 0)

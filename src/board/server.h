@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "board/guard.h"
 #include "board/verify.h"
 
 struct BoardOptions {
@@ -18,7 +19,13 @@ struct BoardOptions {
     int submitsPerMinute = 12;        // per address, submissions and removals; 0: no limit
     int requestsPerMinute = 600;      // per address, every request; 0: no limit
     size_t maxRecordBytes = 4u << 20;
-    int answerWaitSeconds = 10;       // how long a submission waits for its verdict before 202
+    ClientRules clients;              // who a client is: its address's group, a proxy's word
+    int connectionsPerClient = 16;    // connections one client may hold open at once
+    int headerSeconds = 10;           // how long a request's whole header may take to arrive
+    int retryPauseSeconds = 10;       // before a run the board could not verify is tried again, doubling
+    bool verifyAgain = false;         // at the start, queue again every run refused for the board's fault
+    int databaseConnections = 8;      // PostgreSQL connections the HTTP threads share
+    int maxPlayHours = 8;             // game time one record may have played, from its session's start
 };
 
 // Opens the database, asks the verifier what it plays, starts the workers and serves until

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <pqxx/pqxx>
@@ -80,12 +81,33 @@ const StatementText Statements[AllStatementCount] = {
     // RequeueRun
     {"UPDATE runs SET state = 'queued', reason = '' WHERE id = CAST($1 AS BIGINT) AND state = 'waiting' RETURNING id",
      nullptr},
+    // SetTurn: a run's turn is how many of its client's runs wait before it.
+    {"UPDATE runs SET client = $2, game = $3, turn = (SELECT COUNT(*) FROM runs AS w WHERE w.client = $2 AND "
+     "w.state IN ('queued', 'working') AND w.id < CAST($1 AS BIGINT)) WHERE id = CAST($1 AS BIGINT) RETURNING id",
+     nullptr},
+    // MarkBoardFault
+    {"UPDATE runs SET board_fault = 1 WHERE id = CAST($1 AS BIGINT) AND state = 'refused' RETURNING id", nullptr},
+    // VerifyAgain
+    {"UPDATE runs SET state = 'queued', attempts = 0, not_before_ms = 0, board_fault = 0, reason = '' "
+     "WHERE state = 'refused' AND board_fault = 1 AND ($1 = '' OR id = CAST(NULLIF($1, '') AS BIGINT)) RETURNING id",
+     nullptr},
+    // RunByGame: the first run of that game not refused.
+    {"SELECT id FROM runs WHERE game = $1 AND state <> 'refused' ORDER BY id LIMIT 1", nullptr},
+    // TrimRefused
+    {"UPDATE runs SET record = substr(record, 1, CAST($2 AS INTEGER)) WHERE id = CAST($1 AS BIGINT) AND state = 'refused' "
+     "RETURNING id",
+     nullptr},
     // TakeJob: on SQLite, one board owns the file, and a taken run is marked as being worked on;
     // on PostgreSQL the row's lock, held until the verdict is written, is the claim, and other
     // boards pass over it.
-    {"UPDATE runs SET state = 'working' WHERE id = (SELECT id FROM runs WHERE state = 'queued' ORDER BY id LIMIT 1) "
-     "RETURNING id, record, attempts",
-     "SELECT id, record, attempts FROM runs WHERE state = 'queued' ORDER BY id LIMIT 1 FOR UPDATE SKIP LOCKED"},
+    // Runs are taken by their turns, and within a turn in the order they came; the clients in $1
+    // hold their share of the workers already.
+    // A run the board could not verify waits its pause ($2, now, against its not_before_ms).
+    {"UPDATE runs SET state = 'working' WHERE id = (SELECT id FROM runs WHERE state = 'queued' AND "
+     "instr($1, ',' || client || ',') = 0 AND not_before_ms <= CAST($2 AS BIGINT) ORDER BY turn, id LIMIT 1) "
+     "RETURNING id, record, attempts, client",
+     "SELECT id, record, attempts, client FROM runs WHERE state = 'queued' AND strpos($1, ',' || client || ',') = 0 "
+     "AND not_before_ms <= CAST($2 AS BIGINT) ORDER BY turn, id LIMIT 1 FOR UPDATE SKIP LOCKED"},
     // SettleJob
     {"UPDATE runs SET state = $2, reason = $3, in_game_ms = CAST(NULLIF($4, '') AS BIGINT), "
      "real_ms = CAST(NULLIF($5, '') AS BIGINT), splits = $6, version = $7, data = $8, rules = $9, record_date = $10, "
@@ -94,7 +116,9 @@ const StatementText Statements[AllStatementCount] = {
      "verifications = verifications + 1 WHERE id = CAST($1 AS BIGINT) AND state IN ('queued', 'working') RETURNING id",
      nullptr},
     // ReturnJob
-    {"UPDATE runs SET state = 'queued', attempts = attempts + 1 WHERE id = CAST($1 AS BIGINT) RETURNING id", nullptr},
+    {"UPDATE runs SET state = 'queued', attempts = attempts + 1, not_before_ms = CAST($2 AS BIGINT) "
+     "WHERE id = CAST($1 AS BIGINT) RETURNING id",
+     nullptr},
     // ResetAbandoned: what a board on this SQLite file was verifying when it stopped.
     {"UPDATE runs SET state = 'queued' WHERE state = 'working' RETURNING id", nullptr},
     // ReleaseJob: on SQLite the mark goes; on PostgreSQL the row was never changed, and the
@@ -134,6 +158,21 @@ const Migration Migrations[] = {
     {4,
      "CREATE INDEX runs_board_rules ON runs (state, rules, in_game_ms, id);"
      "UPDATE runs SET rules = '1' WHERE version = 'v0.4' AND length(rules) = 16;"},
+    // The queue in turns: each client's runs waiting are numbered, and taken by their numbers.
+    {5,
+     "ALTER TABLE runs ADD COLUMN client TEXT NOT NULL DEFAULT '';"
+     "ALTER TABLE runs ADD COLUMN turn INTEGER NOT NULL DEFAULT 0;"
+     "CREATE INDEX runs_turns ON runs (state, turn, id);"
+     "CREATE INDEX runs_clients ON runs (client, state);"},
+    // A run the board could not verify for its own reasons waits a pause before it is tried
+    // again; refused at last, it is marked, so that the operator can have it verified again.
+    {6,
+     "ALTER TABLE runs ADD COLUMN not_before_ms BIGINT NOT NULL DEFAULT 0;"
+     "ALTER TABLE runs ADD COLUMN board_fault INTEGER NOT NULL DEFAULT 0;"},
+    // The game a record plays (guard.cpp), by which a copy of a run is known for one.
+    {7,
+     "ALTER TABLE runs ADD COLUMN game TEXT NOT NULL DEFAULT '';"
+     "CREATE INDEX runs_games ON runs (game);"},
 };
 const int SchemaVersion = Migrations[sizeof Migrations / sizeof Migrations[0] - 1].version;
 
@@ -155,6 +194,13 @@ struct Connection {
     }
 };
 thread_local std::unique_ptr<Connection> This;
+// A worker keeps a connection of its own (it holds a taken run's row in a transaction); every
+// other thread borrows one of PostgreSQL's from a bounded pool for each statement.
+thread_local bool OwnsConnection = false;
+std::mutex PoolLock;
+std::condition_variable PoolFree;
+std::vector<std::unique_ptr<Connection>> Pool;
+int PoolMade = 0, PoolSize = 8;
 
 std::string sqliteText(const char* sql) {
     std::string text = sql;
@@ -269,7 +315,44 @@ bool writes(int statement) {
     return sql.rfind("INSERT", 0) == 0 || sql.rfind("UPDATE", 0) == 0 || sql.rfind("DELETE", 0) == 0;
 }
 
+Rows pooledRun(int statement, const Params& params) {
+    std::unique_ptr<Connection> c;
+    {
+        std::unique_lock<std::mutex> hold(PoolLock);
+        PoolFree.wait(hold, [] { return !Pool.empty() || PoolMade < PoolSize; });
+        if (!Pool.empty()) {
+            c = std::move(Pool.back());
+            Pool.pop_back();
+        } else {
+            ++PoolMade;
+        }
+    }
+    try {
+        if (!c) {
+            c = std::make_unique<Connection>();
+            c->pg = std::make_unique<pqxx::connection>(Where);
+            preparePostgres(*c->pg);
+        }
+        Rows rows = postgresRun(*c, statement, params);
+        {
+            std::lock_guard<std::mutex> hold(PoolLock);
+            Pool.push_back(std::move(c));
+        }
+        PoolFree.notify_one();
+        return rows;
+    } catch (...) {
+        // A connection that failed is not given back: the next borrower makes a new one.
+        {
+            std::lock_guard<std::mutex> hold(PoolLock);
+            --PoolMade;
+        }
+        PoolFree.notify_one();
+        throw;
+    }
+}
+
 Rows run(int statement, const Params& params) {
+    if (Kind == KindPostgres && !OwnsConnection) return pooledRun(statement, params);
     Connection& c = connection();
     if (Kind == KindPostgres) return postgresRun(c, statement, params);
     if (!writes(statement)) return sqliteRun(c, statement, params);
@@ -351,6 +434,8 @@ std::string takeSqliteFile() {
 
 }  // namespace
 
+void setStorePool(int connections) { PoolSize = std::max(1, connections); }
+
 std::string openStore(const std::string& where) {
     Where = where;
     Kind = where.rfind("postgresql://", 0) == 0 || where.rfind("postgres://", 0) == 0 ? KindPostgres : KindSqlite;
@@ -392,11 +477,16 @@ Rows runStatement(Statement statement, const Params& params) {
     }
 }
 
-bool takeJob(Job& job) {
+bool takeJob(Job& job) { return takeJob(job, ""); }
+
+bool takeJob(Job& job, const std::string& passOver) {
+    OwnsConnection = true;
     Connection& c = connection();
     if (Kind == KindPostgres) c.held = std::make_unique<pqxx::work>(*c.pg);
     try {
-        const Rows rows = run(TakeJob, {});
+        const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::system_clock::now().time_since_epoch()).count();
+        const Rows rows = run(TakeJob, {passOver, std::to_string(now)});
         if (rows.empty()) {
             if (c.held) c.held->commit();
             c.held.reset();
@@ -405,6 +495,7 @@ bool takeJob(Job& job) {
         job.id = rows[0][0];
         job.record = rows[0][1];
         job.attempts = std::atoi(rows[0][2].c_str());
+        job.client = rows[0][3];
         return true;
     } catch (...) {
         This.reset();
@@ -438,9 +529,11 @@ void parkJob(const Job& job, const std::string& reason, const std::string& rules
     }
 }
 
-void returnJob(const Job& job) {
+void returnJob(const Job& job) { returnJob(job, 0); }
+
+void returnJob(const Job& job, long long notBeforeMs) {
     try {
-        run(ReturnJob, {job.id});
+        run(ReturnJob, {job.id, std::to_string(notBeforeMs)});
         if (This->held) This->held->commit();
         This->held.reset();
     } catch (...) {

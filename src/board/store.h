@@ -26,6 +26,11 @@ enum Statement {
     WaitingRuns,    // -> id, rules, data, version of the runs waiting for a verifier of their rules
     RequeueRefusedForTheirBuild,  // -> ids of the runs refused only as another version's or build's, queued again
     RequeueRun,     // id -> id, when it was waiting and is queued again
+    SetTurn,        // id, client, game -> its client, its game and its turn among that client's runs waiting
+    MarkBoardFault, // id -> id: its refusal is the board's fault, not the run's
+    VerifyAgain,    // id, or empty for all -> ids of runs refused for the board's fault, queued again
+    RunByGame,      // game -> id of the first run of that game not refused
+    TrimRefused,    // id, bytes -> id: a refused run's record cut to its first bytes
     StatementCount
 };
 
@@ -44,6 +49,8 @@ extern const char* const AnyStart;
 // PostgreSQL), brings its schema up to date and, for SQLite, takes the file for this board alone.
 // Returns an empty string or the one line that says why it cannot be used.
 std::string openStore(const std::string& where);
+// How many PostgreSQL connections the threads that serve requests share (workers keep one each).
+void setStorePool(int connections);
 // "sqlite" or "postgresql".
 const char* storeKind();
 Rows runStatement(Statement statement, const Params& params);
@@ -54,8 +61,12 @@ struct Job {
     std::string id;
     std::string record;
     int attempts = 0;
+    std::string client;  // the group of addresses it came from
 };
 bool takeJob(Job& job);
+// The same, passing over the runs of the clients named in `passOver` (",A,B,"): the queue is
+// taken in turns, each client's first waiting run before any client's second.
+bool takeJob(Job& job, const std::string& passOver);
 // Writes the verdict and lets the job go; a verdict is written once only, by the job's holder.
 struct VerdictRow {
     std::string state;   // "verified" or "refused"
@@ -63,8 +74,10 @@ struct VerdictRow {
     std::string firstGame;  // "1", "0" or "" (not said)
 };
 void settleJob(const Job& job, const VerdictRow& verdict, const std::string& worker);
-// Lets the job go unjudged, to be tried again (a verifier stopped from outside).
+// Lets the job go unjudged, to be tried again (a verifier stopped from outside), not before the
+// time given (milliseconds since 1970; 0: at once).
 void returnJob(const Job& job);
+void returnJob(const Job& job, long long notBeforeMs);
 // Lets the job go unjudged and untried, as it was before it was taken (the board is stopping).
 void releaseJob(const Job& job);
 // The board's last word to its database, once every other thread is done with it: SQLite's

@@ -92,9 +92,14 @@ Finished runLimited(const std::vector<std::string>& args, const std::string& fol
         const int none = open("/dev/null", O_RDONLY);
         if (none < 0 || dup2(none, 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0 || chdir(folder.c_str()) != 0)
             _exit(126);
-        // None of the board's own files goes with it: not its listening socket, not its clients'
-        // connections, not the lock on its database, which a verifier that outlived it would keep.
+        // Nothing of the board's goes with it: not its listening socket, not its clients'
+        // connections, not the lock on its database (which a verifier that outlived it would
+        // keep), and not the signals the board blocks or ignores for its own threads.
         if (close_range(3, ~0U, 0) != 0) _exit(126);
+        sigset_t none_blocked;
+        sigemptyset(&none_blocked);
+        sigprocmask(SIG_SETMASK, &none_blocked, nullptr);
+        signal(SIGPIPE, SIG_DFL);
         // Past the soft limit the kernel sends SIGXCPU, a second later SIGKILL.
         limit(RLIMIT_CPU, cpu, cpu + 1);
         limit(RLIMIT_AS, memory, memory);
@@ -187,6 +192,20 @@ long long numberField(const nlohmann::json& j, const char* key) {
     return it != j.end() && it->is_number_integer() ? it->get<long long>() : -1;
 }
 
+// The date the game writes, "2026-12-21 08:50:48 +0000", or its day alone: the board shows it, so
+// it takes no other.
+bool dateLooksRight(const std::string& date) {
+    const char* const Form = "dddd-dd-dd dd:dd:dd +dddd";
+    // A day alone, its first part, is a date too.
+    if (date.empty()) return true;
+    if (date.size() != std::strlen(Form) && date.size() != 10) return false;
+    for (size_t i = 0; i < date.size(); ++i) {
+        const bool digit = date[i] >= '0' && date[i] <= '9';
+        if (Form[i] == 'd' ? !digit : Form[i] == '+' ? date[i] != '+' && date[i] != '-' : date[i] != Form[i]) return false;
+    }
+    return true;
+}
+
 // The verdict of a verifier that ran to its end and printed its line.
 Verdict readAnswer(const Finished& f, int exitStatus) {
     Verdict v;
@@ -221,6 +240,8 @@ Verdict readAnswer(const Finished& f, int exitStatus) {
             v.reason = "It does not reach the completion page.";
         else if (v.inGameMs < 0)
             v.reason = "The verifier gave no in-game time for it.";
+        else if (!dateLooksRight(v.date))
+            v.reason = "Its date line is not a date as the game writes it (2026-12-21 08:50:48 +0000).";
         else
             v.outcome = OutcomeVerified;
         return v;
@@ -259,10 +280,10 @@ Verdict verdictOf(const Finished& f, const VerifyLimits& limits) {
         if (sig == SIGXCPU || (sig == SIGKILL && f.cpuMs >= limits.cpuSeconds * 1000LL))
             v.reason = "Its replay needed more than " + std::to_string(limits.cpuSeconds) +
                        " s of processor time, the most a verification may take.";
-        else if (sig == SIGKILL) {
+        else if (sig == SIGKILL || sig == SIGTERM || sig == SIGINT || sig == SIGHUP || sig == SIGQUIT) {
             // Not the board's limits: the machine's (its memory running out) or a person's.
             v.outcome = OutcomeTryAgain;
-            v.reason = "The verifier was stopped from outside (SIGKILL).";
+            v.reason = "The verifier was stopped from outside (" + signalName(sig) + ").";
         } else
             v.reason = "Its replay stopped with " + signalName(sig) + " (within the " +
                        std::to_string(limits.memoryMegabytes) + " MB it may use?), so it cannot be verified.";
@@ -285,7 +306,8 @@ Verdict verdictOf(const Finished& f, const VerifyLimits& limits) {
 // folder beside the record for the verifier to run in. Empty when it cannot be made.
 std::string makeFolder(const std::string& record) {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tumblewick-verify-XXXXXX";
+    // Named by the board's process, so that a board starting after one was killed knows its own.
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tumblewick-verify-" + std::to_string(getpid()) + "-XXXXXX";
     if (!mkdtemp(pattern.data())) return "";
     const std::string file = pattern + "/record.txt";
     const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -308,6 +330,29 @@ std::vector<std::string> verifierArgs(const VerifyLimits& limits, const std::str
 }
 
 }  // namespace
+
+int removeAbandonedFolders() {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::filesystem::path root = tmp && *tmp ? tmp : "/tmp";
+    const std::string prefix = "tumblewick-verify-";
+    int removed = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(root, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0 || !entry.is_directory(error) || entry.is_symlink(error)) continue;
+        const size_t dash = name.find('-', prefix.size());
+        const std::string pid = name.substr(prefix.size(), dash == std::string::npos ? 0 : dash - prefix.size());
+        if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        struct stat st {};
+        // Only this user's, and only a board's that is gone.
+        if (lstat(entry.path().c_str(), &st) != 0 || st.st_uid != getuid()) continue;
+        if (kill(static_cast<pid_t>(std::stol(pid)), 0) == 0 || errno != ESRCH) continue;
+        std::error_code ignored;
+        std::filesystem::remove_all(entry.path(), ignored);
+        ++removed;
+    }
+    return removed;
+}
 
 Verdict verifyRecord(const std::string& record, const VerifyLimits& limits) {
     const std::string folder = makeFolder(record);

@@ -31,6 +31,9 @@ Verdict verifyRecord(const std::string& record, const VerifyLimits& limits);
 // The board is stopping: every verifier running is killed, and so is any started from now on;
 // their verdicts say OutcomeStopped, and their runs stay queued.
 void stopVerifiers();
+// Removes the verifiers' folders that boards killed mid-verification left in the temporary
+// folder; the number removed.
+int removeAbandonedFolders();
 
 // The version, rules and data of the game the verifier plays, as its --identity names them.
 // Empty fields when it does not say; a problem when it cannot verify at all.

@@ -2,7 +2,11 @@
 #include "board_support.h"
 
 #include <fcntl.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sqlite3.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -36,8 +40,10 @@ std::string rechecked(std::string text) {
 }
 
 std::string copyOfRecord(const std::string& record, int copy) {
-    const size_t at = record.find("\n# Plays again with") + 1;
-    return rechecked(record.substr(0, at) + "# copy " + std::to_string(copy) + "\n" + record.substr(at));
+    // A key after the finish, which the game never reads: the board knows no finish, so it takes
+    // this for another game (a comment or a split wait it would know for the same one).
+    const size_t end = record.rfind("# end: check ");
+    return rechecked(record.substr(0, end) + "hold left " + std::to_string(10 + copy) + "\n");
 }
 
 Board startBoard(const std::string& database, std::vector<std::string> options, const std::string& logFile) {
@@ -106,8 +112,84 @@ std::string header(const Answer& a, const char* name) {
     return it == a.headers.end() ? "" : it->second;
 }
 
-Answer submit(const Board& b, const std::string& record, const std::string& name) {
+Answer submitOnly(const Board& b, const std::string& record, const std::string& name) {
     return request(b, "POST", "/api/runs?name=" + httplib::detail::encode_query_param(name), record);
+}
+
+Answer submit(const Board& b, const std::string& record, const std::string& name) {
+    Answer a = submitOnly(b, record, name);
+    if (a.status != 202 || !a.body.is_object() || !a.body["id"].is_number_integer()) return a;
+    const std::string token = a.body.value("token", "");
+    a.body = settledRun(b, a.body["id"].get<long long>());
+    if (!token.empty()) a.body["token"] = token;
+    a.status = a.body.value("state", "") == "queued" ? 202 : 200;
+    a.text = a.body.dump();
+    return a;
+}
+
+int openConnection(const Board& b, const std::string& from, const std::string& bytes) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    sockaddr_in mine{}, board{};
+    mine.sin_family = board.sin_family = AF_INET;
+    inet_pton(AF_INET, from.c_str(), &mine.sin_addr);
+    inet_pton(AF_INET, "127.0.0.1", &board.sin_addr);
+    board.sin_port = htons(static_cast<uint16_t>(b.port));
+    if (bind(fd, reinterpret_cast<sockaddr*>(&mine), sizeof mine) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&board), sizeof board) != 0) {
+        close(fd);
+        return -1;
+    }
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += static_cast<size_t>(n);
+    }
+    return fd;
+}
+
+std::string rawExchange(const Board& b, const std::string& bytes, const std::string& from, int seconds) {
+    const int fd = openConnection(b, from, bytes);
+    if (fd < 0) return "";
+    std::string got;
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            pollfd p{fd, POLLIN, 0};
+            if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+            char buffer[65536];
+            const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            got.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    close(fd);
+    return got;
+}
+
+Answer parsedAnswer(const std::string& raw) {
+    Answer a;
+    if (raw.rfind("HTTP/1.", 0) == 0 && raw.size() > 12) a.status = std::atoi(raw.c_str() + 9);
+    const size_t end = raw.find("\r\n\r\n");
+    a.text = end == std::string::npos ? raw : raw.substr(end + 4);
+    for (size_t at = raw.find("\r\n"); at != std::string::npos && at < end; at = raw.find("\r\n", at + 2)) {
+        const size_t colon = raw.find(": ", at), next = raw.find("\r\n", at + 2);
+        if (colon != std::string::npos && colon < next) a.headers.emplace(raw.substr(at + 2, colon - at - 2), raw.substr(colon + 2, next - colon - 2));
+    }
+    a.body = nlohmann::json::parse(a.text, nullptr, false);
+    return a;
+}
+
+Answer submitFrom(const Board& b, const std::string& record, const std::string& name, const std::string& from,
+                  const std::string& headers) {
+    return parsedAnswer(rawExchange(b,
+                                    "POST /api/runs?name=" + httplib::detail::encode_query_param(name) +
+                                        " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(b.port) +
+                                        "\r\nContent-Type: text/plain\r\nConnection: close\r\n" +
+                                        headers + "Content-Length: " + std::to_string(record.size()) + "\r\n\r\n" + record,
+                                    from));
 }
 
 nlohmann::json settledRun(const Board& b, long long id) {

@@ -14,8 +14,7 @@ std::string readText(const std::string& path);
 // The record with its end line made anew for its lines as they are now: the check any editor can
 // make, so the board must never rest on it.
 std::string rechecked(std::string text);
-// The record made a different file that plays the same game: a comment of its own among its
-// opening comments.
+// The record made a different file that plays the same game to its finish: a key held after it.
 std::string copyOfRecord(const std::string& record, int copy);
 
 struct Board {
@@ -38,7 +37,22 @@ struct Answer {
 Answer request(const Board& board, const std::string& method, const std::string& path, const std::string& body = "",
                const httplib::Headers& headers = {});
 std::string header(const Answer& answer, const char* name);
+// The submission's own answer: queued (202, with its id and token) or, for a record the board
+// has judged already, that verdict.
+Answer submitOnly(const Board& board, const std::string& record, const std::string& name);
+// The submission, then its run asked after until it is judged: the verdict with the token the
+// submission was given, as a client that polls sees it.
 Answer submit(const Board& board, const std::string& record, const std::string& name);
+// Bytes sent as they are on a connection made from the address `from` (any 127.x.y.z), and
+// whatever comes back until the board closes it or `seconds` pass.
+std::string rawExchange(const Board& board, const std::string& bytes, const std::string& from = "127.0.0.1", int seconds = 30);
+// A connection made from `from` that has sent `bytes` and is left open (its descriptor), or -1.
+int openConnection(const Board& board, const std::string& from, const std::string& bytes);
+// The status and JSON body of a raw answer.
+Answer parsedAnswer(const std::string& raw);
+// A submission made from the address `from`, with headers of the caller's (lines ending "\r\n").
+Answer submitFrom(const Board& board, const std::string& record, const std::string& name, const std::string& from,
+                  const std::string& headers = "");
 // Waits until the run is verified or refused (at most five minutes), and gives its answer.
 nlohmann::json settledRun(const Board& board, long long id);
 

@@ -2,9 +2,12 @@
 // on a free port, over SQLite on disk or a PostgreSQL that pg_virtualenv started for this test
 // (the Postgres tests run only there), verifying real records with the real replay runner.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -81,10 +84,7 @@ protected:
         for (auto& b : boards) stopBoard(*b, SIGKILL);
         dropStore(store);
     }
-    // A submission's answer waits for its verdict as long as a loaded machine may take to give
-    // it, so a test that wants the verdict in the answer gets it; a test may ask for less.
     Board& start(std::vector<std::string> extra = {}) {
-        extra.insert(extra.begin(), {"--answer-wait", "60"});
         boards.push_back(std::make_unique<Board>(startBoard(store.where, std::move(extra))));
         return *boards.back();
     }
@@ -239,9 +239,10 @@ TEST_P(BoardOver, EveryBadInputIsAnsweredWithOneReasonAndNothingIsRanked) {
     // Long waits in which no game begins: the verifier knows at the run's start that it is none.
     std::string waits = run.substr(0, run.find("\nbest ") + 1);
     for (int i = 0; i < 40; ++i) waits += "wait 999999999\n";
-    // A game begun that goes on for ever, claiming to finish in a month: the verifier plays until
-    // its limit stops it.
-    std::string endless = claiming(run.substr(0, run.find("\nhold space ") + 1), "43200:00.0", 2592000000LL);
+    // A game begun that goes on for ever, claiming to finish in seven hours (less than the most
+    // game time this board plays): the verifier plays until its processor limit stops it. One
+    // that claims eleven days is refused before anything is played.
+    std::string endless = claiming(run.substr(0, run.find("\nhold space ") + 1), "420:00.0", 25200000LL);
     endless += "hold space 30\n";
     for (int i = 0; i < 40; ++i) endless += "wait 999999999\n";
     struct Case {
@@ -260,6 +261,11 @@ TEST_P(BoardOver, EveryBadInputIsAnsweredWithOneReasonAndNothingIsRanked) {
         {"a name with a control character", "Ann\x1b[2J", run, 400, "cannot be shown"},
         {"a name turned around by a direction mark", "Ann\u202Eevil", run, 400, "cannot be shown"},
         {"a name that is not UTF-8", "Ann\xff", run, 400, "UTF-8"},
+        {"a name of fillers that show nothing", "\u3164\u2800\u3000", run, 400, "only blanks"},
+        {"a name with a tag character", "Ann\U000E0041", run, 400, "cannot be shown"},
+        {"a name with an Arabic letter mark", "Ann\u061C", run, 400, "cannot be shown"},
+        {"a name with a Mongolian vowel separator", "Ann\u180E", run, 400, "cannot be shown"},
+        {"another version", "Old", rechecked(replacedLine(run, "# version: ", "# version: v0.3")), 200, "v0.3"},
         {"a broken check line", "Broken", replacedLine(run, "# end: check ", "# end: check 00000000"), 200, "damaged"},
         {"a key line taken out", "Missing", rechecked(editedInTheMiddle(run)), 200, "completion page"},
         {"a key line added", "Added", rechecked(editedInTheMiddle(run, "hold left 500")), 200, "completion page"},
@@ -272,6 +278,10 @@ TEST_P(BoardOver, EveryBadInputIsAnsweredWithOneReasonAndNothingIsRanked) {
          "completion page"},
         {"a record of long waits in which no game begins", "Waits", rechecked(waits), 200, "No game of it begins"},
         {"a record that plays for ever", "Endless", rechecked(endless), 200, "processor time"},
+        {"a date line that is no date", "Date",
+         rechecked(replacedLine(run, "# date: ", "# date: \u202E" + std::string(1000, 'x'))), 200, "date line"},
+        {"a record that claims eleven days of game time", "Days",
+         rechecked(claiming(endless, "15840:00.0", 950400000LL)), 422, "at most 8 h of game time"},
     };
     for (const Case& c : cases) {
         Answer a = submit(b, c.body, c.name);
@@ -285,6 +295,9 @@ TEST_P(BoardOver, EveryBadInputIsAnsweredWithOneReasonAndNothingIsRanked) {
     }
     EXPECT_TRUE(request(b, "GET", "/api/runs").body["runs"].empty());
     EXPECT_NE(request(b, "GET", "/").text.find("id=\"no-runs\""), std::string::npos);
+    // A refused record keeps its reason and its beginning only.
+    for (const auto& row : storeRows(store, "SELECT LENGTH(record) FROM runs WHERE state = 'refused'"))
+        EXPECT_LE(std::stoll(row[0]), 16 * 1024);
 }
 
 TEST_P(BoardOver, NamesAreTextOnEveryPageAndEveryPageHasItsPolicy) {
@@ -323,10 +336,10 @@ TEST_P(BoardOver, AnAddressPastItsRateIsToldWhenToComeBack) {
 // Killed while it verifies, the board loses nothing: after a restart every accepted submission is
 // there and each is verified exactly once.
 TEST_P(BoardOver, KilledWhileVerifyingNothingIsLostOrVerifiedTwice) {
-    Board& first = start({"--workers", "1", "--answer-wait", "0"});
+    Board& first = start({"--workers", "1"});
     std::vector<long long> ids;
     for (const char* game : {"first", "second", "third"}) {
-        const Answer a = submit(first, runRecord(game), game);
+        const Answer a = submitOnly(first, runRecord(game), game);
         ASSERT_EQ(a.status, 202) << a.text;
         ids.push_back(a.body["id"]);
     }
@@ -383,6 +396,11 @@ TEST_P(BoardOver, WhateverTheVerifierDoesBecomesAVerdictWithItsReason) {
         {"it is killed from outside once", std::string("if [ ! -e %FOLDER%/once ]; then touch %FOLDER%/once; kill -KILL $$; fi; ") +
              VerifiedLine, "verified", ""},
         {"it is killed from outside every time", "kill -KILL $$", "refused", "stopped from outside"},
+        {"it holds none of the board's connections",
+         "if ls -l /proc/$$/fd | grep -q socket:; then echo '{\"verdict\": \"refused\", \"reason\": \"A socket.\"}'; exit 5; fi; " +
+             std::string(VerifiedLine), "verified", ""},
+        {"it is stopped from outside by SIGTERM once", std::string("if [ ! -e %FOLDER%/once ]; then touch %FOLDER%/once; kill -TERM $$; fi; ") +
+             VerifiedLine, "verified", ""},
         {"it finds no game data (the board's fault, not the run's: tried again, then refused)",
          "echo '{\"verdict\": \"refused\", \"reason\": \"No data.\"}'; exit 1", "refused", "no game data"},
     };
@@ -390,9 +408,9 @@ TEST_P(BoardOver, WhateverTheVerifierDoesBecomesAVerdictWithItsReason) {
     for (const Case& c : cases) {
         const std::string folder = store.folder + "/case" + std::to_string(++n);
         fs::create_directory(folder);
-        Board& b = start({"--replay", faultyVerifier(folder, c.fault), "--verify-wall", "2", "--workers", "1"});
+        Board& b = start({"--replay", faultyVerifier(folder, c.fault), "--verify-wall", "2", "--workers", "1", "--retry-pause", "0"});
         // Each case's own record, so that none is the run of an earlier one.
-        const Answer a = submit(b, "# Tumblewick run record\n# case " + std::to_string(n) + "\n", "Case");
+        const Answer a = submit(b, "# Tumblewick run record\n# case " + std::to_string(n) + "\nwait " + std::to_string(n) + "\n", "Case");
         const json verdict = a.status == 202 ? settledRun(b, a.body["id"]) : a.body;
         EXPECT_EQ(verdict.value("state", ""), c.state) << c.what << ": " << verdict.dump();
         EXPECT_NE(verdict.value("reason", "").find(c.reason), std::string::npos) << c.what << ": " << verdict.dump();
@@ -559,6 +577,297 @@ TEST_P(BoardOver, ARunRefusedOnlyForTheVersionThatMadeItIsVerifiedAgainAtTheNext
     stopBoard(old);
     Board& now = start();
     EXPECT_EQ(verdictOf(now, a.body["id"])["inGameMs"], claimedMs(runRecord("first")));
+// No request waits for a verdict: with the verifier held up, seventy submissions are each
+// answered queued with their token, and a reader is served beside them, while the first
+// verification still waits (it gives up by itself after a few seconds and says so, which a
+// board that made each submission wait for its verdict would let it do).
+TEST_P(BoardOver, SubmissionsAreAnsweredAtOnceAndReadersServedWhileAVerifierIsHeldUp) {
+    const int Submissions = 70;
+    const std::string folder = store.folder + "/held";
+    fs::create_directory(folder);
+    const std::string fault = "i=0; while [ ! -e %FOLDER%/release ] && [ $i -lt 80 ]; do sleep 0.1; i=$((i + 1)); done; "
+                              "[ -e %FOLDER%/release ] || touch %FOLDER%/gave-up; " + std::string(VerifiedLine);
+    Board& b = start({"--replay", faultyVerifier(folder, fault), "--workers", "1", "--submits-per-minute", "0",
+                      "--requests-per-minute", "0", "--connections-per-address", "100"});
+    std::vector<Answer> answers(Submissions);
+    std::vector<std::thread> clients;
+    for (int i = 0; i < Submissions; ++i)
+        clients.emplace_back([&, i] { answers[i] = submitOnly(b, "# Tumblewick run record\n# held " + std::to_string(i) + "\nwait " + std::to_string(i + 1) + "\n", "Held"); });
+    for (std::thread& t : clients) t.join();
+    const Answer page = request(b, "GET", "/");
+    EXPECT_FALSE(fs::exists(folder + "/gave-up")) << "the answers waited for the verifier";
+    std::ofstream(folder + "/release").close();
+    EXPECT_EQ(page.status, 200);
+    for (const Answer& a : answers) {
+        ASSERT_EQ(a.status, 202) << a.text;
+        EXPECT_EQ(a.body.value("state", ""), "queued");
+        EXPECT_EQ(a.body.value("token", "").size(), 48u);
+        EXPECT_EQ(settledRun(b, a.body["id"]).value("state", ""), "verified");
+    }
+}
+
+// A record whose header claims some game time, verified at once by the test's verifier.
+// Each one another game: a wait of its own.
+std::string claimingRecord(const std::string& what, long long playMs) {
+    static int made = 0;
+    return "# Tumblewick run record\n# run-start: 0\n# in-game: 0:00.0 (" + std::to_string(playMs) + " ms)\n# " + what +
+           "\nwait " + std::to_string(++made) + "\n";
+}
+
+// What a client's records make the verifier play is bounded by what one player could have played:
+// past three times the most for one record in an hour, it is told when to come back, and another
+// address is not.
+TEST_P(BoardOver, AClientsRecordsArePlayedNoLongerThanItCouldHavePlayedThem) {
+    const std::string folder = store.folder + "/budget";
+    fs::create_directory(folder);
+    Board& b = start({"--replay", faultyVerifier(folder, VerifiedLine), "--max-game-time", "1", "--submits-per-minute", "0"});
+    const long long FiftyMinutes = 50 * 60 * 1000;
+    // Taken: queued, or judged already by a quick verifier.
+    const auto taken = [](const Answer& a) { return a.status == 202 || a.status == 200; };
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(taken(submitOnly(b, claimingRecord("run " + std::to_string(i), FiftyMinutes), "A")));
+    const Answer past = submitOnly(b, claimingRecord("run 3", FiftyMinutes), "A");
+    EXPECT_EQ(past.status, 429) << past.text;
+    EXPECT_GE(std::atoi(header(past, "Retry-After").c_str()), 60);
+    EXPECT_TRUE(taken(submitFrom(b, claimingRecord("run 3", FiftyMinutes), "B", "127.0.0.2")));
+    EXPECT_EQ(submitOnly(b, claimingRecord("two hours", 2 * 3600000LL), "A").status, 422);
+}
+
+// One client's queue never stands before another's run: with two workers and one client's four
+// slow runs waiting, another client's run is verified while the slow ones are still held up
+// (each gives up by itself after a while and says so).
+TEST_P(BoardOver, AnotherClientsRunIsVerifiedWhileOneClientsQueueWaits) {
+    const std::string folder = store.folder + "/fair";
+    fs::create_directory(folder);
+    const std::string fault = "for record; do :; done; if grep -q slow \"$record\"; then i=0; "
+                              "while [ ! -e %FOLDER%/release ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done; "
+                              "[ -e %FOLDER%/release ] || touch %FOLDER%/gave-up; fi; " + std::string(VerifiedLine);
+    Board& b = start({"--replay", faultyVerifier(folder, fault), "--workers", "2", "--verify-wall", "90",
+                      "--submits-per-minute", "0"});
+    std::vector<long long> slow;
+    for (int i = 0; i < 4; ++i) slow.push_back(submitOnly(b, claimingRecord("slow " + std::to_string(i), 1000), "A").body["id"]);
+    const Answer other = submitFrom(b, claimingRecord("quick", 1000), "B", "127.0.0.2");
+    ASSERT_EQ(other.status, 202) << other.text;
+    EXPECT_EQ(settledRun(b, other.body["id"]).value("state", ""), "verified");
+    EXPECT_FALSE(fs::exists(folder + "/gave-up")) << "the other client's run waited for the first client's";
+    std::ofstream(folder + "/release").close();
+    for (long long id : slow) EXPECT_EQ(settledRun(b, id).value("state", ""), "verified");
+}
+
+// Behind a reverse proxy the operator names, each client counts alone, by the address the proxy
+// gives; IPv6 addresses count by their /64, and IPv4 by the prefix the operator sets. Anyone
+// else's X-Forwarded-For changes nothing.
+TEST_P(BoardOver, ClientsAreCountedByTheirAddressGroupAndTrustedProxiesOnly) {
+    Board& b = start({"--submits-per-minute", "1", "--trusted-proxy", "127.0.0.3", "--ipv4-prefix", "24",
+                      "--requests-per-minute", "0"});
+    const auto from = [&](const std::string& peer, const std::string& forwarded) {
+        return submitFrom(b, "junk", "A", peer, forwarded.empty() ? "" : "X-Forwarded-For: " + forwarded + "\r\n").status;
+    };
+    EXPECT_NE(from("127.0.0.1", ""), 429);
+    EXPECT_EQ(from("127.0.0.2", ""), 429) << "127.0.0.2 is in 127.0.0.1's /24";
+    EXPECT_EQ(from("127.0.0.2", "198.51.100.1"), 429) << "an untrusted peer's X-Forwarded-For was believed";
+    EXPECT_NE(from("127.0.0.3", "198.51.100.1"), 429);
+    EXPECT_NE(from("127.0.0.3", "198.51.100.1, 198.51.101.1"), 429) << "the proxy's last address is the client";
+    EXPECT_NE(from("127.0.0.3", "2001:db8:0:1::1"), 429);
+    EXPECT_EQ(from("127.0.0.3", "2001:db8:0:1::2"), 429) << "one /64 is one client";
+    EXPECT_NE(from("127.0.0.3", "2001:db8:0:2::1"), 429);
+}
+
+// What a request may hold is bounded as it arrives: a chunked body past the largest record is
+// refused while it is still coming, a Content-Length past it with no body at once, a header of
+// too many lines, and a header that trickles in past its time.
+TEST_P(BoardOver, BodiesAndHeadersAreRefusedAtTheirLimitsAsTheyArrive) {
+    Board& b = start({"--max-record", "16", "--header-wait", "2", "--submits-per-minute", "0", "--requests-per-minute", "0"});
+    const std::string post = "POST /api/runs?name=A HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/plain\r\n";
+    // A chunked body of 100 KB, never finished: the board answers without waiting for its end.
+    std::string chunked = post + "Transfer-Encoding: chunked\r\n\r\n";
+    for (int i = 0; i < 25; ++i) chunked += "1000\r\n" + std::string(4096, '#') + "\r\n";
+    const Answer big = parsedAnswer(rawExchange(b, chunked, "127.0.0.1", 8));
+    EXPECT_EQ(big.status, 413) << big.text;
+    EXPECT_NE(big.body.value("reason", "").find("16 KB"), std::string::npos) << big.text;
+    // A Content-Length of 100 MB and no body.
+    const Answer declared = parsedAnswer(rawExchange(b, post + "Content-Length: 100000000\r\n\r\n", "127.0.0.1", 5));
+    EXPECT_EQ(declared.status, 413) << declared.text;
+    // Five hundred header lines.
+    std::string lines = "GET /api/board HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    for (int i = 0; i < 500; ++i) lines += "X-Line-" + std::to_string(i) + ": " + std::string(100, 'x') + "\r\n";
+    EXPECT_EQ(parsedAnswer(rawExchange(b, lines + "\r\n", "127.0.0.1", 8)).status, 431);
+    // A header line every half second, for up to eight seconds: the board gives up on it first.
+    const int slow = openConnection(b, "127.0.0.1", "GET /api/board HTTP/1.1\r\n");
+    ASSERT_GE(slow, 0);
+    std::string answer;
+    for (int i = 0; i < 16 && answer.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        send(slow, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL);
+        char buffer[4096];
+        const ssize_t n = recv(slow, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0) answer.assign(buffer, static_cast<size_t>(n));
+        if (n == 0) answer = "closed";
+    }
+    close(slow);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 408", 0), 0u) << answer;
+    // And the board still answers.
+    EXPECT_EQ(request(b, "GET", "/api/board").status, 200);
+}
+
+// One client holds so many connections at once and no more: the next is refused at once, and
+// another client is served as before.
+TEST_P(BoardOver, OneClientsIdleConnectionsStopNoOne) {
+    Board& b = start({"--connections-per-address", "4", "--header-wait", "60"});
+    std::vector<int> idle;
+    for (int i = 0; i < 4; ++i) idle.push_back(openConnection(b, "127.0.0.5", "GET / HTTP/1.1\r\n"));
+    // One of the five is refused: the last, or, when the board took that one first, an idle one.
+    const Answer more = parsedAnswer(rawExchange(b, "GET /api/board HTTP/1.1\r\nHost: a\r\n\r\n", "127.0.0.5", 10));
+    int refused = more.status == 429;
+    for (int fd : idle) {
+        pollfd p{fd, POLLIN, 0};
+        char buffer[512] = "";
+        if (more.status != 429 && poll(&p, 1, 1000) > 0 && recv(fd, buffer, sizeof buffer - 1, MSG_DONTWAIT) > 0)
+            refused += std::string(buffer).rfind("HTTP/1.1 429", 0) == 0;
+    }
+    EXPECT_EQ(refused, 1) << more.text;
+    const Answer other = parsedAnswer(rawExchange(b, "GET /api/board HTTP/1.1\r\nHost: a\r\nConnection: close\r\n\r\n", "127.0.0.6", 10));
+    EXPECT_EQ(other.status, 200) << other.text;
+    for (int fd : idle) close(fd);
+}
+
+// Another site's page cannot make its visitors submit or remove runs: what a browser says of a
+// request's origin is refused unless it is the board's own; a program that says nothing is
+// taken, as a browser on the board's own page is.
+TEST_P(BoardOver, SubmissionsFromAnotherSitesPageAreRefused) {
+    Board& b = start({"--submits-per-minute", "0"});
+    const std::string own = "http://127.0.0.1:" + std::to_string(b.port);
+    struct Case {
+        const char* what;
+        std::string headers;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"another site, as a browser says it", "Origin: https://evil.example\r\nSec-Fetch-Site: cross-site\r\n", false},
+        {"a sibling site", "Origin: https://other.127.0.0.1\r\nSec-Fetch-Site: same-site\r\n", false},
+        {"another site, from an older browser", "Origin: https://evil.example\r\n", false},
+        {"a page with no origin", "Origin: null\r\n", false},
+        {"the board's own page", "Origin: " + own + "\r\nSec-Fetch-Site: same-origin\r\n", true},
+        {"the board's own page, from an older browser", "Origin: " + own + "\r\n", true},
+        {"a program", "", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const Answer a = submitFrom(b, "# Tumblewick run record\n# site " + std::to_string(++n) + "\nwait " + std::to_string(n) + "\n", "A", "127.0.0.1", c.headers);
+        if (c.taken)
+            EXPECT_TRUE(a.status == 202 || a.status == 200) << c.what << ": " << a.text;
+        else
+            EXPECT_EQ(a.status, 403) << c.what << ": " << a.text;
+    }
+}
+
+// A list of ranges is answered with the whole record, once, never with a part for each range.
+TEST_P(BoardOver, ARangeRequestAnswersOnceAtMost) {
+    Board& b = start();
+    const std::string record = runRecord("first");
+    const Answer a = submit(b, record, "Ann");
+    std::string ranges = "bytes=0-";
+    for (int i = 1; i < 200; ++i) ranges += ",0-";
+    const Answer many = request(b, "GET", "/runs/" + std::to_string(a.body["id"].get<long long>()) + ".txt", "",
+                                {{"Range", ranges}});
+    EXPECT_LE(many.text.size(), record.size());
+    const Answer one = request(b, "GET", "/runs/" + std::to_string(a.body["id"].get<long long>()) + ".txt", "",
+                               {{"Range", "bytes=0-9"}});
+    EXPECT_EQ(one.status, 206);
+    EXPECT_EQ(one.text, record.substr(0, 10));
+}
+
+// A verifier the board could not run to its end (stopped from outside, as the machine's memory
+// running out would) is the board's fault, never the run's: the run stays queued and waits a
+// pause before it is tried again; refused after many tries, it is verified again when it is
+// sent again, or when the operator asks for every such run at the board's start.
+TEST_P(BoardOver, ARunTheBoardCouldNotVerifyIsTriedAgainNotRefused) {
+    const std::string folder = store.folder + "/outside";
+    fs::create_directory(folder);
+    std::ofstream(folder + "/broken").close();
+    const std::string fault = "if [ -e %FOLDER%/broken ]; then kill -TERM $$; fi; " + std::string(VerifiedLine);
+    const std::string verifier = faultyVerifier(folder, fault);
+    const std::string record = claimingRecord("outside", 1000), second = claimingRecord("outside again", 1000);
+    long long id = 0;
+    {
+        Board& b = start({"--replay", verifier, "--workers", "1", "--retry-pause", "60"});
+        const Answer a = submitOnly(b, record, "A");
+        ASSERT_EQ(a.status, 202) << a.text;
+        const std::string id = std::to_string(a.body["id"].get<long long>());
+        // Tried once (each try notes its folder), then left to wait its pause.
+        for (int i = 0; i < 600 && readText(folder + "/folders").empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_EQ(request(b, "GET", "/api/runs/" + id).body.value("state", ""), "queued");
+        const auto row = storeRows(store, "SELECT attempts, not_before_ms, verifications FROM runs WHERE id = " + id);
+        ASSERT_EQ(row.size(), 1u);
+        EXPECT_EQ(row[0][0], "1");
+        EXPECT_GT(std::stoll(row[0][1]), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              std::chrono::system_clock::now().time_since_epoch()).count() + 30000);
+        stopBoard(b);
+    }
+    {
+        // Without pauses it is tried until the board gives up on it.
+        Board& b = start({"--replay", verifier, "--workers", "1", "--retry-pause", "0"});
+        const json refused = settledRun(b, submitOnly(b, second, "A").body["id"]);
+        EXPECT_EQ(refused.value("state", ""), "refused");
+        EXPECT_NE(refused.value("reason", "").find("stopped from outside (SIGTERM)"), std::string::npos) << refused.dump();
+        // Sent again while the board's fault lasts, it is tried again, not answered with the refusal.
+        const Answer again = submitOnly(b, second, "A");
+        EXPECT_EQ(again.status, 202) << again.text;
+        id = again.body["id"].get<long long>();
+        EXPECT_EQ(settledRun(b, id).value("state", ""), "refused");
+        stopBoard(b);
+    }
+    fs::remove(folder + "/broken");
+    Board& b = start({"--replay", verifier, "--workers", "1", "--verify-again"});
+    EXPECT_EQ(settledRun(b, id).value("state", ""), "verified");
+}
+
+// A record with a byte-order mark before it is a record, as the runner takes it.
+TEST_P(BoardOver, ARecordWithAByteOrderMarkIsVerified) {
+    Board& b = start();
+    const Answer a = submit(b, "\xEF\xBB\xBF" + runRecord("second"), "Ann");
+    EXPECT_TRUE(a.body.value("accepted", false)) << a.text;
+}
+
+// The runs' list answers a page of a hundred unless it is asked for more.
+TEST_P(BoardOver, TheRunsListAnswersAHundredUnlessAskedForMore) {
+    const std::string folder = store.folder + "/list";
+    fs::create_directory(folder);
+    Board& b = start({"--replay", faultyVerifier(folder, VerifiedLine), "--submits-per-minute", "0", "--requests-per-minute", "0"});
+    std::vector<long long> ids;
+    for (int i = 0; i < 101; ++i) ids.push_back(submitOnly(b, claimingRecord("list " + std::to_string(i), 1000), "A").body["id"]);
+    for (long long id : ids) settledRun(b, id);
+    EXPECT_EQ(request(b, "GET", "/api/runs").body["runs"].size(), 100u);
+    EXPECT_EQ(request(b, "GET", "/api/runs?limit=1000").body["runs"].size(), 101u);
+}
+
+// Sameness is the game played, not the file's bytes: a comment line added, blank lines after
+// the end, or a wait split in two make another file of the same game, which answers the run it
+// copies, under that run's name and without a token.
+TEST_P(BoardOver, AnotherFileOfTheSameGameIsACopyOfItsRun) {
+    Board& b = start({"--submits-per-minute", "0"});
+    const std::string run = runRecord("first");
+    const Answer first = submit(b, run, "Ann");
+    ASSERT_TRUE(first.body.value("accepted", false)) << first.text;
+    const long long id = first.body["id"].get<long long>();
+    const size_t wait = run.find("\nwait ", run.size() / 2) + 1, end = run.find('\n', wait);
+    const long long ms = std::stoll(run.substr(wait + 5, end - wait - 5));
+    const std::string copies[] = {
+        rechecked(run.substr(0, run.find("\n# Plays again with") + 1) + "# mine now\n" +
+                                                      run.substr(run.find("\n# Plays again with") + 1)),
+        run + "\n\n\n",
+        rechecked(run.substr(0, wait) + "wait " + std::to_string(ms / 2) + "\nwait " + std::to_string(ms - ms / 2) + run.substr(end)),
+    };
+    for (const std::string& copy : copies) {
+        const Answer a = submitOnly(b, copy, "Bob");
+        EXPECT_EQ(a.body.value("copyOf", 0LL), id) << a.text;
+        EXPECT_EQ(a.body.value("id", 0LL), id) << a.text;
+        EXPECT_FALSE(a.body.contains("token"));
+    }
+    const Answer list = request(b, "GET", "/api/runs");
+    ASSERT_EQ(list.body["runs"].size(), 1u) << list.text;
+    EXPECT_EQ(list.body["runs"][0]["name"], "Ann");
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, BoardOver, testing::Values("sqlite", "postgresql"), storeName);
@@ -605,18 +914,70 @@ TEST(BoardSqlite, ClientsArrivingAtOnceAreQueuedNotDropped) {
     dropStore(s);
 }
 
+// A board killed mid-verification leaves its verifier's folder: the next board to start removes
+// every such folder whose board is gone, and no other.
+TEST(BoardSqlite, FoldersLeftByAKilledBoardAreRemovedAtTheStart) {
+    Store s = freshStore("sqlite");
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string root = tmp && *tmp ? tmp : "/tmp";
+    const std::string gone = root + "/tumblewick-verify-999999999-test" + std::to_string(getpid());
+    const std::string alive = root + "/tumblewick-verify-" + std::to_string(getpid()) + "-test";
+    for (const std::string& folder : {gone, alive}) fs::create_directories(folder + "/work");
+    Board b = startBoard(s.where);
+    EXPECT_FALSE(fs::exists(gone));
+    EXPECT_TRUE(fs::exists(alive));
+    stopBoard(b);
+    fs::remove_all(alive);
+    fs::remove_all(gone);
+    dropStore(s);
+}
+
+// Listening on an IPv6 address, the board names it as a browser takes it: in brackets.
+TEST(BoardSqlite, AnIPv6AddressIsNamedInBrackets) {
+    Store s = freshStore("sqlite");
+    const std::string command = "timeout 10 " + Game + "/tumblewick-board --listen '[::1]:0' --database " + s.where +
+                                " --web none 2>/dev/null | head -n 1";
+    FILE* out = popen(command.c_str(), "r");
+    char line[512] = "";
+    const bool read = out && std::fgets(line, sizeof line, out);
+    if (out) pclose(out);
+    dropStore(s);
+    if (!read) GTEST_SKIP() << "no IPv6 loopback here";
+    EXPECT_NE(std::string(line).find("http://[::1]:"), std::string::npos) << line;
+}
+
+// A board's requests share a few PostgreSQL connections, however many come at once: a server's
+// connections are for many boards (each worker keeps one; the board's start keeps one).
+TEST(BoardPostgres, ManyReadersAtOnceShareAFewConnections) {
+    if (!postgresHere()) GTEST_SKIP() << "no PostgreSQL here: run under pg_virtualenv";
+    Store s = freshStore("postgresql");
+    Board b = startBoard(s.where, {"--workers", "2", "--database-connections", "3", "--requests-per-minute", "0",
+                                   "--connections-per-address", "200"});
+    std::vector<std::thread> readers;
+    std::atomic<int> answered{0};
+    for (int i = 0; i < 80; ++i)
+        readers.emplace_back([&] { answered += request(b, "GET", "/").status == 200; });
+    for (std::thread& t : readers) t.join();
+    EXPECT_EQ(answered.load(), 80);
+    const std::string name = s.where.substr(s.where.rfind('/') + 1);
+    const auto open = storeRows(s, "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = '" + name + "'");
+    // Its own, the workers' two, the start's one, and the test's own for this question.
+    EXPECT_LE(std::stoi(open[0][0]), 3 + 2 + 1 + 1);
+    stopBoard(b);
+}
+
 // Two boards on one PostgreSQL divide 200 queued runs between them, one of them killed and
 // started again on the way, and no run is verified twice.
 TEST(BoardPostgres, TwoBoardsShareTwoHundredQueuedRunsAndVerifyEachOnce) {
     if (!postgresHere()) GTEST_SKIP() << "no PostgreSQL here: run under pg_virtualenv";
     const int RunsQueued = 200;
     Store s = freshStore("postgresql");
-    Board feeder = startBoard(s.where, {"--workers", "0", "--answer-wait", "0", "--submits-per-minute", "0"});
+    Board feeder = startBoard(s.where, {"--workers", "0", "--submits-per-minute", "0"});
     // Two hundred different records of one game.
     const std::string run = runRecord("first");
     std::set<long long> ids;
     for (int i = 0; i < RunsQueued; ++i) {
-        const Answer a = submit(feeder, copyOfRecord(run, i), "Copy " + std::to_string(i));
+        const Answer a = submitOnly(feeder, copyOfRecord(run, i), "Copy " + std::to_string(i));
         ASSERT_EQ(a.status, 202) << a.text;
         ids.insert(a.body["id"].get<long long>());
     }

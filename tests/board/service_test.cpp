@@ -115,7 +115,7 @@ std::string storeName(const testing::TestParamInfo<std::string>& info) {
 TEST_P(ServiceOver, StoppedWithRequestsInFlightItAnswersThemAndItsFileAloneHoldsEveryRun) {
     const int Waiting = 4;
     const std::string slow = verifierScript(store.folder, "slow.sh", "sleep 600");
-    Board& b = start({"--workers", "1", "--replay", slow, "--answer-wait", "60", "--submits-per-minute", "0"});
+    Board& b = start({"--workers", "1", "--replay", slow, "--submits-per-minute", "0"});
     const std::string run = runRecord("first");
     std::vector<Answer> answers(Waiting);
     std::vector<std::thread> clients;
@@ -160,7 +160,7 @@ TEST_P(ServiceOver, StoppedWithRequestsInFlightItAnswersThemAndItsFileAloneHolds
 
 // Its health: 200 with what it verifies with and how many runs wait; 503 once the database is gone.
 TEST_P(ServiceOver, ItsHealthSaysWhetherItsDatabaseAnswers) {
-    Board& b = start({"--workers", "0", "--answer-wait", "0"});
+    Board& b = start({"--workers", "0"});
     const Answer well = request(b, "GET", "/api/health");
     ASSERT_EQ(well.status, 200) << well.text;
     EXPECT_EQ(well.body.value("database", ""), "reachable");
@@ -183,7 +183,7 @@ TEST_P(ServiceOver, ItsHealthSaysWhetherItsDatabaseAnswers) {
 // one for a refused kind of request from one address however often it comes within a minute, and
 // one at the stop.
 TEST_P(ServiceOver, ItsLogSaysWhatItDid) {
-    Board& b = start({"--workers", "1", "--answer-wait", "60", "--submits-per-minute", "3", "--max-record", "64"});
+    Board& b = start({"--workers", "1", "--submits-per-minute", "3", "--max-record", "64"});
     EXPECT_NE(b.firstLine.find("(" + GetParam() + " " + store.where + ";"), std::string::npos) << b.firstLine;
     for (const char* part : {"plays v0.4, rules ", "; 1 worker;", "20 s of processor time, 60 s on the clock, 1024 MB",
                              "records up to 64 KB", "3 submissions and 600 requests a minute"})
@@ -210,7 +210,7 @@ TEST_P(ServiceOver, ItsLogSaysWhatItDid) {
 
 // Each verdict names the worker that wrote it, and the board: host:process/worker.
 TEST_P(ServiceOver, AVerdictNamesTheWorkerThatWroteIt) {
-    Board& b = start({"--workers", "1", "--answer-wait", "60"});
+    Board& b = start({"--workers", "1"});
     ASSERT_EQ(submit(b, runRecord("first"), "Named").status, 200);
     const auto rows = storeRows(store, "SELECT verified_by FROM runs");
     ASSERT_EQ(rows.size(), 1u);
@@ -220,7 +220,7 @@ TEST_P(ServiceOver, AVerdictNamesTheWorkerThatWroteIt) {
 // The database keeps no submitter's address as it came: only a keyed hash, the same for the same
 // address, whose key is in the state folder, not in the database.
 TEST_P(ServiceOver, TheDatabaseKeepsNoAddressAsItCame) {
-    Board& b = start({"--workers", "0", "--answer-wait", "0"});
+    Board& b = start({"--workers", "0"});
     ASSERT_EQ(submit(b, copyOfRecord(runRecord("first"), 1), "One").status, 202);
     ASSERT_EQ(submit(b, copyOfRecord(runRecord("first"), 2), "Two").status, 202);
     const auto rows = storeRows(store, "SELECT address FROM runs ORDER BY id");
@@ -235,7 +235,7 @@ TEST_P(ServiceOver, AVerifierHoldsNoneOfTheBoardsFiles) {
     const std::string look = verifierScript(store.folder, "look.sh",
                                             "for f in /proc/$$/fd/*; do readlink \"$f\"; done > " + seen +
                                                 "\necho '{\"verdict\": \"refused\", \"reason\": \"Looked.\"}'; exit 5");
-    Board& b = start({"--workers", "1", "--replay", look, "--answer-wait", "60"});
+    Board& b = start({"--workers", "1", "--replay", look});
     const Answer a = submit(b, "# Tumblewick run record\n# looked at\n", "Look");
     EXPECT_EQ(a.body.value("reason", ""), "Looked.") << a.text;
     const std::string open = readText(seen);
@@ -255,7 +255,7 @@ TEST(ServiceSqlite, ItsFilesAreItsUsersAlone) {
     Store s = freshStore("sqlite");
     const std::string folder = s.folder + "/state";
     const std::string file = folder + "/board.sqlite";
-    Board b = startBoard(file, {"--workers", "0", "--answer-wait", "0"});
+    Board b = startBoard(file, {"--workers", "0"});
     ASSERT_EQ(submit(b, runRecord("first"), "Kept").status, 202);
     EXPECT_EQ(modeOf(folder), 0700u);
     for (const char* name : {"board.sqlite", "board.sqlite-wal", "board.sqlite-shm", "address.key"})
@@ -298,7 +298,7 @@ TEST(ServiceSqlite, ASecondSignalStopsItAtOnce) {
 TEST(ServiceSqlite, NoRandomBytesForATokenIsTheBoardsOwnPassingFault) {
     Store s = freshStore("sqlite");
     setenv("LD_PRELOAD", TW_FAILING_RANDOM, 1);
-    Board b = startBoard(s.where, {"--workers", "0", "--answer-wait", "0"});
+    Board b = startBoard(s.where, {"--workers", "0"});
     unsetenv("LD_PRELOAD");
     const Answer a = submit(b, runRecord("first"), "Unlucky");
     EXPECT_EQ(a.status, 503) << a.text;
@@ -313,7 +313,7 @@ TEST(ServiceSqlite, NoRandomBytesForATokenIsTheBoardsOwnPassingFault) {
 TEST(ServiceSqlite, AnExceptionInAVerificationEndsNeitherTheBoardNorTheRun) {
     Store s = freshStore("sqlite");
     setenv("LD_PRELOAD", TW_THROWING_OPEN, 1);
-    Board b = startBoard(s.where, {"--workers", "1", "--answer-wait", "60"});
+    Board b = startBoard(s.where, {"--workers", "1"});
     unsetenv("LD_PRELOAD");
     const Answer a = submit(b, runRecord("first"), "Unlucky");
     EXPECT_EQ(a.status, 200) << a.text;
@@ -458,7 +458,7 @@ TEST(ServicePostgres, ASubmissionWhoseCommitAnswerIsLostKeepsItsToken) {
     proxy.start();
     Board b = startBoard("postgresql://127.0.0.1:" + std::to_string(proxy.port) + "/" + name +
                              "?sslmode=disable&gssencmode=disable",
-                         {"--workers", "0", "--answer-wait", "0"});
+                         {"--workers", "0"});
     ASSERT_GT(b.port, 0) << b.firstLine;
     const Answer a = submit(b, runRecord("first"), "Unlucky");
     EXPECT_TRUE(proxy.lost) << "the commit's answer was not lost";
