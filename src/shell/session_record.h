@@ -1,7 +1,7 @@
 // The session record: the keys of every session, kept as a replay script (docs/replay.md) that
 // plays the session again, picture for picture, on the replay runner. It is written as
 // last-session.txt in the save folder on exit and at every return to the title; every finished
-// game also leaves its own record and its splits in runs/, and the best of them as runs/best.txt
+// game also leaves, as its completion page appears, its own record and its splits in runs/, and the best of them as runs/best.txt
 // (one file, which carries its splits) with runs/best.json beside it. docs/records.md describes
 // the files.
 #pragma once
