@@ -105,7 +105,8 @@ var Module = {
     Page.note.textContent = '';
     // Once the game first lets the browser run, its title shown: keeping the offline copy then
     // takes nothing from the start.
-    if (window.TWOffline) setTimeout(() => TWOffline.gameRunning(), 0);
+    // (A run watched keeps nothing offline: it fetches nothing of the game's own program.)
+    if (window.TWOffline && Module.twProgram === 'tumblewick') setTimeout(() => TWOffline.gameRunning(), 0);
   },
   onGameEnded() { showEnding(); },
   onAbort(what) { showProblem('stopped', String(what || 'unknown')); },
@@ -113,9 +114,21 @@ var Module = {
   twFail(kind, name) { showProblem(kind, name); },
 };
 
+// The program the page plays (the game's, or the watch's), asked for at once: its compiled code
+// comes while its loader starts.
+function preloadProgram() {
+  const link = document.createElement('link');
+  link.rel = 'preload';
+  link.as = 'fetch';
+  link.crossOrigin = 'anonymous';
+  link.href = `${Module.twProgram}.wasm.pack`;
+  document.head.appendChild(link);
+}
+
 function loadGame() {
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') return showProblem('no-wasm');
   if (typeof DecompressionStream !== 'function') return showProblem('no-unpacking');
+  preloadProgram();
   Page.note.textContent = 'Loading\u2026';
   const script = document.createElement('script');
   const name = `${Module.twProgram}.js`;

@@ -85,8 +85,15 @@
     if (status === 0) leave();
     else refuse(`The record stopped playing before its end (status ${status}).`);
   };
+  // What the tests and the figures read: whether the bar showed, and how long the games before
+  // the run took to play unseen, in real milliseconds.
+  const figures = (TW.watchFigures = { barShown: false, unseenMs: -1 });
+  let unseenFrom = -1;
   Module.twWatchProgress = (atMs, untilMs) => {
     progress.hidden = atMs >= untilMs;
     progress.value = untilMs > 0 ? Math.min(1, atMs / untilMs) : 1;
+    if (!progress.hidden) figures.barShown = true;
+    if (unseenFrom < 0) unseenFrom = performance.now();
+    if (atMs >= untilMs && figures.unseenMs < 0) figures.unseenMs = performance.now() - unseenFrom;
   };
 })();

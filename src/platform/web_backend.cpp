@@ -304,10 +304,15 @@ void watchOnly(int64_t unseenUntilMs) {
     Watching = true;
     UnseenUntilMs = unseenUntilMs;
     UnseenYieldedAt = twNowMs();
+    // The games before the run draw nothing either: no picture of theirs is ever shown.
+    skipDrawing(unseenUntilMs > 0);
+    if (unseenUntilMs > 0) twWatchProgress(0, static_cast<double>(unseenUntilMs));  // the bar, from the start
 }
 
 void backendPause(int milliseconds) {
     if (Watching && gameTimeMs() < UnseenUntilMs) {
+        // The run begins after this pause: from here on every pass draws again.
+        if (gameTimeMs() + milliseconds >= UnseenUntilMs) skipDrawing(false);
         // The games before the run: no picture and no pause, but the page runs now and then.
         if (twNowMs() - UnseenYieldedAt < UnseenYieldMs) return;
         twWatchProgress(static_cast<double>(gameTimeMs()), static_cast<double>(UnseenUntilMs));

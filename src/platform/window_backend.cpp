@@ -349,6 +349,8 @@ const Image& presentedPicture() { return Screen; }
 void watchOnly(int64_t unseenUntilMs) {
     WatchOnly = true;
     WatchFastUntilMs = unseenUntilMs;
+    // The games before the run draw nothing either: no picture of theirs is ever shown.
+    skipDrawing(unseenUntilMs > 0);
 }
 
 namespace {
@@ -428,7 +430,11 @@ void pumpEvents() {
 }
 
 void backendPause(int milliseconds) {
-    if (WatchOnly && gameTimeMs() < WatchFastUntilMs) return;
+    if (WatchOnly && gameTimeMs() < WatchFastUntilMs) {
+        // The run begins after this pause: from here on every pass draws again.
+        if (gameTimeMs() + milliseconds >= WatchFastUntilMs) skipDrawing(false);
+        return;
+    }
     // Asleep until the deadline, on the monotonic clock: the processor is free for the whole
     // pause, and the wake-up comes within a few tens of microseconds of it.
     timespec deadline;

@@ -221,12 +221,19 @@ const timerLit = () => {
 test('a run watched plays the games before it unseen behind a progress bar, then itself with the run timer, and ends at the title with nothing of the player\'s touched', { timeout: 90000 }, async () => {
   const page = await recordASession();
   const kept = await storageOf(page);
+  const asked = [];
+  const note = (r) => asked.push(new URL(r.url()).pathname);
+  page.on('request', note);
   await page.goto(`${site.page}?watch=/runs/12.txt`, { waitUntil: 'load' });
-  await waitUntil(page, 'the progress bar part-way', () => {
-    const bar = document.getElementById('unseen');
-    return !bar.hidden && bar.value > 0 && bar.value < 1;
-  });
   await waitUntil(page, 'the run shown with its timer', timerLit);
+  // The games before it played as fast as they go, drawing nothing, the bar shown meanwhile.
+  const figures = await page.evaluate(() => TW.watchFigures);
+  assert.ok(figures.barShown, 'the progress bar never showed');
+  assert.ok(figures.unseenMs >= 0 && figures.unseenMs < 20000, `the games before the run took ${figures.unseenMs} ms`);
+  // The watch's own program and the game's data, never the game's program.
+  page.off('request', note);
+  assert.ok(asked.some((p) => p.endsWith('/tumblewick-watch.wasm.pack')), JSON.stringify(asked));
+  assert.deepEqual(asked.filter((p) => /\/tumblewick\.(js|wasm\.pack)$/.test(p)), [], 'the watch fetched the game\'s program');
   // The player's keys are nothing to the record.
   await page.keyboard.press('Space');
   await page.keyboard.press('t');
