@@ -16,21 +16,22 @@ const Page = {
 // The picture's size. Whole numbers of the display's own pixels keep every pixel of the game the
 // same size and sharp. Where they would leave more than a quarter of the page's height empty (1
 // in a laptop's 1280 x 720, where 1.3 fits), the picture takes all the room it has instead: a
-// little unevenness between its pixels is better than a band of black. Never below the game's own
-// size, except beside the on-screen controls of a small touch screen, where it shrinks rather
-// than overflow.
+// little unevenness between its pixels is better than a band of black. A window too small for
+// the game's own size (a phone beside its controls, a small or short desktop window) has the
+// picture shrunk to fit rather than overflow: the welcome line and the keys stay in view.
 const EmptyAtMost = 0.25;
 const Hint = { element: document.getElementById('hint'), done: false };
 
 function fitScreen() {
   const { canvas, stage } = Page;
   const ratio = window.devicePixelRatio || 1;
-  const fits = Math.min(stage.clientWidth * ratio / canvas.width, stage.clientHeight * ratio / canvas.height);
+  // (The room to the fraction of a pixel: a size rounded up would overflow it.)
+  const room = stage.getBoundingClientRect();
+  const fits = Math.min(room.width * ratio / canvas.width, room.height * ratio / canvas.height);
   const whole = Math.floor(fits);
   const empty = 1 - whole * canvas.height / ratio / document.documentElement.clientHeight;
   const touch = document.body.classList.contains('touch');
-  let scale = whole >= 1 && empty <= EmptyAtMost ? whole : fits;
-  if (scale < 1 && !touch) scale = 1;
+  const scale = whole >= 1 && empty <= EmptyAtMost ? whole : fits;
   canvas.style.width = canvas.width * scale / ratio + 'px';
   canvas.style.height = canvas.height * scale / ratio + 'px';
   hintTurning(touch && window.innerHeight > window.innerWidth && scale / ratio < 1);

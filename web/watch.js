@@ -19,11 +19,23 @@
   const note = document.getElementById('note');
   bar.hidden = false;
 
-  // The page without ?watch=: the game's title.
+  // The run's own page on the board when the watch came from it, else the page without ?watch=:
+  // the game's title.
   function leave() {
+    const from = cameFrom();
+    if (from) return location.replace(from);
     const url = new URL(location.href);
     url.searchParams.delete('watch');
     location.replace(url.href);
+  }
+
+  function cameFrom() {
+    try {
+      const from = new URL(document.referrer);
+      return from.origin === location.origin && /^\/runs\/\w+$/.test(from.pathname) ? from.href : null;
+    } catch (e) {
+      return null;
+    }
   }
 
   function refuse(sentence) {
@@ -69,7 +81,12 @@
       const bytes = new Uint8Array(await response.arrayBuffer());
       if (bytes.length > LargestRecord) throw new Error(`${shown} is too large to be a record`);
       return bytes;
-    }, () => { throw new Error(`${shown} could not be downloaded: this device seems to be offline`); });
+    }, () => {
+      // The page itself came, so only the site that keeps the record may be down.
+      throw new Error(navigator.onLine === false
+        ? `${shown} could not be downloaded: this device seems to be offline`
+        : `${shown} could not be downloaded: the board that keeps it did not answer (it may be down for a while); try again later`);
+    });
 
   // The watch starts once the record is here (and never without it).
   Module.preRun = [].concat(Module.preRun || [], () => {
@@ -96,4 +113,85 @@
     if (unseenFrom < 0) unseenFrom = performance.now();
     if (atMs >= untilMs && figures.unseenMs < 0) figures.unseenMs = performance.now() - unseenFrom;
   };
+
+  // ---------------------------------------------------------------------------------------
+  // What it plays, said in the bar: the player, the place and the in-game time from the board's
+  // run (/api/runs/ID for a record /runs/ID.txt), else the in-game time its record claims.
+  function headerOf(bytes) {
+    const text = new TextDecoder().decode(bytes.subarray(0, 4096));
+    const line = (key) => (text.match(new RegExp(`^# ${key}: (.*)$`, 'm')) || [])[1];
+    return { inGame: (line('in-game') || '').replace(/ \(.*$/, ''), runStart: Number(line('run-start')),
+             inGameMs: Number(((line('in-game') || '').match(/\((\d+) ms\)/) || [])[1]) };
+  }
+
+  function timeText(ms) {
+    const tenths = Math.max(0, Math.floor(ms / 100));
+    const seconds = Math.floor(tenths / 10) % 60;
+    return `${Math.floor(tenths / 600)}:${seconds < 10 ? '0' : ''}${seconds}.${tenths % 10}`;
+  }
+
+  const what = document.getElementById('watching-what');
+  let header = null;
+  function nameTheRun(bytes, from) {
+    header = headerOf(bytes);
+    if (header.inGame) what.textContent = `Watching a run of ${header.inGame} in-game`;
+    const id = (from.match(/^\/runs\/(\w+)\.txt$/) || [])[1];
+    if (!id) return;
+    fetch(`/api/runs/${encodeURIComponent(id)}`, { cache: 'no-store', headers: { Accept: 'application/json' } })
+      .then((response) => (response.ok ? response.json() : null))
+      .then((run) => {
+        if (!run || typeof run.name !== 'string') return;
+        const place = Number.isInteger(run.rank) ? `, place ${run.rank}` : '';
+        const time = Number.isFinite(run.inGameMs) ? timeText(run.inGameMs) : header.inGame;
+        what.textContent = `Watching ${run.name}${place}, ${time} in-game`;
+      }, () => {});
+  }
+
+  // ---------------------------------------------------------------------------------------
+  // Pause, slower, faster and the next split, on keys and buttons (the same keys as
+  // tumblewick-watch's), and where the run is, under the picture.
+  const Control = { Pause: 1, Faster: 2, Slower: 3, NextSplit: 4 };
+  const Keys = { Space: Control.Pause, KeyP: Control.Pause, ArrowRight: Control.Faster, Equal: Control.Faster,
+                 NumpadAdd: Control.Faster, BracketRight: Control.Faster, ArrowLeft: Control.Slower,
+                 Minus: Control.Slower, NumpadSubtract: Control.Slower, BracketLeft: Control.Slower, KeyN: Control.NextSplit };
+  const state = (TW.watchState = { speed: 1, paused: false });
+  const at = document.getElementById('watch-at');
+
+  function control(which) {
+    if (!Module._twWatchControl) return;
+    const answer = Module._twWatchControl(which);
+    state.paused = (answer & 1) === 1;
+    state.speed = (answer >> 1) / 100;
+    document.getElementById('watch-pause').textContent = state.paused ? 'Go on' : 'Pause';
+    showWhere();
+  }
+
+  function speedText(speed) {
+    return speed < 1 ? `1/${Math.round(1 / speed)}x` : `${speed}x`;
+  }
+
+  function showWhere() {
+    if (!Module._twWatchGameMs || !header || !(header.runStart >= 0)) return;
+    const inRun = Module._twWatchGameMs() - header.runStart;
+    const total = header.inGameMs >= 0 ? ` of ${timeText(header.inGameMs)}` : '';
+    at.textContent = inRun < 0 ? '' : `${timeText(Math.min(inRun, header.inGameMs || inRun))}${total}, ` +
+      `${speedText(state.speed)}${state.paused ? ', paused' : ''}`;
+  }
+
+  function controlTheWatch() {
+    const buttons = { 'watch-pause': Control.Pause, 'watch-slower': Control.Slower,
+                      'watch-faster': Control.Faster, 'watch-next': Control.NextSplit };
+    Object.keys(buttons).forEach((id) => document.getElementById(id).addEventListener('click', () => control(buttons[id])));
+    window.addEventListener('keydown', (e) => {
+      if (e.ctrlKey || e.altKey || e.metaKey || e.repeat || !(e.code in Keys)) return;
+      // (A button with the focus takes Space itself.)
+      if (e.code === 'Space' && e.target.closest && e.target.closest('button, a[href]')) return;
+      e.preventDefault();
+      control(Keys[e.code]);
+    });
+    setInterval(showWhere, 250);
+  }
+
+  fetched.then((bytes) => nameTheRun(bytes, path), () => {});
+  controlTheWatch();
 })();

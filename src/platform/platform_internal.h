@@ -33,6 +33,16 @@ void setScriptClock(int64_t microseconds);
 // (or closing the window) ends the program. Until the game time given it plays unseen, as fast
 // as it can (the games of the session before the run).
 void watchOnly(int64_t unseenUntilMs);
+// Its controls (watch_controls.cpp): the keys and buttons of the watch call watchControl; the
+// backend's pause asks the others.
+enum WatchControl { WatchPause = 1, WatchFaster = 2, WatchSlower = 3, WatchNextSplit = 4 };
+void watchJumpPoints(const std::vector<int64_t>& gameTimes);  // where the next split jumps to
+void watchControl(int control);
+double watchSpeed();  // 1 the game's own
+bool watchPaused();   // (never while a jump waits)
+// The game time a jump asked for plays unseen up to (the first split after now), 0 for none.
+int64_t takeWatchJump(int64_t now);
+void resetWatchControls();
 
 // Backend hooks.
 void pumpEvents();                 // gathers pending window events (nothing headless)

@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -300,6 +301,39 @@ void pumpEvents() {
     }
 }
 
+// A pause of a run being watched, at its controls' pace (watch_controls.cpp): held while paused,
+// played unseen to the next split when a jump was asked, shorter or longer by the speed (kept to
+// the real clock, so that a browser's shortest timer does not slow 4x down). True when it was
+// dealt with here.
+static double WatchPaceAt = -1;  // the real time the watch's pauses have reached
+static double WatchYieldedAt = 0;
+static bool watchedPause(int milliseconds) {
+    while (watchPaused()) {
+        twSleep(20);
+        WatchPaceAt = -1;
+    }
+    if (const int64_t jump = takeWatchJump(gameTimeMs()); jump > 0) {
+        UnseenUntilMs = jump;
+        skipDrawing(gameTimeMs() + milliseconds < jump);
+        twWatchProgress(static_cast<double>(gameTimeMs()), static_cast<double>(jump));
+        UnseenYieldedAt = twNowMs();
+        return true;
+    }
+    if (watchSpeed() == 1) {
+        WatchPaceAt = -1;
+        return false;
+    }
+    const double now = twNowMs();
+    if (WatchPaceAt < now - 100) WatchPaceAt = now;  // fallen behind: from now on
+    WatchPaceAt += milliseconds / watchSpeed();
+    // Behind the pace (a timer fires no sooner than the browser lets it): on without a pause,
+    // though the page still shows a picture some sixty times a second.
+    if (WatchPaceAt <= now && now - WatchYieldedAt < 16) return true;
+    twSleep(std::max(0.0, WatchPaceAt - now));
+    WatchYieldedAt = twNowMs();
+    return true;
+}
+
 void watchOnly(int64_t unseenUntilMs) {
     Watching = true;
     UnseenUntilMs = unseenUntilMs;
@@ -325,6 +359,7 @@ void backendPause(int milliseconds) {
         UnseenUntilMs = 0;
     }
     beforeYield();
+    if (Watching && watchedPause(milliseconds)) return;
     twSleep(milliseconds);
 }
 

@@ -411,6 +411,13 @@ std::string recordProblem(const std::string& text, bool mustBeRecord) {
 
 RecordHeader recordHeaderOf(const std::string& text) { return scanText(text).header; }
 
+std::vector<int64_t> splitGameTimes(const RecordHeader& header) {
+    std::vector<int64_t> times;
+    if (header.runStartMs < 0) return times;
+    for (const Split& s : header.splits) times.push_back(header.runStartMs + s.ms);
+    return times;
+}
+
 const char* recordKindName(RecordKind kind) {
     return kind == RunRecordKind ? "run" : kind == SessionRecordKind ? "session" : "script";
 }

@@ -86,6 +86,9 @@ std::string recordProblem(const std::string& text, bool mustBeRecord);
 // be one; a record only played or watched need not.
 std::string runHeaderProblem(const RecordHeader& header);
 RecordHeader recordHeaderOf(const std::string& text);
+// The game times of a run's splits in its session (its run-start plus each split's), where a
+// watch's next split jumps to; none for a record that is not a run's.
+std::vector<int64_t> splitGameTimes(const RecordHeader& header);
 // "run", "session" or "script".
 const char* recordKindName(RecordKind kind);
 

@@ -442,7 +442,7 @@ test('a game finished in the page and the tab reloaded on its completion page ke
 });
 
 test('the picture fills the page by whole numbers, centred, with sharp pixels', { timeout: 60000 }, async () => {
-  for (const [width, height, scale] of [[800, 600, 1], [1400, 1100, 2], [2100, 1600, 3], [500, 400, 1]]) {
+  for (const [width, height, scale] of [[800, 600, 1], [1400, 1100, 2], [2100, 1600, 3]]) {
     await page.setViewport({ width, height });
     await waitUntil(`the canvas scaled ${scale} times in ${width} x ${height}`,
       (w) => Math.abs(document.getElementById('screen').getBoundingClientRect().width - w) < 0.5, 640 * scale);
@@ -455,6 +455,12 @@ test('the picture fills the page by whole numbers, centred, with sharp pixels', 
       assert.ok(Math.abs(box.left - (width - box.width) / 2) <= 1, `centred in ${width} x ${height}`);
     assert.equal(box.rendering, 'pixelated');
   }
+  // Too small for 1: shrunk into its room rather than overflowing it.
+  await page.setViewport({ width: 500, height: 400 });
+  await waitUntil('the canvas shrunk into its room in 500 x 400', () => {
+    const r = document.getElementById('screen').getBoundingClientRect(), room = document.getElementById('stage').getBoundingClientRect();
+    return r.width < 640 && r.height <= room.height + 0.5 && r.width <= room.width + 0.5 && r.top >= room.top - 0.5;
+  });
   assert.equal(await page.evaluate(() => window.scrollX + window.scrollY), 0);
 });
 

@@ -49,6 +49,7 @@ function answerAsBoard(request, response, name) {
     return true;
   }
   if (verdict) return json(response, board.verdicts.shift() || [200, { id: verdict[1], state: 'queued' }]);
+  if (name === '/favicon.ico') return response.writeHead(204).end(), true;  // asked by a run's page
   if (name.startsWith('/runs/') && board.records[name] !== undefined) {
     response.writeHead(200, { 'Content-Type': 'text/plain' }).end(board.records[name]);
     return true;
@@ -234,8 +235,9 @@ test('a run watched plays the games before it unseen behind a progress bar, then
   page.off('request', note);
   assert.ok(asked.some((p) => p.endsWith('/tumblewick-watch.wasm.pack')), JSON.stringify(asked));
   assert.deepEqual(asked.filter((p) => /\/tumblewick\.(js|wasm\.pack)$/.test(p)), [], 'the watch fetched the game\'s program');
-  // The player's keys are nothing to the record.
-  await page.keyboard.press('Space');
+  // The player's keys are nothing to the record (Space and the arrows left and right are the
+  // watch's own controls).
+  await page.keyboard.press('ArrowUp');
   await page.keyboard.press('t');
   await waitUntil(page, 'the end of the record, at the game\'s title', () => !location.search.includes('watch') &&
     typeof Module !== 'undefined' && Module.tw && Module.tw.figures.pictures > 0 && Module._twProbeGameState?.() === 0);
@@ -271,6 +273,55 @@ for (const { how, stop } of Stops) {
     await page.close();
   });
 }
+
+// The record of /runs/13.txt with a split of the run at `ms`, where the next split jumps to.
+function withSplitAt(text, ms) {
+  const body = text.split('\n').filter((line) => line && !line.startsWith('# end: check ')).join('\n') + '\n';
+  return withCheck(body.replace(`# run-start: ${RunStart}\n`, `# run-start: ${RunStart}\n# split: finish ${ms}\n`));
+}
+
+test('a run watched says whose it is, pauses, plays 2x, 4x and slower, jumps to its next split, on keys and buttons, and Stop goes back to the run\'s page', { timeout: 90000 }, async () => {
+  if (!record) (await recordASession()).close();
+  const SplitMs = 40000;
+  board.records['/runs/14.txt'] = withSplitAt(board.records['/runs/13.txt'], SplitMs);
+  board.records['/runs/14'] = 'the run\'s page\n';
+  board.verdicts = [[200, { id: 14, state: 'verified', accepted: true, name: 'Quorrel', rank: 3, inGameMs: 273290 }]];
+  const page = await newPage();
+  await page.goto(`${site.page}?watch=/runs/14.txt`, { waitUntil: 'load', referer: `${site.origin}runs/14` });
+  await waitUntil(page, 'the run playing', () => TW.watchFigures && TW.watchFigures.unseenMs >= 0 && Module.tw.figures.pictures > 0);
+  await waitUntil(page, 'the run named', () => document.getElementById('watching-what').textContent === 'Watching Quorrel, place 3, 4:33.2 in-game');
+  const gameMs = () => page.evaluate(() => Module._twWatchGameMs());
+  const watch = () => page.evaluate(() => ({ ...TW.watchState, said: document.getElementById('watch-at').textContent }));
+  const moment = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  // Paused, game time stands still (a pause in progress ends first).
+  await page.keyboard.press('Space');
+  assert.equal((await watch()).paused, true);
+  await moment(200);
+  const still = await gameMs();
+  await moment(400);
+  assert.equal(await gameMs(), still, 'the game went on while paused');
+  await waitUntil(page, 'paused said', () => /paused/.test(document.getElementById('watch-at').textContent));
+  await page.click('#watch-pause');
+  assert.equal((await watch()).paused, false);
+  // Faster to 4x at most, and slower.
+  await page.keyboard.press('ArrowRight');
+  assert.equal((await watch()).speed, 2);
+  await page.click('#watch-faster');
+  await page.click('#watch-faster');
+  assert.equal((await watch()).speed, 4);
+  await waitUntil(page, '4x said', () => /, 4x$/.test(document.getElementById('watch-at').textContent));
+  for (let i = 0; i < 3; ++i) await page.keyboard.press('ArrowLeft');
+  assert.equal((await watch()).speed, 0.5);
+  await waitUntil(page, '1/2x said', () => /, 1\/2x$/.test(document.getElementById('watch-at').textContent));
+  // N: straight on to the split, with no waiting at any speed.
+  assert.ok(await gameMs() < RunStart + SplitMs);
+  await page.keyboard.press('n');
+  await waitUntil(page, 'the split reached', (at) => Module._twWatchGameMs() >= at, RunStart + SplitMs);
+  // Stop: back to the run's page the watch came from.
+  await page.click('#stop');
+  await waitUntil(page, 'the run\'s page', () => location.pathname === '/runs/14');
+  await page.close();
+});
 
 const Refusals = [
   ['https://example.org/runs/12.txt', /must be a path on this site/],
