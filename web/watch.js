@@ -29,13 +29,23 @@
     location.replace(url.href);
   }
 
+  // The run's page that this very run was watched from: named by the page's referrer, or (where
+  // the board sends none) by what the run's page noted in this tab as its Watch was pressed (read
+  // once, as this watch starts: a later visit of the same address is not from it).
+  let noted = null;
+  try {
+    noted = sessionStorage.getItem('tumblewick-board/watched-from');
+    sessionStorage.removeItem('tumblewick-board/watched-from');
+  } catch (e) {}
   function cameFrom() {
+    const runPage = (asked.match(/^\/runs\/(\w+)\.txt$/) || [])[1];
+    if (!runPage) return null;
+    const own = `/runs/${runPage}`;
     try {
       const from = new URL(document.referrer);
-      return from.origin === location.origin && /^\/runs\/\w+$/.test(from.pathname) ? from.href : null;
-    } catch (e) {
-      return null;
-    }
+      if (from.origin === location.origin && from.pathname === own) return from.href;
+    } catch (e) {}
+    return noted === own ? location.origin + own : null;
   }
 
   function refuse(sentence) {

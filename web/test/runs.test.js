@@ -50,6 +50,7 @@ function answerAsBoard(request, response, name) {
   }
   if (verdict) return json(response, board.verdicts.shift() || [200, { id: verdict[1], state: 'queued' }]);
   if (name === '/favicon.ico') return response.writeHead(204).end(), true;  // asked by a run's page
+  if (name === '/runs/down.txt') return request.socket.destroy(), true;  // a board gone down
   if (name.startsWith('/runs/') && board.records[name] !== undefined) {
     response.writeHead(200, { 'Content-Type': 'text/plain' }).end(board.records[name]);
     return true;
@@ -118,6 +119,8 @@ for (const { what, submit, verdicts = [], says, id, token, quiet } of Verdicts) 
     if (id) {
       assert.equal(await page.$eval('#board a', (a) => new URL(a.href).pathname), `/runs/${id}`);
       assert.deepEqual(await page.evaluate(() => JSON.parse(localStorage.getItem('tumblewick-board/tokens'))), { [id]: token });
+      // Shown with the verdict, to copy.
+      assert.equal(await page.$eval('#board code.token', (e) => e.textContent), token);
       // The token withdraws the run.
       await page.evaluate(() => [...document.querySelectorAll('#board button')].find((b) => b.textContent === 'Withdraw it').click());
       await waitUntil(page, 'the run withdrawn', () => document.getElementById('board').textContent.includes('withdrawn'));
@@ -126,6 +129,21 @@ for (const { what, submit, verdicts = [], says, id, token, quiet } of Verdicts) 
     await page.close();
   });
 }
+
+test('the page opened again lists the player\'s own runs on the board, and Withdraw withdraws one with its kept token', { timeout: 60000 }, async () => {
+  Object.assign(board, { submit: [], verdicts: [], seen: [] });
+  const page = await newPage();
+  await open(page, site.page);
+  await page.evaluate(() => localStorage.setItem('tumblewick-board/tokens', JSON.stringify({ 9: 'secret-9' })));
+  await open(page, site.page);
+  await waitUntil(page, 'the list of own runs', () => /^Your runs on the board: run 9/.test(document.getElementById('board').textContent));
+  assert.equal(await page.$eval('#board a', (a) => new URL(a.href).pathname), '/runs/9');
+  await page.evaluate(() => [...document.querySelectorAll('#board button')].find((b) => b.textContent === 'Withdraw it').click());
+  await waitUntil(page, 'the run withdrawn', () => document.getElementById('board').textContent.includes('withdrawn'));
+  assert.deepEqual(board.seen.at(-1), { deleted: '9', token: 'secret-9' });
+  assert.deepEqual(await page.evaluate(() => JSON.parse(localStorage.getItem('tumblewick-board/tokens'))), {});
+  await page.close();
+});
 
 test('Submit this run: a name of 25 characters is refused before anything is sent, and no key typed into it reaches the game', { timeout: 60000 }, async () => {
   Object.assign(board, { submit: [], seen: [] });
@@ -331,6 +349,8 @@ const Refusals = [
   ['runs/12.txt', /must be a path on this site/],
   ['/runs/none.txt', /could not be had \(HTTP 404\)/],
   ['/runs/hello.txt', /the record is not a Tumblewick record/],
+  // The page came, so the device is online: only the board is down.
+  ['/runs/down.txt', /could not be downloaded: the board that keeps it did not answer \(it may be down for a while\)/],
 ];
 
 test('a run to watch that is not a record of this site is refused with a sentence', { timeout: 90000 }, async () => {
