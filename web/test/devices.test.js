@@ -114,6 +114,12 @@ test('on a touch screen the controls show, named by their keys, below the pictur
     assert.ok(face > 0, `${label}'s face did not load`);
     assert.equal(rendering, 'pixelated', `${label}'s face is smoothed`);
   }
+  // The page's own buttons and links under the picture (Stop, Retry, the board's) are a thumb's size.
+  const footer = await phone.evaluate(() => ['stop', 'retry', 'watch-pause', 'best-run'].map((id) => {
+    const style = getComputedStyle(document.getElementById(id));
+    return [id, parseFloat(style.minHeight), parseFloat(style.minWidth)];
+  }));
+  for (const [id, height, width] of footer) assert.ok(height >= 44 && width >= 44, `#${id} is not a thumb's size on touch`);
   // Help, the run timer and the best run are at hand without a keyboard, whose legend is hidden.
   for (const label of PageButtons)
     assert.ok(own[label].width >= 44 && own[label].height >= 44, `${label} is ${own[label].width} x ${own[label].height}`);
