@@ -13,6 +13,9 @@ void clearAllKeys();
 void queueTypedKey(int code);
 // True while the game waits for a typed key (the quit prompt, the task list).
 bool typedKeyWanted();
+// Whether that wait answers a question (waitTypedKey, the quit prompt), not only waits for any
+// key (the task list's pause until a key is typed): the page says "yes" and "no" only then.
+bool questionAsked();
 
 // Key events as the window or the page gathers them, applied at the end of the next pause
 // (applyGatheredKeys), where a replay applies its commands (key_record.cpp).

@@ -207,7 +207,7 @@ void showPicture() {
 // The page's yes and no beside the on-screen Space and Escape while the game waits for a typed key.
 void tellWhetherAnswering() {
     static int told = -1;
-    const int answering = typedKeyWanted() ? 1 : 0;
+    const int answering = questionAsked() ? 1 : 0;
     if (answering == told) return;
     told = answering;
     twAnswering(answering);

@@ -215,6 +215,16 @@ test('at the quit prompt Escape types n and Space types y, as the desktop pad do
   const answers = () => phone.evaluate(() => [...document.querySelectorAll('.answer')].map((e) =>
     [e.closest('button').getAttribute('aria-label'), e.textContent, getComputedStyle(e).display !== 'none']));
   assert.ok((await answers()).every(([, , shown]) => !shown), 'yes and no show with no prompt up');
+  // The task list waits for any key, and asks nothing: no yes and no.
+  const T = await centre(phone, 'T');
+  await touch(phone, 'touchStart', [[1, T]]);
+  await waitUntil(phone, 'the task list', () => Module._twProbeTypedKeyWanted() === 1);
+  await phone.evaluate(() => new Promise((resolve) => setTimeout(resolve, 300)));  // the page told meanwhile
+  const onTheList = await answers();
+  await touch(phone, 'touchEnd', []);
+  assert.ok(onTheList.every(([, , shown]) => !shown), 'yes and no show on the task list');
+  await tap(phone, 'Escape');
+  await waitUntil(phone, 'the task list closed', () => Module._twProbeTypedKeyWanted() === 0);
   await tap(phone, 'Escape');
   await waitUntil(phone, 'the quit prompt', promptUp);
   await waitUntil(phone, 'yes and no beside Space and Escape', () =>
