@@ -15,6 +15,7 @@ var TW = (Module.tw = (function () {
   const KeyDown = 1, KeyUp = 2, Typed = 3, ReleaseAll = 4;
 
   const events = [];  // pairs: kind, value; taken by the game whenever it looks at the keys
+  const begunListeners = [];
   let canvas = null;
   let context = null;
   let over = false;
@@ -404,7 +405,12 @@ var TW = (Module.tw = (function () {
 
     // While a game is under way a reload or a closed tab would lose it: the page asks first.
     gameUnderWay(flag) {
+      if (flag && !underWay) for (const listener of begunListeners) listener();
       underWay = !!flag;
+    },
+    // Each time a game gets under way (Space on the title).
+    onGameBegun(listener) {
+      begunListeners.push(listener);
     },
 
     // The player left from the title: the page keeps the last picture and says so.

@@ -68,6 +68,7 @@
   function say(sentence, ...rest) {
     panel.replaceChildren(element('span', sentence), ...rest);
     panel.hidden = false;
+    delete panel.dataset.refusal;
   }
 
   function button(label, action) {
@@ -145,6 +146,7 @@
     if (body.accepted === true || body.state === 'accepted') return accepted(body);
     if (body.accepted === false || body.state === 'refused') {
       say(`The board refused the run: ${body.reason || 'it gave no reason'}.`);
+      panel.dataset.refusal = 'yes';  // said until the next game begins
       return;
     }
     if ((status === 202 || body.state === 'queued' || body.state === 'verifying') && body.id !== undefined) {
@@ -249,4 +251,12 @@
   // the board until a game has finished).
   if (!TW.watching && Object.keys(tokens()).length > 0)
     servedByBoard().then((yes) => { if (yes && panel.hidden) listOwnRuns(); });
+
+  // A refusal is the last game's news: the next game clears it.
+  TW.onGameBegun(() => {
+    if (panel.dataset.refusal !== 'yes') return;
+    panel.hidden = true;
+    panel.replaceChildren();
+    delete panel.dataset.refusal;
+  });
 })();

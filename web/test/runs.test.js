@@ -116,6 +116,12 @@ for (const { what, submit, verdicts = [], says, id, token, quiet } of Verdicts) 
     // The record as the game kept it, under the name given, shown as text and never as markup.
     assert.deepEqual(board.seen[0], { name: 'Ann <b>the</b> Quick', type: 'text/plain', body: RunText });
     assert.equal(await page.$$eval('#board b', (found) => found.length), 0);
+    if (/refused/.test(what)) {
+      // Said until the next game begins.
+      await page.keyboard.press('Space');
+      await waitUntil(page, 'the next game, the refusal cleared', () =>
+        Module._twProbeGameState() === 1 && document.getElementById('board').hidden);
+    }
     if (id) {
       assert.equal(await page.$eval('#board a', (a) => new URL(a.href).pathname), `/runs/${id}`);
       assert.deepEqual(await page.evaluate(() => JSON.parse(localStorage.getItem('tumblewick-board/tokens'))), { [id]: token });
