@@ -408,6 +408,10 @@ var TW = (Module.tw = (function () {
       if (flag && !underWay) for (const listener of begunListeners) listener();
       underWay = !!flag;
     },
+    // What the picture shows, in words (the place and the status line), for a screen reader.
+    describe(label) {
+      if (canvas) canvas.setAttribute('aria-label', label);
+    },
     // Each time a game gets under way (Space on the title).
     onGameBegun(listener) {
       begunListeners.push(listener);

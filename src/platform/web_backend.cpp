@@ -61,6 +61,7 @@ EM_JS(int, twSoundAdd, (const uint8_t* bytes, int count), { return TW.soundAdd(b
 EM_JS(void, twSoundPlay, (int handle), { TW.soundPlay(handle); });
 EM_JS(void, twEnded, (int status), { TW.ended(status); });
 EM_JS(void, twGameUnderWay, (int underWay), { TW.gameUnderWay(underWay); });
+EM_JS(void, twDescribe, (const char* label), { TW.describe(UTF8ToString(label)); });
 EM_JS(void, twAnswering, (int answering), { TW.answering(answering); });
 EM_JS(void, twWatchProgress, (double atMs, double untilMs), { TW.watchProgress(atMs, untilMs); });
 EM_ASYNC_JS(void, twWaitForever, (), { await new Promise(() => {}); });
@@ -246,6 +247,21 @@ void showGameUnderWay(bool underWay) {
     if (told == static_cast<int>(underWay)) return;
     told = underWay;
     twGameUnderWay(underWay ? 1 : 0);
+}
+
+// The picture's label, said as the page's own text: "Tumblewick, the town: Mr Oldman's house".
+void describePicture(const std::string& place, const std::string& status) {
+    static std::string told;
+    if (Watching) return;
+    std::string shown = status;
+    if (!shown.empty() && (shown[0] == '%' || shown[0] == '#')) shown.erase(0, 1);  // a marker, not text
+    const std::string label = "Tumblewick, " + (place == "title" ? std::string("the title page")
+                                                : place == "finished" ? std::string("the completion page")
+                                                                      : "the " + place) +
+                              (shown.empty() ? "" : ": " + shown);
+    if (label == told) return;
+    told = label;
+    twDescribe(label.c_str());
 }
 
 void presentScreen() {

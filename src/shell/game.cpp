@@ -203,6 +203,7 @@ bool runPass() {
     if (area && area->drawsPlayer) drawPlayer();
     drawStatusBar();
     drawRunTimer();
+    if (area) describePicture(area->name, StatusLine);
     unlockScreen();
     if (GameState == StateTitle) showHelpWhenDue();
     updateActiveArea();

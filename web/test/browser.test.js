@@ -475,6 +475,9 @@ test('keyboard only: Tab leaves the picture for each link and button with its fo
              outline: getComputedStyle(e).outlineStyle };
   });
   assert.equal((await focused()).id, 'screen', 'the picture has the keys from the start');
+  // Its words, for a screen reader: the place and the status line.
+  await waitUntil('the title described', () =>
+    /^Tumblewick, the title page: Welcome to 'Tumblewick'/.test(document.getElementById('screen').getAttribute('aria-label')));
   // Round the page's controls and back to the picture.
   const reached = [];
   for (let i = 0; i < 14; ++i) {
@@ -499,6 +502,7 @@ test('keyboard only: Tab leaves the picture for each link and button with its fo
   assert.equal((await focused()).id, 'screen');
   await page.keyboard.press('Space');
   await waitUntil('the town', () => Module._twProbeGameState() === 1);
+  await waitUntil('the town described', () => /^Tumblewick, the town/.test(document.getElementById('screen').getAttribute('aria-label')));
   await page.keyboard.press('Escape');
   await waitUntil('the quit prompt', () => Module._twProbeTypedKeyWanted() === 1);
   await page.keyboard.press('y');
