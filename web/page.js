@@ -16,21 +16,22 @@ const Page = {
 // The picture's size. Whole numbers of the display's own pixels keep every pixel of the game the
 // same size and sharp. Where they would leave more than a quarter of the page's height empty (1
 // in a laptop's 1280 x 720, where 1.3 fits), the picture takes all the room it has instead: a
-// little unevenness between its pixels is better than a band of black. Never below the game's own
-// size, except beside the on-screen controls of a small touch screen, where it shrinks rather
-// than overflow.
+// little unevenness between its pixels is better than a band of black. A window too small for
+// the game's own size (a phone beside its controls, a small or short desktop window) has the
+// picture shrunk to fit rather than overflow: the welcome line and the keys stay in view.
 const EmptyAtMost = 0.25;
 const Hint = { element: document.getElementById('hint'), done: false };
 
 function fitScreen() {
   const { canvas, stage } = Page;
   const ratio = window.devicePixelRatio || 1;
-  const fits = Math.min(stage.clientWidth * ratio / canvas.width, stage.clientHeight * ratio / canvas.height);
+  // (The room to the fraction of a pixel: a size rounded up would overflow it.)
+  const room = stage.getBoundingClientRect();
+  const fits = Math.min(room.width * ratio / canvas.width, room.height * ratio / canvas.height);
   const whole = Math.floor(fits);
   const empty = 1 - whole * canvas.height / ratio / document.documentElement.clientHeight;
   const touch = document.body.classList.contains('touch');
-  let scale = whole >= 1 && empty <= EmptyAtMost ? whole : fits;
-  if (scale < 1 && !touch) scale = 1;
+  const scale = whole >= 1 && empty <= EmptyAtMost ? whole : fits;
   canvas.style.width = canvas.width * scale / ratio + 'px';
   canvas.style.height = canvas.height * scale / ratio + 'px';
   hintTurning(touch && window.innerHeight > window.innerWidth && scale / ratio < 1);
@@ -105,7 +106,8 @@ var Module = {
     Page.note.textContent = '';
     // Once the game first lets the browser run, its title shown: keeping the offline copy then
     // takes nothing from the start.
-    if (window.TWOffline) setTimeout(() => TWOffline.gameRunning(), 0);
+    // (A run watched keeps nothing offline: it fetches nothing of the game's own program.)
+    if (window.TWOffline && Module.twProgram === 'tumblewick') setTimeout(() => TWOffline.gameRunning(), 0);
   },
   onGameEnded() { showEnding(); },
   onAbort(what) { showProblem('stopped', String(what || 'unknown')); },
@@ -113,9 +115,21 @@ var Module = {
   twFail(kind, name) { showProblem(kind, name); },
 };
 
+// The program the page plays (the game's, or the watch's), asked for at once: its compiled code
+// comes while its loader starts.
+function preloadProgram() {
+  const link = document.createElement('link');
+  link.rel = 'preload';
+  link.as = 'fetch';
+  link.crossOrigin = 'anonymous';
+  link.href = `${Module.twProgram}.wasm.pack`;
+  document.head.appendChild(link);
+}
+
 function loadGame() {
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') return showProblem('no-wasm');
   if (typeof DecompressionStream !== 'function') return showProblem('no-unpacking');
+  preloadProgram();
   Page.note.textContent = 'Loading\u2026';
   const script = document.createElement('script');
   const name = `${Module.twProgram}.js`;

@@ -15,6 +15,7 @@ var TW = (Module.tw = (function () {
   const KeyDown = 1, KeyUp = 2, Typed = 3, ReleaseAll = 4;
 
   const events = [];  // pairs: kind, value; taken by the game whenever it looks at the keys
+  const begunListeners = [];
   let canvas = null;
   let context = null;
   let over = false;
@@ -32,6 +33,7 @@ var TW = (Module.tw = (function () {
 
   function onKeyDown(e) {
     if (over || inField(e)) return;
+    if (leavesPicture(e)) return;
     startSound(e);
     // Browser shortcuts (Ctrl, Alt or the command key held) stay the browser's, but a game key
     // held with them still counts as held, as on the desktop.
@@ -56,7 +58,39 @@ var TW = (Module.tw = (function () {
     const scancode = SetOne[e.code];
     if (!scancode || inField(e)) return;
     events.push(KeyUp, scancode);
-    if (!(e.ctrlKey || e.altKey || e.metaKey)) e.preventDefault();
+    // (On a link or a button the key is the page's: Space let go presses the button.)
+    if (!(e.ctrlKey || e.altKey || e.metaKey) && !onControl(e)) e.preventDefault();
+  }
+
+  // ---------------------------------------------------------------------------------------
+  // Keyboard only: Tab leaves the picture for the page's links and buttons (with focus shown),
+  // which then take the keys as any page's do; Escape on one of them, a click on the picture, or
+  // Tab round to it again gives the game its keys back.
+  const onControl = (e) => e.target && e.target.closest && e.target !== canvas &&
+    Boolean(e.target.closest('a[href], button, input, textarea, select'));
+
+  // Whether the key is the page's rather than the game's (and was dealt with here).
+  function leavesPicture(e) {
+    if (onControl(e)) {
+      if (e.code === 'Escape') {
+        e.preventDefault();
+        backToPicture();
+      }
+      return true;
+    }
+    // Tab is left to the browser, which moves the focus on.
+    return e.code === 'Tab' && !(e.ctrlKey || e.altKey || e.metaKey);
+  }
+
+  function backToPicture() {
+    if (canvas) canvas.focus({ preventScroll: true });
+  }
+
+  function watchFocus() {
+    // The focus gone to a control: what the game held is let go, as when the page loses focus.
+    document.addEventListener('focusin', (e) => { if (e.target !== canvas) releaseAll(); });
+    canvas.addEventListener('pointerdown', backToPicture);
+    if (!document.activeElement || document.activeElement === document.body) backToPicture();
   }
 
   // Keys released while the page had no focus never reach it: let go of them all.
@@ -185,6 +219,7 @@ var TW = (Module.tw = (function () {
       window.addEventListener('keydown', onKeyDown);
       window.addEventListener('keyup', onKeyUp);
       window.addEventListener('blur', releaseAll);
+      watchFocus();
       window.addEventListener('beforeunload', (e) => {
         if (!underWay) return;
         e.preventDefault();
@@ -370,7 +405,16 @@ var TW = (Module.tw = (function () {
 
     // While a game is under way a reload or a closed tab would lose it: the page asks first.
     gameUnderWay(flag) {
+      if (flag && !underWay) for (const listener of begunListeners) listener();
       underWay = !!flag;
+    },
+    // What the picture shows, in words (the place and the status line), for a screen reader.
+    describe(label) {
+      if (canvas) canvas.setAttribute('aria-label', label);
+    },
+    // Each time a game gets under way (Space on the title).
+    onGameBegun(listener) {
+      begunListeners.push(listener);
     },
 
     // The player left from the title: the page keeps the last picture and says so.

@@ -46,6 +46,11 @@ EMSCRIPTEN_KEEPALIVE int twProbeFileSize(int which) {
     std::fclose(f);
     return static_cast<int>(size);
 }
+// The game under way brought to its completion page at once, as the professor's last scene
+// brings it there.
+EMSCRIPTEN_KEEPALIVE void twProbeFinishGame() {
+    if (GameState != StateTitle) GameState = StateFinished;
+}
 // A completion in `seconds` held against the best on record, as the completion page holds it:
 // 0 no new best, 1 a new best kept, 2 a new best that could not be kept.
 EMSCRIPTEN_KEEPALIVE int twProbeRecordBestTime(int seconds) {

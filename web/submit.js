@@ -5,7 +5,8 @@
 // (no board) nothing shows. The board's answer is shown as it comes: accepted with its place and
 // times, refused with the board's reason, queued (asked again every second for two minutes), or
 // too many runs from here just now (with when to try again). An accepted run's token, which
-// withdraws it, is kept in the page's storage. Built into tumblewick.js ahead of the compiled game.
+// withdraws it, is kept in the page's storage and shown with the verdict; a page opened with
+// tokens kept lists those runs, each with Withdraw (and asks the board only then). Built into tumblewick.js ahead of the compiled game.
 
 (function () {
   const panel = document.getElementById('board');
@@ -67,6 +68,7 @@
   function say(sentence, ...rest) {
     panel.replaceChildren(element('span', sentence), ...rest);
     panel.hidden = false;
+    delete panel.dataset.refusal;
   }
 
   function button(label, action) {
@@ -144,6 +146,7 @@
     if (body.accepted === true || body.state === 'accepted') return accepted(body);
     if (body.accepted === false || body.state === 'refused') {
       say(`The board refused the run: ${body.reason || 'it gave no reason'}.`);
+      panel.dataset.refusal = 'yes';  // said until the next game begins
       return;
     }
     if ((status === 202 || body.state === 'queued' || body.state === 'verifying') && body.id !== undefined) {
@@ -175,9 +178,42 @@
     if (body.inGameMs !== undefined) parts.push(`in-game time ${timeText(body.inGameMs)}`);
     if (body.realMs !== undefined) parts.push(`by your clock ${timeText(body.realMs)}`);
     const rest = [element('span', ' '), runLink(body.id, 'See it on the board')];
-    if (tokens()[body.id]) rest.push(button('Withdraw it', () => withdraw(body.id)));
+    if (tokens()[body.id]) rest.push(button('Withdraw it', () => withdraw(body.id)), ...tokenShown(tokens()[body.id]));
     say(`Accepted${parts.length ? ': ' + parts.join(', ') : ''}.`, ...rest);
   }
+
+  // ---------------------------------------------------------------------------------------
+  // The token shown with the verdict, to copy (this page keeps it too), and the player's own
+  // runs on the board, each with Withdraw, listed whenever the page opens with tokens kept.
+  function tokenShown(token) {
+    const code = element('code', token, { class: 'token' });
+    const copy = button('Copy the token', () => {
+      const done = () => { copy.textContent = 'Copied'; };
+      if (navigator.clipboard && navigator.clipboard.writeText) navigator.clipboard.writeText(token).then(done, () => select(code));
+      else select(code);
+    });
+    return [element('span', ' Your token, which withdraws it (kept in this page too): '), code, copy];
+  }
+
+  function select(node) {
+    const range = document.createRange();
+    range.selectNodeContents(node);
+    const selection = window.getSelection();
+    selection.removeAllRanges();
+    selection.addRange(range);
+  }
+
+  function listOwnRuns() {
+    const ids = Object.keys(tokens());
+    if (ids.length === 0) return;
+    const rest = [];
+    for (const id of ids) {
+      rest.push(element('span', ' '), runLink(id, `run ${id}`), button('Withdraw it', () => withdraw(id)));
+    }
+    say('Your runs on the board:', ...rest);
+  }
+
+
 
   const tokens = () => stored(TokensKey, {});
 
@@ -209,5 +245,18 @@
     const record = bytes.slice();  // the game's memory moves on
     if (String.fromCharCode.apply(null, record.subarray(0, RunHeading.length)) !== RunHeading) return;
     servedByBoard().then((yes) => { if (yes) offer(name, record); });
+  });
+
+  // The player's own runs, listed as the page opens (a page with no tokens kept asks nothing of
+  // the board until a game has finished).
+  if (!TW.watching && Object.keys(tokens()).length > 0)
+    servedByBoard().then((yes) => { if (yes && panel.hidden) listOwnRuns(); });
+
+  // A refusal is the last game's news: the next game clears it.
+  TW.onGameBegun(() => {
+    if (panel.dataset.refusal !== 'yes') return;
+    panel.hidden = true;
+    panel.replaceChildren();
+    delete panel.dataset.refusal;
   });
 })();

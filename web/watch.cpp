@@ -29,6 +29,15 @@ EM_JS(int, twWatchRecord, (uint8_t* out, int capacity), {
 EM_JS(void, twWatchRefused, (const char* why), { TW.watchRefused(UTF8ToString(why)); });
 EM_JS(void, twWatchOver, (int status), { TW.watchOver(status); });
 
+// The page's watch controls (web/watch.js): a WatchControl; answers how it plays now, the speed
+// in hundredths, plus 1 while paused.
+extern "C" EMSCRIPTEN_KEEPALIVE int twWatchControl(int control) {
+    watchControl(control);
+    return static_cast<int>(watchSpeed() * 100) * 2 + (watchPaused() ? 1 : 0);
+}
+// Where the run is: game time in milliseconds.
+extern "C" EMSCRIPTEN_KEEPALIVE double twWatchGameMs() { return static_cast<double>(gameTimeMs()); }
+
 namespace {
 const char* const WatchFolder = "/watch";
 
@@ -61,7 +70,9 @@ int main() {
     mkdir(WatchFolder, 0755);
     useSaveFolder(WatchFolder);
     // A run's record plays the session from its start: the games before the run pass unseen.
-    watchOnly(std::max(recordHeaderOf(record).runStartMs, 0ll));
+    const RecordHeader header = recordHeaderOf(record);
+    watchOnly(std::max(header.runStartMs, 0ll));
+    watchJumpPoints(splitGameTimes(header));
     pinRunTimer();
     const int status = runReplay(script);
     twWatchOver(status);

@@ -32,6 +32,7 @@ int screenDepth() { return 32; }
 void chooseWindowStart(int, int) {}
 
 void showGameUnderWay(bool) {}
+void describePicture(const std::string&, const std::string&) {}
 
 void presentScreen() {
     if (KeepPresentedCopy) {

@@ -33,9 +33,11 @@ std::vector<int> Typed;
 size_t TypedTotal = 0;     // every key ever queued
 size_t TypedNoticed = 0;   // TypedTotal at the last read or pause-until-typed
 bool WaitingForTypedKey = false;
+bool Asking = false;  // the wait for a typed key answers a question (the quit prompt's Y/N)
 }  // namespace
 
 bool typedKeyWanted() { return WaitingForTypedKey; }
+bool questionAsked() { return WaitingForTypedKey && Asking; }
 
 void recordKeyEvent(int scancode, bool down) {
     if (scancode <= 0 || scancode >= KeyCount) return;
@@ -98,10 +100,10 @@ int readTypedKey() {
 
 int waitTypedKey() {
     const unsigned long long mark = keyPressMark();
-    WaitingForTypedKey = true;
+    WaitingForTypedKey = Asking = true;
     pumpEvents();
     while (Typed.empty()) pause(10);
-    WaitingForTypedKey = false;
+    WaitingForTypedKey = Asking = false;
     spendKeysPressedSince(mark);
     return readTypedKey();
 }

@@ -103,6 +103,9 @@ void chooseWindowStart(int fullscreen, int scale);
 // Whether a game is under way (not the title, not the completion page): a browser's page then
 // asks before it is reloaded or closed. Nothing elsewhere.
 void showGameUnderWay(bool underWay);
+// What the picture shows, in words, for a screen reader: the place (an area's name) and the
+// status line. A browser's page labels its picture with it; nothing elsewhere.
+void describePicture(const std::string& place, const std::string& status);
 
 // ---------------------------------------------------------------------------------------------
 // Keys by PC set-1 scancode; every key the game reads has a name in replay scripts. A key pressed

@@ -13,6 +13,9 @@ void clearAllKeys();
 void queueTypedKey(int code);
 // True while the game waits for a typed key (the quit prompt, the task list).
 bool typedKeyWanted();
+// Whether that wait answers a question (waitTypedKey, the quit prompt), not only waits for any
+// key (the task list's pause until a key is typed): the page says "yes" and "no" only then.
+bool questionAsked();
 
 // Key events as the window or the page gathers them, applied at the end of the next pause
 // (applyGatheredKeys), where a replay applies its commands (key_record.cpp).
@@ -33,6 +36,16 @@ void setScriptClock(int64_t microseconds);
 // (or closing the window) ends the program. Until the game time given it plays unseen, as fast
 // as it can (the games of the session before the run).
 void watchOnly(int64_t unseenUntilMs);
+// Its controls (watch_controls.cpp): the keys and buttons of the watch call watchControl; the
+// backend's pause asks the others.
+enum WatchControl { WatchPause = 1, WatchFaster = 2, WatchSlower = 3, WatchNextSplit = 4 };
+void watchJumpPoints(const std::vector<int64_t>& gameTimes);  // where the next split jumps to
+void watchControl(int control);
+double watchSpeed();  // 1 the game's own
+bool watchPaused();   // (never while a jump waits)
+// The game time a jump asked for plays unseen up to (the first split after now), 0 for none.
+int64_t takeWatchJump(int64_t now);
+void resetWatchControls();
 
 // Backend hooks.
 void pumpEvents();                 // gathers pending window events (nothing headless)

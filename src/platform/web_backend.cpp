@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -60,6 +61,7 @@ EM_JS(int, twSoundAdd, (const uint8_t* bytes, int count), { return TW.soundAdd(b
 EM_JS(void, twSoundPlay, (int handle), { TW.soundPlay(handle); });
 EM_JS(void, twEnded, (int status), { TW.ended(status); });
 EM_JS(void, twGameUnderWay, (int underWay), { TW.gameUnderWay(underWay); });
+EM_JS(void, twDescribe, (const char* label), { TW.describe(UTF8ToString(label)); });
 EM_JS(void, twAnswering, (int answering), { TW.answering(answering); });
 EM_JS(void, twWatchProgress, (double atMs, double untilMs), { TW.watchProgress(atMs, untilMs); });
 EM_ASYNC_JS(void, twWaitForever, (), { await new Promise(() => {}); });
@@ -206,7 +208,7 @@ void showPicture() {
 // The page's yes and no beside the on-screen Space and Escape while the game waits for a typed key.
 void tellWhetherAnswering() {
     static int told = -1;
-    const int answering = typedKeyWanted() ? 1 : 0;
+    const int answering = questionAsked() ? 1 : 0;
     if (answering == told) return;
     told = answering;
     twAnswering(answering);
@@ -245,6 +247,21 @@ void showGameUnderWay(bool underWay) {
     if (told == static_cast<int>(underWay)) return;
     told = underWay;
     twGameUnderWay(underWay ? 1 : 0);
+}
+
+// The picture's label, said as the page's own text: "Tumblewick, the town: Mr Oldman's house".
+void describePicture(const std::string& place, const std::string& status) {
+    static std::string told;
+    if (Watching) return;
+    std::string shown = status;
+    if (!shown.empty() && (shown[0] == '%' || shown[0] == '#')) shown.erase(0, 1);  // a marker, not text
+    const std::string label = "Tumblewick, " + (place == "title" ? std::string("the title page")
+                                                : place == "finished" ? std::string("the completion page")
+                                                                      : "the " + place) +
+                              (shown.empty() ? "" : ": " + shown);
+    if (label == told) return;
+    told = label;
+    twDescribe(label.c_str());
 }
 
 void presentScreen() {
@@ -300,14 +317,52 @@ void pumpEvents() {
     }
 }
 
+// A pause of a run being watched, at its controls' pace (watch_controls.cpp): held while paused,
+// played unseen to the next split when a jump was asked, shorter or longer by the speed (kept to
+// the real clock, so that a browser's shortest timer does not slow 4x down). True when it was
+// dealt with here.
+static double WatchPaceAt = -1;  // the real time the watch's pauses have reached
+static double WatchYieldedAt = 0;
+static bool watchedPause(int milliseconds) {
+    while (watchPaused()) {
+        twSleep(20);
+        WatchPaceAt = -1;
+    }
+    if (const int64_t jump = takeWatchJump(gameTimeMs()); jump > 0) {
+        UnseenUntilMs = jump;
+        skipDrawing(gameTimeMs() + milliseconds < jump);
+        twWatchProgress(static_cast<double>(gameTimeMs()), static_cast<double>(jump));
+        UnseenYieldedAt = twNowMs();
+        return true;
+    }
+    if (watchSpeed() == 1) {
+        WatchPaceAt = -1;
+        return false;
+    }
+    const double now = twNowMs();
+    if (WatchPaceAt < now - 100) WatchPaceAt = now;  // fallen behind: from now on
+    WatchPaceAt += milliseconds / watchSpeed();
+    // Behind the pace (a timer fires no sooner than the browser lets it): on without a pause,
+    // though the page still shows a picture some sixty times a second.
+    if (WatchPaceAt <= now && now - WatchYieldedAt < 16) return true;
+    twSleep(std::max(0.0, WatchPaceAt - now));
+    WatchYieldedAt = twNowMs();
+    return true;
+}
+
 void watchOnly(int64_t unseenUntilMs) {
     Watching = true;
     UnseenUntilMs = unseenUntilMs;
     UnseenYieldedAt = twNowMs();
+    // The games before the run draw nothing either: no picture of theirs is ever shown.
+    skipDrawing(unseenUntilMs > 0);
+    if (unseenUntilMs > 0) twWatchProgress(0, static_cast<double>(unseenUntilMs));  // the bar, from the start
 }
 
 void backendPause(int milliseconds) {
     if (Watching && gameTimeMs() < UnseenUntilMs) {
+        // The run begins after this pause: from here on every pass draws again.
+        if (gameTimeMs() + milliseconds >= UnseenUntilMs) skipDrawing(false);
         // The games before the run: no picture and no pause, but the page runs now and then.
         if (twNowMs() - UnseenYieldedAt < UnseenYieldMs) return;
         twWatchProgress(static_cast<double>(gameTimeMs()), static_cast<double>(UnseenUntilMs));
@@ -320,6 +375,7 @@ void backendPause(int milliseconds) {
         UnseenUntilMs = 0;
     }
     beforeYield();
+    if (Watching && watchedPause(milliseconds)) return;
     twSleep(milliseconds);
 }
 

@@ -337,6 +337,7 @@ void chooseWindowStart(int fullscreen, int scale) {
 
 // Closing the window needs no question: nothing is lost (see SDL_QUIT below).
 void showGameUnderWay(bool) {}
+void describePicture(const std::string&, const std::string&) {}
 
 void presentScreen() {
     if (!Texture || (WatchOnly && gameTimeMs() < WatchFastUntilMs)) return;
@@ -346,12 +347,32 @@ void presentScreen() {
 
 const Image& presentedPicture() { return Screen; }
 
+// A pause of a run being watched, at its controls' pace: held while paused (the window still
+// answering), played unseen to the next split when a jump was asked, shorter or longer by the
+// speed. True when it was dealt with here.
+static bool watchedPause(int milliseconds) {
+    while (watchPaused()) {
+        pumpEvents();
+        SDL_Delay(20);
+    }
+    if (const int64_t jump = takeWatchJump(gameTimeMs()); jump > 0) {
+        WatchFastUntilMs = jump;
+        skipDrawing(gameTimeMs() + milliseconds < jump);
+        return true;
+    }
+    return false;
+}
+
 void watchOnly(int64_t unseenUntilMs) {
     WatchOnly = true;
     WatchFastUntilMs = unseenUntilMs;
+    // The games before the run draw nothing either: no picture of theirs is ever shown.
+    skipDrawing(unseenUntilMs > 0);
 }
 
 namespace {
+
+void watchKey(SDL_Keycode key);
 
 // While a record plays, the player's keys and pad are not the game's: the record skips them, and
 // Escape or the pad's B ends it at once. Whether the event is one of them.
@@ -363,7 +384,27 @@ bool skippedWhileWatching(const SDL_Event& e) {
     const bool stop = (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) ||
                       (e.type == SDL_CONTROLLERBUTTONDOWN && e.cbutton.button == SDL_CONTROLLER_BUTTON_B);
     if (stop) std::exit(0);
+    if (e.type == SDL_KEYDOWN && !e.key.repeat) watchKey(e.key.keysym.sym);
     return true;
+}
+
+// The watch's own keys (the page's are the same): Space or P pauses and goes on, Right, + or ]
+// plays faster, Left, - or [ slower, N jumps to the next split. The window's title says how it plays.
+void watchKey(SDL_Keycode key) {
+    int control = 0;
+    if (key == SDLK_SPACE || key == SDLK_p) control = WatchPause;
+    else if (key == SDLK_RIGHT || key == SDLK_PLUS || key == SDLK_EQUALS || key == SDLK_KP_PLUS || key == SDLK_RIGHTBRACKET)
+        control = WatchFaster;
+    else if (key == SDLK_LEFT || key == SDLK_MINUS || key == SDLK_KP_MINUS || key == SDLK_LEFTBRACKET)
+        control = WatchSlower;
+    else if (key == SDLK_n) control = WatchNextSplit;
+    if (!control) return;
+    watchControl(control);
+    char title[96];
+    const double speed = watchSpeed();
+    std::snprintf(title, sizeof title, "Tumblewick: watching a run, %s%g x%s", speed < 1 ? "1/" : "",
+                  speed < 1 ? 1 / speed : speed, watchPaused() ? ", paused (Space goes on)" : "");
+    if (Window) SDL_SetWindowTitle(Window, title);
 }
 
 void windowChanged(const SDL_WindowEvent& window) {
@@ -429,13 +470,20 @@ void pumpEvents() {
 }
 
 void backendPause(int milliseconds) {
-    if (WatchOnly && gameTimeMs() < WatchFastUntilMs) return;
+    if (WatchOnly && gameTimeMs() < WatchFastUntilMs) {
+        // The run begins after this pause: from here on every pass draws again.
+        if (gameTimeMs() + milliseconds >= WatchFastUntilMs) skipDrawing(false);
+        return;
+    }
+    if (WatchOnly && watchedPause(milliseconds)) return;
     // Asleep until the deadline, on the monotonic clock: the processor is free for the whole
-    // pause, and the wake-up comes within a few tens of microseconds of it.
+    // pause, and the wake-up comes within a few tens of microseconds of it. (A run watched faster
+    // or slower sleeps its pauses shorter or longer.)
+    const long long nanoseconds = static_cast<long long>(milliseconds * 1000000.0 / (WatchOnly ? watchSpeed() : 1));
     timespec deadline;
     clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += milliseconds / 1000;
-    deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+    deadline.tv_sec += static_cast<time_t>(nanoseconds / 1000000000LL);
+    deadline.tv_nsec += static_cast<long>(nanoseconds % 1000000000LL);
     if (deadline.tv_nsec >= 1000000000L) {
         deadline.tv_nsec -= 1000000000L;
         ++deadline.tv_sec;

@@ -205,6 +205,7 @@ bool runPass() {
     if (area && area->drawsPlayer) drawPlayer();
     drawStatusBar();
     drawRunTimer();
+    if (area) describePicture(area->name, StatusLine);
     unlockScreen();
     if (GameState == StateTitle) showHelpWhenDue();
     updateActiveArea();

@@ -51,7 +51,6 @@ bool HeadHelpDue = false;  // the help page came up before the first title, as a
 
 GameFinished Finished;        // the last game finished
 int GamesBegun = 0;            // games begun since start-up
-bool RecordDue = false;       // a completed game waiting for its record (at the return to the title)
 int LastState = StateTitle;
 
 std::string dateText(std::time_t when, const char* format) {
@@ -240,24 +239,27 @@ std::string runFileName(long long ms) {
     return name;
 }
 
-void writeFinishedRun() {
+// Written as the completion page appears, before it shows: a session that ends on that page (a
+// window closed, a tab reloaded, a script cut there) has its run kept all the same. False when
+// the record or its splits could not be written.
+bool writeFinishedRun() {
     const long long ms = Finished.inGameMs;
     mkdir(savePath(RunsFolderName).c_str(), 0755);  // the save folder holds it; already there is fine
     const std::string name = runFileName(ms);
     const std::string record = sessionRecordText(true, gameTimeMs() + 1);
     const RecordHeader header = recordHeaderOf(record);
     const std::string json = splitsJson(Finished.splits, name + ".txt", header.check, Finished.realMs);
-    if (!writeText(runPath(name + ".txt"), record) || !writeText(runPath(name + ".json"), json)) return;
+    if (!writeText(runPath(name + ".txt"), record) || !writeText(runPath(name + ".json"), json)) return false;
     std::vector<Split> best;
     bool refused = false;
     if (readBestRun(best, refused)) {
-        if (ms >= best.back().ms) return;  // not a new best: the best run stays as it is
+        if (ms >= best.back().ms) return true;  // not a new best: the best run stays as it is
     } else if (refused) {
         setBestRunAside();  // the new run takes its place
     }
     // The record is the best run whole, in one rename; its splits file follows it.
-    if (writeText(runPath(BestRecordName), record))
-        writeText(runPath(BestSplitsName), splitsJson(Finished.splits, BestRecordName, header.check, Finished.realMs));
+    return writeText(runPath(BestRecordName), record) &&
+           writeText(runPath(BestSplitsName), splitsJson(Finished.splits, BestRecordName, header.check, Finished.realMs));
 }
 
 // The record runs a millisecond past the moment it was written: its replay plays through the
@@ -468,6 +470,13 @@ std::string recordProblem(const std::string& text, bool mustBeRecord) {
 
 RecordHeader recordHeaderOf(const std::string& text) { return scanText(text).header; }
 
+std::vector<int64_t> splitGameTimes(const RecordHeader& header) {
+    std::vector<int64_t> times;
+    if (header.runStartMs < 0) return times;
+    for (const Split& s : header.splits) times.push_back(header.runStartMs + s.ms);
+    return times;
+}
+
 const char* recordKindName(RecordKind kind) {
     return kind == RunRecordKind ? "run" : kind == SessionRecordKind ? "session" : "script";
 }
@@ -493,7 +502,6 @@ void startSessionRecord(bool writesLastSession) {
     HeadTimerShown = RunTimerShown;
     HeadShadowShown = ShadowShown;
     HeadHelpDue = false;
-    RecordDue = false;
     LastState = StateTitle;
     keepKeyEvents(true);
 }
@@ -554,7 +562,8 @@ void sessionRunFinished(double seconds) {
     Finished.splits = runSplits();
     Finished.game = GamesBegun;
     ++Finished.count;
-    RecordDue = Kept;
+    // Kept at once; until it is (the page's storage full), leaving the page is asked first.
+    if (Kept) showGameUnderWay(!writeFinishedRun());
 }
 
 const GameFinished& lastGameFinished() { return Finished; }
@@ -562,11 +571,7 @@ const GameFinished& lastGameFinished() { return Finished; }
 void sessionPassEnded() {
     watchForSplits();
     if (!Kept) return;
-    if (GameState == StateTitle && LastState != StateTitle) {
-        if (RecordDue) writeFinishedRun();
-        RecordDue = false;
-        if (WritesLastSession) writeLastSession();
-    }
+    if (GameState == StateTitle && LastState != StateTitle && WritesLastSession) writeLastSession();
     LastState = GameState;
 }
 

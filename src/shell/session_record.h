@@ -1,7 +1,7 @@
 // The session record: the keys of every session, kept as a replay script (docs/replay.md) that
 // plays the session again, picture for picture, on the replay runner. It is written as
 // last-session.txt in the save folder on exit and at every return to the title; every finished
-// game also leaves its own record and its splits in runs/, and the best of them as runs/best.txt
+// game also leaves, as its completion page appears, its own record and its splits in runs/, and the best of them as runs/best.txt
 // (one file, which carries its splits) with runs/best.json beside it. docs/records.md describes
 // the files.
 #pragma once
@@ -98,6 +98,9 @@ std::string recordProblem(const std::string& text, bool mustBeRecord);
 // be one; a record only played or watched need not.
 std::string runHeaderProblem(const RecordHeader& header);
 RecordHeader recordHeaderOf(const std::string& text);
+// The game times of a run's splits in its session (its run-start plus each split's), where a
+// watch's next split jumps to; none for a record that is not a run's.
+std::vector<int64_t> splitGameTimes(const RecordHeader& header);
 // "run", "session" or "script".
 const char* recordKindName(RecordKind kind);
 

@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
     useSaveFolder(Folder);
     // A run's record plays the session from its start: the games before the run pass unseen.
     watchOnly(script.header.runStartMs > 0 ? script.header.runStartMs : 0);
+    watchJumpPoints(splitGameTimes(script.header));
     pinRunTimer();
     setShadowChildStarter(startRaceProgram, false);
     shadowFollowsRecord(true);

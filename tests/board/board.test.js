@@ -216,15 +216,16 @@ test('a run\'s Watch plays its record in the page: the game before it unseen beh
   await page.goto(`${origin}/runs/${watchedId}`, { waitUntil: 'load' });
   await fromTheBoard(() => page.click('#watch'));
   assert.equal(new URL(page.url()).search, `?watch=/runs/${watchedId}.txt`);
-  await page.waitForFunction(() => {
-    const bar = document.getElementById('unseen');
-    return bar && !bar.hidden && bar.value > 0 && bar.value < 1;
-  }, { timeout: Wait, polling: 20 });
   await page.waitForFunction(timerShows, { timeout: Wait, polling: 100 });
+  // (The game before it plays in a fraction of a second: the bar showed meanwhile.)
+  assert.equal(await page.evaluate(() => TW.watchFigures.barShown), true, 'no bar over the game before the run');
   assert.equal(await page.$eval('#unseen', (bar) => bar.hidden), true, 'the bar is gone once the run shows');
-  assert.match(await page.$eval('#watching-what', (e) => e.textContent), new RegExp(`^Watching /runs/${watchedId}\\.txt$`));
-  await page.keyboard.press('Escape');
-  await backAtTheTitle();
+  // Named as the board names the run: its player, its place and its in-game time.
+  await page.waitForFunction(() => /^Watching Watched, place \d+, \d+:\d\d\.\d in-game$/.test(document.getElementById('watching-what').textContent),
+    { timeout: Wait, polling: 100 });
+  // Escape: back to the run's page it was watched from.
+  await Promise.all([page.waitForNavigation(), page.keyboard.press('Escape')]);
+  assert.equal(new URL(page.url()).pathname, `/runs/${watchedId}`);
 });
 
 test('Stop ends a run watched, and leaves the page at the game\'s title', { timeout: 2 * Wait }, async () => {
@@ -266,6 +267,13 @@ test('the game\'s page offers Submit this run for a run it keeps, the board veri
   const id = listed.runs[2].id;
   assert.equal(await page.$eval('#board a', (a) => new URL(a.href).pathname), `/runs/${id}`);
   assert.equal(await page.evaluate(() => localStorage.getItem('tumblewick/runs/2026-12-21_10.29.20_in-game-5m19.7s.txt')), record);
+  // The run's page on the same site has the token the game's page kept, ready to remove it.
+  const kept = await page.evaluate(() => JSON.parse(localStorage.getItem('tumblewick-board/tokens')));
+  assert.equal(typeof kept[id], 'string');
+  const runPage = await chromium.browser.newPage();
+  await runPage.goto(`${origin}/runs/${id}`, { waitUntil: 'load' });
+  assert.equal(await runPage.$eval('#delete-token', (e) => e.value), kept[id]);
+  await runPage.close();
   // The token the page kept withdraws it from the board.
   await (await button('Withdraw it')).click();
   await page.waitForFunction(() => document.getElementById('board').textContent.includes('withdrawn'), { timeout: Wait, polling: 100 });

@@ -577,6 +577,8 @@ TEST_P(BoardOver, ARunRefusedOnlyForTheVersionThatMadeItIsVerifiedAgainAtTheNext
     stopBoard(old);
     Board& now = start();
     EXPECT_EQ(verdictOf(now, a.body["id"])["inGameMs"], claimedMs(runRecord("first")));
+}
+
 // No request waits for a verdict: with the verifier held up, seventy submissions are each
 // answered queued with their token, and a reader is served beside them, while the first
 // verification still waits (it gives up by itself after a few seconds and says so, which a

@@ -84,8 +84,18 @@ function setUpSubmit() {
 function setUpRunPage() {
   const state = $('run-state');
   if (state && state.dataset.poll) settled(state.dataset.poll.split('/').pop()).then(() => location.reload());
+  // Watched from here, the watch comes back here (the board sends no referrer).
+  const watch = $('watch');
+  if (watch) watch.addEventListener('click', () => {
+    try { sessionStorage.setItem('tumblewick-board/watched-from', location.pathname); } catch { /* no storage */ }
+  });
   const form = $('delete-form');
   if (!form) return;
+  // The game's page on this site keeps the tokens of the runs it submitted: this run's, if any.
+  try {
+    const kept = JSON.parse(localStorage.getItem('tumblewick-board/tokens') || '{}')[form.dataset.run];
+    if (typeof kept === 'string' && !$('delete-token').value) $('delete-token').value = kept;
+  } catch { /* no storage, or not ours: the token is typed */ }
   form.addEventListener('submit', async (event) => {
     event.preventDefault();
     const response = await fetch(`/api/runs/${form.dataset.run}`,

@@ -406,8 +406,43 @@ test('the player\'s files are kept in the page: settings, the last session and t
   });
 });
 
+test('a game finished in the page and the tab reloaded on its completion page keeps the run', { timeout: 120000 }, async () => {
+  const runs = () => page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('tumblewick/runs/')).sort());
+  await page.evaluate(() => {
+    for (const key of Object.keys(localStorage)) if (key.startsWith('tumblewick/runs/')) localStorage.removeItem(key);
+  });
+  await openPage();
+  await waitUntil('the title shown', () => Module.tw.figures.pictures > 0 && Module._twProbeGameState() === 0);
+  await page.keyboard.press('Space');
+  await waitUntil('the town', () => Module._twProbeGameState() === 1);
+  await waitUntil('a reload asking first, a game under way', () => {
+    const e = new Event('beforeunload', { cancelable: true });
+    window.dispatchEvent(e);
+    return e.defaultPrevented;
+  });
+  const asked = problems.length;
+  await page.evaluate(() => Module._twProbeFinishGame());
+  await waitUntil('the completion page', () => Module._twProbeGameState() === 7);
+  // Kept as the page shows: the run's record, its splits and the best run.
+  await waitUntil('the run kept', () => localStorage.getItem('tumblewick/runs/best.json') !== null);
+  const kept = await runs();
+  assert.equal(kept.filter((k) => /_in-game-.*\.txt$/.test(k)).length, 1, JSON.stringify(kept));
+  assert.equal(kept.filter((k) => /_in-game-.*\.json$/.test(k)).length, 1, JSON.stringify(kept));
+  assert.ok(kept.includes('tumblewick/runs/best.txt') && kept.includes('tumblewick/runs/best.json'), JSON.stringify(kept));
+  assert.match(await page.evaluate(() => localStorage.getItem('tumblewick/runs/best.txt')), /^# Tumblewick run record\n/);
+  assert.equal(await reloadAsks(), false, 'the run is kept: nothing is lost by leaving');
+  await openPage();
+  await waitUntil('the title again', () => Module.tw.figures.pictures > 0 && Module._twProbeGameState() === 0);
+  assert.deepEqual(await runs(), kept);
+  // A finished game asks whether a board served the page (../api/board), which this server is not.
+  problems.splice(asked, problems.length - asked, ...problems.slice(asked).filter((p) => !/api\/board|status of 404/.test(p)));
+  await page.evaluate(() => {
+    for (const key of Object.keys(localStorage)) if (key.startsWith('tumblewick/runs/')) localStorage.removeItem(key);
+  });
+});
+
 test('the picture fills the page by whole numbers, centred, with sharp pixels', { timeout: 60000 }, async () => {
-  for (const [width, height, scale] of [[800, 600, 1], [1400, 1100, 2], [2100, 1600, 3], [500, 400, 1]]) {
+  for (const [width, height, scale] of [[800, 600, 1], [1400, 1100, 2], [2100, 1600, 3]]) {
     await page.setViewport({ width, height });
     await waitUntil(`the canvas scaled ${scale} times in ${width} x ${height}`,
       (w) => Math.abs(document.getElementById('screen').getBoundingClientRect().width - w) < 0.5, 640 * scale);
@@ -420,7 +455,58 @@ test('the picture fills the page by whole numbers, centred, with sharp pixels', 
       assert.ok(Math.abs(box.left - (width - box.width) / 2) <= 1, `centred in ${width} x ${height}`);
     assert.equal(box.rendering, 'pixelated');
   }
+  // Too small for 1: shrunk into its room rather than overflowing it.
+  await page.setViewport({ width: 500, height: 400 });
+  await waitUntil('the canvas shrunk into its room in 500 x 400', () => {
+    const r = document.getElementById('screen').getBoundingClientRect(), room = document.getElementById('stage').getBoundingClientRect();
+    return r.width < 640 && r.height <= room.height + 0.5 && r.width <= room.width + 0.5 && r.top >= room.top - 0.5;
+  });
   assert.equal(await page.evaluate(() => window.scrollX + window.scrollY), 0);
+});
+
+test('keyboard only: Tab leaves the picture for each link and button with its focus shown, and the game gets its keys back', { timeout: 60000 }, async () => {
+  await openPage();
+  await waitUntil('the title shown', () => Module.tw.figures.pictures > 0 && Module._twProbeGameState() === 0);
+  const focused = () => page.evaluate(() => {
+    const e = document.activeElement;
+    // (Past the page's last control the focus leaves the page, where the game has the keys too.)
+    const id = e === document.body ? 'page' : e.id || e.textContent.trim();
+    return { id, tag: e.tagName, visible: e.matches(':focus-visible'),
+             outline: getComputedStyle(e).outlineStyle };
+  });
+  assert.equal((await focused()).id, 'screen', 'the picture has the keys from the start');
+  // Its words, for a screen reader: the place and the status line.
+  await waitUntil('the title described', () =>
+    /^Tumblewick, the title page: Welcome to 'Tumblewick'/.test(document.getElementById('screen').getAttribute('aria-label')));
+  // Round the page's controls and back to the picture.
+  const reached = [];
+  for (let i = 0; i < 14; ++i) {
+    await page.keyboard.press('Tab');
+    const now = await focused();
+    if (now.id === 'screen') break;
+    if (now.id === 'page') continue;
+    reached.push(now.id);
+    assert.ok(now.visible && now.outline !== 'none', `${now.id} has the focus and does not show it`);
+  }
+  assert.ok(reached.includes('best-run'), `Tab never reached "your best run": ${JSON.stringify(reached)}`);
+  assert.equal((await focused()).id, 'screen', `Tab does not come back to the picture: ${JSON.stringify(reached)}`);
+  // On a link the keys are the page's: Space there starts no game.
+  await page.keyboard.press('Tab');
+  assert.equal((await focused()).id, 'best-run');
+  await page.keyboard.press('Space');
+  // (The title waits for its key within a pass: a moment for a key that reached it to act.)
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  assert.equal((await probe()).state, 0, 'Space on a link reached the game');
+  // Escape gives the picture its keys back, and Space starts a game.
+  await page.keyboard.press('Escape');
+  assert.equal((await focused()).id, 'screen');
+  await page.keyboard.press('Space');
+  await waitUntil('the town', () => Module._twProbeGameState() === 1);
+  await waitUntil('the town described', () => /^Tumblewick, the town/.test(document.getElementById('screen').getAttribute('aria-label')));
+  await page.keyboard.press('Escape');
+  await waitUntil('the quit prompt', () => Module._twProbeTypedKeyWanted() === 1);
+  await page.keyboard.press('y');
+  await waitUntil('the title', () => Module._twProbeGameState() === 0);
 });
 
 test('Escape on the title ends the game, a large Play again shows over the picture, and Space plays again', { timeout: 60000 }, async () => {

@@ -114,6 +114,12 @@ test('on a touch screen the controls show, named by their keys, below the pictur
     assert.ok(face > 0, `${label}'s face did not load`);
     assert.equal(rendering, 'pixelated', `${label}'s face is smoothed`);
   }
+  // The page's own buttons and links under the picture (Stop, Retry, the board's) are a thumb's size.
+  const footer = await phone.evaluate(() => ['stop', 'retry', 'watch-pause', 'best-run'].map((id) => {
+    const style = getComputedStyle(document.getElementById(id));
+    return [id, parseFloat(style.minHeight), parseFloat(style.minWidth)];
+  }));
+  for (const [id, height, width] of footer) assert.ok(height >= 44 && width >= 44, `#${id} is not a thumb's size on touch`);
   // Help, the run timer and the best run are at hand without a keyboard, whose legend is hidden.
   for (const label of PageButtons)
     assert.ok(own[label].width >= 44 && own[label].height >= 44, `${label} is ${own[label].width} x ${own[label].height}`);
@@ -139,11 +145,12 @@ test('on a touch screen the controls show, named by their keys, below the pictur
     assert.ok(controls[label].box.left >= canvas.right - 1, `${label} is not right of the picture in landscape`);
   assert.ok(canvas.bottom <= PhoneTurned.height + 0.5, 'the picture does not fit the turned phone');
   // The fullscreen button shows where the browser allows fullscreen, a thumb's width on touch.
-  const { full, hint: hintTurned } = await layout();
+  const { full } = await layout();
   assert.equal(full[1], full[0], `fullscreen allowed: ${full[0]}, its button shown: ${full[1]}`);
   if (full[1]) assert.ok(full[2].width >= 44 && full[2].height >= 44, `the fullscreen button is ${full[2].width} x ${full[2].height}`);
-  // The hint is said once: gone once the phone is turned, and not back when it is turned again.
-  assert.equal(hintTurned, false, 'the hint stays once the phone is turned');
+  // The hint is said once: gone once the phone is turned (the picture fitted to the turned phone,
+  // which may come a moment after its layout), and not back when it is turned again.
+  await waitUntil(phone, 'the hint gone once the phone is turned', () => document.getElementById('hint').hidden);
   await phone.setViewport(Phone);
   await waitUntil(phone, 'the portrait layout', () => document.getElementById('screen').getBoundingClientRect().width < 400);
   assert.equal((await layout()).hint, false, 'the hint came back');
@@ -208,6 +215,16 @@ test('at the quit prompt Escape types n and Space types y, as the desktop pad do
   const answers = () => phone.evaluate(() => [...document.querySelectorAll('.answer')].map((e) =>
     [e.closest('button').getAttribute('aria-label'), e.textContent, getComputedStyle(e).display !== 'none']));
   assert.ok((await answers()).every(([, , shown]) => !shown), 'yes and no show with no prompt up');
+  // The task list waits for any key, and asks nothing: no yes and no.
+  const T = await centre(phone, 'T');
+  await touch(phone, 'touchStart', [[1, T]]);
+  await waitUntil(phone, 'the task list', () => Module._twProbeTypedKeyWanted() === 1);
+  await phone.evaluate(() => new Promise((resolve) => setTimeout(resolve, 300)));  // the page told meanwhile
+  const onTheList = await answers();
+  await touch(phone, 'touchEnd', []);
+  assert.ok(onTheList.every(([, , shown]) => !shown), 'yes and no show on the task list');
+  await tap(phone, 'Escape');
+  await waitUntil(phone, 'the task list closed', () => Module._twProbeTypedKeyWanted() === 0);
   await tap(phone, 'Escape');
   await waitUntil(phone, 'the quit prompt', promptUp);
   await waitUntil(phone, 'yes and no beside Space and Escape', () =>
@@ -322,6 +339,31 @@ test('with no touch screen the controls are hidden, and a pad plays: it walks, a
   await desk.close();
 });
 
+test('a small window without touch shows the whole picture, scaled down, above the keys, with nothing scrolled', { timeout: 60000 }, async () => {
+  for (const [width, height] of [[800, 500], [320, 240]]) {
+    const desk = await newPage({ width, height });
+    await open(desk, site.origin);
+    await waitUntil(desk, `the picture laid out in ${width} x ${height}`, () => {
+      const r = document.getElementById('screen').getBoundingClientRect(), room = document.getElementById('stage').getBoundingClientRect();
+      return r.width > 0 && r.height <= room.height + 0.5 && r.width <= room.width + 0.5;
+    });
+    const box = await desk.$eval('#screen', (c) => {
+      const r = c.getBoundingClientRect(), keys = document.getElementById('controls').getBoundingClientRect();
+      const welcome = document.getElementById('welcome').getBoundingClientRect();
+      return { top: r.top, bottom: r.bottom, left: r.left, right: r.right, width: r.width, height: r.height,
+               keysTop: keys.top, welcomeBottom: welcome.bottom, scrolled: window.scrollX + window.scrollY };
+    });
+    const at = `in ${width} x ${height}: ${JSON.stringify(box)}`;
+    assert.ok(box.top >= box.welcomeBottom - 0.5 && box.top >= 0, `the picture covers the welcome line ${at}`);
+    assert.ok(box.bottom <= box.keysTop + 0.5, `the picture covers the keys ${at}`);
+    assert.ok(box.left >= 0 && box.right <= width + 0.5, `the picture is cut at a side ${at}`);
+    assert.ok(box.height < 480 && box.height > 80, `the picture is not scaled down to fit ${at}`);
+    assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.01, `the picture keeps its shape ${at}`);
+    assert.equal(box.scrolled, 0);
+    await desk.close();
+  }
+});
+
 test('a large window where only 1 fits a whole number of times shows the picture larger, with sharp pixels', { timeout: 60000 }, async () => {
   const desk = await newPage({ width: 1920, height: 1000 });
   await open(desk, site.origin);
@@ -345,7 +387,8 @@ test('at the common laptop sizes the picture grows past 1x, with sharp pixels, a
     // The size before this one may have grown it already: wait for the page to lay out this one.
     await waitUntil(laptop, `the picture grown to fit ${width} x ${height}`, () => {
       const r = document.getElementById('screen').getBoundingClientRect(), room = document.getElementById('stage').getBoundingClientRect();
-      return r.width > 640 && r.width <= room.width + 0.5 && r.height <= room.height + 0.5;
+      return r.width > 640 && r.width <= room.width + 0.5 && r.height <= room.height + 0.5 &&
+        (r.height >= room.height - 1 || r.width >= room.width - 1);
     });
     const box = await laptop.$eval('#screen', (c) => {
       const r = c.getBoundingClientRect(), room = document.getElementById('stage').getBoundingClientRect();

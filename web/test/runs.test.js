@@ -49,6 +49,8 @@ function answerAsBoard(request, response, name) {
     return true;
   }
   if (verdict) return json(response, board.verdicts.shift() || [200, { id: verdict[1], state: 'queued' }]);
+  if (name === '/favicon.ico') return response.writeHead(204).end(), true;  // asked by a run's page
+  if (name === '/runs/down.txt') return request.socket.destroy(), true;  // a board gone down
   if (name.startsWith('/runs/') && board.records[name] !== undefined) {
     response.writeHead(200, { 'Content-Type': 'text/plain' }).end(board.records[name]);
     return true;
@@ -114,9 +116,17 @@ for (const { what, submit, verdicts = [], says, id, token, quiet } of Verdicts) 
     // The record as the game kept it, under the name given, shown as text and never as markup.
     assert.deepEqual(board.seen[0], { name: 'Ann <b>the</b> Quick', type: 'text/plain', body: RunText });
     assert.equal(await page.$$eval('#board b', (found) => found.length), 0);
+    if (/refused/.test(what)) {
+      // Said until the next game begins.
+      await page.keyboard.press('Space');
+      await waitUntil(page, 'the next game, the refusal cleared', () =>
+        Module._twProbeGameState() === 1 && document.getElementById('board').hidden);
+    }
     if (id) {
       assert.equal(await page.$eval('#board a', (a) => new URL(a.href).pathname), `/runs/${id}`);
       assert.deepEqual(await page.evaluate(() => JSON.parse(localStorage.getItem('tumblewick-board/tokens'))), { [id]: token });
+      // Shown with the verdict, to copy.
+      assert.equal(await page.$eval('#board code.token', (e) => e.textContent), token);
       // The token withdraws the run.
       await page.evaluate(() => [...document.querySelectorAll('#board button')].find((b) => b.textContent === 'Withdraw it').click());
       await waitUntil(page, 'the run withdrawn', () => document.getElementById('board').textContent.includes('withdrawn'));
@@ -125,6 +135,21 @@ for (const { what, submit, verdicts = [], says, id, token, quiet } of Verdicts) 
     await page.close();
   });
 }
+
+test('the page opened again lists the player\'s own runs on the board, and Withdraw withdraws one with its kept token', { timeout: 60000 }, async () => {
+  Object.assign(board, { submit: [], verdicts: [], seen: [] });
+  const page = await newPage();
+  await open(page, site.page);
+  await page.evaluate(() => localStorage.setItem('tumblewick-board/tokens', JSON.stringify({ 9: 'secret-9' })));
+  await open(page, site.page);
+  await waitUntil(page, 'the list of own runs', () => /^Your runs on the board: run 9/.test(document.getElementById('board').textContent));
+  assert.equal(await page.$eval('#board a', (a) => new URL(a.href).pathname), '/runs/9');
+  await page.evaluate(() => [...document.querySelectorAll('#board button')].find((b) => b.textContent === 'Withdraw it').click());
+  await waitUntil(page, 'the run withdrawn', () => document.getElementById('board').textContent.includes('withdrawn'));
+  assert.deepEqual(board.seen.at(-1), { deleted: '9', token: 'secret-9' });
+  assert.deepEqual(await page.evaluate(() => JSON.parse(localStorage.getItem('tumblewick-board/tokens'))), {});
+  await page.close();
+});
 
 test('Submit this run: a name of 25 characters is refused before anything is sent, and no key typed into it reaches the game', { timeout: 60000 }, async () => {
   Object.assign(board, { submit: [], seen: [] });
@@ -221,14 +246,22 @@ const timerLit = () => {
 test('a run watched plays the games before it unseen behind a progress bar, then itself with the run timer, and ends at the title with nothing of the player\'s touched', { timeout: 90000 }, async () => {
   const page = await recordASession();
   const kept = await storageOf(page);
+  const asked = [];
+  const note = (r) => asked.push(new URL(r.url()).pathname);
+  page.on('request', note);
   await page.goto(`${site.page}?watch=/runs/12.txt`, { waitUntil: 'load' });
-  await waitUntil(page, 'the progress bar part-way', () => {
-    const bar = document.getElementById('unseen');
-    return !bar.hidden && bar.value > 0 && bar.value < 1;
-  });
   await waitUntil(page, 'the run shown with its timer', timerLit);
-  // The player's keys are nothing to the record.
-  await page.keyboard.press('Space');
+  // The games before it played as fast as they go, drawing nothing, the bar shown meanwhile.
+  const figures = await page.evaluate(() => TW.watchFigures);
+  assert.ok(figures.barShown, 'the progress bar never showed');
+  assert.ok(figures.unseenMs >= 0 && figures.unseenMs < 20000, `the games before the run took ${figures.unseenMs} ms`);
+  // The watch's own program and the game's data, never the game's program.
+  page.off('request', note);
+  assert.ok(asked.some((p) => p.endsWith('/tumblewick-watch.wasm.pack')), JSON.stringify(asked));
+  assert.deepEqual(asked.filter((p) => /\/tumblewick\.(js|wasm\.pack)$/.test(p)), [], 'the watch fetched the game\'s program');
+  // The player's keys are nothing to the record (Space and the arrows left and right are the
+  // watch's own controls).
+  await page.keyboard.press('ArrowUp');
   await page.keyboard.press('t');
   await waitUntil(page, 'the end of the record, at the game\'s title', () => !location.search.includes('watch') &&
     typeof Module !== 'undefined' && Module.tw && Module.tw.figures.pictures > 0 && Module._twProbeGameState?.() === 0);
@@ -265,6 +298,55 @@ for (const { how, stop } of Stops) {
   });
 }
 
+// The record of /runs/13.txt with a split of the run at `ms`, where the next split jumps to.
+function withSplitAt(text, ms) {
+  const body = text.split('\n').filter((line) => line && !line.startsWith('# end: check ')).join('\n') + '\n';
+  return withCheck(body.replace(`# run-start: ${RunStart}\n`, `# run-start: ${RunStart}\n# split: finish ${ms}\n`));
+}
+
+test('a run watched says whose it is, pauses, plays 2x, 4x and slower, jumps to its next split, on keys and buttons, and Stop goes back to the run\'s page', { timeout: 90000 }, async () => {
+  if (!record) (await recordASession()).close();
+  const SplitMs = 40000;
+  board.records['/runs/14.txt'] = withSplitAt(board.records['/runs/13.txt'], SplitMs);
+  board.records['/runs/14'] = 'the run\'s page\n';
+  board.verdicts = [[200, { id: 14, state: 'verified', accepted: true, name: 'Quorrel', rank: 3, inGameMs: 273290 }]];
+  const page = await newPage();
+  await page.goto(`${site.page}?watch=/runs/14.txt`, { waitUntil: 'load', referer: `${site.origin}runs/14` });
+  await waitUntil(page, 'the run playing', () => TW.watchFigures && TW.watchFigures.unseenMs >= 0 && Module.tw.figures.pictures > 0);
+  await waitUntil(page, 'the run named', () => document.getElementById('watching-what').textContent === 'Watching Quorrel, place 3, 4:33.2 in-game');
+  const gameMs = () => page.evaluate(() => Module._twWatchGameMs());
+  const watch = () => page.evaluate(() => ({ ...TW.watchState, said: document.getElementById('watch-at').textContent }));
+  const moment = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  // Paused, game time stands still (a pause in progress ends first).
+  await page.keyboard.press('Space');
+  assert.equal((await watch()).paused, true);
+  await moment(200);
+  const still = await gameMs();
+  await moment(400);
+  assert.equal(await gameMs(), still, 'the game went on while paused');
+  await waitUntil(page, 'paused said', () => /paused/.test(document.getElementById('watch-at').textContent));
+  await page.click('#watch-pause');
+  assert.equal((await watch()).paused, false);
+  // Faster to 4x at most, and slower.
+  await page.keyboard.press('ArrowRight');
+  assert.equal((await watch()).speed, 2);
+  await page.click('#watch-faster');
+  await page.click('#watch-faster');
+  assert.equal((await watch()).speed, 4);
+  await waitUntil(page, '4x said', () => /, 4x$/.test(document.getElementById('watch-at').textContent));
+  for (let i = 0; i < 3; ++i) await page.keyboard.press('ArrowLeft');
+  assert.equal((await watch()).speed, 0.5);
+  await waitUntil(page, '1/2x said', () => /, 1\/2x$/.test(document.getElementById('watch-at').textContent));
+  // N: straight on to the split, with no waiting at any speed.
+  assert.ok(await gameMs() < RunStart + SplitMs);
+  await page.keyboard.press('n');
+  await waitUntil(page, 'the split reached', (at) => Module._twWatchGameMs() >= at, RunStart + SplitMs);
+  // Stop: back to the run's page the watch came from.
+  await page.click('#stop');
+  await waitUntil(page, 'the run\'s page', () => location.pathname === '/runs/14');
+  await page.close();
+});
+
 const Refusals = [
   ['https://example.org/runs/12.txt', /must be a path on this site/],
   ['//example.org/runs/12.txt', /must be a path on this site/],
@@ -273,6 +355,8 @@ const Refusals = [
   ['runs/12.txt', /must be a path on this site/],
   ['/runs/none.txt', /could not be had \(HTTP 404\)/],
   ['/runs/hello.txt', /the record is not a Tumblewick record/],
+  // The page came, so the device is online: only the board is down.
+  ['/runs/down.txt', /could not be downloaded: the board that keeps it did not answer \(it may be down for a while\)/],
 ];
 
 test('a run to watch that is not a record of this site is refused with a sentence', { timeout: 90000 }, async () => {
