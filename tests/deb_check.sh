@@ -78,7 +78,7 @@ expect() {
       places="usr/share/tumblewick/web" ;;
     tumblewick-board)
       files="usr/share/doc/tumblewick-board/board.md.gz etc/tumblewick-board.conf"
-      places="etc/tumblewick-board\\.conf|lib/systemd/system/tumblewick-board\\.service"
+      places="etc/tumblewick-board\\.conf|lib/systemd/system/tumblewick-board\\.service|usr/share/lintian/overrides/tumblewick-board"
       needs="tumblewick-data tumblewick-replay tumblewick-web libc6 libstdc++6 libcpp-httplib libpqxx libsqlite3-0 libssl3"
       shuns="libsdl2 tumblewick(" ;;
     *) echo "deb_check.sh knows no package $1"; exit 1 ;;

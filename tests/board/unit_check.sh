@@ -19,10 +19,10 @@ for setting in DynamicUser=yes StateDirectory=tumblewick-board StateDirectoryMod
   grep -q "^$setting" "$dist/tumblewick-board.service" || { echo "FAILED: the unit has no $setting"; failed=1; }
 done
 # The options file: TUMBLEWICK_BOARD_* and PG* settings, each an option the board knows.
-if grep -v '^#' "$dist/tumblewick-board.conf" | grep -v '^$' | grep -qv '^\(TUMBLEWICK_BOARD_[A-Z_]*\|PG[A-Z]*\)='; then
+if grep -v '^#' "$dist/tumblewick-board.conf" | grep -v '^$' | grep -qv '^\(TUMBLEWICK_BOARD_[A-Z0-9_]*\|PG[A-Z]*\)='; then
   echo "FAILED: the options file holds something else"; failed=1
 fi
-for variable in $(grep -o '^#\?TUMBLEWICK_BOARD_[A-Z_]*' "$dist/tumblewick-board.conf" | tr -d '#'); do
+for variable in $(grep -o '^#\?TUMBLEWICK_BOARD_[A-Z0-9_]*' "$dist/tumblewick-board.conf" | tr -d '#'); do
   option=--$(printf '%s' "${variable#TUMBLEWICK_BOARD_}" | tr 'A-Z_' 'a-z-')
   "$board" --help | grep -q -- "^  $option " || { echo "FAILED: $variable is no option ($option)"; failed=1; }
 done
