@@ -119,7 +119,8 @@ test('a chosen file and a dropped one are verified and ranked, the faster first'
   assert.deepEqual(rows.map((r) => [r[0], r[1]]), [['1', 'Quick Quorrel'], ['2', Trap]]);
   assert.match(rows[0][2], /^4:33\.\d{3}$/);
   assert.equal(rows[0][5], 'v0.4');
-  assert.deepEqual(rows.map((r) => r[7]), ['continued', 'first game']);
+  assert.equal(rows[0][6], '2');
+  assert.deepEqual(rows.map((r) => r[8]), ['continued', 'first game']);
   // The name is text: no picture was made of it, nothing ran.
   assert.equal(await page.$$eval('#board img', (imgs) => imgs.length), 0);
   assert.equal(await page.evaluate(() => window.h), undefined);
@@ -187,6 +188,16 @@ const timerShows = () => {
 };
 
 // The page back at the game's title, the watch over.
+// A submission is answered at once, queued: its verdict is asked after at its run's address, as
+// the pages do.
+async function settledAnswer(answer) {
+  for (let i = 0; i < 600 && (answer.state === 'queued' || answer.state === 'working') && answer.id !== undefined; ++i) {
+    await new Promise((done) => setTimeout(done, 100));
+    answer = await fetch(`${origin}/api/runs/${answer.id}`).then((r) => r.json());
+  }
+  return answer;
+}
+
 async function backAtTheTitle() {
   await page.waitForFunction(() => !location.search.includes('watch') && typeof Module !== 'undefined' && Module.tw &&
     Module.tw.figures.pictures > 0 && typeof Module._twProbeGameState === 'function' && Module._twProbeGameState() === 0,
@@ -209,8 +220,8 @@ async function fromTheBoard(navigation) {
 // unseen when it is watched.
 let watchedId;
 test('a run\'s Watch plays its record in the page: the game before it unseen behind a progress bar, then the run with its timer, until Escape', { timeout: 3 * Wait }, async () => {
-  const submitted = await fetch(`${origin}/api/runs?name=Watched`, { method: 'POST', body: fs.readFileSync(path.join(Runs, 'second.txt'), 'utf8'),
-    headers: { 'Content-Type': 'text/plain' } }).then((r) => r.json());
+  const submitted = await settledAnswer(await fetch(`${origin}/api/runs?name=Watched`, { method: 'POST',
+    body: fs.readFileSync(path.join(Runs, 'second.txt'), 'utf8'), headers: { 'Content-Type': 'text/plain' } }).then((r) => r.json()));
   assert.equal(submitted.accepted, true, JSON.stringify(submitted));
   watchedId = submitted.id;
   await page.goto(`${origin}/runs/${watchedId}`, { waitUntil: 'load' });
@@ -258,7 +269,8 @@ test('the game\'s page offers Submit this run for a run it keeps, the board veri
   await page.$eval('#board input', (field) => { field.value = ''; });
   await page.type('#board input', 'From the page');
   await page.keyboard.press('Enter');
-  await page.waitForFunction(() => /^(Accepted|The board)/.test(document.getElementById('board').textContent), { timeout: Wait, polling: 100 });
+  await page.waitForFunction(() => /^(Accepted|The board)/.test(document.getElementById('board').textContent) &&
+    !/^The board is replaying/.test(document.getElementById('board').textContent), { timeout: Wait, polling: 100 });
   const said = await page.$eval('#board', (e) => e.textContent);
   // A first game: its place is among the first games, where it is the only one.
   assert.match(said, /^Accepted: place 1, in-game time 5:19\.\d, by your clock 5:19\.\d\. See it on the board/);

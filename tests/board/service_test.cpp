@@ -168,7 +168,7 @@ TEST_P(ServiceOver, ItsHealthSaysWhetherItsDatabaseAnswers) {
     ASSERT_EQ(well.body["verifiers"].size(), 1u) << well.text;
     EXPECT_EQ(well.body["verifiers"][0].value("version", ""), "v0.4") << well.text;
     EXPECT_EQ(well.body["verifiers"][0].value("program", ""), Game + "/tumblewick-replay") << well.text;
-    ASSERT_EQ(submit(b, runRecord("first"), "Waits").status, 202);
+    ASSERT_EQ(submitOnly(b, runRecord("first"), "Waits").status, 202);
     EXPECT_EQ(request(b, "GET", "/api/health").body.value("queued", -1), 1);
     if (GetParam() != "postgresql") return;
     const std::string name = store.where.substr(store.where.rfind('/') + 1);
@@ -221,8 +221,8 @@ TEST_P(ServiceOver, AVerdictNamesTheWorkerThatWroteIt) {
 // address, whose key is in the state folder, not in the database.
 TEST_P(ServiceOver, TheDatabaseKeepsNoAddressAsItCame) {
     Board& b = start({"--workers", "0"});
-    ASSERT_EQ(submit(b, copyOfRecord(runRecord("first"), 1), "One").status, 202);
-    ASSERT_EQ(submit(b, copyOfRecord(runRecord("first"), 2), "Two").status, 202);
+    ASSERT_EQ(submitOnly(b, copyOfRecord(runRecord("first"), 1), "One").status, 202);
+    ASSERT_EQ(submitOnly(b, copyOfRecord(runRecord("first"), 2), "Two").status, 202);
     const auto rows = storeRows(store, "SELECT address FROM runs ORDER BY id");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0][0], rows[1][0]);
@@ -256,7 +256,7 @@ TEST(ServiceSqlite, ItsFilesAreItsUsersAlone) {
     const std::string folder = s.folder + "/state";
     const std::string file = folder + "/board.sqlite";
     Board b = startBoard(file, {"--workers", "0"});
-    ASSERT_EQ(submit(b, runRecord("first"), "Kept").status, 202);
+    ASSERT_EQ(submitOnly(b, runRecord("first"), "Kept").status, 202);
     EXPECT_EQ(modeOf(folder), 0700u);
     for (const char* name : {"board.sqlite", "board.sqlite-wal", "board.sqlite-shm", "address.key"})
         EXPECT_EQ(modeOf(folder + "/" + name), 0600u) << name;
@@ -300,7 +300,7 @@ TEST(ServiceSqlite, NoRandomBytesForATokenIsTheBoardsOwnPassingFault) {
     setenv("LD_PRELOAD", TW_FAILING_RANDOM, 1);
     Board b = startBoard(s.where, {"--workers", "0"});
     unsetenv("LD_PRELOAD");
-    const Answer a = submit(b, runRecord("first"), "Unlucky");
+    const Answer a = submitOnly(b, runRecord("first"), "Unlucky");
     EXPECT_EQ(a.status, 503) << a.text;
     EXPECT_EQ(storeRows(s, "SELECT COUNT(*) FROM runs")[0][0], "0");
     EXPECT_EQ(request(b, "GET", "/api/health").status, 200);
@@ -313,7 +313,7 @@ TEST(ServiceSqlite, NoRandomBytesForATokenIsTheBoardsOwnPassingFault) {
 TEST(ServiceSqlite, AnExceptionInAVerificationEndsNeitherTheBoardNorTheRun) {
     Store s = freshStore("sqlite");
     setenv("LD_PRELOAD", TW_THROWING_OPEN, 1);
-    Board b = startBoard(s.where, {"--workers", "1"});
+    Board b = startBoard(s.where, {"--workers", "1", "--retry-pause", "0"});
     unsetenv("LD_PRELOAD");
     const Answer a = submit(b, runRecord("first"), "Unlucky");
     EXPECT_EQ(a.status, 200) << a.text;
@@ -460,7 +460,7 @@ TEST(ServicePostgres, ASubmissionWhoseCommitAnswerIsLostKeepsItsToken) {
                              "?sslmode=disable&gssencmode=disable",
                          {"--workers", "0"});
     ASSERT_GT(b.port, 0) << b.firstLine;
-    const Answer a = submit(b, runRecord("first"), "Unlucky");
+    const Answer a = submitOnly(b, runRecord("first"), "Unlucky");
     EXPECT_TRUE(proxy.lost) << "the commit's answer was not lost";
     EXPECT_EQ(a.status, 202) << a.text;
     const std::string token = a.body.is_object() ? a.body.value("token", "") : "";
