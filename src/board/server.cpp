@@ -776,6 +776,18 @@ void logVerdict(const Job& job, const Verdict& v) {
             std::to_string(v.wallMs) + " ms on the clock");
 }
 
+// Whether a verifier refused a record only as another version's or another build's (as runners
+// did before the rules had numbers): the reasons RequeueRefusedForTheirBuild queues again.
+bool refusedForItsBuild(const std::string& reason) {
+    const auto starts = [&](const char* text) { return reason.rfind(text, 0) == 0; };
+    const auto ends = [&](const std::string& text) {
+        return reason.size() >= text.size() && reason.compare(reason.size() - text.size(), text.size(), text) == 0;
+    };
+    return (starts("The record was made by Tumblewick ") && reason.find(", not by this ") != std::string::npos &&
+            ends(", and would not play the same.")) ||
+           starts("The record was made by another build of Tumblewick ");
+}
+
 // The clients this board's workers verify for, and how many each holds. No client holds more
 // than its share: all the workers but one while others may come, so one client's queue never
 // stands before another's first run.
@@ -855,11 +867,13 @@ void work(int index) {
             } else {
                 settleOne(job, v, me);
                 logVerdict(job, v);
-                // A record refused for the board's fault is kept whole, to be verified again; one
-                // refused for its own keeps its reason and its beginning only.
+                // A record refused for the board's fault is kept whole, to be verified again, and
+                // so is one a verifier refused only as another version's or build's, which the
+                // runner of its rules verifies at a later start; one refused for its own keeps its
+                // reason and its beginning only.
                 if (v.outcome == OutcomeTryAgain)
                     runStatement(MarkBoardFault, {job.id});
-                else if (v.outcome == OutcomeRefused)
+                else if (v.outcome == OutcomeRefused && !refusedForItsBuild(v.reason))
                     runStatement(TrimRefused, {job.id, std::to_string(RefusedKeptBytes)});
             }
         } catch (const std::exception& e) {

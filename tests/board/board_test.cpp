@@ -265,7 +265,6 @@ TEST_P(BoardOver, EveryBadInputIsAnsweredWithOneReasonAndNothingIsRanked) {
         {"a name with a tag character", "Ann\U000E0041", run, 400, "cannot be shown"},
         {"a name with an Arabic letter mark", "Ann\u061C", run, 400, "cannot be shown"},
         {"a name with a Mongolian vowel separator", "Ann\u180E", run, 400, "cannot be shown"},
-        {"another version", "Old", rechecked(replacedLine(run, "# version: ", "# version: v0.3")), 200, "v0.3"},
         {"a broken check line", "Broken", replacedLine(run, "# end: check ", "# end: check 00000000"), 200, "damaged"},
         {"a key line taken out", "Missing", rechecked(editedInTheMiddle(run)), 200, "completion page"},
         {"a key line added", "Added", rechecked(editedInTheMiddle(run, "hold left 500")), 200, "completion page"},
@@ -494,7 +493,7 @@ TEST_P(BoardOver, EachRulesNumberIsVerifiedByItsRunnerAndARunOfNoneHereWaitsForO
     const Answer own = submit(b, runRecord("first"), "Ann");
     const Answer older = submit(b, runOfRules(1), "Bob");
     const Answer old = submit(b, rechecked(copyOfRecord(replacedLine(runRecord("first"), "# rules: ", "# rules: 8eb6b30008c163d5"), 1)), "Old");
-    const Answer third = submit(b, runOfRules(next), "Cy");
+    const Answer third = submitOnly(b, runOfRules(next), "Cy");
     EXPECT_EQ(verdictOf(b, own.body["id"])["inGameMs"], claimedMs(runRecord("first"))) << own.text;
     EXPECT_EQ(verdictOf(b, older.body["id"])["inGameMs"], 1007) << older.text;
     EXPECT_EQ(verdictOf(b, old.body["id"])["inGameMs"], 1007) << old.text;
@@ -522,8 +521,9 @@ TEST_P(BoardOver, EachRulesNumberIsVerifiedByItsRunnerAndARunOfNoneHereWaitsForO
     // A version line of any text is shown as far as the board keeps it, whole characters only.
     std::string named = "# version: v";
     for (int i = 0; i < 40; ++i) named += "\xc3\xa9";
-    const Answer odd = submit(b, rechecked(replacedLine(runOfRules(later), "# version: ", named)), "Odd");
+    const Answer odd = submitOnly(b, rechecked(replacedLine(runOfRules(later), "# version: ", named)), "Odd");
     EXPECT_EQ(odd.status, 202) << odd.text;
+    settledRun(b, odd.body["id"]);
     const Answer oddRun = request(b, "GET", "/api/runs/" + std::to_string(odd.body.value("id", 0LL)));
     EXPECT_EQ(oddRun.status, 200) << oddRun.text;
     EXPECT_EQ(oddRun.body.value("reason", ""), "No verifier for rules " + std::to_string(later) + " here yet.") << oddRun.text;
@@ -836,12 +836,15 @@ TEST_P(BoardOver, ARecordWithAByteOrderMarkIsVerified) {
 TEST_P(BoardOver, TheRunsListAnswersAHundredUnlessAskedForMore) {
     const std::string folder = store.folder + "/list";
     fs::create_directory(folder);
-    Board& b = start({"--replay", faultyVerifier(folder, VerifiedLine), "--submits-per-minute", "0", "--requests-per-minute", "0"});
+    // Runs of one rules number, so that the list of that number holds them all.
+    std::string verified = VerifiedLine;
+    verified.replace(verified.find("\"rules\": \"aaaa\""), 15, "\"rules\": 2");
+    Board& b = start({"--replay", faultyVerifier(folder, verified), "--submits-per-minute", "0", "--requests-per-minute", "0"});
     std::vector<long long> ids;
     for (int i = 0; i < 101; ++i) ids.push_back(submitOnly(b, claimingRecord("list " + std::to_string(i), 1000), "A").body["id"]);
     for (long long id : ids) settledRun(b, id);
-    EXPECT_EQ(request(b, "GET", "/api/runs").body["runs"].size(), 100u);
-    EXPECT_EQ(request(b, "GET", "/api/runs?limit=1000").body["runs"].size(), 101u);
+    EXPECT_EQ(request(b, "GET", "/api/runs?rules=2&start=any").body["runs"].size(), 100u);
+    EXPECT_EQ(request(b, "GET", "/api/runs?rules=2&start=any&limit=1000").body["runs"].size(), 101u);
 }
 
 // Sameness is the game played, not the file's bytes: a comment line added, blank lines after

@@ -120,7 +120,7 @@ TEST_P(ServiceOver, StoppedWithRequestsInFlightItAnswersThemAndItsFileAloneHolds
     std::vector<Answer> answers(Waiting);
     std::vector<std::thread> clients;
     for (int i = 0; i < Waiting; ++i)
-        clients.emplace_back([&, i] { answers[i] = submit(b, copyOfRecord(run, i), "Runner " + std::to_string(i)); });
+        clients.emplace_back([&, i] { answers[i] = submitOnly(b, copyOfRecord(run, i), "Runner " + std::to_string(i)); });
     const bool allStored = waitFor([&] {
         const auto rows = storeRows(store, "SELECT COUNT(*) FROM runs");
         return !rows.empty() && rows[0][0] == std::to_string(Waiting);
