@@ -37,13 +37,7 @@ class Shadow : public testing::Test {
 
     static void SetUpTestSuite() {
         Folder = new GameFolder;
-        startSessionRecord(false);
-        skipDrawing(true);
-        startDriver();
-        playWholeRun();
-        stopDriver();
-        skipDrawing(false);
-        stopSessionRecord();
+        recordWholeRun();
         for (const auto& e : fs::directory_iterator("runs"))
             if (e.path().filename().string().find("_in-game-") != std::string::npos && e.path().extension() == ".txt")
                 Runs.push_back("runs/" + e.path().filename().string());

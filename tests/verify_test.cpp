@@ -33,14 +33,7 @@ class PlayThrough : public testing::Test {
 
     static void SetUpTestSuite() {
         Folder = new GameFolder;
-        startSessionRecord(false);
-        // The walkthrough looks at the game's state, never at a picture.
-        skipDrawing(true);
-        startDriver();
-        playWholeRun();
-        stopDriver();
-        skipDrawing(false);
-        stopSessionRecord();
+        recordWholeRun();
         Script = recordedScript();
     }
     static void TearDownTestSuite() {

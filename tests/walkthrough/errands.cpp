@@ -15,6 +15,7 @@
 #include "navigate.h"
 #include "platform/platform.h"
 #include "shell/game.h"
+#include "shell/session_record.h"
 #include "ui/messages.h"
 
 namespace {
@@ -303,4 +304,14 @@ void playWholeRun() {
     check(third.seconds < first.seconds, "the third game was not faster");
     check(third.newBest && savedBestTime() == third.seconds, "a faster time did not count as a new best");
     dumpNow("end");
+}
+
+void recordWholeRun() {
+    startSessionRecord(false);
+    skipDrawing(true);
+    startDriver();
+    playWholeRun();
+    stopDriver();
+    skipDrawing(false);
+    stopSessionRecord();
 }
