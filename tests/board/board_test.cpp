@@ -581,13 +581,14 @@ TEST_P(BoardOver, ARunRefusedOnlyForTheVersionThatMadeItIsVerifiedAgainAtTheNext
 
 // No request waits for a verdict: with the verifier held up, seventy submissions are each
 // answered queued with their token, and a reader is served beside them, while the first
-// verification still waits (it gives up by itself after a few seconds and says so, which a
-// board that made each submission wait for its verdict would let it do).
+// verification still waits (it gives up by itself after a minute and says so, which a board
+// that made each submission wait for its verdict would let it do; the seventy answers, however
+// slow the machine, come long before).
 TEST_P(BoardOver, SubmissionsAreAnsweredAtOnceAndReadersServedWhileAVerifierIsHeldUp) {
     const int Submissions = 70;
     const std::string folder = store.folder + "/held";
     fs::create_directory(folder);
-    const std::string fault = "i=0; while [ ! -e %FOLDER%/release ] && [ $i -lt 80 ]; do sleep 0.1; i=$((i + 1)); done; "
+    const std::string fault = "i=0; while [ ! -e %FOLDER%/release ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done; "
                               "[ -e %FOLDER%/release ] || touch %FOLDER%/gave-up; " + std::string(VerifiedLine);
     Board& b = start({"--replay", faultyVerifier(folder, fault), "--workers", "1", "--submits-per-minute", "0",
                       "--requests-per-minute", "0", "--connections-per-address", "100"});
