@@ -145,7 +145,7 @@
     }
     if (body.accepted === true || body.state === 'accepted') return accepted(body);
     if (body.accepted === false || body.state === 'refused') {
-      say(`The board refused the run: ${body.reason || 'it gave no reason'}.`);
+      say(`The board refused the run: ${ended(body.reason || 'it gave no reason')}`);
       panel.dataset.refusal = 'yes';  // said until the next game begins
       return;
     }
@@ -154,7 +154,8 @@
         say('The board is still replaying the run: its verdict will be on ', runLink(body.id, 'its page'), element('span', '.'));
         return;
       }
-      say('The board is replaying the run to check it\u2026', runLink(body.id, 'its page'));
+      say('The board is replaying the run to check it: its verdict will show here, and on ', runLink(body.id, 'its page'),
+          element('span', '.'));
       setTimeout(async () => {
         let answer;
         try {
@@ -167,8 +168,11 @@
       }, AskEveryMs);
       return;
     }
-    say(`The board did not take the run: ${body.reason || `it answered HTTP ${status}`}.`);
+    say(`The board did not take the run: ${ended(body.reason || `it answered HTTP ${status}`)}`);
   }
+
+  // A sentence ended once: the board's reasons end with their own full stop.
+  const ended = (text) => (/[.!?]$/.test(text) ? text : `${text}.`);
 
   const runLink = (id, text) => element('a', text, { href: `../runs/${encodeURIComponent(id)}` });
 

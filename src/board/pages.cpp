@@ -4,6 +4,10 @@
 // Content-Security-Policy allows and nothing else.
 #include "board/pages.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -27,7 +31,9 @@ const char* const ContinuedText = "continued";
 const char* const UnknownStartText = "not known";
 const char* const SubmitHeading = "Submit a run";
 const char* const SubmitHelp =
-    "Choose a run record (a file from runs/ in the game's folder, such as runs/best.txt) or drop it here.";
+    "Choose a run record (a file from runs/ in the game's folder, such as runs/best.txt, never the .json beside it) "
+    "or drop it here. Played in the browser? The game's page keeps your best run: its link \"your best run\", under "
+    "the game, saves it among your downloads as tumblewick-best-run.txt.";
 const char* const WaitingText = "Waiting to be replayed.";
 const char* const NoVerifierText = "Waiting for a verifier of its rules: ";
 const char* const NoVerifierHelp =
@@ -37,7 +43,7 @@ const char* const DeleteHelp = "Your run? The token you were given when you subm
 
 const char* const Head =
     "<!doctype html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<meta name=\"color-scheme\" content=\"dark\">\n"
     "<link rel=\"stylesheet\" href=\"/board/board.css\">\n<script src=\"/board/board.js\" defer></script>\n";
 
 std::string page(const std::string& title, const std::string& body, const BoardInfo& info) {
@@ -73,29 +79,62 @@ long long msOf(const std::string& text) { return text.empty() ? -1 : std::stoll(
 
 std::string timeCell(const std::string& ms) { return ms.empty() ? "" : clockText(msOf(ms)); }
 
+// M:SS.T, as the game's own timer and completion page show a time: tenths, never rounded up.
+std::string tenthsText(long long ms) {
+    if (ms < 0) ms = 0;
+    const long long tenths = ms / 100;
+    char text[48];
+    std::snprintf(text, sizeof text, "%lld:%02lld.%lld", tenths / 600, tenths / 10 % 60, tenths % 10);
+    return text;
+}
+
+std::string tenthsCell(const std::string& ms) { return ms.empty() ? "" : tenthsText(msOf(ms)); }
+
+// A record's date as the game writes it ("2026-12-21 08:50:48 +0000") read by a person with no
+// script: to the minute, with UTC named. The page's script puts it in the reader's own time
+// zone and words ("3 days ago"), the whole date on hover.
+std::string dateText(const std::string& date) {
+    if (date.size() < 16) return date;
+    const std::string zone = date.size() > 20 ? date.substr(20) : "";
+    return date.substr(0, 16) + (zone == "+0000" || zone.empty() ? " UTC" : " " + zone);
+}
+
+std::string dateSpan(const std::string& date, const char* tag, const char* cls) {
+    return std::string("<") + tag + " class=\"" + cls + "\" data-date=\"" + escapeHtml(date) + "\">" +
+           escapeHtml(dateText(date)) + "</" + tag + ">";
+}
+
 // "first game" or "continued": where a run's game began in its session.
 const char* startText(const Row& run) {
     return run[ColFirstGame] == "1" ? FirstGameText : run[ColFirstGame] == "0" ? ContinuedText : UnknownStartText;
 }
 
+// A row's splits, opened under their summary: one block of lines, each a time (in tenths, right
+// aligned to the widest) and the split's name, so a hundred rows stay a few elements each.
 std::string splitList(const Row& run) {
     const nlohmann::json splits = splitsOf(run);
-    std::string html = "<details><summary>" + std::to_string(splits.size()) + " splits</summary><ol class=\"splits\">";
-    for (const auto& s : splits)
-        html += "<li><span class=\"time\">" + clockText(s.value("ms", 0LL)) + "</span>" +
-                escapeHtml(splitText(s.value("name", ""))) + "</li>";
-    return html + "</ol></details>";
+    std::vector<std::string> times;
+    size_t widest = 0;
+    for (const auto& s : splits) {
+        times.push_back(tenthsText(s.value("ms", 0LL)));
+        widest = std::max(widest, times.back().size());
+    }
+    std::string html = "<details><summary>" + std::to_string(splits.size()) + " splits</summary><pre class=\"splits\">";
+    for (size_t i = 0; i < splits.size(); ++i)
+        html += (i ? "\n" : "") + std::string(widest - times[i].size(), ' ') + times[i] + "  " +
+                escapeHtml(splitText(splits[i].value("name", "")));
+    return html + "</pre></details>";
 }
 
 const char* const SubmitForm =
     "<section id=\"submit\">\n<h2>%HEADING%</h2>\n<p>%HELP%</p>\n"
-    "<form id=\"submit-form\">\n"
+    "<form id=\"submit-form\"%LIMIT%>\n"
     "<label>Your name <input id=\"submit-name\" name=\"name\" required maxlength=\"24\" autocomplete=\"nickname\"></label>\n"
     "<label class=\"drop\" id=\"submit-drop\">Run record <input id=\"submit-file\" type=\"file\" accept=\".txt,text/plain\"></label>\n"
     "<button type=\"submit\">Submit</button>\n</form>\n"
     "<p id=\"submit-verdict\" role=\"status\"></p>\n"
-    "<p class=\"aside\">From the command line: <code>curl --data-binary @runs/best.txt -H 'Content-Type: text/plain' "
-    "'http://this-board/api/runs?name=Your+Name'</code></p>\n</section>\n";
+    "<p class=\"aside\">From the command line: <code id=\"curl\">curl --data-binary @runs/best.txt -H 'Content-Type: text/plain' "
+    "'<span id=\"board-address\">http://this-board</span>/api/runs?name=Your+Name'</code></p>\n</section>\n";
 
 std::string replaced(std::string text, const std::string& key, const std::string& by) {
     for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + by.size()))
@@ -144,16 +183,22 @@ std::string boardPage(const Rows& runs, long long firstPlace, bool more, bool an
     if (runs.empty() && firstPlace == 1) {
         body += std::string("<p id=\"no-runs\">") + NoRunsYet + "</p>\n";
     } else {
-        body += "<table id=\"board\">\n<thead><tr><th>Place</th><th>Name</th><th>In-game time</th><th>Splits</th>"
-                "<th>Date</th><th>Version</th><th>Rules</th><th>Clock (claimed)</th>";
-        if (anyStart) body += "<th>Start</th>";
+        // Place, name and in-game time on every screen; the splits, date, version and clock where
+        // the screen is wide enough (the run's page has them all). The rules are the board's own,
+        // named above the table.
+        body += std::string("<table id=\"board\"") + (anyStart ? " class=\"any-start\"" : "") +
+                ">\n<thead><tr><th class=\"place\">Place</th><th class=\"name\">Name</th><th class=\"time\">In-game time</th>"
+                "<th class=\"splits\">Splits</th><th class=\"date\">Date</th><th class=\"version\">Version</th>"
+                "<th class=\"time claim\">Clock (claimed)</th>";
+        if (anyStart) body += "<th class=\"start\">Start</th>";
         body += "</tr></thead>\n<tbody>\n";
         long long place = firstPlace;
         for (const Row& run : runs) {
-            body += "<tr><td>" + std::to_string(place++) + "</td><td><a href=\"/runs/" + escapeHtml(run[ColId]) + "\">" +
-                    escapeHtml(run[ColName]) + "</a></td><td class=\"time\">" + timeCell(run[ColInGameMs]) + "</td><td>" +
-                    splitList(run) + "</td><td>" + escapeHtml(run[ColDate]) + "</td><td>" + escapeHtml(run[ColVersion]) +
-                    "</td><td>" + escapeHtml(run[ColRules]) + "</td><td class=\"time claim\">" + timeCell(run[ColRealMs]) + "</td>";
+            body += "<tr><td class=\"place\">" + std::to_string(place++) + "</td><td class=\"name\"><a href=\"/runs/" +
+                    escapeHtml(run[ColId]) + "\">" + escapeHtml(run[ColName]) + "</a></td><td class=\"time\">" +
+                    tenthsCell(run[ColInGameMs]) + "</td><td class=\"splits\">" + splitList(run) + "</td>" +
+                    dateSpan(run[ColDate], "td", "date") + "<td class=\"version\">" + escapeHtml(run[ColVersion]) +
+                    "</td><td class=\"time claim\">" + tenthsCell(run[ColRealMs]) + "</td>";
             if (anyStart) body += std::string("<td class=\"start\">") + startText(run) + "</td>";
             body += "</tr>\n";
         }
@@ -162,7 +207,10 @@ std::string boardPage(const Rows& runs, long long firstPlace, bool more, bool an
             body += "<p><a href=\"/?rules=" + escapeHtml(info.shownRules) + "&amp;" + std::string(anyStart ? "start=any&amp;" : "") +
                     "from=" + std::to_string(place - 1) + "\">Further down the board</a></p>\n";
     }
-    body += replaced(replaced(SubmitForm, "%HEADING%", SubmitHeading), "%HELP%", SubmitHelp);
+    // The largest record the board takes, for the page to refuse a larger file before sending it.
+    const std::string limit =
+        info.maxRecordBytes > 0 ? " data-max-bytes=\"" + std::to_string(info.maxRecordBytes) + "\"" : std::string();
+    body += replaced(replaced(replaced(SubmitForm, "%HEADING%", SubmitHeading), "%HELP%", SubmitHelp), "%LIMIT%", limit);
     return page(BoardTitle, body, info);
 }
 
@@ -191,7 +239,7 @@ std::string runPage(const Row& run, long long place, const Row& best, const Boar
         body += std::string("<p id=\"run-state\" class=\"queued\" data-poll=\"/api/runs/") + id + "\">" + WaitingText +
                 "</p>\n";
     }
-    body += "<p>Recorded " + escapeHtml(run[ColDate]) + " with " + escapeHtml(run[ColVersion]) +
+    body += "<p>Recorded " + dateSpan(run[ColDate], "span", "date") + " with " + escapeHtml(run[ColVersion]) +
             (run[ColRules].empty() ? "" : ", rules " + escapeHtml(run[ColRules])) + ". <a id=\"download\" href=\"/runs/" + id + ".txt\" download>Download the record</a>";
     if (info.playable) body += " &middot; <a id=\"watch\" href=\"/play/?watch=/runs/" + id + ".txt\">Watch</a>";
     body += "</p>\n";
@@ -201,8 +249,16 @@ std::string runPage(const Row& run, long long place, const Row& best, const Boar
                 (best[ColFirstGame] == "1" ? "a first game" : best[ColFirstGame] == "0" ? "a continued game" : "of a start not known") +
                 ": the two began differently.</p>\n";
     if (!splits.empty()) {
-        body += "<table id=\"splits\">\n<thead><tr><th>Split</th><th>This run</th><th>Best run</th><th>Difference</th></tr>"
-                "</thead>\n<tbody>\n";
+        // The page's script sets another run beside this one when the player picks it.
+        body += "<form id=\"compare\" hidden data-run=\"" + id + "\" data-place=\"" + std::to_string(place) +
+                "\" data-rules=\"" + escapeHtml(run[ColRules]) + "\" data-first-game=\"" + escapeHtml(run[ColFirstGame]) +
+                "\" data-name=\"" + escapeHtml(run[ColName]) + "\"" +
+                (best.empty() ? "" : " data-best=\"" + escapeHtml(best[ColId]) + "\"") +
+                "><label>Compare with run <input id=\"compare-id\" inputmode=\"numeric\" pattern=\"[0-9]+\" size=\"6\" "
+                "required></label> <button type=\"submit\">Compare</button> <span id=\"compare-picks\"></span>"
+                "<span id=\"compare-verdict\" role=\"status\"></span></form>\n";
+        body += "<table id=\"splits\">\n<thead><tr><th>Split</th><th>This run</th><th id=\"other-run\">Best run</th>"
+                "<th>Difference</th></tr></thead>\n<tbody>\n";
         for (const auto& s : splits) {
             const std::string name = s.value("name", "");
             const long long ms = s.value("ms", 0LL);

@@ -26,6 +26,7 @@ struct BoardInfo {
     std::string shownRules;
     bool playable = false;  // a web build is served under /play/
     long long waiting = 0;  // runs in the queue
+    long long maxRecordBytes = 0;  // the largest record the board takes (0: not said)
 };
 
 std::string escapeHtml(const std::string& text);

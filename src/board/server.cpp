@@ -443,6 +443,7 @@ BoardInfo infoNow() {
     for (const Row& r : runStatement(RulesKept, {})) info.rulesKept.push_back(r[0]);
     const Rows waiting = runStatement(WaitingCount, {});
     info.waiting = waiting.empty() ? 0 : std::stoll(waiting[0][0]);
+    info.maxRecordBytes = static_cast<long long>(Options.maxRecordBytes);
     return info;
 }
 

@@ -103,7 +103,10 @@ test('an empty board says so, and asks for a run', { timeout: Wait }, async () =
 
 test('a chosen file and a dropped one are verified and ranked, the faster first', { timeout: 3 * Wait }, async () => {
   const chosen = await submitChosen(path.join(Runs, 'first.txt'), Trap);
-  assert.match(chosen, /^Verified: 5:19\.\d{3} in the game, place 1\./);
+  assert.match(chosen, /^Verified: 5:19\.\d{3} in the game, place 1\. See it on its page\. Keep this token to remove it later: [0-9a-f]{48}\.$/);
+  // The table was made again with the run in it, the page not reloaded.
+  assert.equal(await page.$('#no-runs'), null);
+  assert.deepEqual(await page.$$eval('#board tbody td.name', (tds) => tds.map((td) => td.textContent)), [Trap]);
   trapToken = await page.$eval('#submit-token', (e) => e.textContent);
   assert.match(trapToken, /^[0-9a-f]{48}$/);
   const dropped = await submitDropped(path.join(Runs, 'third.txt'), 'Quick Quorrel');
@@ -117,16 +120,17 @@ test('a chosen file and a dropped one are verified and ranked, the faster first'
   const rows = await page.$$eval('#board tbody tr', (trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
   assert.equal(rows.length, 2);
   assert.deepEqual(rows.map((r) => [r[0], r[1]]), [['1', 'Quick Quorrel'], ['2', Trap]]);
-  assert.match(rows[0][2], /^4:33\.\d{3}$/);
+  // Times in tenths, as the game shows them; the rules are the board's own, named above it.
+  assert.match(rows[0][2], /^4:33\.\d$/);
   assert.equal(rows[0][5], 'v0.4');
-  assert.equal(rows[0][6], '2');
-  assert.deepEqual(rows.map((r) => r[8]), ['continued', 'first game']);
+  assert.match(await page.$eval('#rules', (e) => e.textContent), /^Runs of rules 2\b/);
+  assert.deepEqual(rows.map((r) => r[7]), ['continued', 'first game']);
   // The name is text: no picture was made of it, nothing ran.
   assert.equal(await page.$$eval('#board img', (imgs) => imgs.length), 0);
   assert.equal(await page.evaluate(() => window.h), undefined);
 
   // The splits open under their summary.
-  const list = '#board tbody tr:first-child ol.splits';
+  const list = '#board tbody tr:first-child pre.splits';
   assert.equal(await page.$eval(list, (e) => e.checkVisibility()), false);
   await page.click('#board tbody tr:first-child summary');
   assert.equal(await page.$eval(list, (e) => e.checkVisibility()), true);
@@ -149,6 +153,34 @@ test('a run\'s page sets its splits against the best run\'s and offers its recor
   assert.equal(record, fs.readFileSync(path.join(Runs, 'first.txt'), 'utf8'));
 });
 
+test('a run\'s page sets another run beside it, picked or named by its number, split by split', { timeout: Wait }, async () => {
+  const listed = await fetch(`${origin}/api/runs?start=any`).then((r) => r.json());
+  const [best, slower] = listed.runs;
+  await page.goto(`${origin}/runs/${best.id}`, { waitUntil: 'load' });
+  // The best run's own page: nothing faster to set beside it but what the player names.
+  assert.equal(await page.$eval('#compare', (e) => e.hidden), false);
+  await page.type('#compare-id', String(slower.id));
+  await page.click('#compare button[type=submit]');
+  await page.waitForFunction(() => /place/.test(document.getElementById('other-run').textContent), { timeout: Wait, polling: 100 });
+  assert.equal(await page.$eval('#other-run', (e) => e.textContent), `${Trap}'s run (place 1)`);
+  const rows = await page.$$eval('#splits tbody tr', (trs) => trs.map((tr) => [...tr.cells].map((td) => [td.textContent, td.className])));
+  const finish = rows.find((r) => r[0][0] === 'Finish');
+  assert.match(finish[2][0], /^5:19\.\d{3}$/);
+  assert.match(finish[3][0], /^-0:4\d\.\d{3}$/);
+  assert.equal(finish[3][1], 'time ahead');
+  // From the slower run's page, the best run is a pick of its own.
+  await page.goto(`${origin}/runs/${slower.id}`, { waitUntil: 'load' });
+  const pick = await page.waitForSelector('#compare-picks button');
+  assert.equal(await pick.evaluate((b) => b.textContent), 'The best run');
+  await pick.click();
+  await page.waitForFunction(() => /Quick Quorrel's run/.test(document.getElementById('other-run').textContent), { timeout: Wait, polling: 100 });
+  // A number that is no run says so.
+  await page.$eval('#compare-id', (e) => { e.value = '999999'; });
+  await page.click('#compare button[type=submit]');
+  await page.waitForFunction(() => /no run 999999/.test(document.getElementById('compare-verdict').textContent), { timeout: Wait, polling: 100 });
+  expected(/^404 for .*\/api\/runs\/999999$/, /status of 404/);
+});
+
 test('the board serves the game\'s page, which starts under the board\'s policy', { timeout: Wait }, async () => {
   await page.goto(`${origin}/play/`, { waitUntil: 'load' });
   await page.waitForFunction(() => typeof Module !== 'undefined' && Module.tw && Module.tw.figures.pictures > 0,
@@ -166,13 +198,22 @@ test('a run\'s page removes the run with its token, and with no other', { timeou
   const id = new URL(page.url()).pathname.split('/').pop();
   await page.type('#delete-token', 'f'.repeat(48));
   await page.click('#delete-form button');
+  await page.click('#delete-yes');
   await page.waitForFunction(() => document.getElementById('delete-verdict').textContent.includes('not this run'),
     { timeout: Wait, polling: 100 });
   expected(/^403 for .*\/api\/runs\/\d+$/, /status of 403/);
   await page.$eval('#delete-token', (e) => { e.value = ''; });
   await page.type('#delete-token', trapToken);
-  await Promise.all([page.waitForNavigation(), page.click('#delete-form button')]);
-  assert.equal(new URL(page.url()).pathname, '/');
+  // It asks first, and Keep it keeps the run.
+  await page.click('#delete-form button');
+  assert.match(await page.$eval('#delete-verdict', (e) => e.textContent), /for good\?/);
+  await page.click('#delete-verdict button:last-of-type');
+  assert.equal(await page.$eval('#delete-verdict', (e) => e.textContent), '');
+  assert.equal((await fetch(`${origin}/api/runs/${id}`)).status, 200);
+  await page.click('#delete-form button');
+  await page.click('#delete-yes');
+  await page.waitForFunction(() => /^ ?Removed: this run is no longer on the board/.test(document.getElementById('delete-verdict').textContent),
+    { timeout: Wait, polling: 100 });
   await page.goto(`${origin}/?start=any`, { waitUntil: 'load' });
   assert.deepEqual(await page.$$eval('#board tbody td:nth-child(2)', (tds) => tds.map((td) => td.textContent)),
     ['Quick Quorrel']);
