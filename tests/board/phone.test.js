@@ -31,7 +31,7 @@ const refusals = [];  // what a page's policy refused
 function startBoard(...extra) {
   const database = path.join(folder, `board-${boards.length}.sqlite`);
   const board = spawn(path.join(GameFolder, 'tumblewick-board'),
-    ['--listen', '127.0.0.1:0', '--database', database, '--web', 'none', ...extra], { stdio: ['ignore', 'pipe', 'inherit'] });
+    ['--listen', '127.0.0.1:0', '--database', database, ...extra], { stdio: ['ignore', 'pipe', 'inherit'] });
   boards.push(board);
   return new Promise((resolve, reject) => {
     let seen = '';
@@ -57,10 +57,10 @@ async function submitted(origin, file, name) {
 
 before(async () => {
   folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tw-board-phone-'));
-  ranking = await startBoard('--workers', '2');
-  serving = await startBoard('--workers', '0', '--max-record', '64');
+  ranking = await startBoard('--workers', '2', '--web', path.join(Build, 'web'));
+  serving = await startBoard('--workers', '0', '--max-record', '64', '--web', 'none');
   ranking.ids = [await submitted(ranking.origin, 'first.txt', 'Ada'), await submitted(ranking.origin, 'third.txt', 'Quorrel of the Long Name'),
-    await submitted(ranking.origin, 'second.txt', 'Bo')];
+    await submitted(ranking.origin, 'second.txt', 'Ada')];
   chromium = await launchChromium();
   page = await chromium.browser.newPage();
   await page.setViewport(Phone);
@@ -130,10 +130,42 @@ test('on a phone no page of the board scrolls sideways, every target is a finger
   await page.goto(`${ranking.origin}/runs/${ada}`, { waitUntil: 'load' });
   await page.$eval('#compare-id', (e, id) => { e.value = id; }, String(ranking.ids[2]));
   await page.click('#compare button[type=submit]');
-  await page.waitForFunction(() => /^Bo's run/.test(document.getElementById('other-run').textContent), { timeout: Wait, polling: 100 });
+  await page.waitForFunction(() => /^Ada's run/.test(document.getElementById('other-run').textContent), { timeout: Wait, polling: 100 });
   const compared = await page.evaluate(looked);
   assert.ok(compared.scrollWidth <= compared.width, `${compared.scrollWidth} px wide`);
   assert.deepEqual(compared.overlaps, []);
+});
+
+test('a run\'s page offers the runs a player sets beside it: the best, the one above it, the player\'s own best', { timeout: Wait }, async () => {
+  const [firstGame, best, continued] = ranking.ids;
+  const picks = async (id) => {
+    await page.goto(`${ranking.origin}/runs/${id}`, { waitUntil: 'load' });
+    await page.waitForSelector('#compare-picks button');
+    await page.waitForNetworkIdle({ idleTime: 200 });
+    return page.$$eval('#compare-picks button', (bs) => bs.map((b) => b.textContent));
+  };
+  // Ada's first game, first among first games: the best of all, and her own faster, continued game.
+  assert.deepEqual(await picks(firstGame), ['The best run', 'Ada\'s own best']);
+  // Her continued game, second of every run, is her best, just under the best of all.
+  assert.deepEqual(await picks(continued), ['The best run, just above it']);
+  await page.click('#compare-picks button');
+  await page.waitForFunction(() => /^Quorrel of the Long Name's run \(place 1\)$/.test(document.getElementById('other-run').textContent),
+    { timeout: Wait, polling: 100 });
+  assert.equal(await page.$eval('#compare-verdict a', (a) => new URL(a.href).pathname), `/runs/${best}`);
+});
+
+test('a copy of a run on the board is answered as that run, with its place and link, and no token', { timeout: Wait }, async () => {
+  const copy = path.join(folder, 'copied.txt');
+  fs.writeFileSync(copy, `${fs.readFileSync(path.join(Runs, 'third.txt'), 'utf8')}# passed around\n`);
+  await page.goto(`${ranking.origin}/`, { waitUntil: 'load' });
+  await page.type('#submit-name', 'Copycat');
+  await (await page.$('#submit-file')).uploadFile(copy);
+  await page.click('#submit-form button');
+  await page.waitForFunction(() => /already on the board/.test(document.getElementById('submit-verdict').textContent), { timeout: Wait, polling: 100 });
+  assert.equal(await page.$eval('#submit-verdict', (e) => e.textContent),
+    'This run is already on the board as Quorrel of the Long Name\'s, at place 1: it was not added again. See it on its page.');
+  assert.equal(await page.$eval('#submit-verdict a', (a) => new URL(a.href).pathname), `/runs/${ranking.ids[1]}`);
+  assert.equal(await page.$('#submit-token'), null);
 });
 
 test('on a phone a row is its place, name and in-game time in one line, the rest on the run\'s page', { timeout: Wait }, async () => {

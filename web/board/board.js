@@ -291,17 +291,19 @@ async function comparePicks(form) {
     picks.append(button);
   };
   const { run, best, place, rules, firstGame, name } = form.dataset;
-  if (best && best !== run) pick('The best run', best);
   const start = firstGame === '1' ? '' : '&start=any';
   try {
+    let above = null;
     if (Number(place) > 1) {
-      const above = await answerOf(await ask(`/api/runs?rules=${encodeURIComponent(rules)}${start}&from=${Number(place) - 2}&limit=1`));
-      const one = above.runs && above.runs[0];
-      if (one && String(one.id) !== run && String(one.id) !== best) pick('The one above it', one.id);
+      const listed = await answerOf(await ask(`/api/runs?rules=${encodeURIComponent(rules)}${start}&from=${Number(place) - 2}&limit=1`));
+      if (listed.runs && listed.runs[0] && String(listed.runs[0].id) !== run) above = String(listed.runs[0].id);
     }
+    if (best && best !== run) pick(above === best ? 'The best run, just above it' : 'The best run', best);
+    if (above && above !== best) pick('The one above it', above);
     const listed = await answerOf(await ask(`/api/runs?rules=${encodeURIComponent(rules)}&start=any&limit=1000&name=${encodeURIComponent(name)}`));
-    const own = (listed.runs || []).find((r) => r.name === name && String(r.id) !== run);
-    if (own) pick(`${name}'s own best`, own.id);
+    // The player's fastest run of these rules, when it is another than this one.
+    const own = (listed.runs || []).find((r) => r.name === name);
+    if (own && String(own.id) !== run) pick(`${name}'s own best`, own.id);
   } catch { /* the number can still be typed */ }
 }
 
