@@ -157,6 +157,10 @@ TEST(SessionRecord, ADamagedOrForeignRecordIsRefusedWithItsReason) {
     ASSERT_EQ(splits.size(), 2u);
     EXPECT_EQ(splits[0].name, "air-stone");
     EXPECT_EQ(splits[1].ms, 9000);
+    // Found beside the run, the file says what it is and which file to submit instead.
+    EXPECT_EQ(nlohmann::ordered_json::parse(splitsJson({{"finish", 9000}}, "a.txt"))["about"],
+              "The splits of the run a.txt, kept beside it for the game's comparisons. This file is not a run record: "
+              "to submit the run to a board, send a.txt.");
 }
 
 TEST(SessionRecord, TheRecordsOwnCommandsAreReadOrRefusedWithTheirLine) {

@@ -618,6 +618,9 @@ std::string splitsJson(const std::vector<Split>& splits, const std::string& reco
     j["game"] = "Tumblewick";
     j["version"] = version.empty() ? std::string(RecordVersion) : version;
     j["record"] = recordName;
+    // Said in the file itself, for a player who finds it beside the run and would submit it.
+    j["about"] = "The splits of the run " + recordName + ", kept beside it for the game's comparisons. " +
+                 "This file is not a run record: to submit the run to a board, send " + recordName + ".";
     if (!recordCheck.empty()) j["check"] = recordCheck;
     j["timeMs"] = total;
     if (realMs >= 0) j["realMs"] = realMs;
