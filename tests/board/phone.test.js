@@ -29,16 +29,19 @@ let chromium, page, ranking, serving, folder;
 const refusals = [];  // what a page's policy refused
 
 function startBoard(...extra) {
-  const database = path.join(folder, `board-${boards.length}.sqlite`);
+  return startBoardAt('127.0.0.1:0', path.join(folder, `board-${boards.length}.sqlite`), ...extra);
+}
+
+function startBoardAt(listen, database, ...extra) {
   const board = spawn(path.join(GameFolder, 'tumblewick-board'),
-    ['--listen', '127.0.0.1:0', '--database', database, ...extra], { stdio: ['ignore', 'pipe', 'inherit'] });
+    ['--listen', listen, '--database', database, ...extra], { stdio: ['ignore', 'pipe', 'inherit'] });
   boards.push(board);
   return new Promise((resolve, reject) => {
     let seen = '';
     board.stdout.on('data', (chunk) => {
       seen += chunk;
       const found = /http:\/\/(127\.0\.0\.1:\d+)\//.exec(seen);
-      if (found) resolve({ origin: `http://${found[1]}`, board });
+      if (found) resolve({ origin: `http://${found[1]}`, board, database, extra });
     });
     board.once('exit', (code) => reject(new Error(`the board ended with ${code} before it listened`)));
   });
@@ -281,21 +284,47 @@ test('the splits file beside a run is refused before it is sent, naming the reco
     'record: submit 2027-01-05_03.39.02_in-game-5m19.7s.txt, beside it in runs/, instead.');
 });
 
-test('the board gone down is said in a sentence, with Try again', { timeout: Wait }, async () => {
-  await page.goto(`${serving.origin}/`, { waitUntil: 'load' });
-  await page.type('#submit-name', 'Alone');
-  await (await page.$('#submit-file')).uploadFile(path.join(Runs, 'first.txt'));
+const Down = 'The board cannot be reached just now: it may be down, or this device offline. Try again';
+
+async function boardStopped() {
   const ended = new Promise((done) => serving.board.once('exit', done));
   serving.board.kill('SIGTERM');
   await ended;
-  const sentence = 'The board cannot be reached just now: it may be down, or this device offline. Try again';
+}
+
+test('the board gone down while a run waits is said in a sentence, and Try again waits on the run once it is back', { timeout: 2 * Wait }, async () => {
+  await page.goto(`${serving.origin}/`, { waitUntil: 'load' });
+  let posted = 0;
+  const count = (r) => { if (r.method() === 'POST') ++posted; };
+  page.on('request', count);
+  await page.type('#submit-name', 'Patient');
+  await (await page.$('#submit-file')).uploadFile(path.join(Runs, 'first.txt'));
   await page.click('#submit-form button');
-  await page.waitForFunction((s) => document.getElementById('submit-verdict').textContent === s, { timeout: Wait, polling: 100 }, sentence);
+  await page.waitForFunction(() => /^Queued/.test(document.getElementById('submit-verdict').textContent), { timeout: Wait, polling: 100 });
+  await boardStopped();
+  await page.waitForFunction((s) => document.getElementById('submit-verdict').textContent === s, { timeout: Wait, polling: 100 }, Down);
+  // Back where it was, the board still has the run queued: Try again asks after it, sending nothing.
+  serving = await startBoardAt(new URL(serving.origin).host, serving.database, ...serving.extra);
+  await page.click('#submit-verdict button');
+  await page.waitForFunction(() => /^Queued/.test(document.getElementById('submit-verdict').textContent), { timeout: Wait, polling: 100 });
+  page.off('request', count);
+  assert.equal(posted, 1);
+});
+
+test('the board gone down before a submission is said in a sentence, with Try again', { timeout: Wait }, async () => {
+  await page.goto(`${serving.origin}/`, { waitUntil: 'load' });
+  await page.type('#submit-name', 'Alone');
+  await (await page.$('#submit-file')).uploadFile(path.join(Runs, 'first.txt'));
+  await boardStopped();
+  await page.click('#submit-form button');
+  await page.waitForFunction((s) => document.getElementById('submit-verdict').textContent === s, { timeout: Wait, polling: 100 }, Down);
   assert.doesNotMatch(await page.$eval('#submit-verdict', (e) => e.textContent), /TypeError|Failed to fetch/);
   // Try again tries again, and says the same while the board stays down.
-  await page.$eval('#submit-verdict', (e) => { e.dataset.before = 'yes'; });
+  await page.evaluate(() => document.getElementById('submit-verdict').replaceChildren());
+  await page.click('#submit-form button');
+  await page.waitForFunction((s) => document.getElementById('submit-verdict').textContent === s, { timeout: Wait, polling: 100 }, Down);
   await page.click('#submit-verdict button');
-  await page.waitForFunction((s) => document.getElementById('submit-verdict').textContent === s, { timeout: Wait, polling: 100 }, sentence);
+  await page.waitForFunction((s) => document.getElementById('submit-verdict').textContent === s, { timeout: Wait, polling: 100 }, Down);
 });
 
 test('no page broke its Content-Security-Policy', () => {

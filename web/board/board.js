@@ -131,6 +131,11 @@ async function fileProblem(file) {
   return '';
 }
 
+function failed(e) {
+  if (e instanceof Unreachable) boardDown($('submit-verdict'));
+  else say($('submit-verdict'), [`The page could not send the run: ${e.message}`]);
+}
+
 function runLink(id) { return ['See it on ', { tag: 'a', text: 'its page', href: `/runs/${id}` }, '.']; }
 
 function tokenParts(token) {
@@ -164,10 +169,19 @@ async function submit(file, name) {
     return say(verdict, [`This run is already on the board as ${copied.name || 'another player'}'s${place}: it was not added again. `,
       ...runLink(answer.copyOf)]);
   }
-  if (response.status === 202 && answer.state === 'queued') {
+  return verdictOf(answer, response.status, keep);
+}
+
+// What became of a submission: waited on while it is queued (Try again, once the board is back,
+// waits on it again rather than sending it twice), then its verdict.
+async function verdictOf(answer, status, keep) {
+  const verdict = $('submit-verdict');
+  const { id } = answer;
+  if (status === 202 && (answer.state === 'queued' || answer.state === 'working')) {
     const waiting = () => say(verdict, ['Queued: it is waiting for its turn to be replayed, and its verdict will show here. ',
       ...runLink(id), ...keep]);
     waiting();
+    lastSubmission = () => verdictOf(answer, status, keep).catch(failed);
     answer = await settled(id, waiting);
   }
   const link = id !== undefined ? [' ', ...runLink(id)] : [];
@@ -178,8 +192,8 @@ async function submit(file, name) {
   else if (answer.state === 'refused')
     say(verdict, [`Refused: ${sentence(answer.reason || 'the board gave no reason')}`, ...link]);
   else
-    say(verdict, [sentence(answer.reason || `The board did not take the run (it answered ${response.status})`),
-      ...(response.status >= 500 ? [' ', { tag: 'button', text: 'Try again', onclick: () => lastSubmission && lastSubmission() }] : [])]);
+    say(verdict, [sentence(answer.reason || `The board did not take the run (it answered ${status})`),
+      ...(status >= 500 ? [' ', { tag: 'button', text: 'Try again', onclick: () => lastSubmission && lastSubmission() }] : [])]);
   if (answer.accepted || answer.state === 'waiting') await refreshBoard();
 }
 
@@ -208,10 +222,7 @@ function setUpSubmit() {
   const send = () => {
     const file = dropped || $('submit-file').files[0], name = $('submit-name').value;
     lastSubmission = send;
-    submit(file, name).catch((e) => {
-      if (e instanceof Unreachable) boardDown($('submit-verdict'));
-      else say($('submit-verdict'), [`The page could not send the run: ${e.message}`]);
-    });
+    submit(file, name).catch(failed);
   };
   form.addEventListener('submit', (event) => {
     event.preventDefault();
