@@ -1,7 +1,8 @@
 // The board's pages on a phone: headless Chromium (Debian's) through puppeteer-core, as a 390 x 844
 // touch screen, on real tumblewick-boards over SQLite in folders of their own. One board ranks
 // the walkthrough's runs; on it no page scrolls sideways, every link, summary, button and field
-// is a finger's size, no two texts on a page lie over each other, and a row is one line. Another
+// is a finger's size, no two texts on a page lie over each other, and a row is one line (and so on
+// an 820 px tablet and a 1280 px laptop, where the columns come back and the splits open). Another
 // board only serves (no worker replays what it is sent, so a run stays queued) and takes records
 // up to 64 KB: a queued run, a file too large, the splits beside a run and the board gone down each
 // get their sentence.
@@ -22,6 +23,7 @@ const Runs = path.join(Build, 'board-runs');
 const Wait = 60000;  // the longest any one thing may take to show, in milliseconds
 const Phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const Laptop = { width: 1280, height: 800 };
+const Tablet = { width: 820, height: 1180, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 const SmallestTarget = 44;  // CSS pixels each way
 
 const boards = [];
@@ -169,6 +171,26 @@ test('a copy of a run on the board is answered as that run, with its place and l
     'This run is already on the board as Quorrel of the Long Name\'s, at place 1: it was not added again. See it on its page.');
   assert.equal(await page.$eval('#submit-verdict a', (a) => new URL(a.href).pathname), `/runs/${ranking.ids[1]}`);
   assert.equal(await page.$('#submit-token'), null);
+});
+
+test('on a tablet no page scrolls sideways, every target is a finger\'s size and the opened splits are readable', { timeout: Wait }, async () => {
+  await page.setViewport(Tablet);
+  try {
+    assert.equal(await page.evaluate(() => matchMedia('(pointer: coarse)').matches), true);
+    for (const where of ['/?start=any', `/runs/${ranking.ids[0]}`]) {
+      await page.goto(`${ranking.origin}${where}`, { waitUntil: 'load' });
+      if (where.startsWith('/?'))
+        assert.deepEqual(await page.$$eval('#board thead th', (ths) => ths.filter((th) => th.checkVisibility()).map((th) => th.textContent)),
+          ['Place', 'Name', 'In-game time', 'Splits', 'Start']);
+      for (const summary of await page.$$('#board summary')) await summary.click();
+      const seen = await page.evaluate(looked);
+      assert.ok(seen.scrollWidth <= seen.width, `${where}: ${seen.scrollWidth} px wide in a ${seen.width} px window`);
+      assert.deepEqual(seen.small, [], where);
+      assert.deepEqual(seen.overlaps, [], where);
+    }
+  } finally {
+    await page.setViewport(Phone);
+  }
 });
 
 test('on a phone a row is its place, name and in-game time in one line, the rest on the run\'s page', { timeout: Wait }, async () => {
