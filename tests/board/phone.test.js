@@ -5,7 +5,8 @@
 // an 820 px tablet and a 1280 px laptop, where the columns come back and the splits open). Another
 // board only serves (no worker replays what it is sent, so a run stays queued) and takes records
 // up to 64 KB: a queued run, a file too large, the splits beside a run and the board gone down each
-// get their sentence.
+// get their sentence. (A name's key, which these boards do not yet give, is answered by the test
+// itself in place of the board's answer to a submission.)
 //
 //   TW_BUILD=path/to/build node --test ../tests/board/phone.test.js      (make test runs it from web/)
 'use strict';
@@ -304,6 +305,40 @@ test('the splits file beside a run is refused before it is sent, naming the reco
   assert.equal(posted, 0);
   assert.equal(said, '2027-01-05_03.39.02_in-game-5m19.7s.json is the list of splits the game writes beside a run, not the run\'s ' +
     'record: submit 2027-01-05_03.39.02_in-game-5m19.7s.txt, beside it in runs/, instead.');
+});
+
+// A board that gives names their keys (its answer's nameKey), answered here for the page alone.
+test('a name\'s key the board gives is shown, kept by name, and sent with the next submission under that name only', { timeout: Wait }, async () => {
+  const sent = [];
+  const answer = (request) => {
+    if (request.method() !== 'POST') return request.continue();
+    const name = new URL(request.url()).searchParams.get('name');
+    sent.push([name, request.headers()['x-name-key'] || null]);
+    request.respond({ status: 200, contentType: 'application/json', body: JSON.stringify({ accepted: true, id: 70 + sent.length,
+      rank: 1, inGameMs: 273190, realMs: 273190, state: 'verified', token: 'a'.repeat(48), ...(sent.length === 1 ? { nameKey: 'k'.repeat(32) } : {}) }) });
+  };
+  await page.setRequestInterception(true);
+  page.on('request', answer);
+  try {
+    for (const name of ['Keyed', 'Keyed', 'Someone Else']) {
+      await page.goto(`${serving.origin}/`, { waitUntil: 'load' });
+      await page.type('#submit-name', name);
+      await (await page.$('#submit-file')).uploadFile(path.join(Runs, 'first.txt'));
+      await page.click('#submit-form button');
+      await page.waitForFunction(() => /^Verified/.test(document.getElementById('submit-verdict').textContent), { timeout: Wait, polling: 100 });
+      if (sent.length === 1) {
+        assert.equal(await page.$eval('#submit-key', (e) => e.textContent), 'k'.repeat(32));
+        assert.match(await page.$eval('#submit-verdict', (e) => e.textContent), /The name Keyed is yours now/);
+      } else {
+        assert.equal(await page.$('#submit-key'), null);
+      }
+    }
+  } finally {
+    page.off('request', answer);
+    await page.setRequestInterception(false);
+  }
+  assert.deepEqual(sent, [['Keyed', null], ['Keyed', 'k'.repeat(32)], ['Someone Else', null]]);
+  assert.deepEqual(await page.evaluate(() => JSON.parse(localStorage.getItem('tumblewick-board/name-keys'))), { Keyed: 'k'.repeat(32) });
 });
 
 const Down = 'The board cannot be reached just now: it may be down, or this device offline. Try again';
