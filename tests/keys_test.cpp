@@ -7,8 +7,9 @@
 #include "model/player.h"
 #include "mountain/mountain.h"
 #include "platform/headless.h"
-#include "shell/replay.h"
+#include "platform/keys.h"
 #include "shell/game.h"
+#include "shell/replay.h"
 #include "support.h"
 #include "ui/messages.h"
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/headless.h"
+#include "platform/key_record.h"
 #include "shell/replay.h"
 #include "shell/session_record.h"
 #include "support.h"

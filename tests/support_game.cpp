@@ -8,6 +8,7 @@
 #include "model/inventory.h"
 #include "model/tasks.h"
 #include "platform/headless.h"
+#include "platform/keys.h"
 #include "shell/game.h"
 #include "shell/replay.h"
 #include "support.h"

@@ -13,9 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "errands.h"
 #include "driver.h"
+#include "errands.h"
 #include "platform/headless.h"
+#include "platform/image.h"
 #include "shell/replay.h"
 #include "shell/rules.h"
 #include "shell/session_record.h"

@@ -5,12 +5,17 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/headless.h"
 #include "model/page.h"
+#include "platform/clock.h"
+#include "platform/headless.h"
+#include "platform/image.h"
+#include "platform/key_record.h"
+#include "platform/keys.h"
+#include "platform/window.h"
 #include "shell/game.h"
+#include "shell/rules.h"
 #include "shell/run_timer.h"
 #include "shell/session_record.h"
-#include "shell/rules.h"
 #include "shell/watch_key.h"
 #include "support.h"
 #include "ui/messages.h"

@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/data_folders.h"
+#include "platform/key_record.h"
 #include "platform/platform_internal.h"
 #include "shell/replay.h"
 #include "shell/run_timer.h"

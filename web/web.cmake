@@ -70,12 +70,12 @@ add_custom_command(OUTPUT ${WEB_PACK}
   WORKING_DIRECTORY ${NATIVE_GAME}
   DEPENDS ${WEB_DATA} VERBATIM)
 
-# The page's table of keys, written from the game's own (src/platform/platform.h) by the native
+# The page's table of keys, written from the game's own (src/platform/keys.h) by the native
 # build's asset compiler, ahead of platform.js, which reads it.
 set(PAGE_KEYS_JS ${CMAKE_BINARY_DIR}/page_keys.js)
 add_custom_command(OUTPUT ${PAGE_KEYS_JS}
   COMMAND ${TW_NATIVE_BUILD}/tools/assetc pagekeys ${PAGE_KEYS_JS}
-  DEPENDS ${TW_NATIVE_BUILD}/tools/assetc ${CMAKE_SOURCE_DIR}/src/platform/platform.h VERBATIM)
+  DEPENDS ${TW_NATIVE_BUILD}/tools/assetc ${CMAKE_SOURCE_DIR}/src/platform/keys.h VERBATIM)
 add_custom_target(page_keys DEPENDS ${PAGE_KEYS_JS})
 
 # The page's scripts, built into each program's loader ahead of the compiled game; whole.js is

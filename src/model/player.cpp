@@ -3,6 +3,9 @@
 #include <cstdlib>
 
 #include "model/grid.h"
+#include "platform/bmp.h"
+#include "platform/image.h"
+#include "platform/keys.h"
 
 PlayerRecord Player;
 Image PlayerSprites[PlayerSpriteCount];

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "model/page.h"
-#include "platform/platform.h"
+#include "platform/image.h"
 
 struct PlayerRecord {
     int frame = 0;    // index into PlayerSprites

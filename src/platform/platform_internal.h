@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/image.h"
+
 // Key events from the backend: a press marks the key down until its release, and also until the
 // next query, so that a press and release between two queries reads as down once.
 void recordKeyEvent(int scancode, bool down);

@@ -25,8 +25,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/data_folders.h"
+#include "platform/files.h"
+#include "platform/image.h"
+#include "platform/key_record.h"
+#include "platform/keys.h"
 #include "platform/platform_internal.h"
+#include "platform/programs.h"
+#include "platform/sound.h"
+#include "platform/window.h"
 #include "platform/window_rules.h"
 
 // ---------------------------------------------------------------------------------------------

@@ -3,7 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/data_folders.h"
+#include "platform/key_record.h"
+#include "platform/keys.h"
+#include "platform/programs.h"
+#include "platform/window.h"
 #include "shell/game.h"
 #include "shell/help.h"
 #include "shell/options.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/data_folders.h"
 #include "shell/options.h"
 #include "shell/replay.h"
 #include "shell/session_record.h"

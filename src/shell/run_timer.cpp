@@ -4,7 +4,8 @@
 
 #include "model/inventory.h"
 #include "model/tasks.h"
-#include "platform/platform.h"
+#include "platform/image.h"
+#include "platform/key_record.h"
 #include "shell/areas.h"
 #include "shell/game.h"
 #include "shell/session_record.h"

@@ -10,7 +10,10 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
-#include "platform/platform.h"
+#include "platform/data_folders.h"
+#include "platform/files.h"
+#include "platform/key_record.h"
+#include "platform/window.h"
 #include "shell/game.h"
 #include "shell/help.h"
 #include "shell/key_names.h"

@@ -7,8 +7,10 @@
 
 #include "model/game_state.h"
 #include "model/player.h"
+#include "platform/files.h"
 #include "platform/headless.h"
-#include "platform/platform.h"
+#include "platform/image.h"
+#include "platform/key_record.h"
 #include "shell/replay.h"
 #include "shell/run_timer.h"
 #include "shell/session_record.h"

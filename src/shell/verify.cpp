@@ -3,8 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include "model/game_state.h"
+#include "platform/files.h"
 #include "platform/headless.h"
-#include "platform/platform.h"
+#include "platform/image.h"
+#include "platform/key_record.h"
 #include "shell/replay.h"
 #include "shell/rules.h"
 

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/data_folders.h"
+#include "platform/files.h"
 #include "platform/platform_internal.h"
 #include "shell/options.h"
 #include "shell/replay.h"

@@ -9,7 +9,9 @@
 
 #include "model/game_state.h"
 #include "model/page.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/image.h"
+#include "platform/keys.h"
 #include "ui/status_bar.h"
 
 std::string MessageLines[MessageLineCount];

@@ -25,8 +25,10 @@
 #include <vector>
 
 #include "model/game_state.h"
+#include "platform/data_folders.h"
+#include "platform/files.h"
 #include "platform/headless.h"
-#include "platform/platform.h"
+#include "platform/key_record.h"
 #include "shell/replay.h"
 #include "shell/rules.h"
 #include "shell/session_record.h"

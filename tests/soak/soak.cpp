@@ -13,7 +13,7 @@
 #include "model/player.h"
 #include "model/tasks.h"
 #include "platform/headless.h"
-#include "platform/platform.h"
+#include "platform/keys.h"
 #include "shell/areas.h"
 #include "shell/game.h"
 #include "shell/replay.h"

@@ -6,7 +6,7 @@
 #include <ucontext.h>
 
 #include "platform/headless.h"
-#include "platform/platform.h"
+#include "platform/keys.h"
 #include "shell/game.h"
 #include "shell/replay.h"
 
