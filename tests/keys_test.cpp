@@ -8,8 +8,8 @@
 #include "mountain/mountain.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
+#include "records/replay.h"
 #include "shell/game.h"
-#include "shell/replay.h"
 #include "support.h"
 #include "ui/messages.h"
 

@@ -13,8 +13,8 @@
 #include "platform/headless.h"
 #include "platform/image.h"
 #include "platform/keys.h"
+#include "records/replay.h"
 #include "shell/key_names.h"
-#include "shell/replay.h"
 #include "support.h"
 
 namespace {

@@ -13,8 +13,8 @@
 
 #include "platform/headless.h"
 #include "platform/key_record.h"
-#include "shell/replay.h"
-#include "shell/session_record.h"
+#include "records/replay.h"
+#include "records/session_record.h"
 #include "support.h"
 
 namespace fs = std::filesystem;

@@ -17,8 +17,8 @@
 #include "platform/image.h"
 #include "platform/platform_internal.h"
 #include "platform/sound.h"
+#include "records/replay.h"
 #include "shell/game.h"
-#include "shell/replay.h"
 #include "shell/settings.h"
 #include "support.h"
 

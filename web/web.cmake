@@ -18,9 +18,7 @@ file(GLOB WEB_SOURCES CONFIGURE_DEPENDS
 list(FILTER WEB_SOURCES EXCLUDE REGEX "(_backend|window_script)\\.cpp$")
 add_library(tw_web_game OBJECT
   ${WEB_SOURCES} src/platform/web_backend.cpp
-  src/shell/game.cpp src/shell/areas.cpp src/shell/save_file.cpp src/shell/settings.cpp src/shell/help.cpp
-  src/shell/options.cpp src/shell/key_names.cpp src/shell/run_timer.cpp src/shell/session_record.cpp
-  src/shell/watch_key.cpp src/shell/shadow.cpp
+  ${TW_SHELL_SOURCES} ${TW_RECORDS_SOURCES}
   ${TW_NATIVE_BUILD}/generated/font_glyphs.cpp)
 # nlohmann-json is headers only, Debian's in /usr/include, which Emscripten's own headers must not
 # meet: a folder of the build's own holds only a link to it.
@@ -33,7 +31,7 @@ target_compile_definitions(tw_web_game PRIVATE JSON_NOEXCEPTION)
 # the web backend as window_script.cpp puts it over the window (web/watch.cpp), loaded only to
 # watch a run, so that a player downloads none of it.
 add_executable(tumblewick src/shell/main.cpp web/probe.cpp)
-add_executable(tumblewick-watch src/platform/window_script.cpp src/shell/replay.cpp web/watch.cpp)
+add_executable(tumblewick-watch src/platform/window_script.cpp src/records/replay.cpp web/watch.cpp)
 # The runner ends a script by throwing its status from inside the game's pause, and catches it
 # where it started the game: the watch's own files are compiled to catch, and nothing of the game.
 target_compile_options(tumblewick-watch PRIVATE -fexceptions)

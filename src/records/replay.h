@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "shell/session_record.h"
+#include "records/session_record.h"
 
 struct ReplayStep {
     enum Kind { Wait, Hold, Press, Release, Type, Shot, Dump, Until, Down, LetGo, Clock, Best, Split, Help, BestGame, Shadow } kind = Wait;

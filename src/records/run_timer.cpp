@@ -1,4 +1,4 @@
-#include "shell/run_timer.h"
+#include "records/run_timer.h"
 
 #include <cmath>
 
@@ -6,9 +6,9 @@
 #include "model/tasks.h"
 #include "platform/image.h"
 #include "platform/key_record.h"
+#include "records/session_record.h"
 #include "shell/areas.h"
 #include "shell/game.h"
-#include "shell/session_record.h"
 #include "shell/settings.h"
 #include "shell/watch_key.h"
 

@@ -1,4 +1,4 @@
-#include "shell/shadow.h"
+#include "records/shadow.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -23,9 +23,9 @@
 #include "platform/image.h"
 #include "platform/key_record.h"
 #include "platform/programs.h"
+#include "records/run_timer.h"
+#include "records/session_record.h"
 #include "shell/areas.h"
-#include "shell/run_timer.h"
-#include "shell/session_record.h"
 #include "shell/settings.h"
 
 extern char** environ;

@@ -1,4 +1,4 @@
-#include "shell/verify.h"
+#include "records/verify.h"
 
 #include <nlohmann/json.hpp>
 
@@ -7,7 +7,7 @@
 #include "platform/headless.h"
 #include "platform/image.h"
 #include "platform/key_record.h"
-#include "shell/replay.h"
+#include "records/replay.h"
 #include "shell/rules.h"
 
 namespace {

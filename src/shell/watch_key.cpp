@@ -10,7 +10,7 @@
 #include "platform/data_folders.h"
 #include "platform/image.h"
 #include "platform/programs.h"
-#include "shell/session_record.h"
+#include "records/session_record.h"
 #include "ui/messages.h"
 #include "ui/status_bar.h"
 

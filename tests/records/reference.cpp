@@ -29,9 +29,9 @@
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/key_record.h"
-#include "shell/replay.h"
+#include "records/replay.h"
+#include "records/session_record.h"
 #include "shell/rules.h"
-#include "shell/session_record.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "platform/headless.h"
 #include "platform/keys.h"
+#include "records/replay.h"
 #include "shell/game.h"
-#include "shell/replay.h"
 
 namespace {
 

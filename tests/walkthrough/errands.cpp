@@ -15,8 +15,8 @@
 #include "platform/headless.h"
 #include "platform/image.h"
 #include "platform/keys.h"
+#include "records/session_record.h"
 #include "shell/game.h"
-#include "shell/session_record.h"
 #include "ui/messages.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "errands.h"
 #include "platform/bmp.h"
 #include "platform/headless.h"
-#include "shell/replay.h"
+#include "records/replay.h"
 
 int main(int argc, char** argv) {
     std::string scriptPath;
