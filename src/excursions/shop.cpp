@@ -13,6 +13,7 @@
 #include "platform/keys.h"
 #include "platform/sound_bank.h"
 #include "ui/messages.h"
+#include "ui/space_key.h"
 
 Image ShopImages[ShopImageCount];
 

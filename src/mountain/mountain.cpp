@@ -12,6 +12,7 @@
 #include "platform/keys.h"
 #include "town/town.h"
 #include "ui/messages.h"
+#include "ui/space_key.h"
 #include "ui/status_bar.h"
 
 Image MountainImages[MountainImageCount];

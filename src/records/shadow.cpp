@@ -27,6 +27,7 @@
 #include "records/session_record.h"
 #include "shell/areas.h"
 #include "shell/settings.h"
+#include "ui/player_sprites.h"
 
 extern char** environ;
 

@@ -25,6 +25,7 @@
 #include "shell/help.h"
 #include "town/town.h"
 #include "ui/messages.h"
+#include "ui/player_sprites.h"
 #include "ui/status_bar.h"
 #include "ui/task_list.h"
 

@@ -12,6 +12,7 @@
 #include "town/conversations.h"
 #include "town/walkers.h"
 #include "ui/messages.h"
+#include "ui/space_key.h"
 
 Image TownImages[TownImageCount];
 
