@@ -77,8 +77,17 @@ web-deps:
 deb-deps:
 	$(call install-missing,$(DEB_PACKAGES),)
 
-configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+# Configured once: from then on the build configures itself again when a CMake file changes, so
+# that `make run` with nothing changed starts the game at once. The leaderboard is built where its
+# libraries are (TW_BOARD AUTO); the tests and the board's own targets ask for it (ON), which
+# configures the build again once if it was made without.
+TW_BOARD ?= AUTO
+test board board-bench: TW_BOARD = ON
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTW_BOARD=$(TW_BOARD)
+
+configure: deps $(BUILD)/CMakeCache.txt
+	$(if $(filter ON,$(TW_BOARD)),grep -qx 'TW_BOARD:STRING=ON' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DTW_BOARD=ON)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
