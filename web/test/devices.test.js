@@ -11,7 +11,7 @@ const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { launchChromium } = require('../chromium.js');
+const { launchChromium } = require('./chromium.js');
 const H = require('./helpers.js');
 
 const { WebFolder, Wait, waitUntil, probe, open, offlineReady } = H;

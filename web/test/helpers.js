@@ -7,7 +7,7 @@ const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { serveFolder } = require('../serve.js');
+const { serveFolder } = require('../tools/serve.js');
 
 const Build = path.resolve(process.env.TW_BUILD || path.join(__dirname, '..', '..', 'build'));
 const GameFolder = path.join(Build, 'game');
