@@ -48,11 +48,16 @@ void greyPixels(uint32_t* pixels, size_t count) {
     greyPixelsPlain(pixels, count);
 }
 
+namespace {
 // Each of the four bytes halved, rounded down: shift the word and drop the bit that crossed into
-// the byte below.
+// the byte below. Compiled twice, for AVX2 and for any processor, and chosen at start; its callers
+// go through darkenPixels, which every compiler can call from another file.
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target_clones("avx2", "default")))
 #endif
-void darkenPixels(uint32_t* __restrict pixels, size_t count) {
+void darkenEachPixel(uint32_t* __restrict pixels, size_t count) {
     for (size_t i = 0; i < count; ++i) pixels[i] = (pixels[i] >> 1) & 0x7F7F7F7Fu;
 }
+}  // namespace
+
+void darkenPixels(uint32_t* __restrict pixels, size_t count) { darkenEachPixel(pixels, count); }
