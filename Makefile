@@ -77,8 +77,17 @@ web-deps:
 deb-deps:
 	$(call install-missing,$(DEB_PACKAGES),)
 
-configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+# Configured once: from then on the build configures itself again when a CMake file changes, so
+# that `make run` with nothing changed starts the game at once. The leaderboard is built where its
+# libraries are (TW_BOARD AUTO); the tests and the board's own targets ask for it (ON), which
+# configures the build again once if it was made without.
+TW_BOARD ?= AUTO
+test board board-bench: TW_BOARD = ON
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DTW_BOARD=$(TW_BOARD)
+
+configure: deps $(BUILD)/CMakeCache.txt
+	$(if $(filter ON,$(TW_BOARD)),grep -qx 'TW_BOARD:STRING=ON' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DTW_BOARD=ON)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -105,15 +114,19 @@ deb: deps web-deps deb-deps
 	mv $$(dcmd ../tumblewick_$(DEB_VERSION)_$(DEB_ARCH).changes) $(BUILD)/debian/
 	@echo "The packages are in $(BUILD)/debian/:"; ls $(BUILD)/debian
 
-# The web version takes the game's data and generated font from the native build.
+# The web version takes the game's data and generated font from the native build. The browser
+# test's probe goes only into the build the tests and the figures read (WEB_PROBE), never into the
+# one a player is served.
+WEB_PROBE ?= OFF
+test web-figures: WEB_PROBE = ON
 web: build web-deps
 	$(EMENV) emcmake cmake -S . -B $(BUILD)/web-cmake -DCMAKE_BUILD_TYPE=Release \
-	  -DTW_NATIVE_BUILD=$(abspath $(BUILD)) -DTW_WEB_OUT=$(WEB_OUT)
+	  -DTW_NATIVE_BUILD=$(abspath $(BUILD)) -DTW_WEB_OUT=$(WEB_OUT) -DTW_WEB_PROBE=$(WEB_PROBE)
 	$(EMENV) cmake --build $(BUILD)/web-cmake -j $(JOBS)
 	@echo "The web version is in $(WEB_OUT): $$(ls $(WEB_OUT)/* | grep -v /tumblewick-watch | xargs cat | wc -c) bytes to download (the watch's program apart)"
 
 serve: web
-	node web/serve.js $(WEB_OUT) $(PORT)
+	node web/tools/serve.js $(WEB_OUT) $(PORT)
 
 # The browser test's packages, exactly as the lockfile pins them.
 $(NPM_READY): web/package.json web/package-lock.json
@@ -127,7 +140,7 @@ test: build deb-deps web $(NPM_READY)
 
 # The figures of docs/web.md: download size, time to the title, passes per second in the town.
 web-figures: web $(NPM_READY)
-	cd web && node figures.js $(WEB_OUT)
+	cd web && node figures/figures.js $(WEB_OUT)
 
 bench: build
 	$(BUILD)/bench/tumblewick-bench

@@ -20,7 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/data_folders.h"
+#include "platform/image.h"
+#include "platform/keys.h"
+#include "platform/window.h"
 #include "shell/game.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "model/player.h"
 #include "platform/headless.h"
+#include "records/replay.h"
 #include "shell/areas.h"
 #include "shell/game.h"
-#include "shell/replay.h"
 #include "support.h"
 #include "town/town.h"
 

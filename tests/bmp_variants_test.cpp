@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "model/grid.h"
-#include "platform/platform.h"
+#include "platform/bmp.h"
+#include "platform/image.h"
 #include "platform/platform_internal.h"
 #include "support.h"
 

@@ -10,6 +10,7 @@
 #include "model/player.h"
 #include "model/tasks.h"
 #include "platform/headless.h"
+#include "platform/keys.h"
 #include "shell/game.h"
 #include "support.h"
 #include "town/town.h"

@@ -90,6 +90,11 @@ for deb in "$one"/*.deb; do
   cmp "$deb" "$other/$name" || { echo "two builds of the same commit made different packages $name"; exit 1; }
 done
 [ "$(ls "$one"/*.deb | wc -l)" -eq "$(ls "$other"/*.deb | wc -l)" ] || { echo "the two builds made different packages"; exit 1; }
+# The page the web package serves a player holds none of the browser test's probe.
+web_deb=$(ls "$one/tumblewick-web_${version}_"*.deb)
+dpkg-deb --fsys-tarfile "$web_deb" | tar -xOf - ./usr/share/tumblewick/web/tumblewick.js > "$scratch/tumblewick.js"
+[ -s "$scratch/tumblewick.js" ] || { echo "tumblewick-web: no tumblewick.js"; exit 1; }
+grep -q twProbe "$scratch/tumblewick.js" && { echo "tumblewick-web: the player's game holds the browser test's probe"; exit 1; }
 stamp=$(TZ=UTC date -d "@$(dpkg-parsechangelog -l "$source/debian/changelog" -S Timestamp)" '+%Y-%m-%d %H:%M')
 
 for entry in $entries; do

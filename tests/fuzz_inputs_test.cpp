@@ -7,8 +7,8 @@
 #include <string>
 
 #include "readers.h"
+#include "records/session_record.h"
 #include "shell/areas.h"
-#include "shell/session_record.h"
 #include "support.h"
 
 namespace fs = std::filesystem;

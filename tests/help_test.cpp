@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "platform/headless.h"
-#include "platform/platform.h"
+#include "platform/image.h"
+#include "platform/keys.h"
 #include "shell/areas.h"
 #include "shell/game.h"
 #include "shell/help.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "model/game_state.h"
+#include "records/replay.h"
 #include "shell/areas.h"
 #include "shell/key_names.h"
-#include "shell/replay.h"
 
 namespace {
 

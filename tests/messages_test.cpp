@@ -6,7 +6,8 @@
 #include <map>
 
 #include "platform/headless.h"
-#include "platform/platform.h"
+#include "platform/image.h"
+#include "platform/keys.h"
 #include "support.h"
 #include "ui/messages.h"
 

@@ -8,7 +8,6 @@
 #include "model/player.h"
 #include "model/tasks.h"
 #include "platform/headless.h"
-#include "platform/platform.h"
 #include "support.h"
 
 namespace {

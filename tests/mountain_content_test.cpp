@@ -16,6 +16,7 @@
 #include "model/tasks.h"
 #include "mountain/mountain.h"
 #include "platform/headless.h"
+#include "platform/keys.h"
 #include "shell/game.h"
 #include "support.h"
 #include "town/town.h"

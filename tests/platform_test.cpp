@@ -7,10 +7,14 @@
 #include <tuple>
 
 #include "model/player.h"
+#include "platform/bmp.h"
+#include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/headless.h"
-#include "platform/platform.h"
+#include "platform/image.h"
+#include "platform/keys.h"
+#include "records/replay.h"
 #include "shell/key_names.h"
-#include "shell/replay.h"
 #include "support.h"
 
 namespace {

@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "platform/headless.h"
-#include "shell/replay.h"
-#include "shell/session_record.h"
+#include "platform/key_record.h"
+#include "records/replay.h"
+#include "records/session_record.h"
 #include "support.h"
 
 namespace fs = std::filesystem;

@@ -6,8 +6,8 @@
 #include "model/player.h"
 #include "model/tasks.h"
 #include "platform/headless.h"
+#include "records/replay.h"
 #include "shell/game.h"
-#include "shell/replay.h"
 #include "support.h"
 #include "ui/messages.h"
 

@@ -18,7 +18,7 @@ tar -C "$source" --exclude=./.git --exclude='./build*' --exclude='./obj-*' --exc
 for file in src/excursions/mine.cpp src/platform/window_backend.cpp; do
   printf '\n// A comment a later release wrote: it changes no play.\n' >>"$scratch/source/$file"
 done
-cmake -S "$scratch/source" -B "$scratch/build" -DCMAKE_BUILD_TYPE=Release -DTW_WINDOW=OFF \
+cmake -S "$scratch/source" -B "$scratch/build" -DCMAKE_BUILD_TYPE=Release -DTW_WINDOW=OFF -DTW_BOARD=ON \
   -DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON -DCMAKE_DISABLE_FIND_PACKAGE_SDL2_mixer=ON >"$scratch/configure.log" 2>&1 ||
   { cat "$scratch/configure.log"; echo "the source does not configure without SDL"; exit 1; }
 cmake --build "$scratch/build" -j4 --target tumblewick-replay tumblewick-board >"$scratch/build.log" 2>&1 ||

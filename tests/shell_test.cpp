@@ -10,8 +10,11 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/bmp.h"
+#include "platform/clock.h"
+#include "platform/data_folders.h"
 #include "platform/headless.h"
-#include "platform/platform.h"
+#include "platform/keys.h"
 #include "shell/game.h"
 #include "support.h"
 #include "ui/messages.h"

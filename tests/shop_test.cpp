@@ -10,7 +10,7 @@
 #include "model/inventory.h"
 #include "model/player.h"
 #include "platform/headless.h"
-#include "platform/platform.h"
+#include "platform/keys.h"
 #include "platform/sound_bank.h"
 #include "shell/game.h"
 #include "support.h"

@@ -11,11 +11,14 @@
 #include <string>
 
 #include "model/grid.h"
+#include "platform/bmp.h"
+#include "platform/files.h"
 #include "platform/headless.h"
-#include "platform/platform.h"
+#include "platform/image.h"
 #include "platform/platform_internal.h"
+#include "platform/sound.h"
+#include "records/replay.h"
 #include "shell/game.h"
-#include "shell/replay.h"
 #include "shell/settings.h"
 #include "support.h"
 

@@ -5,7 +5,7 @@
 
 #include "model/inventory.h"
 #include "platform/headless.h"
-#include "platform/platform.h"
+#include "platform/image.h"
 #include "support.h"
 #include "ui/messages.h"
 #include "ui/status_bar.h"

@@ -11,7 +11,9 @@
 #include <sstream>
 
 #include "model/player.h"
-#include "platform/platform.h"
+#include "platform/image.h"
+#include "platform/keys.h"
+#include "platform/window.h"
 
 namespace fs = std::filesystem;
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/headless.h"
+#include "platform/image.h"
 
 // Moves the test into a fresh folder of its own holding the built game's data (gfx and wav
 // linked, maps copied), so that a test may write save.dat, screenshots and fixture maps freely;

@@ -8,8 +8,9 @@
 #include "model/inventory.h"
 #include "model/tasks.h"
 #include "platform/headless.h"
+#include "platform/keys.h"
+#include "records/replay.h"
 #include "shell/game.h"
-#include "shell/replay.h"
 #include "support.h"
 
 void startUpWithTheFirstTaskDone() {

@@ -4,7 +4,7 @@
 #include "model/inventory.h"
 #include "model/tasks.h"
 #include "platform/headless.h"
-#include "platform/platform.h"
+#include "platform/image.h"
 #include "support.h"
 #include "ui/task_list.h"
 

@@ -13,13 +13,14 @@
 #include <utility>
 #include <vector>
 
-#include "errands.h"
 #include "driver.h"
+#include "errands.h"
 #include "platform/headless.h"
-#include "shell/replay.h"
+#include "platform/image.h"
+#include "records/replay.h"
+#include "records/session_record.h"
+#include "records/verify.h"
 #include "shell/rules.h"
-#include "shell/session_record.h"
-#include "shell/verify.h"
 #include "support.h"
 
 namespace fs = std::filesystem;

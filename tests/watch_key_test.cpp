@@ -5,11 +5,16 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/headless.h"
 #include "model/page.h"
+#include "platform/clock.h"
+#include "platform/headless.h"
+#include "platform/image.h"
+#include "platform/key_record.h"
+#include "platform/keys.h"
+#include "platform/window.h"
+#include "records/run_timer.h"
+#include "records/session_record.h"
 #include "shell/game.h"
-#include "shell/run_timer.h"
-#include "shell/session_record.h"
 #include "shell/rules.h"
 #include "shell/watch_key.h"
 #include "support.h"

@@ -13,8 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/image.h"
+#include "platform/key_record.h"
+#include "platform/keys.h"
 #include "platform/platform_internal.h"
+#include "platform/sound.h"
+#include "platform/window.h"
 
 // The window's icon, compiled into the window backend.
 extern const int WindowIconWidth;

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/data_folders.h"
+#include "platform/image.h"
+#include "platform/keys.h"
 #include "platform/platform_internal.h"
 #include "platform/window_rules.h"
 #include "support.h"

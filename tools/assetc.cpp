@@ -25,7 +25,7 @@
 #include <zlib.h>
 
 #include "platform/bmp_header.h"
-#include "platform/platform.h"
+#include "platform/keys.h"
 
 namespace {
 
@@ -416,10 +416,10 @@ int iconTable(const std::string& palettePath, const std::string& in, const std::
     return 0;
 }
 
-// The page's table of keys (web/web.cmake puts it ahead of web/platform.js): the game's set-1
+// The page's table of keys (web/tools/web.cmake puts it ahead of web/page/platform.js): the game's set-1
 // scancode of each key the page reads, by the key's place, as KeyboardEvent.code names it.
 int pageKeys(const std::string& out) {
-    std::string text = "// Written by assetc pagekeys from KeyPlaces, src/platform/platform.h.\nvar TWPageKeys = {";
+    std::string text = "// Written by assetc pagekeys from KeyPlaces, src/platform/keys.h.\nvar TWPageKeys = {";
     for (const KeyPlace& key : KeyPlaces)
         if (key.pageCode) text += std::string(key.pageCode) + ": " + std::to_string(key.scancode) + ", ";
     text += "};\n";

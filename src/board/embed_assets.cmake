@@ -1,6 +1,6 @@
-# Writes the board's page assets (web/board/*.css, *.js) into OUT as a table of name and text,
+# Writes the board's page assets (src/board/assets/*.css, *.js) into OUT as a table of name and text,
 # so the server carries its own pages: cmake -DOUT=FILE -DFILES="a;b" -P embed_assets.cmake
-set(text "// Made at build time by src/board/embed_assets.cmake from web/board/: do not edit.\n")
+set(text "// Made at build time by src/board/embed_assets.cmake from src/board/assets/: do not edit.\n")
 string(APPEND text "#include \"board/pages.h\"\n\nconst BoardAsset BoardAssets[] = {\n")
 foreach(file ${FILES})
   get_filename_component(name ${file} NAME)

@@ -1,6 +1,6 @@
 // The pages: the board, a run's page, and what a page that is not there says. Every text that
 // comes from outside (a name, a date, a version, a reason, a split's name) goes through
-// escapeHtml; the scripts and styles are files of their own (web/board/), which the pages'
+// escapeHtml; the scripts and styles are files of their own (src/board/assets/), which the pages'
 // Content-Security-Policy allows and nothing else.
 #include "board/pages.h"
 

@@ -1,5 +1,5 @@
 // The board's HTML pages, made on the server with every outside text escaped, and the page
-// assets of web/board/ compiled in.
+// assets of src/board/assets/ compiled in.
 #pragma once
 
 #include <string>

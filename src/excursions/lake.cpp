@@ -7,6 +7,10 @@
 #include "model/game_state.h"
 #include "model/inventory.h"
 #include "model/player.h"
+#include "platform/bmp.h"
+#include "platform/image.h"
+#include "platform/keys.h"
+#include "platform/random.h"
 #include "platform/sound_bank.h"
 #include "ui/messages.h"
 

@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/image.h"
+
 
 constexpr int LakeFish = 1, LakeJellyfish = 2;
 extern int LakeMode;

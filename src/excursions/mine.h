@@ -5,7 +5,7 @@
 #include <string>
 
 #include "model/mover.h"
-#include "platform/platform.h"
+#include "platform/image.h"
 
 // Tile kinds of the mine; a cell's kind is also the index of its picture. What each kind is (its
 // colour in the map, picture, solidity, hint, what it gives) is one row of the mine's table.

@@ -7,8 +7,13 @@
 #include "model/grid.h"
 #include "model/inventory.h"
 #include "model/player.h"
+#include "platform/bmp.h"
+#include "platform/files.h"
+#include "platform/image.h"
+#include "platform/keys.h"
 #include "platform/sound_bank.h"
 #include "ui/messages.h"
+#include "ui/space_key.h"
 
 Image ShopImages[ShopImageCount];
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "model/page.h"
-#include "platform/platform.h"
+#include "platform/image.h"
 
 // Tile kinds of the shop; a cell's kind is also the index of its picture. What each kind is (its
 // colour in the map, picture, and for a ware its offer, price and item) is one row of the shop's

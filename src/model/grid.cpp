@@ -1,10 +1,12 @@
 #include "model/grid.h"
 
+#include "platform/bmp.h"
+#include "platform/files.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
 
 AreaGrid TownGrid;
 

@@ -1,9 +1,10 @@
 #include "model/mover.h"
 
+#include "platform/random.h"
+
 #include <cstdlib>
 #include <utility>
 
-#include "platform/platform.h"
 
 bool advanceMover(Mover& m) {
     m.offsetX += m.stepX;

@@ -3,7 +3,8 @@
 // a tile, a page or the playfield is derived from these.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/image.h"
+
 
 constexpr int TileSize = 32;  // pixels a side
 constexpr int PageColumns = 20;

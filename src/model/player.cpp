@@ -5,18 +5,6 @@
 #include "model/grid.h"
 
 PlayerRecord Player;
-Image PlayerSprites[PlayerSpriteCount];
-
-void loadPlayerSprites() {
-    static const char* const files[PlayerSpriteCount] = {
-        "gfx/player/right.bmp",   "gfx/player/left.bmp",   "gfx/player/up.bmp",   "gfx/player/down.bmp",
-        nullptr,                  "gfx/player/right_1.bmp", "gfx/player/left_1.bmp", "gfx/player/up_1.bmp",
-        "gfx/player/down_1.bmp", nullptr,                  nullptr};
-    for (int i = 0; i < PlayerSpriteCount; ++i) {
-        createImage(PlayerSprites[i], TileSize, TileSize, 0xFF64FF64);
-        if (files[i]) loadBmp(PlayerSprites[i], files[i]);
-    }
-}
 
 void resetPlayer() {
     Player.frame = FacingRight;
@@ -70,22 +58,6 @@ void stepPlayer() {
 
 int viewedKind(const AreaGrid& grid, int column, int row) {
     return gridCell(grid, Player.viewX + column, Player.viewY + row).kind;
-}
-
-void drawPlayer() {
-    int frame = Player.frame >= 0 && Player.frame < PlayerSpriteCount ? Player.frame : 0;
-    drawImageKeyed(Screen, TileSize * Player.x + Player.offsetX, TileSize * Player.y + Player.offsetY,
-                   PlayerSprites[frame]);
-}
-
-bool spaceLetGo(int& latch) {
-    if (keyDown(KeySpace)) {
-        latch = 1;
-        return false;
-    }
-    if (latch != 1) return false;
-    latch = 0;
-    return true;
 }
 
 void savePosition(SavedPosition& saved) { saved = {Player.x, Player.y, Player.viewX, Player.viewY}; }

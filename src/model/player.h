@@ -1,9 +1,8 @@
-// The player record shared by every area, the player's sprites, and the step rule by which the
+// The player record shared by every area and the step rule by which the
 // player glides from one tile to the next.
 #pragma once
 
 #include "model/page.h"
-#include "platform/platform.h"
 
 struct PlayerRecord {
     int frame = 0;    // index into PlayerSprites
@@ -26,12 +25,12 @@ inline int playerRow() { return Player.viewY + Player.y; }
 struct AreaGrid;
 int viewedKind(const AreaGrid& grid, int column, int row);
 
-// The sprites by the way the player faces; each has its stride StrideFrame further on. The
-// table's other slots (4, 9 and 10) are never chosen and keep their fill colour.
+// The frames by the way the player faces; each has its stride StrideFrame further on. The
+// sprites' table (ui/player_sprites.h) has PlayerSpriteCount slots; the others (4, 9 and 10) are
+// never chosen and keep their fill colour.
 constexpr int FacingRight = 0, FacingLeft = 1, FacingUp = 2, FacingDown = 3;
 constexpr int StrideFrame = 5;
 constexpr int PlayerSpriteCount = 11;  // the table's size is the game's own, whatever it holds
-extern Image PlayerSprites[PlayerSpriteCount];
 
 // The step: StepSpeed pixels a pass until the sprite has glided StepGlide pixels, one stride
 // short of the tile (the last stride is the jump onto the next tile): StepPasses passes a step.
@@ -40,18 +39,12 @@ constexpr int StepSpeed = 2;
 constexpr int StepGlide = TileSize - StepSpeed;     // 30
 constexpr int StepPasses = StepGlide / StepSpeed;   // 15
 
-void loadPlayerSprites();
 // A new game (and start-up): screen (0, 0), tile (8, 8), facing right, standing still. The
 // offsets are cleared too, so a game left in mid-step never starts the next one shifted.
 void resetPlayer();
 // Advances a step under way by one update, flipping the screen when the step carries the
 // player over its edge.
 void stepPlayer();
-void drawPlayer();
-
-// Space acts when it is let go, through a latch each area keeps of its own: set while Space is
-// held, and true once (the latch cleared) in the first read that finds Space up after that.
-bool spaceLetGo(int& latch);
 
 // A copy of the player's position (tile and view): the town's is kept on the way into an area
 // and given back on the way home (town/town.h).

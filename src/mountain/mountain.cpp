@@ -7,8 +7,12 @@
 #include "model/player.h"
 #include "model/tasks.h"
 #include "mountain/professor.h"
+#include "platform/bmp.h"
+#include "platform/image.h"
+#include "platform/keys.h"
 #include "town/town.h"
 #include "ui/messages.h"
+#include "ui/space_key.h"
 #include "ui/status_bar.h"
 
 Image MountainImages[MountainImageCount];

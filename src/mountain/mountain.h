@@ -7,7 +7,7 @@
 #include "model/grid.h"
 #include "model/mover.h"
 #include "model/player.h"
-#include "platform/platform.h"
+#include "platform/image.h"
 
 // Tile kinds of the mountain; a cell's kind is also the index of its picture. What each kind is
 // (its colour in the map, picture, solidity, hint) is one row of the mountain's table; the

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/bmp.h"
 #include "platform/bmp_header.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/image.h"
 #include "platform/platform_internal.h"
 
 namespace {

@@ -16,8 +16,10 @@
 #include <set>
 #include <system_error>
 
-#include "platform/platform.h"
+#include "platform/data_folders.h"
+#include "platform/files.h"
 #include "platform/platform_internal.h"
+#include "platform/programs.h"
 
 std::string plainReason(int error) {
     switch (error) {

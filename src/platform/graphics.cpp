@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-
-#include "platform/platform.h"
+#include "platform/image.h"
 #include "platform/platform_internal.h"
+#include "platform/window.h"
 
 extern const uint8_t FontGlyphs[95][16];
 

@@ -6,7 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/image.h"
+
 
 // Thrown by endProgram() on the headless backend, so that the runner or a test gets the status.
 struct ProgramExit {

@@ -4,7 +4,12 @@
 #include <utility>
 
 #include "platform/headless.h"
+#include "platform/image.h"
+#include "platform/key_record.h"
 #include "platform/platform_internal.h"
+#include "platform/programs.h"
+#include "platform/sound.h"
+#include "platform/window.h"
 
 namespace {
 int64_t NowMs = 0;

@@ -4,8 +4,12 @@
 #include <random>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/image.h"
+#include "platform/key_record.h"
+#include "platform/keys.h"
 #include "platform/platform_internal.h"
+#include "platform/random.h"
 
 namespace {
 std::mt19937 Random(20101130u);

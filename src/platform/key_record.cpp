@@ -15,7 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/key_record.h"
+#include "platform/keys.h"
 #include "platform/platform_internal.h"
 
 namespace {

@@ -1,10 +1,16 @@
-// What the shared platform code and the backends say to each other; not for game code.
+// What the shared platform code and the backends say to each other; not for game code. The game
+// asks its machine for each service through a header of its own (image.h, keys.h, files.h ...);
+// three backends provide the parts that touch the machine (window_backend.cpp over SDL2,
+// headless_backend.cpp for tests and replays, web_backend.cpp for the browser), each through this
+// one seam, and everything else here is plain code shared by them all. No game code includes SDL.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/image.h"
 
 // Key events from the backend: a press marks the key down until its release, and also until the
 // next query, so that a press and release between two queries reads as down once.

@@ -1,8 +1,9 @@
 #include "platform/sound_bank.h"
 
+#include "platform/sound.h"
+
 #include <string>
 
-#include "platform/platform.h"
 
 int SoundBank[SoundBankSize];
 

@@ -1,5 +1,5 @@
 // The browser backend, compiled to WebAssembly through Emscripten; no SDL. The page's half of it
-// is web/platform.js (keys, canvas, clock, Web Audio, the page's storage, downloads), which the
+// is web/page/platform.js (keys, canvas, clock, Web Audio, the page's storage, downloads), which the
 // calls below reach through EM_JS.
 //
 // - The screen: a present copies the screen into the picture the canvas shows; the canvas takes
@@ -12,7 +12,7 @@
 //   once the game removes it. The page tells which paths of the folder changed since it was last
 //   asked, so looking costs what changed, not what the folder holds.
 // - A record being watched (the page's ?watch=) plays with the player's files left alone: none is
-//   put into the folder, none stored; the page's keys only stop it (web/watch.cpp).
+//   put into the folder, none stored; the page's keys only stop it (src/web/watch.cpp).
 // - S: the first screenshot written after S goes down is offered as a download.
 // - The page's on-screen controls and the browser's pads press the desktop pad's buttons, and
 //   ask the game what each one does as it goes down (twPadAction, twStickKey below).
@@ -25,12 +25,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/data_folders.h"
+#include "platform/files.h"
+#include "platform/image.h"
+#include "platform/key_record.h"
+#include "platform/keys.h"
 #include "platform/platform_internal.h"
+#include "platform/programs.h"
+#include "platform/sound.h"
+#include "platform/window.h"
 #include "platform/window_rules.h"
 
 // ---------------------------------------------------------------------------------------------
-// The page's side (web/platform.js).
+// The page's side (web/page/platform.js).
 EM_JS(int, twOpenCanvas, (int width, int height), { return TW.openCanvas(width, height); });
 EM_JS(void, twSetTitle, (const char* title), { TW.setTitle(UTF8ToString(title)); });
 EM_JS(void, twShow, (const uint8_t* rgba, int width, int height), { TW.show(rgba, width, height); });
@@ -291,7 +298,7 @@ void pumpEvents() {
     int events[256];
     int count = 0;
     while ((count = twTakeEvents(events, 256)) > 0) {
-        if (Watching) continue;  // the page's keys only stop a record being watched (web/watch.js)
+        if (Watching) continue;  // the page's keys only stop a record being watched (web/page/watch.js)
         for (int i = 0; i + 1 < count; i += 2) {
             const int value = events[i + 1];
             switch (events[i]) {

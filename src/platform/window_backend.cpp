@@ -20,8 +20,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/image.h"
+#include "platform/key_record.h"
+#include "platform/keys.h"
 #include "platform/platform_internal.h"
+#include "platform/programs.h"
+#include "platform/sound.h"
+#include "platform/window.h"
 #include "platform/window_rules.h"
 
 // The game's icon (assets/icons/icon32.art, compiled in by the build).

@@ -1,9 +1,11 @@
 // The window's and the gamepad's rules, as plain functions (see window_rules.h).
 #include "platform/window_rules.h"
 
+#include "platform/image.h"
+#include "platform/keys.h"
+
 #include <algorithm>
 
-#include "platform/platform.h"
 
 namespace {
 // Room left for a window manager's title bar when choosing the start scale.

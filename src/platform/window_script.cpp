@@ -2,6 +2,8 @@
 // at the game's own speed (tumblewick-watch): the script's keys reach the game at the end of
 // each pause, as in a replay, and the timer follows the record's clock lines.
 #include "platform/headless.h"
+#include "platform/image.h"
+#include "platform/key_record.h"
 #include "platform/platform_internal.h"
 
 void headlessPressKey(int scancode) { recordKeyEvent(scancode, true); }

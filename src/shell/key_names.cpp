@@ -1,6 +1,7 @@
 #include "shell/key_names.h"
 
-#include "platform/platform.h"
+#include "platform/keys.h"
+
 
 const KeyName KeyNames[] = {
     {"escape", KeyEscape, 27}, {"t", KeyT, 't'},      {"s", KeyS, 's'},          {"space", KeySpace, ' '},

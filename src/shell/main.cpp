@@ -3,13 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/data_folders.h"
+#include "platform/key_record.h"
+#include "platform/keys.h"
+#include "platform/programs.h"
+#include "platform/window.h"
+#include "records/run_timer.h"
+#include "records/session_record.h"
+#include "records/shadow.h"
 #include "shell/game.h"
 #include "shell/help.h"
 #include "shell/options.h"
-#include "shell/run_timer.h"
-#include "shell/session_record.h"
-#include "shell/shadow.h"
 #include "shell/watch_key.h"
 
 namespace {

@@ -1,8 +1,9 @@
 #include "shell/options.h"
 
+#include "platform/data_folders.h"
+
 #include <cstdio>
 
-#include "platform/platform.h"
 
 // TW_VERSION, the release, is set once in CMakeLists.txt.
 const char* const GameVersion = TW_VERSION;

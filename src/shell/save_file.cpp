@@ -2,7 +2,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/platform.h"
+#include "platform/data_folders.h"
+#include "platform/files.h"
 #include "shell/game.h"
 
 const char* const SaveFileName = "save.dat";

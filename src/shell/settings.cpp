@@ -1,10 +1,12 @@
 #include "shell/settings.h"
 
+#include "platform/files.h"
+#include "platform/data_folders.h"
+
 #include <cctype>
 #include <cstdio>
 #include <vector>
 
-#include "platform/platform.h"
 
 const char* const SettingsFileName = "settings.ini";
 

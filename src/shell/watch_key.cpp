@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
-#include "shell/session_record.h"
+#include "platform/clock.h"
+#include "platform/data_folders.h"
+#include "platform/image.h"
+#include "platform/programs.h"
+#include "records/session_record.h"
 #include "ui/messages.h"
 #include "ui/status_bar.h"
 

@@ -6,9 +6,13 @@
 #include "model/grid.h"
 #include "model/player.h"
 #include "model/tasks.h"
+#include "platform/bmp.h"
+#include "platform/image.h"
+#include "platform/keys.h"
 #include "town/conversations.h"
 #include "town/walkers.h"
 #include "ui/messages.h"
+#include "ui/space_key.h"
 
 Image TownImages[TownImageCount];
 

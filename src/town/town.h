@@ -6,7 +6,7 @@
 
 #include "model/page.h"
 #include "model/player.h"
-#include "platform/platform.h"
+#include "platform/image.h"
 
 // Tile kinds of the town; a cell's kind is also the index of its picture. What each kind is (its
 // colour in the map, picture, solidity, layer and hint) is one row of the town's table.

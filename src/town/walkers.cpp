@@ -2,6 +2,8 @@
 
 #include "model/grid.h"
 #include "model/player.h"
+#include "platform/bmp.h"
+#include "platform/image.h"
 #include "town/town.h"
 
 Walker TownWalkers[WalkerCount];

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "model/mover.h"
-#include "platform/platform.h"
+#include "platform/image.h"
 
 // A walker is a mover of kind WalkerPlaced whose image is the first of its direction's two
 // pictures: 0 right, 2 left, 4 up, 6 down.

@@ -6,6 +6,8 @@
 
 #include "model/inventory.h"
 #include "model/page.h"
+#include "platform/bmp.h"
+#include "platform/image.h"
 #include "ui/messages.h"
 
 Image StatusIcons[StatusIconCount];

@@ -2,7 +2,8 @@
 // eleven inventory slots as icons with their counts.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/image.h"
+
 
 constexpr int StatusIconCount = 21;  // the game's own table size; the icons with no picture keep their fill
 extern Image StatusIcons[StatusIconCount];

@@ -4,7 +4,8 @@
 
 #include "model/inventory.h"
 #include "model/tasks.h"
-#include "platform/platform.h"
+#include "platform/image.h"
+#include "platform/keys.h"
 #include "ui/messages.h"
 
 void showTaskList() {

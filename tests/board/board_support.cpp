@@ -20,7 +20,7 @@
 #include <sstream>
 #include <thread>
 
-#include "shell/session_record.h"
+#include "records/session_record.h"
 
 namespace {
 const int WaitSeconds = 300;

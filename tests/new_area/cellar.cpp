@@ -5,6 +5,9 @@
 #include "model/grid.h"
 #include "model/page.h"
 #include "model/player.h"
+#include "platform/bmp.h"
+#include "platform/image.h"
+#include "platform/keys.h"
 #include "ui/messages.h"
 
 namespace {

@@ -25,11 +25,13 @@
 #include <vector>
 
 #include "model/game_state.h"
+#include "platform/data_folders.h"
+#include "platform/files.h"
 #include "platform/headless.h"
-#include "platform/platform.h"
-#include "shell/replay.h"
+#include "platform/key_record.h"
+#include "records/replay.h"
+#include "records/session_record.h"
 #include "shell/rules.h"
-#include "shell/session_record.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "model/player.h"
 #include "model/tasks.h"
 #include "platform/headless.h"
-#include "platform/platform.h"
+#include "platform/keys.h"
+#include "records/replay.h"
 #include "shell/areas.h"
 #include "shell/game.h"
-#include "shell/replay.h"
 #include "town/town.h"
 #include "ui/messages.h"
 

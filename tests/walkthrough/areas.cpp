@@ -15,7 +15,7 @@
 #include "model/inventory.h"
 #include "model/player.h"
 #include "mountain/mountain.h"
-#include "platform/platform.h"
+#include "platform/keys.h"
 #include "shell/game.h"
 
 namespace {

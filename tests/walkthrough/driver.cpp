@@ -6,9 +6,9 @@
 #include <ucontext.h>
 
 #include "platform/headless.h"
-#include "platform/platform.h"
+#include "platform/keys.h"
+#include "records/replay.h"
 #include "shell/game.h"
-#include "shell/replay.h"
 
 namespace {
 

@@ -11,11 +11,12 @@
 #include "model/inventory.h"
 #include "model/player.h"
 #include "model/tasks.h"
-#include "platform/headless.h"
 #include "navigate.h"
-#include "platform/platform.h"
+#include "platform/headless.h"
+#include "platform/image.h"
+#include "platform/keys.h"
+#include "records/session_record.h"
 #include "shell/game.h"
-#include "shell/session_record.h"
 #include "ui/messages.h"
 
 namespace {

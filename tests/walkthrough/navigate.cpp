@@ -5,7 +5,7 @@
 
 #include "driver.h"
 #include "model/player.h"
-#include "platform/platform.h"
+#include "platform/keys.h"
 #include "shell/game.h"
 
 Cell playerCell() { return {Player.viewX + Player.x, Player.viewY + Player.y}; }

@@ -14,10 +14,10 @@
 #include <string>
 
 #include "driver.h"
-#include "platform/headless.h"
-#include "platform/platform.h"
-#include "shell/replay.h"
 #include "errands.h"
+#include "platform/bmp.h"
+#include "platform/headless.h"
+#include "records/replay.h"
 
 int main(int argc, char** argv) {
     std::string scriptPath;

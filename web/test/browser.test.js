@@ -12,8 +12,8 @@ const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { launchChromium } = require('../chromium.js');
-const { serveFolder } = require('../serve.js');
+const { launchChromium } = require('./chromium.js');
+const { serveFolder } = require('../tools/serve.js');
 const { Build, GameFolder, WebFolder, Version, readBmp, replayShot } = require('./helpers.js');
 
 const Kept = path.join(Build, 'web-test');

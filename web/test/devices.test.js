@@ -11,7 +11,7 @@ const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { launchChromium } = require('../chromium.js');
+const { launchChromium } = require('./chromium.js');
 const H = require('./helpers.js');
 
 const { WebFolder, Wait, waitUntil, probe, open, offlineReady } = H;
@@ -540,8 +540,8 @@ test('with JavaScript off the page says it needs it, and a Retry after a cut dow
 test('the welcome line names the release the project sets', { timeout: 60000 }, async () => {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tw-page-'));
   try {
-    const made = spawnSync('cmake', [`-DPAGE=${path.join(__dirname, '..', 'index.html')}`, `-DFACES=${folder}`, '-DVERSION=9.8.7',
-      `-DOUT=${path.join(folder, 'index.html')}`, '-P', path.join(__dirname, '..', 'inline.cmake')], { encoding: 'utf8', timeout: 60000 });
+    const made = spawnSync('cmake', [`-DPAGE=${path.join(__dirname, '..', 'page', 'index.html')}`, `-DFACES=${folder}`, '-DVERSION=9.8.7',
+      `-DOUT=${path.join(folder, 'index.html')}`, '-P', path.join(__dirname, '..', 'tools', 'inline.cmake')], { encoding: 'utf8', timeout: 60000 });
     assert.equal(made.status, 0, made.stderr);
     assert.match(fs.readFileSync(path.join(folder, 'index.html'), 'utf8'), /Welcome to 'Tumblewick' \(v9\.8\.7\) by Quorrel/);
   } finally {

@@ -7,7 +7,7 @@ const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { serveFolder } = require('../serve.js');
+const { serveFolder } = require('../tools/serve.js');
 
 const Build = path.resolve(process.env.TW_BUILD || path.join(__dirname, '..', '..', 'build'));
 const GameFolder = path.join(Build, 'game');
@@ -157,8 +157,8 @@ function keptFiles(folder = WebFolder) {
 function stampWorker(folder) {
   const names = keptFiles(folder).map(([name]) => name);
   const stamp = spawnSync('cmake', [`-DFOLDER=${folder}`, `-DNAMES=${names.join(',')}`,
-    `-DTEMPLATE=${path.join(__dirname, '..', 'sw.js')}`, `-DOUT=${path.join(folder, 'sw.js')}`,
-    '-P', path.join(__dirname, '..', 'stamp.cmake')], { encoding: 'utf8', timeout: 60000 });
+    `-DTEMPLATE=${path.join(__dirname, '..', 'page', 'sw.js')}`, `-DOUT=${path.join(folder, 'sw.js')}`,
+    '-P', path.join(__dirname, '..', 'tools', 'stamp.cmake')], { encoding: 'utf8', timeout: 60000 });
   assert.equal(stamp.status, 0, stamp.stderr);
 }
 

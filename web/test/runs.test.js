@@ -9,7 +9,7 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { launchChromium } = require('../chromium.js');
+const { launchChromium } = require('./chromium.js');
 const H = require('./helpers.js');
 
 const { WebFolder, Wait, waitUntil, probe, open } = H;

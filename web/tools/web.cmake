@@ -18,9 +18,7 @@ file(GLOB WEB_SOURCES CONFIGURE_DEPENDS
 list(FILTER WEB_SOURCES EXCLUDE REGEX "(_backend|window_script)\\.cpp$")
 add_library(tw_web_game OBJECT
   ${WEB_SOURCES} src/platform/web_backend.cpp
-  src/shell/game.cpp src/shell/areas.cpp src/shell/save_file.cpp src/shell/settings.cpp src/shell/help.cpp
-  src/shell/options.cpp src/shell/key_names.cpp src/shell/run_timer.cpp src/shell/session_record.cpp
-  src/shell/watch_key.cpp src/shell/shadow.cpp
+  ${TW_SHELL_SOURCES} ${TW_RECORDS_SOURCES}
   ${TW_NATIVE_BUILD}/generated/font_glyphs.cpp)
 # nlohmann-json is headers only, Debian's in /usr/include, which Emscripten's own headers must not
 # meet: a folder of the build's own holds only a link to it.
@@ -30,10 +28,16 @@ file(CREATE_LINK ${NLOHMANN_JSON_HEADERS}/nlohmann ${CMAKE_BINARY_DIR}/json-incl
 target_include_directories(tw_web_game SYSTEM PRIVATE ${CMAKE_BINARY_DIR}/json-include)
 target_compile_definitions(tw_web_game PRIVATE JSON_NOEXCEPTION)
 # The page's two programs: the game, and the watch (index.html?watch=), the replay runner over
-# the web backend as window_script.cpp puts it over the window (web/watch.cpp), loaded only to
+# the web backend as window_script.cpp puts it over the window (src/web/watch.cpp), loaded only to
 # watch a run, so that a player downloads none of it.
-add_executable(tumblewick src/shell/main.cpp web/probe.cpp)
-add_executable(tumblewick-watch src/platform/window_script.cpp src/shell/replay.cpp web/watch.cpp)
+add_executable(tumblewick src/shell/main.cpp)
+# What the browser test reads of the running game (src/web/probe.cpp): compiled into the test's
+# build alone (`make test` and `make web-figures` ask for it), never into the player's.
+option(TW_WEB_PROBE "Compile the browser test's probe into the game: a test build, never the player's" OFF)
+if(TW_WEB_PROBE)
+  target_sources(tumblewick PRIVATE src/web/probe.cpp)
+endif()
+add_executable(tumblewick-watch src/platform/window_script.cpp src/records/replay.cpp src/web/watch.cpp)
 # The runner ends a script by throwing its status from inside the game's pause, and catches it
 # where it started the game: the watch's own files are compiled to catch, and nothing of the game.
 target_compile_options(tumblewick-watch PRIVATE -fexceptions)
@@ -53,7 +57,7 @@ endforeach()
 foreach(program ${WEB_PROGRAMS})
   target_link_libraries(${program} PRIVATE tw_web_game)
   set_target_properties(${program} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${TW_WEB_OUT})
-  # The compiled game travels packed by gzip too (web/pack.js unpacks it): a third of its size.
+  # The compiled game travels packed by gzip too (web/page/pack.js unpacks it): a third of its size.
   # Only the packed file stays beside the page.
   add_custom_command(TARGET ${program} POST_BUILD
     COMMAND sh -c "'${GZIP}' -9 -n -c '${TW_WEB_OUT}/${program}.wasm' > '${TW_WEB_OUT}/${program}.wasm.pack' && rm '${TW_WEB_OUT}/${program}.wasm'"
@@ -61,7 +65,7 @@ foreach(program ${WEB_PROGRAMS})
 endforeach()
 
 # The game's folder (gfx/, maps/ and wav/) as one tar file packed by gzip, which the page unpacks
-# into the virtual file system's root before the game starts (web/pack.js).
+# into the virtual file system's root before the game starts (web/page/pack.js).
 file(GLOB_RECURSE WEB_DATA CONFIGURE_DEPENDS ${NATIVE_GAME}/gfx/* ${NATIVE_GAME}/maps/* ${NATIVE_GAME}/wav/*)
 find_program(TAR tar REQUIRED)
 set(WEB_PACK ${TW_WEB_OUT}/tumblewick.pack)
@@ -70,12 +74,12 @@ add_custom_command(OUTPUT ${WEB_PACK}
   WORKING_DIRECTORY ${NATIVE_GAME}
   DEPENDS ${WEB_DATA} VERBATIM)
 
-# The page's table of keys, written from the game's own (src/platform/platform.h) by the native
+# The page's table of keys, written from the game's own (src/platform/keys.h) by the native
 # build's asset compiler, ahead of platform.js, which reads it.
 set(PAGE_KEYS_JS ${CMAKE_BINARY_DIR}/page_keys.js)
 add_custom_command(OUTPUT ${PAGE_KEYS_JS}
   COMMAND ${TW_NATIVE_BUILD}/tools/assetc pagekeys ${PAGE_KEYS_JS}
-  DEPENDS ${TW_NATIVE_BUILD}/tools/assetc ${CMAKE_SOURCE_DIR}/src/platform/platform.h VERBATIM)
+  DEPENDS ${TW_NATIVE_BUILD}/tools/assetc ${CMAKE_SOURCE_DIR}/src/platform/keys.h VERBATIM)
 add_custom_target(page_keys DEPENDS ${PAGE_KEYS_JS})
 
 # The page's scripts, built into each program's loader ahead of the compiled game; whole.js is
@@ -84,7 +88,7 @@ set(WEB_JS_tumblewick platform.js pack.js buttons.js controls.js pad.js submit.j
 set(WEB_JS_tumblewick-watch platform.js pack.js buttons.js controls.js pad.js watch.js)
 foreach(program ${WEB_PROGRAMS})
   set(scripts ${WEB_JS_${program}} whole.js)
-  list(TRANSFORM scripts PREPEND ${CMAKE_SOURCE_DIR}/web/)
+  list(TRANSFORM scripts PREPEND ${CMAKE_SOURCE_DIR}/web/page/)
   list(PREPEND scripts ${PAGE_KEYS_JS})
   add_dependencies(${program} page_keys)
   set(options)
@@ -96,13 +100,13 @@ foreach(program ${WEB_PROGRAMS})
   target_link_options(${program} PRIVATE
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sDYNAMIC_EXECUTION=0
     -sENVIRONMENT=web -sINITIAL_MEMORY=33554432 -sALLOW_MEMORY_GROWTH=1
-    ${options} "SHELL:--post-js ${CMAKE_SOURCE_DIR}/web/whole.js")
+    ${options} "SHELL:--post-js ${CMAKE_SOURCE_DIR}/web/page/whole.js")
   set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${scripts})
 endforeach()
 
 # The page of our own and its pictures beside the compiled files, drawn by the asset compiler
 # from our pixel art: the icons the page and its manifest name, and the on-screen buttons' faces,
-# which go into the page itself (web/inline.cmake), so that they cost no request of their own.
+# which go into the page itself (web/tools/inline.cmake), so that they cost no request of their own.
 set(ASSETC ${TW_NATIVE_BUILD}/tools/assetc)
 set(PALETTE ${CMAKE_SOURCE_DIR}/assets/palette.txt)
 set(FACES_DIR ${CMAKE_BINARY_DIR}/faces)
@@ -129,18 +133,18 @@ foreach(entry up:web/up:1 down:web/down:1 left:web/left:1 right:web/right:1 spac
 endforeach()
 # The page names the release from the one place it is set, the project's VERSION.
 add_custom_command(OUTPUT ${TW_WEB_OUT}/index.html
-  COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_SOURCE_DIR}/web/index.html -DFACES=${FACES_DIR} -DVERSION=${PROJECT_VERSION}
-    -DOUT=${TW_WEB_OUT}/index.html -P ${CMAKE_SOURCE_DIR}/web/inline.cmake
-  DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html ${CMAKE_SOURCE_DIR}/web/inline.cmake ${FACES} VERBATIM)
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${CMAKE_SOURCE_DIR}/web/page/index.html -DFACES=${FACES_DIR} -DVERSION=${PROJECT_VERSION}
+    -DOUT=${TW_WEB_OUT}/index.html -P ${CMAKE_SOURCE_DIR}/web/tools/inline.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/page/index.html ${CMAKE_SOURCE_DIR}/web/tools/inline.cmake ${FACES} VERBATIM)
 # The page's own script, loaded before the game's so that it can say what stops the game: the
 # page's part, then offline play's.
-set(PAGE_JS ${CMAKE_SOURCE_DIR}/web/page.js ${CMAKE_SOURCE_DIR}/web/offline.js)
+set(PAGE_JS ${CMAKE_SOURCE_DIR}/web/page/page.js ${CMAKE_SOURCE_DIR}/web/page/offline.js)
 add_custom_command(OUTPUT ${TW_WEB_OUT}/page.js
-  COMMAND sh -c "cat '${CMAKE_SOURCE_DIR}/web/page.js' '${CMAKE_SOURCE_DIR}/web/offline.js' > '${TW_WEB_OUT}/page.js'"
+  COMMAND sh -c "cat '${CMAKE_SOURCE_DIR}/web/page/page.js' '${CMAKE_SOURCE_DIR}/web/page/offline.js' > '${TW_WEB_OUT}/page.js'"
   DEPENDS ${PAGE_JS} VERBATIM)
 add_custom_command(OUTPUT ${TW_WEB_OUT}/manifest.webmanifest
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${TW_WEB_OUT}/manifest.webmanifest
-  DEPENDS ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest VERBATIM)
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/page/manifest.webmanifest ${TW_WEB_OUT}/manifest.webmanifest
+  DEPENDS ${CMAKE_SOURCE_DIR}/web/page/manifest.webmanifest VERBATIM)
 list(APPEND WEB_FILES ${TW_WEB_OUT}/manifest.webmanifest)
 
 # The service worker, made last: it names its cache by a hash of every other file, so that a new
@@ -153,7 +157,7 @@ foreach(file ${WEB_FILES})
 endforeach()
 list(JOIN WEB_NAMES "," WEB_NAMES)
 add_custom_command(OUTPUT ${WEB_SW}
-  COMMAND ${CMAKE_COMMAND} -DFOLDER=${TW_WEB_OUT} -DNAMES=${WEB_NAMES} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/sw.js
-    -DOUT=${WEB_SW} -P ${CMAKE_SOURCE_DIR}/web/stamp.cmake
-  DEPENDS ${WEB_PROGRAMS} ${WEB_FILES} ${CMAKE_SOURCE_DIR}/web/sw.js ${CMAKE_SOURCE_DIR}/web/stamp.cmake VERBATIM)
+  COMMAND ${CMAKE_COMMAND} -DFOLDER=${TW_WEB_OUT} -DNAMES=${WEB_NAMES} -DTEMPLATE=${CMAKE_SOURCE_DIR}/web/page/sw.js
+    -DOUT=${WEB_SW} -P ${CMAKE_SOURCE_DIR}/web/tools/stamp.cmake
+  DEPENDS ${WEB_PROGRAMS} ${WEB_FILES} ${CMAKE_SOURCE_DIR}/web/page/sw.js ${CMAKE_SOURCE_DIR}/web/tools/stamp.cmake VERBATIM)
 add_custom_target(web_page ALL DEPENDS ${WEB_FILES} ${WEB_SW})

@@ -1,13 +1,14 @@
-#include "shell/run_timer.h"
+#include "records/run_timer.h"
 
 #include <cmath>
 
 #include "model/inventory.h"
 #include "model/tasks.h"
-#include "platform/platform.h"
+#include "platform/image.h"
+#include "platform/key_record.h"
+#include "records/session_record.h"
 #include "shell/areas.h"
 #include "shell/game.h"
-#include "shell/session_record.h"
 #include "shell/settings.h"
 #include "shell/watch_key.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
-#include "shell/session_record.h"
+#include "platform/files.h"
+#include "records/session_record.h"
 
 struct ReplayStep {
     enum Kind { Wait, Hold, Press, Release, Type, Shot, Dump, Until, Down, LetGo, Clock, Best, Split, Help, BestGame, Shadow } kind = Wait;

@@ -10,10 +10,10 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
-const { launchChromium } = require('./chromium.js');
-const { serveFolder } = require('./serve.js');
+const { launchChromium } = require('../test/chromium.js');
+const { serveFolder } = require('../tools/serve.js');
 
-const folder = path.resolve(process.argv[2] || path.join(__dirname, '..', 'build', 'web'));
+const folder = path.resolve(process.argv[2] || path.join(__dirname, '..', '..', 'build', 'web'));
 const seconds = Number(process.argv[3] || 10);
 const Loads = 5;
 
@@ -57,9 +57,9 @@ async function downloads(chromium) {
     for (const name of ['index.html', 'tumblewick.js'])
       fs.appendFileSync(path.join(copy, name), name.endsWith('.js') ? '\n// a later build\n' : '\n<!-- a later build -->\n');
     const names = keptNames(copy);
-    const template = process.env.TW_SW_TEMPLATE || path.join(__dirname, 'sw.js');
+    const template = process.env.TW_SW_TEMPLATE || path.join(__dirname, '..', 'page', 'sw.js');
     const stamp = spawnSync('cmake', [`-DFOLDER=${copy}`, `-DNAMES=${names.join(',')}`, `-DTEMPLATE=${template}`,
-      `-DOUT=${path.join(copy, 'sw.js')}`, '-P', path.join(__dirname, 'stamp.cmake')], { encoding: 'utf8' });
+      `-DOUT=${path.join(copy, 'sw.js')}`, '-P', path.join(__dirname, '..', 'tools', 'stamp.cmake')], { encoding: 'utf8' });
     if (stamp.status !== 0) throw new Error(stamp.stderr);
     site.counted.bytes = 0;
     site.counted.names = [];

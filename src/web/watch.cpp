@@ -14,11 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/data_folders.h"
+#include "platform/key_record.h"
 #include "platform/platform_internal.h"
-#include "shell/replay.h"
-#include "shell/run_timer.h"
-#include "shell/session_record.h"
+#include "records/replay.h"
+#include "records/run_timer.h"
+#include "records/session_record.h"
 
 // The record's bytes, copied when they fit; answers how many there are.
 EM_JS(int, twWatchRecord, (uint8_t* out, int capacity), {

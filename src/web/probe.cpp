@@ -7,7 +7,8 @@
 #include <string>
 
 #include "model/player.h"
-#include "platform/platform.h"
+#include "platform/data_folders.h"
+#include "platform/files.h"
 #include "platform/platform_internal.h"
 #include "shell/game.h"
 

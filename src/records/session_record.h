@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/run_timer.h"
+#include "records/run_timer.h"
 
 // Starts keeping the session's keys (before start-up). The game writes last-session.txt as
 // well as runs/; the replay runner, whose script may be that very file, writes only runs/.

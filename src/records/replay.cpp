@@ -1,4 +1,4 @@
-#include "shell/replay.h"
+#include "records/replay.h"
 
 #include <sys/stat.h>
 
@@ -10,15 +10,20 @@
 #include "model/page.h"
 #include "model/player.h"
 #include "model/tasks.h"
+#include "platform/bmp.h"
+#include "platform/data_folders.h"
+#include "platform/files.h"
 #include "platform/headless.h"
+#include "platform/key_record.h"
+#include "platform/keys.h"
+#include "records/run_timer.h"
+#include "records/session_record.h"
+#include "records/shadow.h"
 #include "shell/areas.h"
 #include "shell/game.h"
 #include "shell/help.h"
 #include "shell/key_names.h"
-#include "shell/run_timer.h"
-#include "shell/session_record.h"
 #include "shell/settings.h"
-#include "shell/shadow.h"
 #include "ui/messages.h"
 
 

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/data_folders.h"
+#include "records/replay.h"
+#include "records/session_record.h"
+#include "records/shadow.h"
+#include "records/shadow_table.h"
+#include "records/verify.h"
 #include "shell/options.h"
-#include "shell/replay.h"
-#include "shell/session_record.h"
-#include "shell/shadow.h"
-#include "shell/shadow_table.h"
-#include "shell/verify.h"
 
 int main(int argc, char** argv) {
     const ReplayOptions options = parseReplayOptions(std::vector<std::string>(argv + 1, argv + argc));

@@ -1,4 +1,4 @@
-#include "shell/shadow.h"
+#include "records/shadow.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -19,11 +19,15 @@
 #include "model/game_state.h"
 #include "model/page.h"
 #include "model/player.h"
-#include "platform/platform.h"
+#include "platform/data_folders.h"
+#include "platform/image.h"
+#include "platform/key_record.h"
+#include "platform/programs.h"
+#include "records/run_timer.h"
+#include "records/session_record.h"
 #include "shell/areas.h"
-#include "shell/run_timer.h"
-#include "shell/session_record.h"
 #include "shell/settings.h"
+#include "ui/player_sprites.h"
 
 extern char** environ;
 

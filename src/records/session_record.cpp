@@ -1,4 +1,4 @@
-#include "shell/session_record.h"
+#include "records/session_record.h"
 
 #include <sys/stat.h>
 
@@ -10,14 +10,17 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
-#include "platform/platform.h"
+#include "platform/data_folders.h"
+#include "platform/files.h"
+#include "platform/key_record.h"
+#include "platform/window.h"
+#include "records/run_timer.h"
+#include "records/shadow.h"
 #include "shell/game.h"
 #include "shell/help.h"
 #include "shell/key_names.h"
 #include "shell/rules.h"
-#include "shell/run_timer.h"
 #include "shell/settings.h"
-#include "shell/shadow.h"
 
 const char* const LastSessionName = "last-session.txt";
 const char* const RunsFolderName = "runs";

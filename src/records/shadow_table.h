@@ -1,5 +1,5 @@
 // The shadow's table worked out: a run's record played again by the replay runner, nothing drawn
-// or written, its player's places noted at the end of every pause of its game (shell/shadow.h).
+// or written, its player's places noted at the end of every pause of its game (records/shadow.h).
 #pragma once
 
 #include <string>

@@ -1,11 +1,13 @@
-#include "shell/verify.h"
+#include "records/verify.h"
 
 #include <nlohmann/json.hpp>
 
 #include "model/game_state.h"
+#include "platform/files.h"
 #include "platform/headless.h"
-#include "platform/platform.h"
-#include "shell/replay.h"
+#include "platform/image.h"
+#include "platform/key_record.h"
+#include "records/replay.h"
 #include "shell/rules.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/run_timer.h"
-#include "shell/session_record.h"
+#include "records/run_timer.h"
+#include "records/session_record.h"
 
 struct Verdict {
     int status = 2;             // 0 verified; 5 refused once played; 2 refused without playing

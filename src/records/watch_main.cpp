@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/data_folders.h"
+#include "platform/files.h"
 #include "platform/platform_internal.h"
+#include "records/replay.h"
+#include "records/run_timer.h"
+#include "records/session_record.h"
+#include "records/shadow.h"
 #include "shell/options.h"
-#include "shell/replay.h"
-#include "shell/run_timer.h"
-#include "shell/session_record.h"
-#include "shell/shadow.h"
 
 namespace {
 std::string Folder;

@@ -1,4 +1,4 @@
-#include "shell/shadow_table.h"
+#include "records/shadow_table.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -7,12 +7,14 @@
 
 #include "model/game_state.h"
 #include "model/player.h"
+#include "platform/files.h"
 #include "platform/headless.h"
-#include "platform/platform.h"
-#include "shell/replay.h"
-#include "shell/run_timer.h"
-#include "shell/session_record.h"
-#include "shell/shadow.h"
+#include "platform/image.h"
+#include "platform/key_record.h"
+#include "records/replay.h"
+#include "records/run_timer.h"
+#include "records/session_record.h"
+#include "records/shadow.h"
 
 namespace {
 // A table is worked out within this much of the processor's time, some hundred times what a
