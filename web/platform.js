@@ -393,6 +393,13 @@ var TW = (Module.tw = (function () {
       } catch (e) {}
     },
 
+    // A touch screen with no keyboard beside it (no fine pointer, as web/controls.js tells a
+    // touch laptop): the help page names the on-screen buttons rather than keys.
+    touchOnly() {
+      const touch = navigator.maxTouchPoints > 0 || window.matchMedia('(any-pointer: coarse)').matches;
+      return touch && !window.matchMedia('(any-pointer: fine)').matches;
+    },
+
     // While the game waits for a typed key, the on-screen Space says yes and Escape no.
     answering(flag) {
       document.body.classList.toggle('answering', !!flag);

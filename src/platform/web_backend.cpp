@@ -63,6 +63,7 @@ EM_JS(void, twEnded, (int status), { TW.ended(status); });
 EM_JS(void, twGameUnderWay, (int underWay), { TW.gameUnderWay(underWay); });
 EM_JS(void, twDescribe, (const char* label), { TW.describe(UTF8ToString(label)); });
 EM_JS(void, twAnswering, (int answering), { TW.answering(answering); });
+EM_JS(int, twTouchOnly, (), { return TW.touchOnly() ? 1 : 0; });
 EM_JS(void, twWatchProgress, (double atMs, double untilMs), { TW.watchProgress(atMs, untilMs); });
 EM_ASYNC_JS(void, twWaitForever, (), { await new Promise(() => {}); });
 EM_ASYNC_JS(void, twYield, (), { await new Promise((resolve) => setTimeout(resolve, 0)); });
@@ -248,6 +249,9 @@ void showGameUnderWay(bool underWay) {
     told = underWay;
     twGameUnderWay(underWay ? 1 : 0);
 }
+
+// A touch screen with no keyboard beside it has the page's on-screen buttons for keys.
+KeysDevice keysDevice() { return twTouchOnly() ? KeysOfTouch : KeysOfThePage; }
 
 // The picture's label, said as the page's own text: "Tumblewick, the town: Mr Oldman's house".
 void describePicture(const std::string& place, const std::string& status) {

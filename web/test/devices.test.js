@@ -187,7 +187,8 @@ test('a tap on Space leaves the title; Right held walks the player, beside a tap
 
 test('F1 shows the help page and F2 the run timer by touch, and the best run\'s download is at hand', { timeout: 60000 }, async () => {
   assert.equal((await probe(phone)).state, 1, 'in the town');
-  const help = H.replayShot('wait 100\nhold space 30\nuntil town 2000\nwait 200\nhold f1 30\nwait 100\n');
+  // The help page names the touch screen's buttons, not a keyboard's keys.
+  const help = H.replayShot('device touch\nwait 100\nhold space 30\nuntil town 2000\nwait 200\nhold f1 30\nwait 100\n');
   await tap(phone, 'F1');
   let differing = -1;
   for (const until = Date.now() + Wait; differing !== 0 && Date.now() < until;) {
