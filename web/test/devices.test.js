@@ -242,7 +242,7 @@ test('at the quit prompt Escape types n and Space types y, as the desktop pad do
   await waitUntil(phone, 'the title (game state 0)', () => Module._twProbeGameState() === 0);
 });
 
-test('touching never scrolls, zooms, selects or opens a menu', { timeout: 60000 }, async () => {
+test('touching never scrolls, selects or opens a menu, and a double tap zooms nothing', { timeout: 60000 }, async () => {
   const page = await phone.evaluate(() => {
     const style = (e) => getComputedStyle(e);
     const menu = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
@@ -251,23 +251,56 @@ test('touching never scrolls, zooms, selects or opens a menu', { timeout: 60000 
     document.getElementById('welcome').dispatchEvent(select);
     return {
       touchAction: [style(document.documentElement).touchAction, style(document.body).touchAction,
-                    style(document.querySelector('[aria-label="Space"]')).touchAction],
+                    ...Array.from(document.querySelectorAll('.touch-pane button'), (b) => style(b).touchAction)],
       userSelect: style(document.body).userSelect,
       menuRefused: menu.defaultPrevented,
       selectRefused: select.defaultPrevented,
-      zoom: document.querySelector('meta[name=viewport]').content,
+      viewport: document.querySelector('meta[name=viewport]').content,
     };
   });
-  assert.deepEqual(page.touchAction, ['none', 'none', 'none']);
+  // The page pans and pinches only as the browser's own zoom does (no double tap), and the
+  // controls take every touch for the game.
+  assert.deepEqual(page.touchAction.slice(0, 2), ['manipulation', 'manipulation']);
+  assert.ok(page.touchAction.length > 2 + 7 && page.touchAction.slice(2).every((t) => t === 'none'), `${page.touchAction}`);
   assert.equal(page.userSelect, 'none');
   assert.ok(page.menuRefused, 'a long press would open a menu');
   assert.ok(page.selectRefused, 'a touch would select the text');
-  assert.match(page.zoom, /user-scalable=no/);
+  assert.doesNotMatch(page.viewport, /user-scalable=no|maximum-scale/, 'the page forbids the browser\'s zoom');
   // A swipe across the page moves nothing.
   await touch(phone, 'touchStart', [[1, { x: 400, y: 300 }]]);
   for (let y = 280; y >= 100; y -= 30) await touch(phone, 'touchMove', [[1, { x: 400, y }]]);
   await touch(phone, 'touchEnd', []);
   assert.deepEqual(await phone.evaluate(() => [scrollX, scrollY, visualViewport.scale]), [0, 0, 1]);
+  // Two quick taps on a control are two presses, never a zoom.
+  for (let i = 0; i < 2; ++i) await tap(phone, 'F2');
+  await new Promise((resolve) => setTimeout(resolve, 400));
+  assert.equal(await phone.evaluate(() => visualViewport.scale), 1, 'a double tap on F2 zoomed the page');
+});
+
+test('two fingers spread over the page zoom it, as the browser\'s own zoom, and the buttons still play', { timeout: 60000 }, async () => {
+  const page = await newPage(Phone);
+  await open(page, site.origin);
+  const canvas = await (await page.$('#screen')).boundingBox();
+  const y = canvas.y + canvas.height / 2, x = canvas.x + canvas.width / 2;
+  const fingers = (d) => [[1, { x: x - d, y }], [2, { x: x + d, y }]];
+  await touch(page, 'touchStart', fingers(20));
+  for (let d = 30; d <= 150; d += 10) {
+    await touch(page, 'touchMove', fingers(d));
+    await new Promise((resolve) => setTimeout(resolve, 16));
+  }
+  await touch(page, 'touchEnd', []);
+  await waitUntil(page, 'the page zoomed by the pinch', () => visualViewport.scale > 1.5);
+  // Pinched back, the page is as it was, and the game's own touch goes on: Space leaves the title.
+  await touch(page, 'touchStart', fingers(150));
+  for (let d = 140; d >= 10; d -= 10) {
+    await touch(page, 'touchMove', fingers(d));
+    await new Promise((resolve) => setTimeout(resolve, 16));
+  }
+  await touch(page, 'touchEnd', []);
+  await waitUntil(page, 'the page back to its own size', () => visualViewport.scale === 1);
+  await tap(page, 'Space');
+  await waitUntil(page, 'a game begun by the Space button', () => Module._twProbeGameState() === 1);
+  await page.close();
 });
 
 test('a key or a pad hides the controls, and the next touch brings them back', { timeout: 60000 }, async () => {
