@@ -211,6 +211,50 @@ test('F1 shows the help page and F2 the run timer by touch, and the best run\'s 
   await phone.evaluate(() => { document.getElementById('note').textContent = ''; });
 });
 
+test('a note under the picture that wraps on a narrow phone moves the picture by no pixel', { timeout: 60000 }, async () => {
+  const page = await newPage(Phone);
+  await open(page, site.origin);
+  const boxes = () => page.evaluate(() => ({
+    canvas: document.getElementById('screen').getBoundingClientRect().toJSON(),
+    note: document.getElementById('note').getBoundingClientRect().toJSON(),
+  }));
+  await waitUntil(page, 'the page settled', () => document.getElementById('note').textContent === '');
+  const before = await boxes();
+  // No finished game yet: the best run's button says so, in more than one line on this phone.
+  await tap(page, 'Download your best run');
+  await waitUntil(page, 'the note', () => /No finished game yet/.test(document.getElementById('note').textContent));
+  await new Promise((resolve) => setTimeout(resolve, 200));  // a layout it caused would be done
+  const after = await boxes();
+  assert.ok(after.note.height > 20, `the note takes ${after.note.height} CSS pixels: it does not wrap here`);
+  assert.deepEqual(after.canvas, before.canvas, 'the picture moved when the note came');
+  await page.close();
+});
+
+test('a tablet in landscape gives the picture the height it has, its controls a thumb\'s size beside it', { timeout: 60000 }, async () => {
+  const cases = [
+    // [width, height, the least share of its room's height the picture takes]
+    [1280, 800, 0.95],  // 16:10: narrower buttons leave the picture the whole height
+    [1024, 768, 0.8],   // 4:3: the buttons at a thumb's size leave it most of the height
+  ];
+  for (const [width, height, share] of cases) {
+    const page = await newPage({ width, height, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+    await open(page, site.origin);
+    const seen = await page.evaluate(() => {
+      const box = (e) => e.getBoundingClientRect().toJSON();
+      return { canvas: box(document.getElementById('screen')), room: box(document.getElementById('stage')),
+               buttons: ['Up', 'Left', 'Right', 'Space', 'T', 'Escape'].map((l) => box(document.querySelector(`[aria-label="${l}"]`))) };
+    });
+    const { canvas, room, buttons } = seen;
+    assert.ok(canvas.height >= share * room.height, `${width} x ${height}: the picture is ${canvas.height} of ${room.height} high`);
+    assert.ok(canvas.right <= width + 0.5 && canvas.bottom <= height + 0.5, `${width} x ${height}: the picture leaves the screen`);
+    for (const b of buttons) {
+      assert.ok(b.width >= 44 && b.height >= 44, `${width} x ${height}: a button of ${b.width} x ${b.height}`);
+      assert.ok(b.right <= canvas.left + 1 || b.left >= canvas.right - 1, `${width} x ${height}: a button over the picture`);
+    }
+    await page.close();
+  }
+});
+
 test('at the quit prompt Escape types n and Space types y, as the desktop pad does, and the two say so', { timeout: 60000 }, async () => {
   assert.equal((await probe(phone)).state, 1, 'in the town');
   const answers = () => phone.evaluate(() => [...document.querySelectorAll('.answer')].map((e) =>
