@@ -45,6 +45,17 @@ function hintTurning(small) {
   Hint.element.hidden = !small || Hint.done;
 }
 
+// The page is laid out for a touch screen from its first picture on, before the game's script
+// (web/controls.js) arrives to show the controls by the same test: a phone's picture is never
+// first laid out for a keyboard and then moved aside for the buttons. The welcome line keeps
+// clear of the fullscreen button from the start too.
+function layOutForTheDevice() {
+  const body = document.body;
+  if (navigator.maxTouchPoints > 0 || window.matchMedia('(any-pointer: coarse)').matches) body.classList.add('touch');
+  if (window.matchMedia('(any-pointer: fine)').matches) body.classList.add('fine-pointer');
+  if (document.fullscreenEnabled) body.classList.add('fullscreen-button');
+}
+
 window.addEventListener('resize', fitScreen);
 new ResizeObserver(fitScreen).observe(Page.stage);
 
@@ -76,6 +87,7 @@ function showProblem(kind, detail) {
   document.getElementById('retry').hidden = !retry;
   Page.problem.hidden = false;
   Page.note.textContent = '';
+  document.body.classList.remove('touch');  // the controls, laid out from the start, play nothing now
   if (window.TWOffline) TWOffline.gameStopped();
 }
 
@@ -196,5 +208,6 @@ for (const link of document.querySelectorAll('.best-run')) {
   });
 }
 
+layOutForTheDevice();
 fitScreen();
 loadGame();

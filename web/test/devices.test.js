@@ -255,6 +255,37 @@ test('a tablet in landscape gives the picture the height it has, its controls a 
   }
 });
 
+test('a first visit on a slow phone moves the page\'s layout by less than 0.1, as the browser counts layout shift', { timeout: 90000 }, async () => {
+  // A fresh profile (nothing kept, no worker), the processor four times slower and a slow
+  // network, so that the page is drawn before the game's script has come.
+  for (const device of [Phone, { width: 1280, height: 800, deviceScaleFactor: 2, isMobile: true, hasTouch: true }]) {
+    const context = await chromium.browser.createBrowserContext();
+    try {
+      const page = await context.newPage();
+      page.setDefaultTimeout(Wait);
+      page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+      await page.setViewport(device);
+      const session = await page.createCDPSession();
+      await session.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+      await session.send('Network.enable');
+      await session.send('Network.emulateNetworkConditions', { offline: false, latency: 150, downloadThroughput: 200000, uploadThroughput: 100000 });
+      await page.evaluateOnNewDocument(() => {
+        window.twShifts = [];
+        new PerformanceObserver((list) => {
+          for (const shift of list.getEntries()) if (!shift.hadRecentInput) window.twShifts.push(shift.value);
+        }).observe({ type: 'layout-shift', buffered: true });
+      });
+      await open(page, site.origin);
+      await waitUntil(page, 'the controls shown by the game\'s script', () => window.TWControls !== undefined);
+      await new Promise((resolve) => setTimeout(resolve, 300));  // a shift the title caused is counted
+      const shifted = await page.evaluate(() => window.twShifts.reduce((sum, value) => sum + value, 0));
+      assert.ok(shifted < 0.1, `${device.width} x ${device.height}: the layout shifted by ${shifted.toFixed(3)}`);
+    } finally {
+      await context.close();
+    }
+  }
+});
+
 test('at the quit prompt Escape types n and Space types y, as the desktop pad does, and the two say so', { timeout: 60000 }, async () => {
   assert.equal((await probe(phone)).state, 1, 'in the town');
   const answers = () => phone.evaluate(() => [...document.querySelectorAll('.answer')].map((e) =>
