@@ -17,7 +17,7 @@ const H = require('./helpers.js');
 const { WebFolder, Wait, waitUntil, probe, open, offlineReady } = H;
 const Labels = ['Up', 'Down', 'Left', 'Right', 'Space', 'T', 'Escape'];
 // The page's own keys among the controls, and the best run's download, named as the keys are.
-const PageButtons = ['F1', 'F2', 'Download your best run'];
+const PageButtons = ['F1', 'F2', 'Download your best run', 'Your finished runs'];
 const Phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const PhoneTurned = { ...Phone, width: 844, height: 390 };
 const Desk = { width: 800, height: 600 };
@@ -105,6 +105,8 @@ test('on a touch screen the controls show, named by their keys, below the pictur
                     box(document.querySelector('button[aria-label="Fullscreen"]'))] };
   }, Labels, PageButtons);
 
+  // The portrait picture fitted (it may come a moment after the layout) says the hint.
+  await waitUntil(phone, 'the hint to turn the phone', () => !document.getElementById('hint').hidden);
   let { controls, own, canvas, ratio, legend, hint, hintBox } = await layout();
   for (const label of Labels) {
     const { count, box, face, rendering } = controls[label];
@@ -211,7 +213,7 @@ test('F1 shows the help page and F2 the run timer by touch, and the best run\'s 
   await phone.evaluate(() => { document.getElementById('note').textContent = ''; });
 });
 
-test('a note under the picture that wraps on a narrow phone moves the picture by no pixel', { timeout: 60000 }, async () => {
+test('a note under the picture that wraps on a narrow phone, or the list of runs over it, moves the picture by no pixel', { timeout: 60000 }, async () => {
   const page = await newPage(Phone);
   await open(page, site.origin);
   const boxes = () => page.evaluate(() => ({
@@ -227,6 +229,18 @@ test('a note under the picture that wraps on a narrow phone moves the picture by
   const after = await boxes();
   assert.ok(after.note.height > 20, `the note takes ${after.note.height} CSS pixels: it does not wrap here`);
   assert.deepEqual(after.canvas, before.canvas, 'the picture moved when the note came');
+  // Every finished run's list opens over the picture from its button, and moves nothing either.
+  await tap(page, 'Your finished runs');
+  await waitUntil(page, 'the list of runs', () => !document.getElementById('runs').hidden);
+  assert.deepEqual((await boxes()).canvas, before.canvas, 'the picture moved when the list came');
+  const close = await page.evaluate(() => {
+    const r = [...document.querySelectorAll('#runs button')].find((b) => b.textContent === 'Close').getBoundingClientRect();
+    return { x: r.x + r.width / 2, y: r.y + r.height / 2, height: r.height };
+  });
+  assert.ok(close.height >= 44, `Close is ${close.height} CSS pixels high`);
+  await touch(page, 'touchStart', [[1, close]]);
+  await touch(page, 'touchEnd', []);
+  await waitUntil(page, 'the list closed', () => document.getElementById('runs').hidden);
   await page.close();
 });
 
