@@ -150,8 +150,8 @@ TEST(Help, TheKeysPageNamesEachDevicesOwnWays) {
     } cases[] = {
         {KeysOfTheWindow, {"F11 or Alt+Enter", "W on the title replays the best run", "S: save a screenshot"},
          {"button", "Tab"}},
-        {KeysOfThePage, {"the button at the top right", "\"your best run\"", "Tab: the links", "F3:"},
-         {"F11", "Alt+Enter", "W on the title"}},
+        {KeysOfThePage, {"the button at the top right", "W on the title downloads", "Tab: the links", "F3:"},
+         {"F11", "Alt+Enter", "W on the title replays"}},
         {KeysOfTouch, {"The arrow buttons", "the button at the top right", "\"best run\" button", "Space (yes)"},
          {"F11", "Alt+Enter", "W on the title", "Arrows:", "Tab", "S: save"}},
     };

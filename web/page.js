@@ -198,13 +198,17 @@ function showEnding() {
 }
 
 // The best run's record (runs/best.txt in the page's storage), to keep or to send: in the
-// keyboard's legend, and among the touch screen's buttons.
+// keyboard's legend, among the touch screen's buttons, and W on the title (web/platform.js).
+function twOfferBestRun() {
+  if (!(window.TW && TW.downloadBestRun()))
+    Page.note.textContent = 'No finished game yet: the best run is kept once you finish one.';
+}
+
 for (const link of document.querySelectorAll('.best-run')) {
   link.addEventListener('click', (e) => {
     e.preventDefault();
     link.blur();
-    if (!(window.TW && TW.downloadBestRun()))
-      Page.note.textContent = 'No finished game yet: the best run is kept once you finish one.';
+    twOfferBestRun();
   });
 }
 

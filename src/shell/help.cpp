@@ -106,7 +106,7 @@ const DeviceKeys KeysByDevice[KeysDeviceCount] = {
          "%Pad: stick or d-pad walk, A Space, B Escape,",
          "%Y tasks, Back Escape, Start this page",
      },
-     "\"your best run\" under the picture downloads it."},
+     "W on the title downloads the best run's record."},
     {{
          "The arrow buttons: walk",
          "Space: talk, buy, climb, enter",

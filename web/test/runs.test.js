@@ -270,7 +270,7 @@ test('every finished run kept in the page is listed, newest first, each with Dow
   await page.close();
 });
 
-test('a page no board serves lists the kept runs with Download alone, and says when there is none', { timeout: 60000 }, async () => {
+test('a page no board serves lists the kept runs with Download alone, says when there is none, and W on the title downloads the best run', { timeout: 60000 }, async () => {
   const plain = await H.serve(WebFolder);
   const page = await newPage(Desk, { quiet: true });
   await open(page, plain.origin);
@@ -288,7 +288,27 @@ test('a page no board serves lists the kept runs with Download alone, and says w
   assert.equal((await asked).status(), 404);
   await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 100)));
   assert.deepEqual((await listed(page)).map(([, buttons]) => buttons), [['Download'], ['Download']]);
+  await page.keyboard.press('Escape');
+  // W on the title downloads the best run's record, as the window's W plays it; in a game it
+  // offers nothing.
+  await catchDownloads(page);
+  await page.keyboard.press('w');
+  await waitUntil(page, 'the best run downloaded', () => window.twDownloads.length === 1);
+  assert.deepEqual(await page.evaluate(() => window.twDownloads), [['tumblewick-best-run.txt', KeptRuns['runs/best.txt']]]);
+  await page.keyboard.press('Space');
+  await waitUntil(page, 'the town shown', () => /^Tumblewick, the town/.test(document.getElementById('screen').getAttribute('aria-label')));
+  await page.keyboard.press('w');
+  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 300)));
+  assert.equal(await page.evaluate(() => window.twDownloads.length), 1, 'W in the town offered a download');
+  await page.keyboard.press('Escape');
+  await waitUntil(page, 'the quit prompt', () => Module._twProbeTypedKeyWanted() === 1);
+  await page.keyboard.press('y');
+  await waitUntil(page, 'the title', () => Module._twProbeGameState() === 0);
+  // With no best run kept, W on the title says so.
   await keepRuns(page, {});
+  await open(page, plain.origin);
+  await page.keyboard.press('w');
+  await waitUntil(page, 'the note', () => /^No finished game yet/.test(document.getElementById('note').textContent));
   await page.close();
 });
 
