@@ -54,6 +54,8 @@ function layOutForTheDevice() {
   if (navigator.maxTouchPoints > 0 || window.matchMedia('(any-pointer: coarse)').matches) body.classList.add('touch');
   if (window.matchMedia('(any-pointer: fine)').matches) body.classList.add('fine-pointer');
   if (document.fullscreenEnabled) body.classList.add('fullscreen-button');
+  // A run watched shows no controls (web/watch.js): none are laid out to be taken away again.
+  if (Module.twProgram === 'tumblewick-watch') body.classList.add('watching');
 }
 
 window.addEventListener('resize', fitScreen);
