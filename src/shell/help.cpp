@@ -78,8 +78,9 @@ std::string shopGoodsLine() {
 }
 
 // The keys, laid out in two columns by hand, for each device's player: the window's, the page's
-// with a keyboard (its fullscreen button and its link to the best run), and the page's on a touch
-// screen (its on-screen buttons). Each ends with the line after the title's best time.
+// with a keyboard (its fullscreen button, Tab to its links, its W that downloads the best run's
+// record), and the page's on a touch screen (its on-screen buttons). Each ends with the line
+// after the title's best time.
 struct DeviceKeys {
     std::vector<const char*> lines;
     const char* bestRun;
