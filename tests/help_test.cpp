@@ -32,14 +32,18 @@ bool helpShown() {
 }
 
 TEST(Help, EveryLineFitsThePanel) {
-    for (int page = 0; page < HelpPageCount; ++page) {
-        const std::vector<std::string>& lines = helpPage(page);
-        EXPECT_LE(static_cast<int>(lines.size()), HelpPageLines) << "page " << page + 1;
-        for (const std::string& line : lines) {
-            const std::string shown = !line.empty() && line[0] == '%' ? line.substr(1) : line;
-            EXPECT_LE(110 + 8 * static_cast<int>(shown.size()), 540) << line;
+    for (int device = 0; device < KeysDeviceCount; ++device) {
+        headlessPlayOn(static_cast<KeysDevice>(device));
+        for (int page = 0; page < HelpPageCount; ++page) {
+            const std::vector<std::string>& lines = helpPage(page);
+            EXPECT_LE(static_cast<int>(lines.size()), HelpPageLines) << "page " << page + 1 << ", device " << device;
+            for (const std::string& line : lines) {
+                const std::string shown = !line.empty() && line[0] == '%' ? line.substr(1) : line;
+                EXPECT_LE(110 + 8 * static_cast<int>(shown.size()), 540) << line;
+            }
         }
     }
+    headlessPlayOn(KeysOfTheWindow);
     // Line i stands at y 60 + 15 i, 16 rows high; the panel's own "Press Space to continue..."
     // stands at y 350, under the last line.
     EXPECT_LE(60 + 15 * (HelpPageLines - 1) + GlyphHeight, 350);
@@ -136,6 +140,42 @@ TEST(Help, TheKeysPanelSaysWhatEachAnswerToTheQuitPromptDoes) {
         EXPECT_EQ(runScript(IntoTown + "hold escape 30\nwait 100\n" + c.answer + "wait 200\n"), 0) << c.answer;
         EXPECT_EQ(GameState, c.state) << c.answer;
     }
+}
+
+// Each device's player is told the keys it has: the window's own keys only in the window, the
+// page's fullscreen button and link in the page, the on-screen buttons on a touch screen.
+TEST(Help, TheKeysPageNamesEachDevicesOwnWays) {
+    const struct {
+        KeysDevice device;
+        std::vector<const char*> said, unsaid;
+    } cases[] = {
+        {KeysOfTheWindow, {"F11 or Alt+Enter", "W on the title replays the best run", "S: save a screenshot"},
+         {"button", "Tab"}},
+        {KeysOfThePage, {"the button at the top right", "W on the title downloads", "Tab: the links", "F3:"},
+         {"F11", "Alt+Enter", "W on the title replays"}},
+        {KeysOfTouch, {"The arrow buttons", "the button at the top right", "\"best run\" button", "Space (yes)"},
+         {"F11", "Alt+Enter", "W on the title", "Arrows:", "Tab", "S: save"}},
+    };
+    for (const auto& c : cases) {
+        headlessPlayOn(c.device);
+        std::string page;
+        for (const std::string& line : helpPage(0)) page += line + " ";
+        for (const char* text : c.said) EXPECT_NE(page.find(text), std::string::npos) << c.device << ": " << text;
+        for (const char* text : c.unsaid) EXPECT_EQ(page.find(text), std::string::npos) << c.device << ": " << text;
+    }
+    headlessPlayOn(KeysOfTheWindow);
+    // A replay's `device` draws that device's page, and the next replay is the window's again.
+    GameFolder folder;
+    EXPECT_EQ(runScript("device touch\nwait 100\nhold f1 30\nwait 100\n"), 0);
+    ASSERT_EQ(keysDevice(), KeysOfTouch);
+    const std::vector<std::string>& lines = helpPage(0);
+    int shown = 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i] == "The arrow buttons: walk")
+            shown += textShownAt(headlessPresentedScreen(), 110, 60 + 15 * static_cast<int>(i), lines[i], 0xFFFFFFFF);
+    EXPECT_EQ(shown, 1) << "the touch screen's keys on the panel";
+    EXPECT_EQ(runScript("wait 100\n"), 0);
+    EXPECT_EQ(keysDevice(), KeysOfTheWindow);
 }
 
 TEST(Help, F1OnTheTitleShowsThePageAndThenTheTitleAgain) {

@@ -54,7 +54,7 @@ TEST(ReplayManual, ListsEveryCommandTheRunnerReadsWithItsArguments) {
     const std::map<std::string, std::string> example = {{"MS", "100"},  {"KEYS", "space"}, {"C", "x"},
                                                         {"N", "65"},    {"US", "5000"},    {"NAME", "finish"},
                                                         {"FILE", "x.bmp"}, {"STATE", "town"},
-                                                        {"CHECK", "0123abcd"}};
+                                                        {"CHECK", "0123abcd"}, {"DEVICE", "page"}};
     std::set<int> kinds;
     const auto commands = items("Commands");
     ASSERT_GE(commands.size(), 10u) << "no command list under .SS Commands";
@@ -69,7 +69,7 @@ TEST(ReplayManual, ListsEveryCommandTheRunnerReadsWithItsArguments) {
         EXPECT_TRUE(parseReplay(line + "\n", script, error)) << "the page's \"" << line << "\": " << error;
         if (script.steps.size() == 1) kinds.insert(script.steps[0].kind);
     }
-    for (int kind = ReplayStep::Wait; kind <= ReplayStep::Shadow; ++kind)
+    for (int kind = ReplayStep::Wait; kind <= ReplayStep::Device; ++kind)
         EXPECT_TRUE(kinds.count(kind)) << "no command on the page makes a step of kind " << kind;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/image.h"
+#include "platform/window.h"
 
 
 // Thrown by endProgram() on the headless backend, so that the runner or a test gets the status.
@@ -39,6 +40,8 @@ int headlessPresentCount();
 // the copy, which is half the cost of a pass here; the screen is then the picture shown.
 void headlessKeepPresentedCopy(bool keep);
 const std::vector<SoundPlayRecord>& headlessSoundPlays();
+// The keys the help page names: the window's unless told (a replay's `device`).
+void headlessPlayOn(KeysDevice device);
 // Puts the backend back to its start: clock 0, no keys, empty queues, nothing presented, a copy
-// kept at each present.
+// kept at each present, the window's keys.
 void headlessReset();

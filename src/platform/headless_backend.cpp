@@ -39,6 +39,12 @@ void chooseWindowStart(int, int) {}
 void showGameUnderWay(bool) {}
 void describePicture(const std::string&, const std::string&) {}
 
+namespace {
+KeysDevice PlayedOn = KeysOfTheWindow;
+}  // namespace
+KeysDevice keysDevice() { return PlayedOn; }
+void headlessPlayOn(KeysDevice device) { PlayedOn = device; }
+
 void presentScreen() {
     if (KeepPresentedCopy) {
         Presented.width = Screen.width;
@@ -111,6 +117,7 @@ void headlessReset() {
     Plays.clear();
     resetKeyQueues();
     restartRandom();
+    PlayedOn = KeysOfTheWindow;
 }
 
 // No other program of the game runs from here.

@@ -24,7 +24,8 @@ constexpr int KeyCount = 128;
 // the place's name as a browser's KeyboardEvent.code gives it (the page's table of keys is
 // written from these rows when the page is built, by `assetc pagekeys`). The window takes the
 // run timer's key and the best run's by the character they type, before it looks here; the page
-// hands the run timer's on as a convenience, and has no W.
+// hands the run timer's on as a convenience, and its W on the title is the page's own (it offers
+// the best run's record to download, web/page/platform.js).
 struct KeyPlace {
     int scancode;
     int usbUsage;          // 0: the window does not read it by its place

@@ -68,8 +68,9 @@ EM_JS(int, twSoundAdd, (const uint8_t* bytes, int count), { return TW.soundAdd(b
 EM_JS(void, twSoundPlay, (int handle), { TW.soundPlay(handle); });
 EM_JS(void, twEnded, (int status), { TW.ended(status); });
 EM_JS(void, twGameUnderWay, (int underWay), { TW.gameUnderWay(underWay); });
-EM_JS(void, twDescribe, (const char* label), { TW.describe(UTF8ToString(label)); });
+EM_JS(void, twDescribe, (const char* label, int onTitle), { TW.describe(UTF8ToString(label), onTitle); });
 EM_JS(void, twAnswering, (int answering), { TW.answering(answering); });
+EM_JS(int, twTouchOnly, (), { return TW.touchOnly() ? 1 : 0; });
 EM_JS(void, twWatchProgress, (double atMs, double untilMs), { TW.watchProgress(atMs, untilMs); });
 EM_ASYNC_JS(void, twWaitForever, (), { await new Promise(() => {}); });
 EM_ASYNC_JS(void, twYield, (), { await new Promise((resolve) => setTimeout(resolve, 0)); });
@@ -256,6 +257,9 @@ void showGameUnderWay(bool underWay) {
     twGameUnderWay(underWay ? 1 : 0);
 }
 
+// A touch screen with no keyboard beside it has the page's on-screen buttons for keys.
+KeysDevice keysDevice() { return twTouchOnly() ? KeysOfTouch : KeysOfThePage; }
+
 // The picture's label, said as the page's own text: "Tumblewick, the town: Mr Oldman's house".
 void describePicture(const std::string& place, const std::string& status) {
     static std::string told;
@@ -268,7 +272,7 @@ void describePicture(const std::string& place, const std::string& status) {
                               (shown.empty() ? "" : ": " + shown);
     if (label == told) return;
     told = label;
-    twDescribe(label.c_str());
+    twDescribe(label.c_str(), place == "title" ? 1 : 0);  // (the page's W acts on the title only)
 }
 
 void presentScreen() {

@@ -19,3 +19,7 @@ void showGameUnderWay(bool underWay);
 // What the picture shows, in words, for a screen reader: the place (an area's name) and the
 // status line. A browser's page labels its picture with it; nothing elsewhere.
 void describePicture(const std::string& place, const std::string& status);
+// Whose keys the player has, for the help page to name them: the window's, a browser page's with
+// a keyboard, or a page's on a touch screen with no keyboard (its on-screen buttons).
+enum KeysDevice : int { KeysOfTheWindow, KeysOfThePage, KeysOfTouch, KeysDeviceCount };
+KeysDevice keysDevice();

@@ -344,6 +344,7 @@ void chooseWindowStart(int fullscreen, int scale) {
 // Closing the window needs no question: nothing is lost (see SDL_QUIT below).
 void showGameUnderWay(bool) {}
 void describePicture(const std::string&, const std::string&) {}
+KeysDevice keysDevice() { return KeysOfTheWindow; }
 
 void presentScreen() {
     if (!Texture || (WatchOnly && gameTimeMs() < WatchFastUntilMs)) return;

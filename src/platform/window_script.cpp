@@ -16,6 +16,8 @@ void headlessSetClock(int64_t microseconds) { setScriptClock(microseconds); }
 const Image& headlessPresentedScreen() { return presentedPicture(); }
 int headlessPresentCount() { return 0; }
 void headlessKeepPresentedCopy(bool) {}
+// A watch's help names the keys of the window or page it plays in (no record holds `device`).
+void headlessPlayOn(KeysDevice) {}
 
 const std::vector<SoundPlayRecord>& headlessSoundPlays() {
     static const std::vector<SoundPlayRecord> none;

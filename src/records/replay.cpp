@@ -16,6 +16,7 @@
 #include "platform/headless.h"
 #include "platform/key_record.h"
 #include "platform/keys.h"
+#include "platform/window.h"
 #include "records/run_timer.h"
 #include "records/session_record.h"
 #include "records/shadow.h"
@@ -99,10 +100,13 @@ std::string fileNameProblem(const std::string& name) {
     return "";
 }
 
+// `device`'s words, by the keys the help page names.
+const char* const DeviceNames[KeysDeviceCount] = {"window", "page", "touch"};
+
 // The commands, one row each: the words after the command and what reads them, and whether the
 // game's own records hold it (a record may hold nothing else).
 enum Arguments { NoArguments, OneCharacter, Time, Keys, KeysAndTime, CharacterCode, ClockReading, Seconds,
-                 NameAndTime, FileName, StateAndTime, Check };
+                 NameAndTime, FileName, StateAndTime, Check, DeviceName };
 struct Command {
     const char* verb;
     ReplayStep::Kind kind;
@@ -125,6 +129,7 @@ const Command Commands[] = {
     {"help", ReplayStep::Help, NoArguments, true, "help takes nothing"},
     {"bestgame", ReplayStep::BestGame, Seconds, true, "bestgame takes one number, which of its session's games the best run was"},
     {"shadow", ReplayStep::Shadow, Check, true, "shadow takes one record's check"},
+    {"device", ReplayStep::Device, DeviceName, false, "device takes window, page or touch"},
     {"shot", ReplayStep::Shot, FileName, false, "shot takes one file name"},
     {"dump", ReplayStep::Dump, FileName, false, "dump takes one file name"},
     {"until", ReplayStep::Until, StateAndTime, false, "until takes a state and a time in milliseconds"},
@@ -172,6 +177,13 @@ std::string readArguments(Arguments arguments, const std::vector<std::string>& w
             if (w[1].size() != 8 || w[1].find_first_not_of("0123456789abcdef") != std::string::npos)
                 return "a record's check is 8 hex digits, not " + quoted(w[1]);
             return "";
+        case DeviceName:
+            for (int device = 0; device < KeysDeviceCount; ++device)
+                if (w[1] == DeviceNames[device]) {
+                    step.state = device;
+                    return "";
+                }
+            return "device takes window, page or touch, not " + quoted(w[1]);
         case StateAndTime:
             if (!parseState(w[1], step.state)) return "no state is called " + quoted(w[1]);
             return countProblem(w[2], step.milliseconds);
@@ -266,6 +278,7 @@ void act(const ReplayStep& s) {
         case ReplayStep::Help: makeHelpPageDue(); break;
         case ReplayStep::BestGame: setBestRunGame(s.value <= 1000000000 ? static_cast<int>(s.value) : 0); break;
         case ReplayStep::Shadow: shadowNamedByRecord(s.path); break;
+        case ReplayStep::Device: headlessPlayOn(static_cast<KeysDevice>(s.state)); break;
         case ReplayStep::Shot:
         case ReplayStep::Dump: keepShotOrDump(s); break;
         case ReplayStep::Wait:

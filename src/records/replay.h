@@ -10,13 +10,13 @@
 #include "records/session_record.h"
 
 struct ReplayStep {
-    enum Kind { Wait, Hold, Press, Release, Type, Shot, Dump, Until, Down, LetGo, Clock, Best, Split, Help, BestGame, Shadow } kind = Wait;
+    enum Kind { Wait, Hold, Press, Release, Type, Shot, Dump, Until, Down, LetGo, Clock, Best, Split, Help, BestGame, Shadow, Device } kind = Wait;
     int line = 0;
     std::vector<int> keys;  // scancodes, for hold, press and release
     int milliseconds = 0;   // wait, hold, until
     int character = 0;      // type, and typecode
     long long value = 0;    // clock (microseconds), best (seconds), split (milliseconds)
-    int state = 0;          // until
+    int state = 0;          // until; device, the keys the help names
     std::string path;       // shot, dump; the split's name; the shadow's check
     bool writtenByTheGame = true;  // a command the game's own records hold
 };

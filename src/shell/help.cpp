@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/image.h"
 #include "platform/keys.h"
+#include "platform/window.h"
 #include "shell/areas.h"
 #include "shell/settings.h"
 #include "town/town.h"
@@ -79,16 +80,48 @@ std::string shopGoodsLine() {
     return "The shop's " + countWord(wares) + " goods cost " + std::to_string(price) + " mine diamonds.";
 }
 
-// The keys, laid out in two columns by hand.
-const char* const KeyLines[] = {
-    "Arrows: walk      Space: talk, buy, climb, enter",
-    "T: your tasks     S: save a screenshot",
-    "F1: this page     F2: run timer",
-    "F11 or Alt+Enter: full screen",
-    "Escape: quit? y ends this game; n or Escape goes on",
-    "F3: your best run's shadow races beside you",
-    "%Pad: stick or d-pad walk, A Space, B Escape,",
-    "%Y tasks, Back Escape, Start this page",
+// The keys, laid out in two columns by hand, for each device's player: the window's, the page's
+// with a keyboard (its fullscreen button, Tab to its links, its W that downloads the best run's
+// record), and the page's on a touch screen (its on-screen buttons). Each ends with the line
+// after the title's best time.
+struct DeviceKeys {
+    std::vector<const char*> lines;
+    const char* bestRun;
+};
+const DeviceKeys KeysByDevice[KeysDeviceCount] = {
+    {{
+         "Arrows: walk      Space: talk, buy, climb, enter",
+         "T: your tasks     S: save a screenshot",
+         "F1: this page     F2: run timer",
+         "F11 or Alt+Enter: full screen",
+         "Escape: quit? y ends this game; n or Escape goes on",
+         "F3: your best run's shadow races beside you",
+         "%Pad: stick or d-pad walk, A Space, B Escape,",
+         "%Y tasks, Back Escape, Start this page",
+     },
+     "W on the title replays the best run."},
+    {{
+         "Arrows: walk      Space: talk, buy, climb, enter",
+         "T: your tasks     S: save a screenshot",
+         "F1: this page     F2: run timer   Tab: the links",
+         "Full screen: the button at the top right",
+         "Escape: quit? y ends this game; n or Escape goes on",
+         "F3: your best run's shadow races beside you",
+         "%Pad: stick or d-pad walk, A Space, B Escape,",
+         "%Y tasks, Back Escape, Start this page",
+     },
+     "W on the title downloads the best run's record."},
+    {{
+         "The arrow buttons: walk",
+         "Space: talk, buy, climb, enter",
+         "T: your tasks     F1: this page   F2: run timer",
+         "Full screen: the button at the top right",
+         "Escape: quit? Space (yes) ends this game;",
+         "  Escape (no) goes on",
+         "%Pad: stick or d-pad walk, A Space, B Escape,",
+         "%Y tasks, Back Escape, Start this page",
+     },
+     "The \"best run\" button downloads the best run."},
 };
 
 // Adds `text` broken at its blanks into lines of at most `width` characters; the lines after the
@@ -137,17 +170,18 @@ std::string screensLeadingTo(const std::string& place) {
     return text + (screens.size() == 1 ? " screen" : " screens");
 }
 
-std::vector<std::string> playPage() {
+std::vector<std::string> playPage(KeysDevice device) {
     std::vector<std::string> lines = startPage(0, "How to play");
     addWrapped(lines,
                "Help the townsfolk, then find the four elemental stones and bring them to Professor White's cave. "
                "Space turns the page: the ways out of the town, where the stones are and what a hit costs.");
     lines.push_back("");
-    lines.insert(lines.end(), std::begin(KeyLines), std::end(KeyLines));
+    const DeviceKeys& keys = KeysByDevice[device];
+    lines.insert(lines.end(), keys.lines.begin(), keys.lines.end());
     lines.push_back("");
     addWrapped(lines, "The title's best time starts at " + std::to_string(DefaultBestTime / 60) +
                           " minutes, and a finished game takes its place only if it is faster.");
-    addWrapped(lines, "W on the title replays the best run.");
+    addWrapped(lines, keys.bestRun);
     return lines;
 }
 
@@ -274,8 +308,13 @@ char helpMapLetter(const char* leadsTo) {
 }
 
 const std::vector<std::string>& helpPage(int page) {
-    static const std::vector<std::string> pages[HelpPageCount] = {playPage(), waysPage(), backPage(), stonesPage()};
-    return pages[page < 0 ? 0 : page < HelpPageCount ? page : HelpPageCount - 1];
+    static const std::vector<std::string> pages[HelpPageCount] = {{}, waysPage(), backPage(), stonesPage()};
+    // The first page names the keys of the device played on.
+    static const std::vector<std::string> firstPages[KeysDeviceCount] = {
+        playPage(KeysOfTheWindow), playPage(KeysOfThePage), playPage(KeysOfTouch)};
+    const KeysDevice device = keysDevice();
+    if (page <= 0) return firstPages[device >= 0 && device < KeysDeviceCount ? device : KeysOfTheWindow];
+    return pages[page < HelpPageCount ? page : HelpPageCount - 1];
 }
 
 namespace {

@@ -45,6 +45,19 @@ function hintTurning(small) {
   Hint.element.hidden = !small || Hint.done;
 }
 
+// The page is laid out for a touch screen from its first picture on, before the game's script
+// (web/controls.js) arrives to show the controls by the same test: a phone's picture is never
+// first laid out for a keyboard and then moved aside for the buttons. The welcome line keeps
+// clear of the fullscreen button from the start too.
+function layOutForTheDevice() {
+  const body = document.body;
+  if (navigator.maxTouchPoints > 0 || window.matchMedia('(any-pointer: coarse)').matches) body.classList.add('touch');
+  if (window.matchMedia('(any-pointer: fine)').matches) body.classList.add('fine-pointer');
+  if (document.fullscreenEnabled) body.classList.add('fullscreen-button');
+  // A run watched shows no controls (web/watch.js): none are laid out to be taken away again.
+  if (Module.twProgram === 'tumblewick-watch') body.classList.add('watching');
+}
+
 window.addEventListener('resize', fitScreen);
 new ResizeObserver(fitScreen).observe(Page.stage);
 
@@ -76,6 +89,7 @@ function showProblem(kind, detail) {
   document.getElementById('retry').hidden = !retry;
   Page.problem.hidden = false;
   Page.note.textContent = '';
+  document.body.classList.remove('touch');  // the controls, laid out from the start, play nothing now
   if (window.TWOffline) TWOffline.gameStopped();
 }
 
@@ -186,15 +200,129 @@ function showEnding() {
 }
 
 // The best run's record (runs/best.txt in the page's storage), to keep or to send: in the
-// keyboard's legend, and among the touch screen's buttons.
+// keyboard's legend, among the touch screen's buttons, and W on the title (web/platform.js).
+function twOfferBestRun() {
+  if (!(window.TW && TW.downloadBestRun()))
+    Page.note.textContent = 'No finished game yet: the best run is kept once you finish one.';
+}
+
 for (const link of document.querySelectorAll('.best-run')) {
   link.addEventListener('click', (e) => {
     e.preventDefault();
     link.blur();
-    if (!(window.TW && TW.downloadBestRun()))
-      Page.note.textContent = 'No finished game yet: the best run is kept once you finish one.';
+    twOfferBestRun();
   });
 }
 
+// ---------------------------------------------------------------------------------------------
+// Every finished run the page keeps (runs/ in its storage, each a run record; best.txt and the
+// refused copies are copies, not runs of their own), listed over the picture, newest first, each
+// with Download and, on a leaderboard's page, Submit (web/submit.js). Opened from the keys'
+// line ("every run") and the touch screen's "every run"; Escape or Close closes it.
+const Runs = {
+  panel: document.getElementById('runs'),
+  Prefix: 'tumblewick/runs/',
+  Heading: '# Tumblewick run record',
+  // runs/2026-12-21_03.33.34_in-game-4m31.5s.txt: when it finished and its in-game time.
+  Named: /^(\d{4}-\d\d-\d\d)_(\d\d)\.(\d\d)\.(\d\d)_in-game-(\d+)m(\d\d\.\d)s(?:-\d+)?\.txt$/,
+};
+
+function keptRuns() {
+  const runs = [];
+  let best = null;
+  try {
+    best = localStorage.getItem(Runs.Prefix + 'best.txt');
+    for (let i = 0; i < localStorage.length; ++i) {
+      const key = localStorage.key(i);
+      if (!key || !key.startsWith(Runs.Prefix)) continue;
+      const name = key.slice(Runs.Prefix.length);
+      if (name.includes('/') || !name.endsWith('.txt') || name.startsWith('best')) continue;
+      const text = localStorage.getItem(key);
+      if (text === null || !text.startsWith(Runs.Heading)) continue;
+      runs.push({ name, text, best: text === best });
+    }
+  } catch (e) {}  // storage refused: the page keeps no runs
+  return runs.sort((a, b) => (a.name < b.name ? 1 : a.name > b.name ? -1 : 0));
+}
+
+function runLabel(name) {
+  const m = name.match(Runs.Named);
+  if (!m) return name;
+  return `${m[1]} ${m[2]}:${m[3]}, ${m[5]}:${m[6]} in-game`;
+}
+
+// The stored text holds a byte a character, as the page keeps the player's files.
+const runBytes = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0) & 0xff);
+
+function downloadRun(run) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([runBytes(run.text)], { type: 'text/plain' }));
+  link.download = `tumblewick-${run.name}`;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+}
+
+function runsButton(label, action) {
+  const button = document.createElement('button');
+  button.textContent = label;
+  button.addEventListener('click', (e) => {
+    e.preventDefault();
+    action();
+  });
+  return button;
+}
+
+function closeRuns() {
+  Runs.panel.hidden = true;
+  Runs.panel.replaceChildren();
+  Page.canvas.focus({ preventScroll: true });
+}
+
+function showRuns() {
+  const panel = Runs.panel;
+  const runs = keptRuns();
+  const close = runsButton('Close', closeRuns);
+  const heading = document.createElement('div');
+  heading.textContent = runs.length === 0 ? 'No finished game yet: each run is kept here once you finish it.'
+    : `Your finished runs, kept in this browser (${runs.length}):`;
+  heading.append(' ', close);
+  const list = document.createElement('ol');
+  for (const run of runs) {
+    const item = document.createElement('li');
+    item.dataset.run = run.name;
+    item.append(runLabel(run.name) + (run.best ? ', your best' : ''), ' ', runsButton('Download', () => downloadRun(run)));
+    list.appendChild(item);
+  }
+  panel.replaceChildren(heading, ...(runs.length ? [list] : []));
+  panel.hidden = false;
+  // A leaderboard's page offers each run to it as well.
+  if (runs.length && window.TWBoard) {
+    TWBoard.servedByBoard().then((yes) => {
+      if (!yes || panel.hidden) return;
+      for (const item of list.children) {
+        const run = runs.find((r) => r.name === item.dataset.run);
+        item.append(runsButton('Submit', () => {
+          closeRuns();
+          TWBoard.submitRun(run.name, runBytes(run.text));
+        }));
+      }
+    });
+  }
+  close.focus({ preventScroll: true });
+}
+
+for (const link of document.querySelectorAll('.all-runs')) {
+  link.addEventListener('click', (e) => {
+    e.preventDefault();
+    link.blur();
+    if (Runs.panel.hidden) showRuns();
+    else closeRuns();
+  });
+}
+Runs.panel.addEventListener('keydown', (e) => { if (e.code === 'Escape') closeRuns(); });
+
+layOutForTheDevice();
 fitScreen();
 loadGame();

@@ -20,6 +20,7 @@ var TW = (Module.tw = (function () {
   let context = null;
   let over = false;
   let underWay = false;  // a game is under way: leaving the page asks first
+  let onTitle = false;   // the title is up: W offers the best run's record, as the window's W plays it
   const figures = { firstPictureMs: -1, pictures: 0, downloads: 0 };
 
   function typedCode(e) {
@@ -38,6 +39,9 @@ var TW = (Module.tw = (function () {
     // Browser shortcuts (Ctrl, Alt or the command key held) stay the browser's, but a game key
     // held with them still counts as held, as on the desktop.
     const shortcut = e.ctrlKey || e.altKey || e.metaKey;
+    // The window's W on the title plays the best run; the page's offers its record to download
+    // (page.js). The game sees the key as ever.
+    if (e.code === 'KeyW' && !e.repeat && !shortcut && onTitle && typeof twOfferBestRun === 'function') twOfferBestRun();
     const scancode = SetOne[e.code];
     let used = false;
     if (scancode) {
@@ -393,6 +397,13 @@ var TW = (Module.tw = (function () {
       } catch (e) {}
     },
 
+    // A touch screen with no keyboard beside it (no fine pointer, as web/controls.js tells a
+    // touch laptop): the help page names the on-screen buttons rather than keys.
+    touchOnly() {
+      const touch = navigator.maxTouchPoints > 0 || window.matchMedia('(any-pointer: coarse)').matches;
+      return touch && !window.matchMedia('(any-pointer: fine)').matches;
+    },
+
     // While the game waits for a typed key, the on-screen Space says yes and Escape no.
     answering(flag) {
       document.body.classList.toggle('answering', !!flag);
@@ -408,9 +419,11 @@ var TW = (Module.tw = (function () {
       if (flag && !underWay) for (const listener of begunListeners) listener();
       underWay = !!flag;
     },
-    // What the picture shows, in words (the place and the status line), for a screen reader.
-    describe(label) {
+    // What the picture shows, in words (the place and the status line), for a screen reader;
+    // and whether it is the title, where the page's W offers the best run.
+    describe(label, title) {
       if (canvas) canvas.setAttribute('aria-label', label);
+      onTitle = !!title;
     },
     // Each time a game gets under way (Space on the title).
     onGameBegun(listener) {

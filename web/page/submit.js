@@ -256,6 +256,14 @@
   if (!TW.watching && Object.keys(tokens()).length > 0)
     servedByBoard().then((yes) => { if (yes && panel.hidden) listOwnRuns(); });
 
+  // The page's list of every finished run it keeps (web/page.js) offers each to the board too.
+  window.TWBoard = {
+    servedByBoard,
+    submitRun(name, record) {
+      askName(name, record);
+    },
+  };
+
   // A refusal is the last game's news: the next game clears it.
   TW.onGameBegun(() => {
     if (panel.dataset.refusal !== 'yes') return;

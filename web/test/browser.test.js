@@ -123,7 +123,10 @@ async function holdUntil(key, what, moved) {
 before(async () => {
   for (const needed of [path.join(GameFolder, 'tumblewick-replay'), path.join(WebFolder, 'tumblewick.wasm.pack')])
     assert.ok(fs.existsSync(needed), `${needed} is missing: run make build and make web first`);
-  shots.help = replayShot(IntoTown + 'hold f1 30\nwait 100\n');
+  // The page's help names the page's own keys (its fullscreen button, its link to the best run),
+  // not the window's; the window's is drawn too, to tell the two apart.
+  shots.help = replayShot('device page\n' + IntoTown + 'hold f1 30\nwait 100\n');
+  shots.windowHelp = replayShot(IntoTown + 'hold f1 30\nwait 100\n');
   shots.title = replayShot('wait 200\n');
   shots.town = replayShot(IntoTown);
   shots.tasks = replayShot(IntoTown + 'press t\nwait 100\n');
@@ -151,9 +154,11 @@ after(async () => {
 
 // ---------------------------------------------------------------------------------------------
 
-test('the first visit shows the help page once, before the title, and Escape closes it', { timeout: 60000 }, async () => {
-  // The panel itself is the replay's F1 page, whatever lies darkened around it.
+test('the first visit shows the help page once, before the title, with the page\'s own keys, and Escape closes it', { timeout: 60000 }, async () => {
+  // The panel itself is the replay's F1 page with the page's keys, whatever lies darkened around
+  // it: not the window's, whose F11, Alt+Enter and W do nothing here.
   await waitForPicture('help', Panel, 'the help page');
+  assert.ok(await page.evaluate((r) => window.twDiffers('windowHelp', r), Panel) > 0, 'the page shows the window\'s keys');
   assert.equal(await page.evaluate(() => localStorage.getItem('tumblewick/settings.ini')), null);
   // Escape closes it and does nothing more: on the title it would end the game.
   await page.keyboard.press('Escape');

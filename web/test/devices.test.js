@@ -17,7 +17,7 @@ const H = require('./helpers.js');
 const { WebFolder, Wait, waitUntil, probe, open, offlineReady } = H;
 const Labels = ['Up', 'Down', 'Left', 'Right', 'Space', 'T', 'Escape'];
 // The page's own keys among the controls, and the best run's download, named as the keys are.
-const PageButtons = ['F1', 'F2', 'Download your best run'];
+const PageButtons = ['F1', 'F2', 'Download your best run', 'Your finished runs'];
 const Phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const PhoneTurned = { ...Phone, width: 844, height: 390 };
 const Desk = { width: 800, height: 600 };
@@ -105,6 +105,8 @@ test('on a touch screen the controls show, named by their keys, below the pictur
                     box(document.querySelector('button[aria-label="Fullscreen"]'))] };
   }, Labels, PageButtons);
 
+  // The portrait picture fitted (it may come a moment after the layout) says the hint.
+  await waitUntil(phone, 'the hint to turn the phone', () => !document.getElementById('hint').hidden);
   let { controls, own, canvas, ratio, legend, hint, hintBox } = await layout();
   for (const label of Labels) {
     const { count, box, face, rendering } = controls[label];
@@ -187,7 +189,8 @@ test('a tap on Space leaves the title; Right held walks the player, beside a tap
 
 test('F1 shows the help page and F2 the run timer by touch, and the best run\'s download is at hand', { timeout: 60000 }, async () => {
   assert.equal((await probe(phone)).state, 1, 'in the town');
-  const help = H.replayShot('wait 100\nhold space 30\nuntil town 2000\nwait 200\nhold f1 30\nwait 100\n');
+  // The help page names the touch screen's buttons, not a keyboard's keys.
+  const help = H.replayShot('device touch\nwait 100\nhold space 30\nuntil town 2000\nwait 200\nhold f1 30\nwait 100\n');
   await tap(phone, 'F1');
   let differing = -1;
   for (const until = Date.now() + Wait; differing !== 0 && Date.now() < until;) {
@@ -208,6 +211,93 @@ test('F1 shows the help page and F2 the run timer by touch, and the best run\'s 
   await tap(phone, 'Download your best run');
   await waitUntil(phone, 'the note about the best run', () => document.getElementById('note').textContent.startsWith('No finished game yet'));
   await phone.evaluate(() => { document.getElementById('note').textContent = ''; });
+});
+
+test('a note under the picture that wraps on a narrow phone, or the list of runs over it, moves the picture by no pixel', { timeout: 60000 }, async () => {
+  const page = await newPage(Phone);
+  await open(page, site.origin);
+  const boxes = () => page.evaluate(() => ({
+    canvas: document.getElementById('screen').getBoundingClientRect().toJSON(),
+    note: document.getElementById('note').getBoundingClientRect().toJSON(),
+  }));
+  await waitUntil(page, 'the page settled', () => document.getElementById('note').textContent === '');
+  const before = await boxes();
+  // No finished game yet: the best run's button says so, in more than one line on this phone.
+  await tap(page, 'Download your best run');
+  await waitUntil(page, 'the note', () => /No finished game yet/.test(document.getElementById('note').textContent));
+  await new Promise((resolve) => setTimeout(resolve, 200));  // a layout it caused would be done
+  const after = await boxes();
+  assert.ok(after.note.height > 20, `the note takes ${after.note.height} CSS pixels: it does not wrap here`);
+  assert.deepEqual(after.canvas, before.canvas, 'the picture moved when the note came');
+  // Every finished run's list opens over the picture from its button, and moves nothing either.
+  await tap(page, 'Your finished runs');
+  await waitUntil(page, 'the list of runs', () => !document.getElementById('runs').hidden);
+  assert.deepEqual((await boxes()).canvas, before.canvas, 'the picture moved when the list came');
+  const close = await page.evaluate(() => {
+    const r = [...document.querySelectorAll('#runs button')].find((b) => b.textContent === 'Close').getBoundingClientRect();
+    return { x: r.x + r.width / 2, y: r.y + r.height / 2, height: r.height };
+  });
+  assert.ok(close.height >= 44, `Close is ${close.height} CSS pixels high`);
+  await touch(page, 'touchStart', [[1, close]]);
+  await touch(page, 'touchEnd', []);
+  await waitUntil(page, 'the list closed', () => document.getElementById('runs').hidden);
+  await page.close();
+});
+
+test('a tablet in landscape gives the picture the height it has, its controls a thumb\'s size beside it', { timeout: 60000 }, async () => {
+  const cases = [
+    // [width, height, the least share of its room's height the picture takes]
+    [1280, 800, 0.95],  // 16:10: narrower buttons leave the picture the whole height
+    [1024, 768, 0.8],   // 4:3: the buttons at a thumb's size leave it most of the height
+  ];
+  for (const [width, height, share] of cases) {
+    const page = await newPage({ width, height, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+    await open(page, site.origin);
+    const seen = await page.evaluate(() => {
+      const box = (e) => e.getBoundingClientRect().toJSON();
+      return { canvas: box(document.getElementById('screen')), room: box(document.getElementById('stage')),
+               buttons: ['Up', 'Left', 'Right', 'Space', 'T', 'Escape'].map((l) => box(document.querySelector(`[aria-label="${l}"]`))) };
+    });
+    const { canvas, room, buttons } = seen;
+    assert.ok(canvas.height >= share * room.height, `${width} x ${height}: the picture is ${canvas.height} of ${room.height} high`);
+    assert.ok(canvas.right <= width + 0.5 && canvas.bottom <= height + 0.5, `${width} x ${height}: the picture leaves the screen`);
+    for (const b of buttons) {
+      assert.ok(b.width >= 44 && b.height >= 44, `${width} x ${height}: a button of ${b.width} x ${b.height}`);
+      assert.ok(b.right <= canvas.left + 1 || b.left >= canvas.right - 1, `${width} x ${height}: a button over the picture`);
+    }
+    await page.close();
+  }
+});
+
+test('a first visit on a slow phone moves the page\'s layout by less than 0.1, as the browser counts layout shift', { timeout: 90000 }, async () => {
+  // A fresh profile (nothing kept, no worker), the processor four times slower and a slow
+  // network, so that the page is drawn before the game's script has come.
+  for (const device of [Phone, { width: 1280, height: 800, deviceScaleFactor: 2, isMobile: true, hasTouch: true }]) {
+    const context = await chromium.browser.createBrowserContext();
+    try {
+      const page = await context.newPage();
+      page.setDefaultTimeout(Wait);
+      page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+      await page.setViewport(device);
+      const session = await page.createCDPSession();
+      await session.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+      await session.send('Network.enable');
+      await session.send('Network.emulateNetworkConditions', { offline: false, latency: 150, downloadThroughput: 200000, uploadThroughput: 100000 });
+      await page.evaluateOnNewDocument(() => {
+        window.twShifts = [];
+        new PerformanceObserver((list) => {
+          for (const shift of list.getEntries()) if (!shift.hadRecentInput) window.twShifts.push(shift.value);
+        }).observe({ type: 'layout-shift', buffered: true });
+      });
+      await open(page, site.origin);
+      await waitUntil(page, 'the controls shown by the game\'s script', () => window.TWControls !== undefined);
+      await new Promise((resolve) => setTimeout(resolve, 300));  // a shift the title caused is counted
+      const shifted = await page.evaluate(() => window.twShifts.reduce((sum, value) => sum + value, 0));
+      assert.ok(shifted < 0.1, `${device.width} x ${device.height}: the layout shifted by ${shifted.toFixed(3)}`);
+    } finally {
+      await context.close();
+    }
+  }
 });
 
 test('at the quit prompt Escape types n and Space types y, as the desktop pad does, and the two say so', { timeout: 60000 }, async () => {
@@ -241,7 +331,7 @@ test('at the quit prompt Escape types n and Space types y, as the desktop pad do
   await waitUntil(phone, 'the title (game state 0)', () => Module._twProbeGameState() === 0);
 });
 
-test('touching never scrolls, zooms, selects or opens a menu', { timeout: 60000 }, async () => {
+test('touching never scrolls, selects or opens a menu, and a double tap zooms nothing', { timeout: 60000 }, async () => {
   const page = await phone.evaluate(() => {
     const style = (e) => getComputedStyle(e);
     const menu = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
@@ -250,23 +340,56 @@ test('touching never scrolls, zooms, selects or opens a menu', { timeout: 60000 
     document.getElementById('welcome').dispatchEvent(select);
     return {
       touchAction: [style(document.documentElement).touchAction, style(document.body).touchAction,
-                    style(document.querySelector('[aria-label="Space"]')).touchAction],
+                    ...Array.from(document.querySelectorAll('.touch-pane button'), (b) => style(b).touchAction)],
       userSelect: style(document.body).userSelect,
       menuRefused: menu.defaultPrevented,
       selectRefused: select.defaultPrevented,
-      zoom: document.querySelector('meta[name=viewport]').content,
+      viewport: document.querySelector('meta[name=viewport]').content,
     };
   });
-  assert.deepEqual(page.touchAction, ['none', 'none', 'none']);
+  // The page pans and pinches only as the browser's own zoom does (no double tap), and the
+  // controls take every touch for the game.
+  assert.deepEqual(page.touchAction.slice(0, 2), ['manipulation', 'manipulation']);
+  assert.ok(page.touchAction.length > 2 + 7 && page.touchAction.slice(2).every((t) => t === 'none'), `${page.touchAction}`);
   assert.equal(page.userSelect, 'none');
   assert.ok(page.menuRefused, 'a long press would open a menu');
   assert.ok(page.selectRefused, 'a touch would select the text');
-  assert.match(page.zoom, /user-scalable=no/);
+  assert.doesNotMatch(page.viewport, /user-scalable=no|maximum-scale/, 'the page forbids the browser\'s zoom');
   // A swipe across the page moves nothing.
   await touch(phone, 'touchStart', [[1, { x: 400, y: 300 }]]);
   for (let y = 280; y >= 100; y -= 30) await touch(phone, 'touchMove', [[1, { x: 400, y }]]);
   await touch(phone, 'touchEnd', []);
   assert.deepEqual(await phone.evaluate(() => [scrollX, scrollY, visualViewport.scale]), [0, 0, 1]);
+  // Two quick taps on a control are two presses, never a zoom.
+  for (let i = 0; i < 2; ++i) await tap(phone, 'F2');
+  await new Promise((resolve) => setTimeout(resolve, 400));
+  assert.equal(await phone.evaluate(() => visualViewport.scale), 1, 'a double tap on F2 zoomed the page');
+});
+
+test('two fingers spread over the page zoom it, as the browser\'s own zoom, and the buttons still play', { timeout: 60000 }, async () => {
+  const page = await newPage(Phone);
+  await open(page, site.origin);
+  const canvas = await (await page.$('#screen')).boundingBox();
+  const y = canvas.y + canvas.height / 2, x = canvas.x + canvas.width / 2;
+  const fingers = (d) => [[1, { x: x - d, y }], [2, { x: x + d, y }]];
+  await touch(page, 'touchStart', fingers(20));
+  for (let d = 30; d <= 150; d += 10) {
+    await touch(page, 'touchMove', fingers(d));
+    await new Promise((resolve) => setTimeout(resolve, 16));
+  }
+  await touch(page, 'touchEnd', []);
+  await waitUntil(page, 'the page zoomed by the pinch', () => visualViewport.scale > 1.5);
+  // Pinched back, the page is as it was, and the game's own touch goes on: Space leaves the title.
+  await touch(page, 'touchStart', fingers(150));
+  for (let d = 140; d >= 10; d -= 10) {
+    await touch(page, 'touchMove', fingers(d));
+    await new Promise((resolve) => setTimeout(resolve, 16));
+  }
+  await touch(page, 'touchEnd', []);
+  await waitUntil(page, 'the page back to its own size', () => visualViewport.scale === 1);
+  await tap(page, 'Space');
+  await waitUntil(page, 'a game begun by the Space button', () => Module._twProbeGameState() === 1);
+  await page.close();
 });
 
 test('a key or a pad hides the controls, and the next touch brings them back', { timeout: 60000 }, async () => {

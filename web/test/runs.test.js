@@ -192,6 +192,131 @@ test('Submit this run: a page no board serves offers nothing', { timeout: 60000 
   await page.close();
 });
 
+// Every finished run the page keeps: two of them, the older the best, beside a copy and a file
+// that is no run.
+const KeptRuns = {
+  'runs/2027-01-04_21.05.09_in-game-4m31.5s.txt': '# Tumblewick run record\n# the older, the best\n\u00e9\n',
+  'runs/2027-01-05_06.12.40_in-game-5m02.0s.txt': '# Tumblewick run record\n# the newer\n',
+  'runs/notes.txt': 'not a run\n',
+};
+KeptRuns['runs/best.txt'] = KeptRuns['runs/2027-01-04_21.05.09_in-game-4m31.5s.txt'];
+
+async function keepRuns(page, runs) {
+  await page.evaluate((all) => {
+    for (const key of Object.keys(localStorage)) if (key.startsWith('tumblewick/runs/')) localStorage.removeItem(key);
+    for (const [name, text] of Object.entries(all)) localStorage.setItem(`tumblewick/${name}`, text);
+  }, runs);
+}
+
+// Downloads the page offers, caught: [file name, bytes as text].
+async function catchDownloads(page) {
+  await page.evaluate(() => {
+    window.twDownloads = [];
+    const blobs = new Map();
+    const make = URL.createObjectURL;
+    URL.createObjectURL = (blob) => {
+      const url = make(blob);
+      blobs.set(url, blob);
+      return url;
+    };
+    HTMLAnchorElement.prototype.click = function () {
+      const { download, href } = this;
+      blobs.get(href).arrayBuffer().then((b) => window.twDownloads.push([download, String.fromCharCode(...new Uint8Array(b))]));
+    };
+  });
+}
+
+const listed = (page) => page.$$eval('#runs li', (items) => items.map((li) => [li.firstChild.textContent, [...li.querySelectorAll('button')].map((b) => b.textContent)]));
+const pressIn = (page, row, label) => page.evaluate((r, l) =>
+  [...document.querySelectorAll('#runs li')[r].querySelectorAll('button')].find((b) => b.textContent === l).click(), row, label);
+
+test('every finished run kept in the page is listed, newest first, each with Download and Submit', { timeout: 60000 }, async () => {
+  Object.assign(board, { submit: [[200, { accepted: true, id: 21, token: 'secret-21', rank: 3, inGameMs: 271500, realMs: 280000 }]], verdicts: [], seen: [] });
+  const page = await newPage();
+  await open(page, site.page);
+  await keepRuns(page, KeptRuns);
+  await open(page, site.page);
+  await catchDownloads(page);
+  await page.click('#all-runs');
+  await waitUntil(page, 'the runs listed with Submit', () => document.querySelectorAll('#runs li button').length === 4);
+  assert.deepEqual(await listed(page), [
+    ['2027-01-05 06:12, 5:02.0 in-game', ['Download', 'Submit']],
+    ['2027-01-04 21:05, 4:31.5 in-game, your best', ['Download', 'Submit']],
+  ]);
+  // Over the picture, with the keys the page's: the game stays on its title.
+  assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Close');
+  // Each downloads its own record, byte for byte.
+  await pressIn(page, 0, 'Download');
+  await pressIn(page, 1, 'Download');
+  await waitUntil(page, 'two downloads', () => window.twDownloads.length === 2);
+  const downloads = Object.fromEntries(await page.evaluate(() => window.twDownloads));
+  assert.deepEqual(downloads, {
+    'tumblewick-2027-01-05_06.12.40_in-game-5m02.0s.txt': KeptRuns['runs/2027-01-05_06.12.40_in-game-5m02.0s.txt'],
+    'tumblewick-2027-01-04_21.05.09_in-game-4m31.5s.txt': KeptRuns['runs/2027-01-04_21.05.09_in-game-4m31.5s.txt'],
+  });
+  // The older one submitted: the board gets that record, under the name given.
+  await pressIn(page, 1, 'Submit');
+  assert.equal(await page.$eval('#runs', (e) => e.hidden), true, 'the list stays over the picture');
+  await page.waitForSelector('#board input');
+  await page.$eval('#board input', (field) => { field.value = ''; });
+  await page.type('#board input', 'Bo');
+  await page.keyboard.press('Enter');
+  await waitUntil(page, 'the run accepted', () => /^Accepted: place 3/.test(document.getElementById('board').textContent));
+  assert.deepEqual(board.seen[0], { name: 'Bo', type: 'text/plain', body: KeptRuns['runs/2027-01-04_21.05.09_in-game-4m31.5s.txt'] });
+  assert.equal((await probe(page)).state, 0, 'a key reached the game');
+  // Escape closes the list and gives the picture its keys back.
+  await page.click('#all-runs');
+  await page.waitForSelector('#runs li');
+  await page.keyboard.press('Escape');
+  assert.equal(await page.$eval('#runs', (e) => e.hidden), true);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+  await page.evaluate(() => localStorage.removeItem('tumblewick-board/tokens'));
+  await keepRuns(page, {});
+  await page.close();
+});
+
+test('a page no board serves lists the kept runs with Download alone, says when there is none, and W on the title downloads the best run', { timeout: 60000 }, async () => {
+  const plain = await H.serve(WebFolder);
+  const page = await newPage(Desk, { quiet: true });
+  await open(page, plain.origin);
+  await keepRuns(page, {});
+  await open(page, plain.origin);
+  await page.click('#all-runs');
+  await waitUntil(page, 'the list', () => !document.getElementById('runs').hidden);
+  assert.match(await page.$eval('#runs', (e) => e.textContent), /^No finished game yet/);
+  await page.keyboard.press('Escape');
+  await keepRuns(page, KeptRuns);
+  await open(page, plain.origin);
+  const asked = page.waitForResponse((r) => new URL(r.url()).pathname === '/api/board');
+  await page.click('#all-runs');
+  await page.waitForSelector('#runs li');
+  assert.equal((await asked).status(), 404);
+  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 100)));
+  assert.deepEqual((await listed(page)).map(([, buttons]) => buttons), [['Download'], ['Download']]);
+  await page.keyboard.press('Escape');
+  // W on the title downloads the best run's record, as the window's W plays it; in a game it
+  // offers nothing.
+  await catchDownloads(page);
+  await page.keyboard.press('w');
+  await waitUntil(page, 'the best run downloaded', () => window.twDownloads.length === 1);
+  assert.deepEqual(await page.evaluate(() => window.twDownloads), [['tumblewick-best-run.txt', KeptRuns['runs/best.txt']]]);
+  await page.keyboard.press('Space');
+  await waitUntil(page, 'the town shown', () => /^Tumblewick, the town/.test(document.getElementById('screen').getAttribute('aria-label')));
+  await page.keyboard.press('w');
+  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 300)));
+  assert.equal(await page.evaluate(() => window.twDownloads.length), 1, 'W in the town offered a download');
+  await page.keyboard.press('Escape');
+  await waitUntil(page, 'the quit prompt', () => Module._twProbeTypedKeyWanted() === 1);
+  await page.keyboard.press('y');
+  await waitUntil(page, 'the title', () => Module._twProbeGameState() === 0);
+  // With no best run kept, W on the title says so.
+  await keepRuns(page, {});
+  await open(page, plain.origin);
+  await page.keyboard.press('w');
+  await waitUntil(page, 'the note', () => /^No finished game yet/.test(document.getElementById('note').textContent));
+  await page.close();
+});
+
 // ---------------------------------------------------------------------------------------------
 // Watching a run.
 
