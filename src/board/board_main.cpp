@@ -101,6 +101,8 @@ const Option Options[] = {
      [](BoardOptions& o, const std::string& v) { return setNumber(o.databaseConnections, v, 1, 1000); }},
     {"--retry-pause", "S", "seconds before a run the board could not verify is tried again, doubling each time (10)",
      [](BoardOptions& o, const std::string& v) { return setNumber(o.retryPauseSeconds, v, 0, 3600); }},
+    {"--confine", "LAYERS", "the verifier's confinements, where the system allows them (network,landlock,seccomp; none: none)",
+     [](BoardOptions& o, const std::string& v) { return (o.confine = confineLayers(v)) >= 0; }},
     {"--submits-per-minute", "N", "submissions and removals one address may make a minute (12; 0: no limit)",
      [](BoardOptions& o, const std::string& v) { return setNumber(o.submitsPerMinute, v, 0, 1000000); }},
     {"--requests-per-minute", "N", "requests of any kind one address may make a minute (600; 0: no limit)",

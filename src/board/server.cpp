@@ -488,7 +488,15 @@ bool playRefused(const httplib::Request& req, httplib::Response& res, const std:
     return true;
 }
 
+// A record sent as a form's file (curl -F, a page's form posted as it is) is not the body itself.
+const char* const NotAForm = "The board takes the run record itself as the request's body, as text/plain "
+                             "(with curl: --data-binary @FILE -H 'Content-Type: text/plain'), not as a form's file.";
+bool isMultipart(const httplib::Request& req) {
+    return req.get_header_value("Content-Type").rfind("multipart/", 0) == 0;
+}
+
 void submitRun(const httplib::Request& req, httplib::Response& res) {
+    if (isMultipart(req)) return refuse(res, 415, NotAForm);
     const std::string name = req.has_param("name") ? req.get_param_value("name") : "";
     if (const std::string problem = nameProblem(name); !problem.empty()) return refuse(res, 400, problem);
     if (req.body.size() > Options.maxRecordBytes) {
@@ -931,7 +939,7 @@ std::string startSummary(const BoardOptions& o) {
            " s of processor time, " + std::to_string(o.verify.wallSeconds) + " s on the clock, " +
            std::to_string(o.verify.memoryMegabytes) + " MB; records up to " + std::to_string(o.maxRecordBytes / 1024) +
            " KB; an address " + per(o.submitsPerMinute) + " submissions and " + per(o.requestsPerMinute) +
-           " requests a minute";
+           " requests a minute; " + confinementSummary();
 }
 
 // Every request answered and every worker done: the database is left whole in its file, and the
@@ -982,6 +990,7 @@ int runBoard(const BoardOptions& options) {
                      problem.c_str());
         return 1;
     }
+    const std::vector<std::string> unconfined = confineVerifiers(options.confine);
     for (const std::string& program : options.runners) {
         Runner r{program, askRunner(program), fileStamp(program)};
         if (!r.id.problem.empty()) {
@@ -1072,6 +1081,8 @@ int runBoard(const BoardOptions& options) {
         // for --data-binary) is told how to send it.
         if (res.status == 413 && req.get_header_value("Content-Type").find("form-urlencoded") != std::string::npos)
             return refuse(res, 415, "Send the record as text/plain (with curl: -H 'Content-Type: text/plain').");
+        // A form the library could not read is refused as a form, not as a page not found.
+        if (req.method == "POST" && req.path == "/api/runs" && isMultipart(req)) return refuse(res, 415, NotAForm);
         if (res.status == 413 || DoorServer::bodyTooLarge()) {
             logRefusal(req.remote_addr, "sent a record larger than the board takes (answered 413)");
             return refuse(res, 413, "The record is larger than this board takes (" +
@@ -1158,6 +1169,7 @@ int runBoard(const BoardOptions& options) {
     std::printf("tumblewick-board: the board is at http://%s:%d/ (%s)\n", shownHost.c_str(), port,
                 startSummary(options).c_str());
     std::fflush(stdout);
+    for (const std::string& layer : unconfined) logLine(layer);
     if (geteuid() == 0)
         logLine("it runs as root, and so do its verifiers: run it as a user of its own "
                 "(its service, tumblewick-board.service, makes one)");

@@ -229,13 +229,14 @@ TEST_P(ServiceOver, TheDatabaseKeepsNoAddressAsItCame) {
     EXPECT_TRUE(std::regex_match(rows[0][0], std::regex("[0-9a-f]{32}"))) << rows[0][0];
 }
 
-// The verifier has none of the board's files open: not its sockets, not its database.
+// The verifier has none of the board's files open: not its sockets, not its database. (It writes
+// what it saw beside the database, which Landlock would keep it from: its board leaves that out.)
 TEST_P(ServiceOver, AVerifierHoldsNoneOfTheBoardsFiles) {
     const std::string seen = store.folder + "/open";
     const std::string look = verifierScript(store.folder, "look.sh",
                                             "for f in /proc/$$/fd/*; do readlink \"$f\"; done > " + seen +
                                                 "\necho '{\"verdict\": \"refused\", \"reason\": \"Looked.\"}'; exit 5");
-    Board& b = start({"--workers", "1", "--replay", look});
+    Board& b = start({"--workers", "1", "--replay", look, "--confine", "network,seccomp"});
     const Answer a = submit(b, "# Tumblewick run record\n# looked at\n", "Look");
     EXPECT_EQ(a.body.value("reason", ""), "Looked.") << a.text;
     const std::string open = readText(seen);
