@@ -324,6 +324,29 @@ TEST(ServiceSqlite, AnExceptionInAVerificationEndsNeitherTheBoardNorTheRun) {
     dropStore(s);
 }
 
+// A system that allows none of the verifier's confinements still has a board: it says once for
+// each what its verifiers are not kept from, and verifies as before.
+TEST(ServiceSqlite, ABoardWhoseSystemAllowsNoConfinementSaysSoAndVerifies) {
+    Store s = freshStore("sqlite");
+    const std::string log = s.folder + "/log";
+    setenv("LD_PRELOAD", TW_NO_CONFINEMENT, 1);
+    Board b = startBoard(s.where, {"--workers", "1"}, log);
+    unsetenv("LD_PRELOAD");
+    EXPECT_NE(b.firstLine.find("verifiers unconfined"), std::string::npos) << b.firstLine;
+    const Answer a = submit(b, runRecord("first"), "Bare");
+    EXPECT_TRUE(a.body.value("accepted", false)) << a.text;
+    stopBoard(b);
+    const std::string said = readText(log);
+    for (const char* layer : {"share the board's network: this system gives them no network of their own",
+                              "its database included: this system gives them no Landlock",
+                              "may open sockets: this system takes no seccomp filter"}) {
+        const size_t at = said.find(layer);
+        EXPECT_NE(at, std::string::npos) << layer << "\n" << said;
+        EXPECT_EQ(said.find(layer, at + 1), std::string::npos) << layer << " is said twice";
+    }
+    dropStore(s);
+}
+
 // Unless told, a board starts as many workers as the memory allows each verifier, not only one a
 // core: one verifier allowed all the machine's memory leaves room for one worker.
 TEST(ServiceSqlite, TheWorkersFitTheMachinesMemory) {
