@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -618,11 +619,24 @@ void showRunPage(const httplib::Request& req, httplib::Response& res) {
     res.set_content(runPage(run[0], placeOf(run[0]), best.empty() ? Row() : best[0], info), "text/html; charset=utf-8");
 }
 
+// "30 days", "1 day", "0.5 days".
+std::string daysText(double days) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", days);
+    return std::string(text) + (days == 1 ? " day" : " days");
+}
+
 void sendRecord(const httplib::Request& req, httplib::Response& res) {
     const Rows record = runStatement(RecordOf, {req.matches[1]});
     if (record.empty()) {
         res.status = 404;
         return res.set_content("There is no such run on this board.\n", "text/plain; charset=utf-8");
+    }
+    if (record[0][0].empty()) {
+        res.status = 410;
+        return res.set_content("The record of this refused run is no longer kept: a refused run's record is kept " +
+                                   daysText(Options.keepRefusedDays) + " after its verdict, its reason for good.\n",
+                               "text/plain; charset=utf-8");
     }
     res.set_header("Content-Disposition",
                    "attachment; filename=\"tumblewick-run-" + std::string(req.matches[1]) + ".txt\"");
@@ -796,24 +810,29 @@ bool refusedForItsBuild(const std::string& reason) {
            starts("The record was made by another build of Tumblewick ");
 }
 
-// The clients this board's workers verify for, and how many each holds. No client holds more
-// than its share: all the workers but one while others may come, so one client's queue never
-// stands before another's first run.
+// The clients and the names this board's workers verify for, and how many each holds. No client
+// and no name (sent from however many addresses) holds more than its share: all the workers but
+// one while others may come, so one submitter's queue never stands before another's first run.
 std::mutex HeldLock, TakeLock;
-std::unordered_map<std::string, int> Held;
+std::unordered_map<std::string, int> Held, HeldNames;
+const char NameSeparator = '\x1f';  // no name holds a control character
 
-std::string clientsAtTheirShare() {
+// The clients (",A,B,") and the names ("\x1fN\x1fM\x1f") at their share now.
+std::pair<std::string, std::string> atTheirShare() {
     const int share = std::max(1, Options.workers - 1);
     std::lock_guard<std::mutex> hold(HeldLock);
-    std::string full = ",";
+    std::string clients = ",", names(1, NameSeparator);
     for (const auto& [client, count] : Held)
-        if (count >= share) full += client + ",";
-    return full;
+        if (count >= share) clients += client + ",";
+    for (const auto& [name, count] : HeldNames)
+        if (count >= share) names += name + NameSeparator;
+    return {clients, names};
 }
 
-void holdClient(const std::string& client, int by) {
+void holdClient(const Job& job, int by) {
     std::lock_guard<std::mutex> hold(HeldLock);
-    if ((Held[client] += by) <= 0) Held.erase(client);
+    if ((Held[job.client] += by) <= 0) Held.erase(job.client);
+    if ((HeldNames[job.name] += by) <= 0) HeldNames.erase(job.name);
 }
 
 // The pause before a run the board could not verify is tried again: doubling from the first.
@@ -829,8 +848,9 @@ void work(int index) {
         try {
             // One take at a time, so two workers never both see a client below its share.
             std::lock_guard<std::mutex> turn(TakeLock);
-            taken = takeJob(job, clientsAtTheirShare());
-            if (taken) holdClient(job.client, 1);
+            const auto [clients, names] = atTheirShare();
+            taken = takeJob(job, clients, names);
+            if (taken) holdClient(job, 1);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "tumblewick-board: worker %d cannot take a run: %s\n", index, e.what());
             dropConnection();
@@ -850,7 +870,7 @@ void work(int index) {
         limits.program = runnerFor(claims);
         if (limits.program.empty()) {
             // No runner here plays its rules: it waits, unjudged, for a board that has one.
-            holdClient(job.client, -1);
+            holdClient(job, -1);
             try {
                 parkJob(job, waitingReason(claims), claims.rules, claims.data, claims.version);
             } catch (const std::exception& e) {
@@ -861,7 +881,7 @@ void work(int index) {
         }
         const std::string stamp = fileStamp(limits.program);
         const Verdict v = verifyOrSay(job, limits);
-        holdClient(job.client, -1);
+        holdClient(job, -1);
         // A runner replaced while it verified (a package upgrade) may have played it by other
         // rules: it goes back to the queue at once, to the runner of its rules.
         const bool replaced = v.outcome != OutcomeVerified && v.outcome != OutcomeStopped && fileStamp(limits.program) != stamp;
@@ -939,7 +959,7 @@ std::string startSummary(const BoardOptions& o) {
            " s of processor time, " + std::to_string(o.verify.wallSeconds) + " s on the clock, " +
            std::to_string(o.verify.memoryMegabytes) + " MB; records up to " + std::to_string(o.maxRecordBytes / 1024) +
            " KB; an address " + per(o.submitsPerMinute) + " submissions and " + per(o.requestsPerMinute) +
-           " requests a minute; " + confinementSummary();
+           " requests a minute; refused records kept " + daysText(o.keepRefusedDays) + "; " + confinementSummary();
 }
 
 // Every request answered and every worker done: the database is left whole in its file, and the
@@ -963,6 +983,29 @@ int stopBoard(int sig) {
 }
 
 }  // namespace
+
+// The records of runs refused for their own faults are let go --keep-refused days after their
+// verdicts, looked for a few times within that (at most hourly); their reasons stay.
+void expireRefused() {
+    const long long keepMs = static_cast<long long>(Options.keepRefusedDays * 86400000.0);
+    const long long everyMs = std::clamp<long long>(keepMs / 4, 1000, 3600000);
+    long long next = 0;
+    while (!Stopping) {
+        if (nowMs() >= next) {
+            next = nowMs() + everyMs;
+            try {
+                if (const size_t dropped = runStatement(ExpireRefused, {std::to_string(nowMs() - keepMs)}).size(); dropped > 0)
+                    logLine(std::to_string(dropped) +
+                            (dropped == 1 ? " refused run's record let go, older than --keep-refused (its reason stays)"
+                                          : " refused runs' records let go, older than --keep-refused (their reasons stay)"));
+            } catch (const std::exception& e) {
+                logLine(std::string("the records of refused runs are not let go this time: ") + e.what());
+                dropConnection();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+}
 
 int runBoard(const BoardOptions& options) {
     Options = options;
@@ -1147,6 +1190,7 @@ int runBoard(const BoardOptions& options) {
     }
     std::vector<std::thread> workers;
     for (int i = 0; i < options.workers; ++i) workers.emplace_back(work, i);
+    std::thread expiry(expireRefused);
     // The first signal stops the board as it should (stopBoard); a second, at once.
     static std::atomic<int> stoppedBy{0};
     std::thread([stopping, &server] {
@@ -1176,8 +1220,11 @@ int runBoard(const BoardOptions& options) {
     server.listen_after_bind();
     if (!Stopping) {
         logLine("stopped listening on its own");
+        Stopping = true;
+        expiry.join();
         return 1;
     }
     for (std::thread& w : workers) w.join();
+    expiry.join();
     return stopBoard(stoppedBy);
 }

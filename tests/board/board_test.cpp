@@ -650,25 +650,34 @@ TEST_P(BoardOver, AClientsRecordsArePlayedNoLongerThanItCouldHavePlayedThem) {
     EXPECT_EQ(submitOnly(b, claimingRecord("two hours", 2 * 3600000LL), "A").status, 422);
 }
 
-// One client's queue never stands before another's run: with two workers and one client's four
-// slow runs waiting, another client's run is verified while the slow ones are still held up
-// (each gives up by itself after a while and says so).
+// One submitter's queue never stands before another's run: with two workers and four slow runs
+// waiting, of one client or of one name sent from four addresses, another's run is verified while
+// the slow ones are still held up (each gives up by itself after a while and says so).
 TEST_P(BoardOver, AnotherClientsRunIsVerifiedWhileOneClientsQueueWaits) {
-    const std::string folder = store.folder + "/fair";
-    fs::create_directory(folder);
     const std::string fault = "for record; do :; done; if grep -q slow \"$record\"; then i=0; "
                               "while [ ! -e %FOLDER%/release ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done; "
                               "[ -e %FOLDER%/release ] || touch %FOLDER%/gave-up; fi; " + std::string(VerifiedLine);
-    Board& b = start({"--confine", KeepsNotes, "--replay", faultyVerifier(folder, fault), "--workers", "2", "--verify-wall", "90",
-                      "--submits-per-minute", "0"});
-    std::vector<long long> slow;
-    for (int i = 0; i < 4; ++i) slow.push_back(submitOnly(b, claimingRecord("slow " + std::to_string(i), 1000), "A").body["id"]);
-    const Answer other = submitFrom(b, claimingRecord("quick", 1000), "B", "127.0.0.2");
-    ASSERT_EQ(other.status, 202) << other.text;
-    EXPECT_EQ(settledRun(b, other.body["id"]).value("state", ""), "verified");
-    EXPECT_FALSE(fs::exists(folder + "/gave-up")) << "the other client's run waited for the first client's";
-    std::ofstream(folder + "/release").close();
-    for (long long id : slow) EXPECT_EQ(settledRun(b, id).value("state", ""), "verified");
+    for (const bool oneName : {false, true}) {
+        const std::string folder = store.folder + (oneName ? "/fair-name" : "/fair");
+        fs::create_directory(folder);
+        Board& b = start({"--confine", KeepsNotes, "--replay", faultyVerifier(folder, fault), "--workers", "2",
+                          "--verify-wall", "90", "--submits-per-minute", "0"});
+        std::vector<long long> slow;
+        for (int i = 0; i < 4; ++i) {
+            const std::string record = claimingRecord("slow " + std::to_string(i) + (oneName ? " by name" : ""), 1000);
+            const Answer a = oneName ? submitFrom(b, record, "A", "127.0.3." + std::to_string(i + 1)) : submitOnly(b, record, "A");
+            ASSERT_EQ(a.status, 202) << a.text;
+            slow.push_back(a.body["id"]);
+        }
+        const Answer other = submitFrom(b, claimingRecord(oneName ? "quick by name" : "quick", 1000), "B", "127.0.0.2");
+        ASSERT_EQ(other.status, 202) << other.text;
+        EXPECT_EQ(settledRun(b, other.body["id"]).value("state", ""), "verified");
+        EXPECT_FALSE(fs::exists(folder + "/gave-up"))
+            << "the other's run waited for the first " << (oneName ? "name's" : "client's");
+        std::ofstream(folder + "/release").close();
+        for (long long id : slow) EXPECT_EQ(settledRun(b, id).value("state", ""), "verified");
+        stopBoard(b);
+    }
 }
 
 // Behind a reverse proxy the operator names, each client counts alone, by the address the proxy
@@ -889,6 +898,46 @@ TEST_P(BoardOver, AnotherFileOfTheSameGameIsACopyOfItsRun) {
     const Answer list = request(b, "GET", "/api/runs");
     ASSERT_EQ(list.body["runs"].size(), 1u) << list.text;
     EXPECT_EQ(list.body["runs"][0]["name"], "Ann");
+}
+
+// A run refused for its own fault keeps its record for --keep-refused days only, then its reason
+// alone; one refused for the board's fault, or only as another build's, keeps it, to be verified
+// again.
+TEST_P(BoardOver, ARefusedRunsRecordIsLetGoAfterItsTimeButOneToBeVerifiedAgainIsNot) {
+    const std::string folder = store.folder + "/expiry";
+    fs::create_directory(folder);
+    const std::string fault =
+        "for last; do :; done; "
+        "if grep -q fault \"$last\"; then kill -TERM $$; fi; "
+        "if grep -q build \"$last\"; then echo '{\"verdict\": \"refused\", \"reason\": \"The record was made by another build "
+        "of Tumblewick v0.4 (0123), not by this one.\"}'; exit 5; fi; "
+        "echo '{\"verdict\": \"refused\", \"reason\": \"Its replay does not match what it claims.\"}'; exit 5";
+    // A fiftieth of a day is 1728 s; this is some two seconds.
+    Board& b = start({"--confine", KeepsNotes, "--replay", faultyVerifier(folder, fault), "--workers", "1", "--retry-pause", "0",
+                      "--keep-refused", "0.00002", "--submits-per-minute", "0", "--requests-per-minute", "0"});
+    EXPECT_NE(b.firstLine.find("refused records kept 2e-05 days"), std::string::npos) << b.firstLine;
+    const auto refused = [&](const std::string& what) {
+        const Answer a = submit(b, "# Tumblewick run record\n# " + what + "\nwait 1\n", "Kept");
+        EXPECT_EQ(a.body.value("state", ""), "refused") << what << ": " << a.text;
+        return a.body.value("id", 0LL);
+    };
+    const long long boardsFault = refused("fault"), otherBuild = refused("build"), itsOwn = refused("its own");
+    const std::string own = "/runs/" + std::to_string(itsOwn) + ".txt";
+    Answer record = request(b, "GET", own);
+    for (int i = 0; i < 600 && record.status == 200; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        record = request(b, "GET", own);
+    }
+    EXPECT_EQ(record.status, 410) << record.text;
+    EXPECT_NE(record.text.find("no longer kept"), std::string::npos) << record.text;
+    const json run = request(b, "GET", "/api/runs/" + std::to_string(itsOwn)).body;
+    EXPECT_EQ(run.value("reason", ""), "Its replay does not match what it claims.") << run.dump();
+    // The sweep that let that one go passed over the two before it.
+    for (const auto& [id, what] : {std::pair{boardsFault, "fault"}, std::pair{otherBuild, "build"}}) {
+        const Answer kept = request(b, "GET", "/runs/" + std::to_string(id) + ".txt");
+        EXPECT_EQ(kept.status, 200) << what;
+        EXPECT_EQ(kept.text, "# Tumblewick run record\n# " + std::string(what) + "\nwait 1\n") << what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, BoardOver, testing::Values("sqlite", "postgresql"), storeName);
