@@ -1,5 +1,6 @@
 // tumblewick-board: the leaderboard server. Its command line, read through a table of options,
 // then the board itself (server.cpp).
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -156,7 +157,17 @@ std::string variableFor(const char* option) {
     return name;
 }
 
+// Requests of megabytes (a record, a chunked body refused at the limit) come and go on every HTTP
+// thread: each such block is mapped for itself and given back to the system when it is freed
+// (glibc would otherwise raise its threshold past the first one freed and keep every later one
+// in its heaps), and the threads share a few heaps rather than one each, which a load leaves
+// full of holes the system never gets back.
+const int LargeBlockBytes = 256 * 1024;
+const int Heaps = 4;
+
 int main(int argc, char** argv) {
+    mallopt(M_MMAP_THRESHOLD, LargeBlockBytes);
+    mallopt(M_ARENA_MAX, Heaps);
     BoardOptions options;
     options.database = defaultDatabase();
     bool workersGiven = false;

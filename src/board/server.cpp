@@ -3,6 +3,7 @@
 // the verdict, and the submission is answered at once, queued, and asked after at its address. Every response carries a Content-Security-Policy; every address is rate limited.
 #include "board/server.h"
 
+#include <malloc.h>
 #include <openssl/evp.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -984,13 +985,20 @@ int stopBoard(int sig) {
 
 }  // namespace
 
-// The records of runs refused for their own faults are let go --keep-refused days after their
-// verdicts, looked for a few times within that (at most hourly); their reasons stay.
+// The board's upkeep. The records of runs refused for their own faults are let go --keep-refused
+// days after their verdicts, looked for a few times within that (at most hourly); their reasons
+// stay. And the memory freed is given back every few seconds.
+const long long TrimEveryMs = 5000;
 void expireRefused() {
     const long long keepMs = static_cast<long long>(Options.keepRefusedDays * 86400000.0);
     const long long everyMs = std::clamp<long long>(keepMs / 4, 1000, 3600000);
-    long long next = 0;
+    long long next = 0, nextTrim = 0;
     while (!Stopping) {
+        // What a load freed is given back to the system soon after, not kept for the next one.
+        if (nowMs() >= nextTrim) {
+            nextTrim = nowMs() + TrimEveryMs;
+            malloc_trim(0);
+        }
         if (nowMs() >= next) {
             next = nowMs() + everyMs;
             try {

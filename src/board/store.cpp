@@ -245,7 +245,7 @@ sqlite3* openSqlite() {
     // Write-ahead logging lets the pages read while a verdict is written; every accepted
     // submission is on the disk before it is answered.
     sqlite3_busy_timeout(db, 10000);
-    sqliteExec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;");
+    sqliteExec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -256;");
     return db;
 }
 
