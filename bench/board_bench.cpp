@@ -9,11 +9,14 @@
 // With HOSTILE, that many hostile clients, each from an address of its own, run beside the
 // honest ones until they are done: records that never finish claiming seven hours, headers sent
 // a line a second, and chunked bodies larger than a record, over and over.
+// It also reports the board's resident memory: at rest after its start, at its peak, and once
+// the load is over and the board has been idle a few seconds.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -24,6 +27,13 @@
 #include <unistd.h>
 
 namespace {
+
+// A line of the board's /proc status ("VmRSS", "VmHWM") in megabytes, or -1.
+double statusMegabytes(pid_t pid, const char* field) {
+    const std::string status = readText("/proc/" + std::to_string(pid) + "/status");
+    const size_t at = status.find(std::string(field) + ":");
+    return at == std::string::npos ? -1 : std::atof(status.c_str() + at + std::strlen(field) + 1) / 1024;
+}
 
 // A game begun that goes on, claiming to finish seven hours later: it is played until its claim.
 std::string endlessRecord(const std::string& record, int copy) {
@@ -88,6 +98,7 @@ int main(int argc, char** argv) {
     if (!verifier.empty()) options.insert(options.end(), {"--replay", verifier});
     Board board = startBoard(store.where, options);
     if (board.port == 0) return 1;
+    const double atRest = statusMegabytes(board.pid, "VmRSS");
 
     const auto start = std::chrono::steady_clock::now(), deadline = start + std::chrono::seconds(seconds);
     std::atomic<int> next{0}, refused{0};
@@ -117,6 +128,10 @@ int main(int argc, char** argv) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     done = true;
     for (std::thread& t : hostileThreads) t.join();
+    const double peak = statusMegabytes(board.pid, "VmHWM");
+    const int IdleSeconds = 5;
+    std::this_thread::sleep_for(std::chrono::seconds(IdleSeconds));
+    const double after = statusMegabytes(board.pid, "VmRSS");
     stopBoard(board);
 
     const auto cpu = storeRows(store, "SELECT COUNT(*), SUM(cpu_ms) FROM runs WHERE state IN ('verified', 'refused') AND name <> 'Hostile'");
@@ -138,5 +153,7 @@ int main(int argc, char** argv) {
                 verdicts / wall);
     std::printf("%s: submit to verdict %.0f ms median, %.0f ms at the 99th percentile\n", kind.c_str(), percentile(0.5),
                 percentile(0.99));
+    std::printf("%s: the board's memory %.0f MB at rest, %.0f MB at its peak, %.0f MB %d s after the load\n", kind.c_str(),
+                atRest, peak, after, IdleSeconds);
     return refused > 0 || latencies.size() < static_cast<size_t>(runs) ? 1 : 0;
 }

@@ -219,6 +219,8 @@ TEST_F(PlayThrough, AnEditedRecordIsRefusedSayingWhy) {
         {"a dump put in", signedAgain(withLineAt(best, 0.5, "dump state.json")), 2,
          "The record holds a command the game never writes"},
         {"a session's record", sessionHeading, 2, "It is a session's record, not a run's"},
+        {"a line longer than any the runner reads", signedAgain(withLineAt(best, 0.5, "# " + std::string(LongestLine + 10, 'x'))),
+         2, "The record cannot be played: line "},
         {"a plain script", Script, 2, "It is not a Tumblewick record"},
         {"nothing at all", "", 2, "It is not a Tumblewick record"},
     };
@@ -232,6 +234,32 @@ TEST_F(PlayThrough, AnEditedRecordIsRefusedSayingWhy) {
     }
     EXPECT_TRUE(fileExists("runs/best.txt"));
     EXPECT_FALSE(fileExists("state.json"));
+    EXPECT_NE(verifyText(signedAgain(withLineAt(best, 0.5, "# " + std::string(LongestLine + 10, 'x')))).reason.find(
+                  "the line is longer than 1024 KB"),
+              std::string::npos);
+
+    // A time a millisecond off its game's reads the same to the tenth: both are said to the
+    // millisecond, so that the refusal never reads as two equal times.
+    const std::string took = headerLine(best, "took");
+    const long long tookMs = header.tookMs;
+    const struct {
+        const char* what;
+        std::string text;
+        std::string reason;
+    } nearly[] = {
+        {"its in-game time 1 ms slower", moved(1), "at " + runTimeText(ms) + std::to_string(ms % 100 / 10) +
+                                                       std::to_string(ms % 10) + " of in-game time (" + std::to_string(ms) +
+                                                       " ms), not the " + runTimeText(ms + 1) +
+                                                       std::to_string((ms + 1) % 100 / 10) + std::to_string((ms + 1) % 10) + " it claims."},
+        {"its took line 1 ms more", signedAgain(replaced(best, took, "# took: " + runTimeText(tookMs + 1) + " (" +
+                                                                        std::to_string(tookMs + 1) + " ms)")),
+         "not the " + runTimeText(tookMs + 1) + std::to_string((tookMs + 1) % 100 / 10) +
+             std::to_string((tookMs + 1) % 10) + " its took line claims."},
+    };
+    for (const auto& c : nearly) {
+        const Verdict v = verifyText(c.text);
+        EXPECT_NE(v.reason.find(c.reason), std::string::npos) << c.what << ": " << v.reason;
+    }
 
     // A clock line put in that makes the completion page read 100 s less than the in-game time,
     // and the took line made to agree: the game would then have taken less real time than its
@@ -240,7 +268,6 @@ TEST_F(PlayThrough, AnEditedRecordIsRefusedSayingWhy) {
     const long long early = verifyText(clockPutIn).realMs;
     const long long real = ms - 100000;
     const std::string clockLine = "clock " + std::to_string((real - early) * 1000 + 1);
-    const std::string took = headerLine(best, "took");
     ASSERT_EQ(verifyText(signedAgain(withLineAt(best, 0.85, clockLine))).realMs, real);
     const Verdict faster = verifyText(signedAgain(replaced(
         withLineAt(best, 0.85, clockLine), took, "# took: " + runTimeText(real) + " (" + std::to_string(real) + " ms)")));

@@ -1,5 +1,6 @@
 // tumblewick-board: the leaderboard server. Its command line, read through a table of options,
 // then the board itself (server.cpp).
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -101,6 +102,20 @@ const Option Options[] = {
      [](BoardOptions& o, const std::string& v) { return setNumber(o.databaseConnections, v, 1, 1000); }},
     {"--retry-pause", "S", "seconds before a run the board could not verify is tried again, doubling each time (10)",
      [](BoardOptions& o, const std::string& v) { return setNumber(o.retryPauseSeconds, v, 0, 3600); }},
+    {"--keep-refused", "DAYS", "days a refused run's record is kept after its verdict, its reason for good (30; a fraction for less)",
+     [](BoardOptions& o, const std::string& v) {
+         // Whole days, or a fraction of one: digits, a point and more digits.
+         const size_t point = v.find('.');
+         const std::string whole = v.substr(0, point), part = point == std::string::npos ? "" : v.substr(point + 1);
+         if (whole.empty() || whole.size() > 5 || whole.find_first_not_of("0123456789") != std::string::npos ||
+             part.size() > 9 || part.find_first_not_of("0123456789") != std::string::npos ||
+             (point != std::string::npos && part.empty()))
+             return false;
+         o.keepRefusedDays = std::stod(v);
+         return o.keepRefusedDays <= 36500;
+     }},
+    {"--confine", "LAYERS", "the verifier's confinements, where the system allows them (network,landlock,seccomp; none: none)",
+     [](BoardOptions& o, const std::string& v) { return (o.confine = confineLayers(v)) >= 0; }},
     {"--submits-per-minute", "N", "submissions and removals one address may make a minute (12; 0: no limit)",
      [](BoardOptions& o, const std::string& v) { return setNumber(o.submitsPerMinute, v, 0, 1000000); }},
     {"--requests-per-minute", "N", "requests of any kind one address may make a minute (600; 0: no limit)",
@@ -142,7 +157,17 @@ std::string variableFor(const char* option) {
     return name;
 }
 
+// Requests of megabytes (a record, a chunked body refused at the limit) come and go on every HTTP
+// thread: each such block is mapped for itself and given back to the system when it is freed
+// (glibc would otherwise raise its threshold past the first one freed and keep every later one
+// in its heaps), and the threads share a few heaps rather than one each, which a load leaves
+// full of holes the system never gets back.
+const int LargeBlockBytes = 256 * 1024;
+const int Heaps = 4;
+
 int main(int argc, char** argv) {
+    mallopt(M_MMAP_THRESHOLD, LargeBlockBytes);
+    mallopt(M_ARENA_MAX, Heaps);
     BoardOptions options;
     options.database = defaultDatabase();
     bool workersGiven = false;

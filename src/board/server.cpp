@@ -3,6 +3,7 @@
 // the verdict, and the submission is answered at once, queued, and asked after at its address. Every response carries a Content-Security-Policy; every address is rate limited.
 #include "board/server.h"
 
+#include <malloc.h>
 #include <openssl/evp.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -489,7 +491,15 @@ bool playRefused(const httplib::Request& req, httplib::Response& res, const std:
     return true;
 }
 
+// A record sent as a form's file (curl -F, a page's form posted as it is) is not the body itself.
+const char* const NotAForm = "The board takes the run record itself as the request's body, as text/plain "
+                             "(with curl: --data-binary @FILE -H 'Content-Type: text/plain'), not as a form's file.";
+bool isMultipart(const httplib::Request& req) {
+    return req.get_header_value("Content-Type").rfind("multipart/", 0) == 0;
+}
+
 void submitRun(const httplib::Request& req, httplib::Response& res) {
+    if (isMultipart(req)) return refuse(res, 415, NotAForm);
     const std::string name = req.has_param("name") ? req.get_param_value("name") : "";
     if (const std::string problem = nameProblem(name); !problem.empty()) return refuse(res, 400, problem);
     if (req.body.size() > Options.maxRecordBytes) {
@@ -611,11 +621,24 @@ void showRunPage(const httplib::Request& req, httplib::Response& res) {
     res.set_content(runPage(run[0], placeOf(run[0]), best.empty() ? Row() : best[0], info), "text/html; charset=utf-8");
 }
 
+// "30 days", "1 day", "0.5 days".
+std::string daysText(double days) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", days);
+    return std::string(text) + (days == 1 ? " day" : " days");
+}
+
 void sendRecord(const httplib::Request& req, httplib::Response& res) {
     const Rows record = runStatement(RecordOf, {req.matches[1]});
     if (record.empty()) {
         res.status = 404;
         return res.set_content("There is no such run on this board.\n", "text/plain; charset=utf-8");
+    }
+    if (record[0][0].empty()) {
+        res.status = 410;
+        return res.set_content("The record of this refused run is no longer kept: a refused run's record is kept " +
+                                   daysText(Options.keepRefusedDays) + " after its verdict, its reason for good.\n",
+                               "text/plain; charset=utf-8");
     }
     res.set_header("Content-Disposition",
                    "attachment; filename=\"tumblewick-run-" + std::string(req.matches[1]) + ".txt\"");
@@ -789,24 +812,29 @@ bool refusedForItsBuild(const std::string& reason) {
            starts("The record was made by another build of Tumblewick ");
 }
 
-// The clients this board's workers verify for, and how many each holds. No client holds more
-// than its share: all the workers but one while others may come, so one client's queue never
-// stands before another's first run.
+// The clients and the names this board's workers verify for, and how many each holds. No client
+// and no name (sent from however many addresses) holds more than its share: all the workers but
+// one while others may come, so one submitter's queue never stands before another's first run.
 std::mutex HeldLock, TakeLock;
-std::unordered_map<std::string, int> Held;
+std::unordered_map<std::string, int> Held, HeldNames;
+const char NameSeparator = '\x1f';  // no name holds a control character
 
-std::string clientsAtTheirShare() {
+// The clients (",A,B,") and the names ("\x1fN\x1fM\x1f") at their share now.
+std::pair<std::string, std::string> atTheirShare() {
     const int share = std::max(1, Options.workers - 1);
     std::lock_guard<std::mutex> hold(HeldLock);
-    std::string full = ",";
+    std::string clients = ",", names(1, NameSeparator);
     for (const auto& [client, count] : Held)
-        if (count >= share) full += client + ",";
-    return full;
+        if (count >= share) clients += client + ",";
+    for (const auto& [name, count] : HeldNames)
+        if (count >= share) names += name + NameSeparator;
+    return {clients, names};
 }
 
-void holdClient(const std::string& client, int by) {
+void holdClient(const Job& job, int by) {
     std::lock_guard<std::mutex> hold(HeldLock);
-    if ((Held[client] += by) <= 0) Held.erase(client);
+    if ((Held[job.client] += by) <= 0) Held.erase(job.client);
+    if ((HeldNames[job.name] += by) <= 0) HeldNames.erase(job.name);
 }
 
 // The pause before a run the board could not verify is tried again: doubling from the first.
@@ -822,8 +850,9 @@ void work(int index) {
         try {
             // One take at a time, so two workers never both see a client below its share.
             std::lock_guard<std::mutex> turn(TakeLock);
-            taken = takeJob(job, clientsAtTheirShare());
-            if (taken) holdClient(job.client, 1);
+            const auto [clients, names] = atTheirShare();
+            taken = takeJob(job, clients, names);
+            if (taken) holdClient(job, 1);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "tumblewick-board: worker %d cannot take a run: %s\n", index, e.what());
             dropConnection();
@@ -843,7 +872,7 @@ void work(int index) {
         limits.program = runnerFor(claims);
         if (limits.program.empty()) {
             // No runner here plays its rules: it waits, unjudged, for a board that has one.
-            holdClient(job.client, -1);
+            holdClient(job, -1);
             try {
                 parkJob(job, waitingReason(claims), claims.rules, claims.data, claims.version);
             } catch (const std::exception& e) {
@@ -854,7 +883,7 @@ void work(int index) {
         }
         const std::string stamp = fileStamp(limits.program);
         const Verdict v = verifyOrSay(job, limits);
-        holdClient(job.client, -1);
+        holdClient(job, -1);
         // A runner replaced while it verified (a package upgrade) may have played it by other
         // rules: it goes back to the queue at once, to the runner of its rules.
         const bool replaced = v.outcome != OutcomeVerified && v.outcome != OutcomeStopped && fileStamp(limits.program) != stamp;
@@ -932,7 +961,7 @@ std::string startSummary(const BoardOptions& o) {
            " s of processor time, " + std::to_string(o.verify.wallSeconds) + " s on the clock, " +
            std::to_string(o.verify.memoryMegabytes) + " MB; records up to " + std::to_string(o.maxRecordBytes / 1024) +
            " KB; an address " + per(o.submitsPerMinute) + " submissions and " + per(o.requestsPerMinute) +
-           " requests a minute";
+           " requests a minute; refused records kept " + daysText(o.keepRefusedDays) + "; " + confinementSummary();
 }
 
 // Every request answered and every worker done: the database is left whole in its file, and the
@@ -956,6 +985,36 @@ int stopBoard(int sig) {
 }
 
 }  // namespace
+
+// The board's upkeep. The records of runs refused for their own faults are let go --keep-refused
+// days after their verdicts, looked for a few times within that (at most hourly); their reasons
+// stay. And the memory freed is given back every few seconds.
+const long long TrimEveryMs = 5000;
+void expireRefused() {
+    const long long keepMs = static_cast<long long>(Options.keepRefusedDays * 86400000.0);
+    const long long everyMs = std::clamp<long long>(keepMs / 4, 1000, 3600000);
+    long long next = 0, nextTrim = 0;
+    while (!Stopping) {
+        // What a load freed is given back to the system soon after, not kept for the next one.
+        if (nowMs() >= nextTrim) {
+            nextTrim = nowMs() + TrimEveryMs;
+            malloc_trim(0);
+        }
+        if (nowMs() >= next) {
+            next = nowMs() + everyMs;
+            try {
+                if (const size_t dropped = runStatement(ExpireRefused, {std::to_string(nowMs() - keepMs)}).size(); dropped > 0)
+                    logLine(std::to_string(dropped) +
+                            (dropped == 1 ? " refused run's record let go, older than --keep-refused (its reason stays)"
+                                          : " refused runs' records let go, older than --keep-refused (their reasons stay)"));
+            } catch (const std::exception& e) {
+                logLine(std::string("the records of refused runs are not let go this time: ") + e.what());
+                dropConnection();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+}
 
 int runBoard(const BoardOptions& options) {
     Options = options;
@@ -983,6 +1042,7 @@ int runBoard(const BoardOptions& options) {
                      problem.c_str());
         return 1;
     }
+    const std::vector<std::string> unconfined = confineVerifiers(options.confine);
     for (const std::string& program : options.runners) {
         Runner r{program, askRunner(program), fileStamp(program)};
         if (!r.id.problem.empty()) {
@@ -1073,6 +1133,8 @@ int runBoard(const BoardOptions& options) {
         // for --data-binary) is told how to send it.
         if (res.status == 413 && req.get_header_value("Content-Type").find("form-urlencoded") != std::string::npos)
             return refuse(res, 415, "Send the record as text/plain (with curl: -H 'Content-Type: text/plain').");
+        // A form the library could not read is refused as a form, not as a page not found.
+        if (req.method == "POST" && req.path == "/api/runs" && isMultipart(req)) return refuse(res, 415, NotAForm);
         if (res.status == 413 || DoorServer::bodyTooLarge()) {
             logRefusal(req.remote_addr, "sent a record larger than the board takes (answered 413)");
             return refuse(res, 413, "The record is larger than this board takes (" +
@@ -1137,6 +1199,7 @@ int runBoard(const BoardOptions& options) {
     }
     std::vector<std::thread> workers;
     for (int i = 0; i < options.workers; ++i) workers.emplace_back(work, i);
+    std::thread expiry(expireRefused);
     // The first signal stops the board as it should (stopBoard); a second, at once.
     static std::atomic<int> stoppedBy{0};
     std::thread([stopping, &server] {
@@ -1159,14 +1222,18 @@ int runBoard(const BoardOptions& options) {
     std::printf("tumblewick-board: the board is at http://%s:%d/ (%s)\n", shownHost.c_str(), port,
                 startSummary(options).c_str());
     std::fflush(stdout);
+    for (const std::string& layer : unconfined) logLine(layer);
     if (geteuid() == 0)
         logLine("it runs as root, and so do its verifiers: run it as a user of its own "
                 "(its service, tumblewick-board.service, makes one)");
     server.listen_after_bind();
     if (!Stopping) {
         logLine("stopped listening on its own");
+        Stopping = true;
+        expiry.join();
         return 1;
     }
     for (std::thread& w : workers) w.join();
+    expiry.join();
     return stopBoard(stoppedBy);
 }

@@ -26,6 +26,8 @@ struct BoardOptions {
     bool verifyAgain = false;         // at the start, queue again every run refused for the board's fault
     int databaseConnections = 8;      // PostgreSQL connections the HTTP threads share
     int maxPlayHours = 8;             // game time one record may have played, from its session's start
+    double keepRefusedDays = 30;      // a refused run's record is let go this long after its verdict
+    int confine = ConfineAll;         // the verifier's confinements wanted, where the system allows them
 };
 
 // Opens the database, asks the verifier what it plays, starts the workers and serves until

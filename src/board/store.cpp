@@ -81,10 +81,16 @@ const StatementText Statements[AllStatementCount] = {
     // RequeueRun
     {"UPDATE runs SET state = 'queued', reason = '' WHERE id = CAST($1 AS BIGINT) AND state = 'waiting' RETURNING id",
      nullptr},
-    // SetTurn: a run's turn is how many of its client's runs wait before it.
-    {"UPDATE runs SET client = $2, game = $3, turn = (SELECT COUNT(*) FROM runs AS w WHERE w.client = $2 AND "
-     "w.state IN ('queued', 'working') AND w.id < CAST($1 AS BIGINT)) WHERE id = CAST($1 AS BIGINT) RETURNING id",
-     nullptr},
+    // SetTurn: a run's turn is how many of its client's runs wait before it, or of its name's
+    // (from any address), whichever is more.
+    {"UPDATE runs SET client = $2, game = $3, turn = MAX((SELECT COUNT(*) FROM runs AS w WHERE w.client = $2 AND "
+     "w.state IN ('queued', 'working') AND w.id < CAST($1 AS BIGINT)), (SELECT COUNT(*) FROM runs AS w WHERE "
+     "w.name = runs.name AND w.state IN ('queued', 'working') AND w.id < CAST($1 AS BIGINT))) "
+     "WHERE id = CAST($1 AS BIGINT) RETURNING id",
+     "UPDATE runs SET client = $2, game = $3, turn = GREATEST((SELECT COUNT(*) FROM runs AS w WHERE w.client = $2 AND "
+     "w.state IN ('queued', 'working') AND w.id < CAST($1 AS BIGINT)), (SELECT COUNT(*) FROM runs AS w WHERE "
+     "w.name = runs.name AND w.state IN ('queued', 'working') AND w.id < CAST($1 AS BIGINT))) "
+     "WHERE id = CAST($1 AS BIGINT) RETURNING id"},
     // MarkBoardFault
     {"UPDATE runs SET board_fault = 1 WHERE id = CAST($1 AS BIGINT) AND state = 'refused' RETURNING id", nullptr},
     // VerifyAgain
@@ -97,16 +103,26 @@ const StatementText Statements[AllStatementCount] = {
     {"UPDATE runs SET record = substr(record, 1, CAST($2 AS INTEGER)) WHERE id = CAST($1 AS BIGINT) AND state = 'refused' "
      "RETURNING id",
      nullptr},
+    // ExpireRefused: not a run refused for the board's own fault, nor one refused only as another
+    // version's or build's (both are verified again later); their reasons stay.
+    {"UPDATE runs SET record = '' WHERE state = 'refused' AND record <> '' AND board_fault = 0 AND "
+     "verified_ms < CAST($1 AS BIGINT) AND NOT "
+     "(reason LIKE 'The record was made by Tumblewick %, not by this %, and would not play the same.' OR "
+     "reason LIKE 'The record was made by another build of Tumblewick %') RETURNING id",
+     nullptr},
     // TakeJob: on SQLite, one board owns the file, and a taken run is marked as being worked on;
     // on PostgreSQL the row's lock, held until the verdict is written, is the claim, and other
     // boards pass over it.
     // Runs are taken by their turns, and within a turn in the order they came; the clients in $1
-    // hold their share of the workers already.
+    // and the names in $3 (each between two unit separators, which no name holds) hold their share
+    // of the workers already.
     // A run the board could not verify waits its pause ($2, now, against its not_before_ms).
     {"UPDATE runs SET state = 'working' WHERE id = (SELECT id FROM runs WHERE state = 'queued' AND "
-     "instr($1, ',' || client || ',') = 0 AND not_before_ms <= CAST($2 AS BIGINT) ORDER BY turn, id LIMIT 1) "
-     "RETURNING id, record, attempts, client",
-     "SELECT id, record, attempts, client FROM runs WHERE state = 'queued' AND strpos($1, ',' || client || ',') = 0 "
+     "instr($1, ',' || client || ',') = 0 AND instr($3, char(31) || name || char(31)) = 0 AND "
+     "not_before_ms <= CAST($2 AS BIGINT) ORDER BY turn, id LIMIT 1) "
+     "RETURNING id, record, attempts, client, name",
+     "SELECT id, record, attempts, client, name FROM runs WHERE state = 'queued' AND strpos($1, ',' || client || ',') = 0 "
+     "AND strpos($3, chr(31) || name || chr(31)) = 0 "
      "AND not_before_ms <= CAST($2 AS BIGINT) ORDER BY turn, id LIMIT 1 FOR UPDATE SKIP LOCKED"},
     // SettleJob
     {"UPDATE runs SET state = $2, reason = $3, in_game_ms = CAST(NULLIF($4, '') AS BIGINT), "
@@ -229,7 +245,7 @@ sqlite3* openSqlite() {
     // Write-ahead logging lets the pages read while a verdict is written; every accepted
     // submission is on the disk before it is answered.
     sqlite3_busy_timeout(db, 10000);
-    sqliteExec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;");
+    sqliteExec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA cache_size = -256;");
     return db;
 }
 
@@ -477,16 +493,16 @@ Rows runStatement(Statement statement, const Params& params) {
     }
 }
 
-bool takeJob(Job& job) { return takeJob(job, ""); }
+bool takeJob(Job& job) { return takeJob(job, "", ""); }
 
-bool takeJob(Job& job, const std::string& passOver) {
+bool takeJob(Job& job, const std::string& passOver, const std::string& namesPassedOver) {
     OwnsConnection = true;
     Connection& c = connection();
     if (Kind == KindPostgres) c.held = std::make_unique<pqxx::work>(*c.pg);
     try {
         const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
                                   std::chrono::system_clock::now().time_since_epoch()).count();
-        const Rows rows = run(TakeJob, {passOver, std::to_string(now)});
+        const Rows rows = run(TakeJob, {passOver, std::to_string(now), namesPassedOver});
         if (rows.empty()) {
             if (c.held) c.held->commit();
             c.held.reset();
@@ -496,6 +512,7 @@ bool takeJob(Job& job, const std::string& passOver) {
         job.record = rows[0][1];
         job.attempts = std::atoi(rows[0][2].c_str());
         job.client = rows[0][3];
+        job.name = rows[0][4];
         return true;
     } catch (...) {
         This.reset();

@@ -31,6 +31,7 @@ enum Statement {
     VerifyAgain,    // id, or empty for all -> ids of runs refused for the board's fault, queued again
     RunByGame,      // game -> id of the first run of that game not refused
     TrimRefused,    // id, bytes -> id: a refused run's record cut to its first bytes
+    ExpireRefused,  // ms -> ids of the runs refused for their own fault before then whose records are let go
     StatementCount
 };
 
@@ -62,11 +63,13 @@ struct Job {
     std::string record;
     int attempts = 0;
     std::string client;  // the group of addresses it came from
+    std::string name;    // the name it was submitted under
 };
 bool takeJob(Job& job);
-// The same, passing over the runs of the clients named in `passOver` (",A,B,"): the queue is
-// taken in turns, each client's first waiting run before any client's second.
-bool takeJob(Job& job, const std::string& passOver);
+// The same, passing over the runs of the clients named in `passOver` (",A,B,") and of the names
+// in `namesPassedOver` (each between two "\x1f"): the queue is taken in turns, each client's and
+// each name's first waiting run before any one's second.
+bool takeJob(Job& job, const std::string& passOver, const std::string& namesPassedOver);
 // Writes the verdict and lets the job go; a verdict is written once only, by the job's holder.
 struct VerdictRow {
     std::string state;   // "verified" or "refused"

@@ -3,11 +3,17 @@
 #include "board/verify.h"
 
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
+#include <sched.h>
+#include <stddef.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,9 +68,169 @@ void limit(int resource, rlim_t soft, rlim_t hard) {
     setrlimit(resource, &r);
 }
 
+// ---------------------------------------------------------------------------------------------
+// The verifier's confinement: what the kernel lets a process without privileges take from
+// itself. A network namespace of its own (inside a user namespace of its own), so that it reaches
+// no address at all; Landlock, so that it reads only the system's programs and libraries, its
+// runner and the game data, and writes only in its own folder (never the board's database);
+// and a seccomp filter, so that it makes no socket of any kind (a PostgreSQL's local socket
+// included). Each is tried once as the board starts; one the system refuses is said, and the
+// verifiers go without it.
+
+// Landlock as the kernel's own headers name it, for systems whose headers are older than it.
+const long LandlockCreateRuleset = 444, LandlockAddRule = 445, LandlockRestrictSelf = 446;
+const unsigned LandlockAskVersion = 1u << 0;
+const int LandlockRulePathBeneath = 1;
+struct LandlockRulesetAttr {
+    unsigned long long handledFs = 0, handledNet = 0, scoped = 0;
+};
+struct __attribute__((packed)) LandlockPathBeneath {
+    unsigned long long allowed = 0;
+    int parentFd = -1;
+};
+// The filesystem's rights, by the ABI that brought them.
+const unsigned long long FsExecute = 1ull << 0, FsWriteFile = 1ull << 1, FsReadFile = 1ull << 2,
+                         FsReadDir = 1ull << 3, FsTruncate = 1ull << 14, FsIoctlDev = 1ull << 15;
+const unsigned long long FsOfAbi1 = (1ull << 13) - 1, FsRefer = 1ull << 13;
+const unsigned long long NetBindTcp = 1ull << 0, NetConnectTcp = 1ull << 1;
+const unsigned long long ScopeAbstractUnix = 1ull << 0, ScopeSignal = 1ull << 1;
+
+unsigned long long handledFs(int abi) {
+    unsigned long long fs = FsOfAbi1;
+    if (abi >= 2) fs |= FsRefer;
+    if (abi >= 3) fs |= FsTruncate;
+    if (abi >= 5) fs |= FsIoctlDev;
+    return fs;
+}
+// The rights that make sense on a file rather than a folder.
+const unsigned long long FsOfAFile = FsExecute | FsWriteFile | FsReadFile | FsTruncate | FsIoctlDev;
+
+struct Layers {
+    bool tried = false;
+    bool ownNetwork = false;  // unshare(CLONE_NEWUSER | CLONE_NEWNET)
+    int landlockAbi = 0;      // 0: none
+    bool seccomp = false;
+};
+Layers Confined;
+
+// The system calls a verifier never needs that would reach outside it: every socket and what
+// is done with one, io_uring (whose operations pass the filter by), and reading or writing
+// another process.
+const int Forbidden[] = {SYS_socket, SYS_socketpair, SYS_connect, SYS_bind, SYS_listen, SYS_accept, SYS_accept4,
+                         SYS_io_uring_setup, SYS_io_uring_enter, SYS_io_uring_register, SYS_ptrace,
+                         SYS_process_vm_readv, SYS_process_vm_writev};
+const size_t ForbiddenCount = sizeof Forbidden / sizeof Forbidden[0];
+#if defined(__x86_64__)
+const unsigned ThisArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+const unsigned ThisArch = AUDIT_ARCH_AARCH64;
+#else
+const unsigned ThisArch = 0;  // a filter for this processor is not written: none is applied
+#endif
+
+// The filter, made once: another processor's calling convention (x32's numbers, i386's) is killed
+// outright, a forbidden call answers EACCES, the rest pass.
+struct Filter {
+    sock_filter code[8 + 2 * sizeof Forbidden / sizeof Forbidden[0]];
+    sock_fprog program{};
+};
+Filter makeFilter() {
+    Filter f;
+    size_t n = 0;
+    f.code[n++] = BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch));
+    f.code[n++] = BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ThisArch, 1, 0);
+    f.code[n++] = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS);
+    f.code[n++] = BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr));
+    f.code[n++] = BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 0x40000000u, 0, 1);  // x32
+    f.code[n++] = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS);
+    for (size_t i = 0; i < ForbiddenCount; ++i) {
+        f.code[n++] = BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(Forbidden[i]), 0, 1);
+        f.code[n++] = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EACCES & SECCOMP_RET_DATA));
+    }
+    f.code[n++] = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
+    f.program.len = static_cast<unsigned short>(n);
+    f.program.filter = f.code;
+    return f;
+}
+Filter TheFilter = makeFilter();
+
+long landlockCreate(const LandlockRulesetAttr* attr, size_t size, unsigned flags) {
+    return syscall(LandlockCreateRuleset, attr, size, flags);
+}
+
+// A ruleset for one verification: everything handled that the ABI knows, and allowed only the
+// reading of the system, the runner and its data, the record, and all within its folder. -1
+// when it cannot be made (the verification then fails as the board's fault).
+int makeRuleset(const VerifyLimits& limits, const std::string& record, const std::string& folder) {
+    const int abi = Confined.landlockAbi;
+    LandlockRulesetAttr attr;
+    attr.handledFs = handledFs(abi);
+    size_t size = sizeof attr.handledFs;
+    if (abi >= 4) {
+        attr.handledNet = NetBindTcp | NetConnectTcp;
+        size += sizeof attr.handledNet;
+    }
+    if (abi >= 6) {
+        attr.scoped = ScopeAbstractUnix | ScopeSignal;
+        size += sizeof attr.scoped;
+    }
+    const int ruleset = static_cast<int>(landlockCreate(&attr, size, 0));
+    if (ruleset < 0) return -1;
+    const unsigned long long read = FsExecute | FsReadFile | FsReadDir;
+    auto allow = [&](const std::string& path, unsigned long long rights) {
+        if (path.empty()) return true;
+        const int fd = open(path.c_str(), O_PATH | O_CLOEXEC);
+        if (fd < 0) return errno == ENOENT || errno == ENOTDIR;  // nothing there to allow
+        struct stat st {};
+        LandlockPathBeneath rule;
+        rule.allowed = rights & attr.handledFs;
+        if (fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode)) rule.allowed &= FsOfAFile;
+        rule.parentFd = fd;
+        const bool added = syscall(LandlockAddRule, ruleset, LandlockRulePathBeneath, &rule, 0) == 0;
+        close(fd);
+        return added;
+    };
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path program = fs::absolute(limits.program, error);
+    const fs::path real = fs::canonical(limits.program, error);
+    bool ok = true;
+    // The system's programs and libraries (a runner may be a script), and the loader's cache.
+    for (const char* system : {"/usr", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/etc/ld.so.cache",
+                               "/etc/localtime", "/dev/null", "/dev/zero", "/dev/urandom"})
+        ok = allow(system, read) && ok;
+    // The runner, and where it looks for its data: beside itself and in ../share/tumblewick.
+    for (const fs::path& p : {program, real}) {
+        if (p.empty()) continue;
+        ok = allow(p.string(), read) && ok;
+        ok = allow(p.parent_path().string(), read) && ok;
+        ok = allow((p.parent_path() / "../share/tumblewick").lexically_normal().string(), read) && ok;
+    }
+    if (!limits.dataFolder.empty()) ok = allow(fs::absolute(limits.dataFolder, error).string(), read) && ok;
+    ok = allow(record, FsReadFile) && ok;
+    ok = allow(folder, attr.handledFs) && ok;
+    if (!ok) {
+        close(ruleset);
+        return -1;
+    }
+    return ruleset;
+}
+
+// What the child applies between fork and exec, in this order (each a system call alone): a
+// namespace of its own, then no new privileges, Landlock, and the filter. False when a layer the
+// board found it could have fails now.
+bool confineSelf(int ruleset) {
+    if (Confined.ownNetwork && unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return false;
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
+    if (Confined.landlockAbi > 0 && (ruleset < 0 || syscall(LandlockRestrictSelf, ruleset, 0) != 0)) return false;
+    if (Confined.seccomp && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &TheFilter.program, 0, 0) != 0) return false;
+    return true;
+}
+
 // Runs the program with the arguments in the folder, under the limits; everything prepared before
 // the fork, so the child calls nothing but the system between fork and exec.
-Finished runLimited(const std::vector<std::string>& args, const std::string& folder, const VerifyLimits& limits) {
+Finished runLimited(const std::vector<std::string>& args, const std::string& folder, const VerifyLimits& limits,
+                    const std::string& record = "") {
     Finished f;
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -80,6 +246,7 @@ Finished runLimited(const std::vector<std::string>& args, const std::string& fol
     const rlim_t memory = static_cast<rlim_t>(limits.memoryMegabytes) * 1024 * 1024;
     const auto started = std::chrono::steady_clock::now();
     const pid_t parent = getpid();
+    volatile const int ruleset = Confined.landlockAbi > 0 ? makeRuleset(limits, record, folder) : -1;
     // vfork: the board is a large process of many threads, and copying its page tables for each
     // verification cost more than the verification of a short run. The child only makes system
     // calls until it execs, and never returns.
@@ -92,6 +259,8 @@ Finished runLimited(const std::vector<std::string>& args, const std::string& fol
         const int none = open("/dev/null", O_RDONLY);
         if (none < 0 || dup2(none, 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0 || chdir(folder.c_str()) != 0)
             _exit(126);
+        // A layer this system gave the board at its start and refuses now is the board's fault.
+        if (!confineSelf(ruleset)) _exit(126);
         // Nothing of the board's goes with it: not its listening socket, not its clients'
         // connections, not the lock on its database (which a verifier that outlived it would
         // keep), and not the signals the board blocks or ignores for its own threads.
@@ -111,6 +280,7 @@ Finished runLimited(const std::vector<std::string>& args, const std::string& fol
     }
     close(out[1]);
     close(err[1]);
+    if (ruleset >= 0) close(ruleset);
     if (pid < 0) {
         close(out[0]);
         close(err[0]);
@@ -331,6 +501,90 @@ std::vector<std::string> verifierArgs(const VerifyLimits& limits, const std::str
 
 }  // namespace
 
+int confineLayers(const std::string& list) {
+    if (list == "none") return 0;
+    int layers = 0;
+    size_t from = 0;
+    while (from <= list.size()) {
+        const size_t comma = std::min(list.find(',', from), list.size());
+        const std::string name = list.substr(from, comma - from);
+        if (name == "network") layers |= ConfineNetwork;
+        else if (name == "landlock") layers |= ConfineLandlock;
+        else if (name == "seccomp") layers |= ConfineSeccomp;
+        else return -1;
+        from = comma + 1;
+    }
+    return layers;
+}
+
+std::vector<std::string> confineVerifiers(int wanted) {
+    Confined = Layers{};
+    Confined.tried = true;
+    std::vector<std::string> missing;
+    const char* const LeftOut = "left out by --confine";
+    if (!(wanted & ConfineNetwork)) missing.push_back(std::string("its verifiers share the board's network: ") + LeftOut);
+    if (!(wanted & ConfineLandlock))
+        missing.push_back(std::string("its verifiers may read and write whatever its user may, its database included: ") + LeftOut);
+    if (!(wanted & ConfineSeccomp)) missing.push_back(std::string("its verifiers may open sockets: ") + LeftOut);
+    const long abi = landlockCreate(nullptr, 0, LandlockAskVersion);
+    const int noLandlock = abi > 0 ? 0 : errno;
+    // Each layer tried in a child of its own, in the order a verifier takes them: the errors it
+    // met come back through a pipe (0 for a layer it took).
+    int said[2];
+    int errors[3] = {ENOSYS, ENOSYS, ENOSYS};
+    if (pipe2(said, O_CLOEXEC) == 0) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            int e[3] = {0, 0, 0};
+            if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) e[0] = errno;
+            prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+            if (abi > 0) {
+                LandlockRulesetAttr attr;
+                attr.handledFs = handledFs(static_cast<int>(abi));
+                const int ruleset = static_cast<int>(landlockCreate(&attr, sizeof attr.handledFs, 0));
+                if (ruleset < 0 || syscall(LandlockRestrictSelf, ruleset, 0) != 0) e[1] = errno;
+            }
+            if (ThisArch == 0) e[2] = ENOSYS;
+            else if (prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &TheFilter.program, 0, 0) != 0) e[2] = errno;
+            (void)!write(said[1], e, sizeof e);
+            _exit(0);
+        }
+        close(said[1]);
+        if (pid > 0) {
+            if (read(said[0], errors, sizeof errors) != sizeof errors) errors[0] = errors[1] = errors[2] = ECHILD;
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }
+        close(said[0]);
+    }
+    Confined.ownNetwork = (wanted & ConfineNetwork) && errors[0] == 0;
+    Confined.landlockAbi = (wanted & ConfineLandlock) && abi > 0 && errors[1] == 0 ? static_cast<int>(abi) : 0;
+    Confined.seccomp = (wanted & ConfineSeccomp) && ThisArch != 0 && errors[2] == 0;
+    if ((wanted & ConfineNetwork) && !Confined.ownNetwork)
+        missing.push_back(std::string("its verifiers share the board's network: this system gives them no network of their own (") +
+                          std::strerror(errors[0]) + ")");
+    if ((wanted & ConfineLandlock) && Confined.landlockAbi == 0)
+        missing.push_back(std::string("its verifiers may read and write whatever its user may, its database included: "
+                                      "this system gives them no Landlock (") +
+                          std::strerror(abi > 0 ? errors[1] : noLandlock) + ")");
+    if ((wanted & ConfineSeccomp) && !Confined.seccomp)
+        missing.push_back(ThisArch == 0 ? std::string("its verifiers may open sockets: the board has no seccomp filter for this processor")
+                                        : std::string("its verifiers may open sockets: this system takes no seccomp filter from them (") +
+                                              std::strerror(errors[2]) + ")");
+    return missing;
+}
+
+std::string confinementSummary() {
+    std::vector<std::string> layers;
+    if (Confined.ownNetwork) layers.push_back("a network of their own");
+    if (Confined.landlockAbi > 0) layers.push_back("Landlock " + std::to_string(Confined.landlockAbi));
+    if (Confined.seccomp) layers.push_back("no sockets");
+    if (layers.empty()) return "verifiers unconfined";
+    std::string text = "verifiers confined:";
+    for (size_t i = 0; i < layers.size(); ++i) text += (i == 0 ? " " : i + 1 == layers.size() ? " and " : ", ") + layers[i];
+    return text;
+}
+
 int removeAbandonedFolders() {
     const char* tmp = std::getenv("TMPDIR");
     const std::filesystem::path root = tmp && *tmp ? tmp : "/tmp";
@@ -362,7 +616,7 @@ Verdict verifyRecord(const std::string& record, const VerifyLimits& limits) {
         v.reason = "The board could not make a folder for its verifier.";
         return v;
     }
-    const Finished f = runLimited(verifierArgs(limits, folder + "/record.txt"), folder + "/work", limits);
+    const Finished f = runLimited(verifierArgs(limits, folder + "/record.txt"), folder + "/work", limits, folder + "/record.txt");
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);  // never follows a link the verifier left
     Verdict v = verdictOf(f, limits);

@@ -14,6 +14,11 @@ struct VerifyLimits {
     int memoryMegabytes = 1024;
 };
 
+// The verifier's confinements, by their --confine names.
+enum ConfineLayer { ConfineNetwork = 1, ConfineLandlock = 2, ConfineSeccomp = 4, ConfineAll = 7 };
+// A --confine list ("network,landlock,seccomp", or "none") as layers; -1 when it names another.
+int confineLayers(const std::string& list);
+
 enum VerdictOutcome { OutcomeVerified, OutcomeRefused, OutcomeTryAgain, OutcomeStopped };
 
 struct Verdict {
@@ -31,6 +36,12 @@ Verdict verifyRecord(const std::string& record, const VerifyLimits& limits);
 // The board is stopping: every verifier running is killed, and so is any started from now on;
 // their verdicts say OutcomeStopped, and their runs stay queued.
 void stopVerifiers();
+// Finds which of the wanted confinements this system allows (a network of its own, Landlock, a
+// seccomp filter against sockets), which every verifier from now on is given; a sentence for each
+// wanted one it does not, and for each left out. Until it is called, verifiers are not confined.
+std::vector<std::string> confineVerifiers(int wanted = ConfineAll);
+// What the verifiers are confined by, for the board's start line.
+std::string confinementSummary();
 // Removes the verifiers' folders that boards killed mid-verification left in the temporary
 // folder; the number removed.
 int removeAbandonedFolders();

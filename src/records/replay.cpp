@@ -428,6 +428,7 @@ struct ScriptScan {
     int number = 0;
     std::string malformed;  // "line N: why", for the first malformed line
     std::string foreign;    // a record's first line holding a command the game never writes
+    std::string tooLong;    // "line N: why", for a line too long to read, where the scan stopped
 };
 
 void scanScriptLine(ScriptScan& scan, const std::string& line, bool cut) {
@@ -445,12 +446,15 @@ void scanScriptLine(ScriptScan& scan, const std::string& line, bool cut) {
         scan.foreign = quoted(shown) + " (line " + std::to_string(scan.number) + ")";
     }
     if (!why.empty() && scan.malformed.empty()) scan.malformed = "line " + std::to_string(scan.number) + ": " + why;
+    if (cut) scan.tooLong = scan.malformed;
 }
 
 // Why the scanned script may not play, as said after its name: a record's problem first (a
 // damaged record is damaged whatever its lines say), then its first malformed line.
 std::string scanProblem(const ScriptScan& scan, bool mustBeRecord, const std::string& name) {
     const std::string lead = name.empty() ? "" : name + " ";
+    // Nothing past a line too long was read: what it is, not what the lines after it would show.
+    if (!scan.tooLong.empty()) return (name.empty() ? "" : name + ": ") + scan.tooLong;
     if (const std::string p = recordScanProblem(scan.record, mustBeRecord); !p.empty()) return lead + p;
     if (scan.record.header.kind != NotARecord && !scan.foreign.empty())
         return lead + "holds a command the game never writes: " + scan.foreign +

@@ -49,15 +49,24 @@ std::string sentence(std::string text) {
     return text;
 }
 
+// A time as the run's page shows it, or to the millisecond where the time it is set against reads
+// the same to the tenth: "5:18.700, not the 5:18.701" rather than "5:18.7, not the 5:18.7".
+std::string timeAgainst(long long ms, long long other) {
+    const std::string shown = runTimeText(ms);
+    if (ms == other || shown != runTimeText(other)) return shown;
+    const long long within = (ms < 0 ? 0 : ms) % 100;
+    return shown + std::to_string(within / 10 % 10) + std::to_string(within % 10);
+}
+
 // Whether the game played again agrees with what its record claims; why not, when it does not.
 std::string disagreement(const Verdict& v) {
     const RecordHeader& h = v.header;
     if (v.inGameMs != h.inGameMs)
-        return "Its game reaches the completion page at " + runTimeText(v.inGameMs) + " of in-game time (" +
-               std::to_string(v.inGameMs) + " ms), not the " + runTimeText(h.inGameMs) + " it claims.";
+        return "Its game reaches the completion page at " + timeAgainst(v.inGameMs, h.inGameMs) + " of in-game time (" +
+               std::to_string(v.inGameMs) + " ms), not the " + timeAgainst(h.inGameMs, v.inGameMs) + " it claims.";
     if (h.tookMs >= 0 && v.realMs != h.tookMs)
-        return "Its completion page reads " + runTimeText(v.realMs) + " on its own clock lines, not the " +
-               runTimeText(h.tookMs) + " its took line claims.";
+        return "Its completion page reads " + timeAgainst(v.realMs, h.tookMs) + " on its own clock lines, not the " +
+               timeAgainst(h.tookMs, v.realMs) + " its took line claims.";
     if (h.tookMs >= 0 && h.tookMs < v.inGameMs - RealTimeSlackMs)
         return "It claims " + runTimeText(h.tookMs) + " of real time for " + runTimeText(v.inGameMs) +
                " of in-game time, and no game is played faster than its own pauses.";

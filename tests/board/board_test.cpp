@@ -1,7 +1,9 @@
 // The board as its players and operators meet it: the real tumblewick-board started as a program
 // on a free port, over SQLite on disk or a PostgreSQL that pg_virtualenv started for this test
 // (the Postgres tests run only there), verifying real records with the real replay runner.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -292,6 +294,16 @@ TEST_P(BoardOver, EveryBadInputIsAnsweredWithOneReasonAndNothingIsRanked) {
         EXPECT_EQ(reason.find('\n'), std::string::npos) << c.what << ": " << reason;
         EXPECT_NE(reason.find(c.reason), std::string::npos) << c.what << ": " << reason;
     }
+    // A record sent as a form's file, whether the form reads or not, is told how to send it.
+    const std::string part = "--xyz\r\nContent-Disposition: form-data; name=\"file\"; filename=\"best.txt\"\r\n"
+                             "Content-Type: text/plain\r\n\r\n# Tumblewick run record\r\n--xyz--\r\n";
+    for (const std::string& form : {part, std::string("# Tumblewick run record\n")}) {
+        const Answer a = parsedAnswer(rawExchange(b, "POST /api/runs?name=Form HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+                                                     "Content-Type: multipart/form-data; boundary=xyz\r\nContent-Length: " +
+                                                         std::to_string(form.size()) + "\r\n\r\n" + form));
+        EXPECT_EQ(a.status, 415) << a.text;
+        EXPECT_NE(a.body.value("reason", "").find("as text/plain"), std::string::npos) << a.text;
+    }
     EXPECT_TRUE(request(b, "GET", "/api/runs").body["runs"].empty());
     EXPECT_NE(request(b, "GET", "/").text.find("id=\"no-runs\""), std::string::npos);
     // A refused record keeps its reason and its beginning only.
@@ -353,6 +365,9 @@ TEST_P(BoardOver, KilledWhileVerifyingNothingIsLostOrVerifiedTwice) {
 // refused verdict with its reason, or (killed from outside) a run tried again. It refuses the
 // board asks what it plays with at its start without naming anything, and notes the folder each
 // case ran in.
+// It keeps its notes in the test's folder, outside its own, which Landlock would keep it from: the
+// boards that run it are confined otherwise.
+const char* const KeepsNotes = "network,seccomp";
 std::string faultyVerifier(const std::string& folder, const std::string& fault) {
     const std::string path = folder + "/verifier.sh";
     std::ofstream out(path);
@@ -407,7 +422,7 @@ TEST_P(BoardOver, WhateverTheVerifierDoesBecomesAVerdictWithItsReason) {
     for (const Case& c : cases) {
         const std::string folder = store.folder + "/case" + std::to_string(++n);
         fs::create_directory(folder);
-        Board& b = start({"--replay", faultyVerifier(folder, c.fault), "--verify-wall", "2", "--workers", "1", "--retry-pause", "0"});
+        Board& b = start({"--confine", KeepsNotes, "--replay", faultyVerifier(folder, c.fault), "--verify-wall", "2", "--workers", "1", "--retry-pause", "0"});
         // Each case's own record, so that none is the run of an earlier one.
         const Answer a = submit(b, "# Tumblewick run record\n# case " + std::to_string(n) + "\nwait " + std::to_string(n) + "\n", "Case");
         const json verdict = a.status == 202 ? settledRun(b, a.body["id"]) : a.body;
@@ -569,7 +584,7 @@ TEST_P(BoardOver, ARunnerReplacedWhileTheBoardRunsIsAskedAgain) {
 // the rules had numbers) is not refused for ever: a board that starts on it verifies it again.
 TEST_P(BoardOver, ARunRefusedOnlyForTheVersionThatMadeItIsVerifiedAgainAtTheNextStart) {
     fs::create_directory(store.folder + "/old");
-    Board& old = start({"--replay", faultyVerifier(store.folder + "/old",
+    Board& old = start({"--confine", KeepsNotes, "--replay", faultyVerifier(store.folder + "/old",
                                                    "echo '{\"verdict\": \"refused\", \"reason\": \"The record was made by "
                                                    "Tumblewick v0.4, not by this v0.5, and would not play the same.\"}'; exit 2")});
     const Answer a = submit(old, runRecord("first"), "Ann");
@@ -590,7 +605,7 @@ TEST_P(BoardOver, SubmissionsAreAnsweredAtOnceAndReadersServedWhileAVerifierIsHe
     fs::create_directory(folder);
     const std::string fault = "i=0; while [ ! -e %FOLDER%/release ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done; "
                               "[ -e %FOLDER%/release ] || touch %FOLDER%/gave-up; " + std::string(VerifiedLine);
-    Board& b = start({"--replay", faultyVerifier(folder, fault), "--workers", "1", "--submits-per-minute", "0",
+    Board& b = start({"--confine", KeepsNotes, "--replay", faultyVerifier(folder, fault), "--workers", "1", "--submits-per-minute", "0",
                       "--requests-per-minute", "0", "--connections-per-address", "100"});
     std::vector<Answer> answers(Submissions);
     std::vector<std::thread> clients;
@@ -623,7 +638,7 @@ std::string claimingRecord(const std::string& what, long long playMs) {
 TEST_P(BoardOver, AClientsRecordsArePlayedNoLongerThanItCouldHavePlayedThem) {
     const std::string folder = store.folder + "/budget";
     fs::create_directory(folder);
-    Board& b = start({"--replay", faultyVerifier(folder, VerifiedLine), "--max-game-time", "1", "--submits-per-minute", "0"});
+    Board& b = start({"--confine", KeepsNotes, "--replay", faultyVerifier(folder, VerifiedLine), "--max-game-time", "1", "--submits-per-minute", "0"});
     const long long FiftyMinutes = 50 * 60 * 1000;
     // Taken: queued, or judged already by a quick verifier.
     const auto taken = [](const Answer& a) { return a.status == 202 || a.status == 200; };
@@ -635,25 +650,34 @@ TEST_P(BoardOver, AClientsRecordsArePlayedNoLongerThanItCouldHavePlayedThem) {
     EXPECT_EQ(submitOnly(b, claimingRecord("two hours", 2 * 3600000LL), "A").status, 422);
 }
 
-// One client's queue never stands before another's run: with two workers and one client's four
-// slow runs waiting, another client's run is verified while the slow ones are still held up
-// (each gives up by itself after a while and says so).
+// One submitter's queue never stands before another's run: with two workers and four slow runs
+// waiting, of one client or of one name sent from four addresses, another's run is verified while
+// the slow ones are still held up (each gives up by itself after a while and says so).
 TEST_P(BoardOver, AnotherClientsRunIsVerifiedWhileOneClientsQueueWaits) {
-    const std::string folder = store.folder + "/fair";
-    fs::create_directory(folder);
     const std::string fault = "for record; do :; done; if grep -q slow \"$record\"; then i=0; "
                               "while [ ! -e %FOLDER%/release ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i + 1)); done; "
                               "[ -e %FOLDER%/release ] || touch %FOLDER%/gave-up; fi; " + std::string(VerifiedLine);
-    Board& b = start({"--replay", faultyVerifier(folder, fault), "--workers", "2", "--verify-wall", "90",
-                      "--submits-per-minute", "0"});
-    std::vector<long long> slow;
-    for (int i = 0; i < 4; ++i) slow.push_back(submitOnly(b, claimingRecord("slow " + std::to_string(i), 1000), "A").body["id"]);
-    const Answer other = submitFrom(b, claimingRecord("quick", 1000), "B", "127.0.0.2");
-    ASSERT_EQ(other.status, 202) << other.text;
-    EXPECT_EQ(settledRun(b, other.body["id"]).value("state", ""), "verified");
-    EXPECT_FALSE(fs::exists(folder + "/gave-up")) << "the other client's run waited for the first client's";
-    std::ofstream(folder + "/release").close();
-    for (long long id : slow) EXPECT_EQ(settledRun(b, id).value("state", ""), "verified");
+    for (const bool oneName : {false, true}) {
+        const std::string folder = store.folder + (oneName ? "/fair-name" : "/fair");
+        fs::create_directory(folder);
+        Board& b = start({"--confine", KeepsNotes, "--replay", faultyVerifier(folder, fault), "--workers", "2",
+                          "--verify-wall", "90", "--submits-per-minute", "0"});
+        std::vector<long long> slow;
+        for (int i = 0; i < 4; ++i) {
+            const std::string record = claimingRecord("slow " + std::to_string(i) + (oneName ? " by name" : ""), 1000);
+            const Answer a = oneName ? submitFrom(b, record, "A", "127.0.3." + std::to_string(i + 1)) : submitOnly(b, record, "A");
+            ASSERT_EQ(a.status, 202) << a.text;
+            slow.push_back(a.body["id"]);
+        }
+        const Answer other = submitFrom(b, claimingRecord(oneName ? "quick by name" : "quick", 1000), "B", "127.0.0.2");
+        ASSERT_EQ(other.status, 202) << other.text;
+        EXPECT_EQ(settledRun(b, other.body["id"]).value("state", ""), "verified");
+        EXPECT_FALSE(fs::exists(folder + "/gave-up"))
+            << "the other's run waited for the first " << (oneName ? "name's" : "client's");
+        std::ofstream(folder + "/release").close();
+        for (long long id : slow) EXPECT_EQ(settledRun(b, id).value("state", ""), "verified");
+        stopBoard(b);
+    }
 }
 
 // Behind a reverse proxy the operator names, each client counts alone, by the address the proxy
@@ -792,7 +816,7 @@ TEST_P(BoardOver, ARunTheBoardCouldNotVerifyIsTriedAgainNotRefused) {
     const std::string record = claimingRecord("outside", 1000), second = claimingRecord("outside again", 1000);
     long long id = 0;
     {
-        Board& b = start({"--replay", verifier, "--workers", "1", "--retry-pause", "60"});
+        Board& b = start({"--confine", KeepsNotes, "--replay", verifier, "--workers", "1", "--retry-pause", "60"});
         const Answer a = submitOnly(b, record, "A");
         ASSERT_EQ(a.status, 202) << a.text;
         const std::string id = std::to_string(a.body["id"].get<long long>());
@@ -810,7 +834,7 @@ TEST_P(BoardOver, ARunTheBoardCouldNotVerifyIsTriedAgainNotRefused) {
     }
     {
         // Without pauses it is tried until the board gives up on it.
-        Board& b = start({"--replay", verifier, "--workers", "1", "--retry-pause", "0"});
+        Board& b = start({"--confine", KeepsNotes, "--replay", verifier, "--workers", "1", "--retry-pause", "0"});
         const json refused = settledRun(b, submitOnly(b, second, "A").body["id"]);
         EXPECT_EQ(refused.value("state", ""), "refused");
         EXPECT_NE(refused.value("reason", "").find("stopped from outside (SIGTERM)"), std::string::npos) << refused.dump();
@@ -822,7 +846,7 @@ TEST_P(BoardOver, ARunTheBoardCouldNotVerifyIsTriedAgainNotRefused) {
         stopBoard(b);
     }
     fs::remove(folder + "/broken");
-    Board& b = start({"--replay", verifier, "--workers", "1", "--verify-again"});
+    Board& b = start({"--confine", KeepsNotes, "--replay", verifier, "--workers", "1", "--verify-again"});
     EXPECT_EQ(settledRun(b, id).value("state", ""), "verified");
 }
 
@@ -840,7 +864,7 @@ TEST_P(BoardOver, TheRunsListAnswersAHundredUnlessAskedForMore) {
     // Runs of one rules number, so that the list of that number holds them all.
     std::string verified = VerifiedLine;
     verified.replace(verified.find("\"rules\": \"aaaa\""), 15, "\"rules\": 2");
-    Board& b = start({"--replay", faultyVerifier(folder, verified), "--submits-per-minute", "0", "--requests-per-minute", "0"});
+    Board& b = start({"--confine", KeepsNotes, "--replay", faultyVerifier(folder, verified), "--submits-per-minute", "0", "--requests-per-minute", "0"});
     std::vector<long long> ids;
     for (int i = 0; i < 101; ++i) ids.push_back(submitOnly(b, claimingRecord("list " + std::to_string(i), 1000), "A").body["id"]);
     for (long long id : ids) settledRun(b, id);
@@ -874,6 +898,46 @@ TEST_P(BoardOver, AnotherFileOfTheSameGameIsACopyOfItsRun) {
     const Answer list = request(b, "GET", "/api/runs");
     ASSERT_EQ(list.body["runs"].size(), 1u) << list.text;
     EXPECT_EQ(list.body["runs"][0]["name"], "Ann");
+}
+
+// A run refused for its own fault keeps its record for --keep-refused days only, then its reason
+// alone; one refused for the board's fault, or only as another build's, keeps it, to be verified
+// again.
+TEST_P(BoardOver, ARefusedRunsRecordIsLetGoAfterItsTimeButOneToBeVerifiedAgainIsNot) {
+    const std::string folder = store.folder + "/expiry";
+    fs::create_directory(folder);
+    const std::string fault =
+        "for last; do :; done; "
+        "if grep -q fault \"$last\"; then kill -TERM $$; fi; "
+        "if grep -q build \"$last\"; then echo '{\"verdict\": \"refused\", \"reason\": \"The record was made by another build "
+        "of Tumblewick v0.4 (0123), not by this one.\"}'; exit 5; fi; "
+        "echo '{\"verdict\": \"refused\", \"reason\": \"Its replay does not match what it claims.\"}'; exit 5";
+    // A fiftieth of a day is 1728 s; this is some two seconds.
+    Board& b = start({"--confine", KeepsNotes, "--replay", faultyVerifier(folder, fault), "--workers", "1", "--retry-pause", "0",
+                      "--keep-refused", "0.00002", "--submits-per-minute", "0", "--requests-per-minute", "0"});
+    EXPECT_NE(b.firstLine.find("refused records kept 2e-05 days"), std::string::npos) << b.firstLine;
+    const auto refused = [&](const std::string& what) {
+        const Answer a = submit(b, "# Tumblewick run record\n# " + what + "\nwait 1\n", "Kept");
+        EXPECT_EQ(a.body.value("state", ""), "refused") << what << ": " << a.text;
+        return a.body.value("id", 0LL);
+    };
+    const long long boardsFault = refused("fault"), otherBuild = refused("build"), itsOwn = refused("its own");
+    const std::string own = "/runs/" + std::to_string(itsOwn) + ".txt";
+    Answer record = request(b, "GET", own);
+    for (int i = 0; i < 600 && record.status == 200; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        record = request(b, "GET", own);
+    }
+    EXPECT_EQ(record.status, 410) << record.text;
+    EXPECT_NE(record.text.find("no longer kept"), std::string::npos) << record.text;
+    const json run = request(b, "GET", "/api/runs/" + std::to_string(itsOwn)).body;
+    EXPECT_EQ(run.value("reason", ""), "Its replay does not match what it claims.") << run.dump();
+    // The sweep that let that one go passed over the two before it.
+    for (const auto& [id, what] : {std::pair{boardsFault, "fault"}, std::pair{otherBuild, "build"}}) {
+        const Answer kept = request(b, "GET", "/runs/" + std::to_string(id) + ".txt");
+        EXPECT_EQ(kept.status, 200) << what;
+        EXPECT_EQ(kept.text, "# Tumblewick run record\n# " + std::string(what) + "\nwait 1\n") << what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, BoardOver, testing::Values("sqlite", "postgresql"), storeName);
@@ -936,6 +1000,58 @@ TEST(BoardSqlite, FoldersLeftByAKilledBoardAreRemovedAtTheStart) {
     fs::remove_all(alive);
     fs::remove_all(gone);
     dropStore(s);
+}
+
+// A verifier gets no more than it needs: no socket, no way to the board, nothing written outside
+// its own folder, not the board's database; and each confinement holds on its own, so that a
+// system that allows only some still has them. Without any, the same verifier reaches them all.
+TEST(BoardSqlite, AVerifierReachesNoNetworkNoDatabaseAndWritesOnlyInItsFolder) {
+    struct Case {
+        const char* confine;
+        const char* layer;  // what the start line names for it
+        std::vector<const char*> said;
+    };
+    const std::vector<Case> cases = {
+        {"none", "verifiers unconfined", {"socket:made", "loopback:reached", "outside:written", "database:read", "own:written"}},
+        {"network", "a network of their own", {"socket:made", "loopback:not-reached", "outside:written", "own:written"}},
+        {"landlock", "Landlock", {"outside:refused", "database:refused", "own:written"}},
+        {"seccomp", "no sockets", {"socket:refused", "loopback:not-reached", "outside:written", "own:written"}},
+        {"network,landlock,seccomp", "a network of their own, Landlock",
+         {"socket:refused", "loopback:not-reached", "outside:refused", "database:refused", "own:written"}},
+    };
+    // Where the verifier tries to connect: a port listening on this machine's loopback.
+    const int listening = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof at;
+    ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(listen(listening, 16), 0);
+    ASSERT_EQ(getsockname(listening, reinterpret_cast<sockaddr*>(&at), &size), 0);
+    setenv("TW_PRY_PORT", std::to_string(ntohs(at.sin_port)).c_str(), 1);
+    int n = 0;
+    for (const Case& c : cases) {
+        Store s = freshStore("sqlite");
+        const std::string outside = s.folder + "/outside";
+        setenv("TW_PRY_OUTSIDE", outside.c_str(), 1);
+        setenv("TW_PRY_DATABASE", s.where.c_str(), 1);
+        Board b = startBoard(s.where, {"--replay", TW_PRYING_REPLAY, "--workers", "1", "--confine", c.confine,
+                                       "--submits-per-minute", "0"});
+        if (b.firstLine.find(c.layer) == std::string::npos) {
+            stopBoard(b);
+            dropStore(s);
+            std::printf("this system does not allow --confine %s: %s\n", c.confine, b.firstLine.c_str());
+            continue;
+        }
+        const Answer a = submit(b, "# Tumblewick run record\n# pry " + std::to_string(++n) + "\nwait 1\n", "Pry");
+        const std::string reason = a.body.value("reason", "");
+        for (const char* said : c.said) EXPECT_NE(reason.find(said), std::string::npos) << c.confine << ": " << reason;
+        if (std::string(c.confine).find("landlock") != std::string::npos) EXPECT_FALSE(fs::exists(outside)) << c.confine;
+        stopBoard(b);
+        dropStore(s);
+    }
+    close(listening);
+    for (const char* name : {"TW_PRY_OUTSIDE", "TW_PRY_DATABASE", "TW_PRY_PORT"}) unsetenv(name);
 }
 
 // Listening on an IPv6 address, the board names it as a browser takes it: in brackets.

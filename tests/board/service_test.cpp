@@ -229,13 +229,14 @@ TEST_P(ServiceOver, TheDatabaseKeepsNoAddressAsItCame) {
     EXPECT_TRUE(std::regex_match(rows[0][0], std::regex("[0-9a-f]{32}"))) << rows[0][0];
 }
 
-// The verifier has none of the board's files open: not its sockets, not its database.
+// The verifier has none of the board's files open: not its sockets, not its database. (It writes
+// what it saw beside the database, which Landlock would keep it from: its board leaves that out.)
 TEST_P(ServiceOver, AVerifierHoldsNoneOfTheBoardsFiles) {
     const std::string seen = store.folder + "/open";
     const std::string look = verifierScript(store.folder, "look.sh",
                                             "for f in /proc/$$/fd/*; do readlink \"$f\"; done > " + seen +
                                                 "\necho '{\"verdict\": \"refused\", \"reason\": \"Looked.\"}'; exit 5");
-    Board& b = start({"--workers", "1", "--replay", look});
+    Board& b = start({"--workers", "1", "--replay", look, "--confine", "network,seccomp"});
     const Answer a = submit(b, "# Tumblewick run record\n# looked at\n", "Look");
     EXPECT_EQ(a.body.value("reason", ""), "Looked.") << a.text;
     const std::string open = readText(seen);
@@ -320,6 +321,29 @@ TEST(ServiceSqlite, AnExceptionInAVerificationEndsNeitherTheBoardNorTheRun) {
     EXPECT_NE(a.text.find("The board could not verify it"), std::string::npos) << a.text;
     EXPECT_EQ(request(b, "GET", "/api/health").status, 200);
     stopBoard(b);
+    dropStore(s);
+}
+
+// A system that allows none of the verifier's confinements still has a board: it says once for
+// each what its verifiers are not kept from, and verifies as before.
+TEST(ServiceSqlite, ABoardWhoseSystemAllowsNoConfinementSaysSoAndVerifies) {
+    Store s = freshStore("sqlite");
+    const std::string log = s.folder + "/log";
+    setenv("LD_PRELOAD", TW_NO_CONFINEMENT, 1);
+    Board b = startBoard(s.where, {"--workers", "1"}, log);
+    unsetenv("LD_PRELOAD");
+    EXPECT_NE(b.firstLine.find("verifiers unconfined"), std::string::npos) << b.firstLine;
+    const Answer a = submit(b, runRecord("first"), "Bare");
+    EXPECT_TRUE(a.body.value("accepted", false)) << a.text;
+    stopBoard(b);
+    const std::string said = readText(log);
+    for (const char* layer : {"share the board's network: this system gives them no network of their own",
+                              "its database included: this system gives them no Landlock",
+                              "may open sockets: this system takes no seccomp filter"}) {
+        const size_t at = said.find(layer);
+        EXPECT_NE(at, std::string::npos) << layer << "\n" << said;
+        EXPECT_EQ(said.find(layer, at + 1), std::string::npos) << layer << " is said twice";
+    }
     dropStore(s);
 }
 
