@@ -225,6 +225,8 @@ long long bestRunMs() {
 
 bool bestSplitsGiven() { return BestGiven; }
 
+void endGivenBestSplits() { BestGiven = false; }
+
 void drawRunTimer() {
     if (!(RunTimerShown || Pinned) || !inAPlace()) return;
     // Right of the eleven bag slots, under the status line: nothing of the game is drawn there.
