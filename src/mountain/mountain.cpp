@@ -57,9 +57,16 @@ constexpr int SkyBands = 20, SkyBandHeight = 20;
 // A monster starts on a cell of this colour, which shows what the cell to its left shows.
 constexpr int MonsterMarker = 0xFF0000;
 
-// The screens' descriptions, by the screen's place: four across, four down.
+// The screens' descriptions, by the screen's place: four across, four down, a row of screens to
+// a line, the top row first.
 constexpr int MountainPages = MountainPagesAcross * MountainPagesDown;
-std::string ScreenDescriptions[MountainPages];
+const char* const ScreenDescriptions[MountainPages] = {
+    "?????",   "Nothing", "Nothing", "Nothing",
+    "Nothing", "Nothing", "Nothing", "Nothing",
+    "Nothing", "Nothing", "Professor White and the 4 Stone Pillars", "Nothing",
+    "Bridge to the Dark Mountain", "Enter the mysterious Dark Mountain?", "Inside the mountain!",
+    "Avoid the green monsters!",
+};
 // The monsters' two pictures take turns on every eleventh drawing.
 constexpr int AnimationTurn = 10;
 int FrameCounter = 0;
@@ -172,13 +179,6 @@ void loadMountainMap() {
     clearGridKeepTaken(MountainGrid);
     SpidersPlaced = 0;
     readMapBitmap(MountainMapFile, MountainGrid.columns, MountainGrid.rows, classifyMountainPixel);
-    for (std::string& description : ScreenDescriptions) description = "Nothing";
-    ScreenDescriptions[0] = "?????";
-    ScreenDescriptions[10] = "Professor White and the 4 Stone Pillars";
-    ScreenDescriptions[12] = "Bridge to the Dark Mountain";
-    ScreenDescriptions[13] = "Enter the mysterious Dark Mountain?";
-    ScreenDescriptions[14] = "Inside the mountain!";
-    ScreenDescriptions[15] = "Avoid the green monsters!";
 }
 
 void enterMountain() {

@@ -1,6 +1,7 @@
 #include "shell/areas.h"
 
-#include <iterator>
+#include <array>
+#include <cstddef>
 
 #include "excursions/forest.h"
 #include "excursions/lake.h"
@@ -14,11 +15,35 @@
 #include "town/walkers.h"
 #include "ui/messages.h"
 
-// Rows in the order of their codes; a new area's row goes at the end, its code the next number.
+namespace {
+// What the compiler is told when the table cannot be: a row away from the code it names, or two
+// rows taking the same way in from the town. Not constexpr, so that reaching one stops the build.
+void rowIsNotAtItsCode() {}
+void twoRowsTakeOneWayIn() {}
+
+constexpr bool sameWayIn(const TownWay& a, const TownWay& b) {
+    return (a.edge != TownNoEdge && a.edge == b.edge) || (a.tile != 0 && a.tile == b.tile);
+}
+
+// Every row gets its code from its place: a row that names one (the codes the game's rules name,
+// game_state.h) must be at it, and a row that names none (a new area) takes its place's.
+template <std::size_t N>
+constexpr std::array<AreaOps, N> numberedRows(std::array<AreaOps, N> rows) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (rows[i].state == CodeOfItsRow) rows[i].state = static_cast<int>(i);
+        if (rows[i].state != static_cast<int>(i)) rowIsNotAtItsCode();
+        for (std::size_t j = 0; j < i; ++j)
+            if (sameWayIn(rows[i].wayIn, rows[j].wayIn)) twoRowsTakeOneWayIn();
+    }
+    return rows;
+}
+}  // namespace
+
+// Rows in the order of their codes; a new area's row goes at the end and takes the next code.
 // Within a pass the loop calls draw, then inputStep, then worldStep; a step that hands the town
 // over to an area is followed in the same pass by that area's loadMap and enter, and a step that
 // leads back to the town by its leave, the town's map read again, and its placeInTown.
-const AreaOps AreaTable[] = {
+constexpr std::array AreaTable = numberedRows(std::to_array<AreaOps>({
     {
         .state = StateTitle, .name = "title", .page = true,
         .draw = drawTitlePage, .inputStep = showTitlePanel,
@@ -109,11 +134,11 @@ const AreaOps AreaTable[] = {
         },
         .pageKind = [](int column, int row) { return viewedKind(MountainGrid, column, row); },
     },
-};
+}));
 
-const int StateCount = static_cast<int>(std::size(AreaTable));
+const int StateCount = static_cast<int>(AreaTable.size());
 
-std::span<const AreaOps> areaRows() { return {AreaTable, std::size(AreaTable)}; }
+std::span<const AreaOps> areaRows() { return AreaTable; }
 
 const AreaOps* areaOf(int state) {
     if (state < 0 || state >= StateCount) return nullptr;

@@ -13,9 +13,15 @@
 #include "model/game_state.h"
 #include "town/town.h"
 
+// A row's code when it names none: its place in the table.
+constexpr int CodeOfItsRow = -1;
+
 // A row names only what its area has; an operation left out is nothing to do.
 struct AreaOps {
-    int state;         // its GameState code, also its row in the table
+    // Its GameState code, which is its place in the table: the rows the game's rules name give
+    // their code (game_state.h) and the table stops the build if one is not at it; a new area's
+    // row names none and takes the code of its place.
+    int state = CodeOfItsRow;
     const char* name;  // as replay scripts, dumps, benchmarks and fuzz targets name it
     // Its map, "maps/<name>.bmp", read by loadMap (and the file its fuzz reader is fed as).
     const char* mapFile = nullptr;
@@ -51,7 +57,6 @@ struct AreaOps {
     int dumpAfter = -1;
 };
 
-extern const AreaOps AreaTable[];
 // As many codes as the table has rows: 0 .. StateCount - 1.
 extern const int StateCount;
 std::span<const AreaOps> areaRows();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -59,6 +60,11 @@ int waitForRelease(bool returnAtOnce) {
 
 void clearMessages() {
     for (std::string& line : MessageLines) line.clear();
+}
+
+void setMessageLines(const std::vector<std::string>& lines) {
+    clearMessages();
+    for (size_t i = 0; i < lines.size() && i < std::size(MessageLines); ++i) MessageLines[i] = lines[i];
 }
 
 void drawPanelFrame() {
