@@ -33,7 +33,9 @@ TEST(AreaTable, EveryStateCodeHasItsOwnRowWithTheOperationsTheLoopCalls) {
             EXPECT_EQ(std::string(area->mapFile), std::string("maps/") + area->name + ".bmp");
             EXPECT_NE(area->loadMap, nullptr);
         }
-        if (area->dumpPart) EXPECT_NE(area->dumpName, nullptr);
+        if (area->dumpPart) {
+            EXPECT_NE(area->dumpName, nullptr);
+        }
         if (area->page || code == StateTown) {
             // Only the town hands over to areas, and only areas hand back to it.
             EXPECT_FALSE(reachedFromTown(*area));
