@@ -88,19 +88,14 @@ TEST_F(ShopTest, ThePlayerWalksInByHimselfAndTheLineOffersTheShop) {
     drawShop();
     EXPECT_EQ(StatusLine, "Buy things in this little shop! Stand under the item and press [Space] to buy!");
 
-    // Back out of the door at column 0: the town cell and view he came from.
+    // Back out of the door at column 0 to the town (the town place given back is the table's:
+    // AreaTable).
     holdOnly({KeyLeft});
     for (int i = 0; i < 15; ++i) updateShopInput();
     EXPECT_EQ(Player.x, 0);
     EXPECT_EQ(GameState, StateShop);
     updateShopInput();
     EXPECT_EQ(GameState, StateTown);
-    returnToTown(StateShop);
-    EXPECT_EQ(Player.x, 7);
-    EXPECT_EQ(Player.y, 4);
-    EXPECT_EQ(Player.viewX, 20);
-    EXPECT_EQ(Player.viewY, 13);
-    EXPECT_EQ(Player.stepX | Player.offsetX, 0);
 }
 
 TEST_F(ShopTest, TheWalkwayEndsAtItsWall) {

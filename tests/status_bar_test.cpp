@@ -47,8 +47,12 @@ TEST(StatusBar, TheStripTakesItsMarkersColours) {
         EXPECT_EQ(pixelAt(Screen, 639, 479), Black);
         EXPECT_EQ(pixelAt(Screen, 0, 415), 0xFF123456u);  // the playfield is not touched
     }
-    // A long line is cut at the screen's edge.
+    // A long line is cut at the screen's edge: as much of it as fits, and the bar's frame whole.
     drawBarWith(std::string(100, 'W'));
+    EXPECT_TRUE(textShownAt(Screen, 10, 417, std::string((ScreenWidth - 10) / 8, 'W'), White));
+    EXPECT_EQ(pixelAt(Screen, 0, 416), BrightRed);
+    EXPECT_EQ(pixelAt(Screen, 639, 432), BrightRed);
+    EXPECT_EQ(pixelAt(Screen, 0, 415), 0xFF123456u);
 }
 
 TEST(StatusBar, IconsAndCountsForTheFirstElevenSlots) {
