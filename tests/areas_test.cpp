@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "model/items.h"
 #include "model/player.h"
 #include "platform/headless.h"
 #include "shell/areas.h"
@@ -52,6 +53,12 @@ TEST(AreaTable, EveryStateCodeHasItsOwnRowWithTheOperationsTheLoopCalls) {
     for (int code : {-1, StateCount, 99}) EXPECT_EQ(areaOf(code), nullptr) << code;
     EXPECT_EQ(areaNamed("cellar"), nullptr);
     EXPECT_EQ(areaNamed(""), nullptr);
+}
+
+// Every item the game gives comes from a row of the table, named as the row is.
+TEST(AreaTable, EveryItemComesFromARowOfTheTable) {
+    for (const ItemKind& item : Items)
+        if (*item.from) EXPECT_NE(areaNamed(item.from), nullptr) << item.name << " from " << item.from;
 }
 
 // Replay scripts name the states as the table does, by name or by code, and no other.

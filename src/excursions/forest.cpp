@@ -5,6 +5,7 @@
 #include "model/dump.h"
 #include "model/game_state.h"
 #include "model/inventory.h"
+#include "model/items.h"
 #include "model/player.h"
 #include "model/tasks.h"
 #include "platform/sound_bank.h"
@@ -40,14 +41,14 @@ constexpr TileKind ForestTiles[ForestImageCount] = {
     {ForestTree, "tree.bmp", 0x000000, true},
     {WandererImage, "ghost.bmp"},
     {3, "ghost.bmp"},  // loaded as the game always has; never shown
-    {ForestRedApple, "red_apple.bmp", 0xFF0000, false, "", "Apple"},
-    {ForestCherry, "cherry.bmp", 0x00FF00, false, "", "Cherry"},
+    {ForestRedApple, "red_apple.bmp", 0xFF0000, false, "", itemName(ItemApple)},
+    {ForestCherry, "cherry.bmp", 0x00FF00, false, "", itemName(ItemCherry)},
     {6, "green_apple.bmp"},  // loaded; no colour of the map makes it
     {7, "strawberry.bmp"},   // likewise
     {ForestGrass2, "grass2.bmp", 0xFF00FF},
     {HunterImage, "ghost2.bmp"},
     {10, "ghost2.bmp"},  // loaded; never shown
-    {ForestEarthStone, "gfx/stones/earth.bmp", 0x0000FF, false, "", "Earth_Stone"},
+    {ForestEarthStone, "gfx/stones/earth.bmp", 0x0000FF, false, "", itemName(ItemEarthStone)},
     {ForestBoulder, "boulder2.bmp", 0xC8C800, true, "", nullptr, boulderStands, ForestGrass2},
 };
 static_assert(rowsAtTheirKinds(ForestTiles), "every row of the forest's table sits at its slot");

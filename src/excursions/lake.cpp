@@ -6,6 +6,7 @@
 #include "model/dump.h"
 #include "model/game_state.h"
 #include "model/inventory.h"
+#include "model/items.h"
 #include "model/player.h"
 #include "platform/sound_bank.h"
 #include "ui/messages.h"
@@ -213,11 +214,11 @@ void updateLake() {
     for (int& flag : FishCaught)
         if (flag == FishOnHook) {
             flag = FishLanded;
-            addItem("Fish");
+            addItem(itemName(ItemFish));
         }
     if (WaterStone.hooked && !WaterStone.taken) {
         WaterStone.taken = 1;
-        addItem("Water_Stone");
+        addItem(itemName(ItemWaterStone));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "model/game_state.h"
 #include "model/grid.h"
 #include "model/inventory.h"
+#include "model/items.h"
 #include "model/player.h"
 #include "platform/sound_bank.h"
 #include "ui/messages.h"
@@ -54,7 +55,7 @@ constexpr TileKind MineTiles[] = {
     {MineEarth, "gfx/rockfall/earth.bmp", 0xFF8000},
     {MineBlock, "gfx/rockfall/block.bmp", 0x000000, true},
     {MineBoulder, "gfx/rockfall/boulder.bmp", 0xFF0000, true},
-    {MineDiamond, "gfx/rockfall/diamond.bmp", 0xFFFF00, false, "", "Diamond"},
+    {MineDiamond, "gfx/rockfall/diamond.bmp", 0xFFFF00, false, "", itemName(ItemDiamond)},
     {MineDug},
     {MineExit, nullptr, 0xFF00FF, false, "#Press Up to leave this mine!"},
     // Loaded with the mine's art as the game always has; no mine tile shows it.

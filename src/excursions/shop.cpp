@@ -6,6 +6,7 @@
 #include "model/game_state.h"
 #include "model/grid.h"
 #include "model/inventory.h"
+#include "model/items.h"
 #include "model/player.h"
 #include "platform/sound_bank.h"
 #include "ui/messages.h"
@@ -17,7 +18,7 @@ namespace {
 int ShopGrid[ShopColumns][ShopRows] = {};
 int SpaceLatch = 0;
 
-bool noFireStoneHeld() { return itemCount("Fire_Stone") == 0; }
+bool noFireStoneHeld() { return itemCount(itemName(ItemFireStone)) == 0; }
 
 // One row per kind, at its kind: its picture (none: its black square, or for the see-through
 // kind nothing at all), its colour in the map (every colour not listed is floor), for a ware
@@ -35,10 +36,10 @@ constexpr ShopTile ShopTiles[] = {
     {ShopFloor, nullptr, NoColour},
     {ShopBlock, "gfx/shop/block.bmp", 0x000000},
     {ShopPlatform, "gfx/shop/infoblock.bmp", 0xFFFF00},
-    {ShopMilk, "gfx/shop/milk.bmp", 0xFF8080, {"Pint of Milk = 5 Diamonds", 5, "Milk"}},
-    {ShopOats, "gfx/shop/oats.bmp", 0xFFFF80, {"Box of Oats = 5 Diamonds", 5, "Oats"}},
-    {ShopSweets, "gfx/shop/sweets.bmp", 0x80FF80, {"Sweets = 5 Diamonds", 5, "Sweets"}},
-    {ShopFireStone, "gfx/stones/fire.bmp", 0x00FF80, {"Fire Stone = 40 Diamonds!", 40, "Fire_Stone"}, noFireStoneHeld,
+    {ShopMilk, "gfx/shop/milk.bmp", 0xFF8080, {"Pint of Milk = 5 Diamonds", 5, itemName(ItemMilk)}},
+    {ShopOats, "gfx/shop/oats.bmp", 0xFFFF80, {"Box of Oats = 5 Diamonds", 5, itemName(ItemOats)}},
+    {ShopSweets, "gfx/shop/sweets.bmp", 0x80FF80, {"Sweets = 5 Diamonds", 5, itemName(ItemSweets)}},
+    {ShopFireStone, "gfx/stones/fire.bmp", 0x00FF80, {"Fire Stone = 40 Diamonds!", 40, itemName(ItemFireStone)}, noFireStoneHeld,
      true},
     {ShopSeeThrough, nullptr, 0xC0C0C0},
 };
@@ -127,7 +128,7 @@ void drawShop() {
         StatusLine = notForSale(kind);
         return;
     }
-    const int diamonds = itemCount("Diamond");
+    const int diamonds = itemCount(itemName(ItemDiamond));
     StatusLine = ware->offer;
     if (diamonds < ware->price)
         StatusLine = std::string("%") + ware->offer + " (You only have " + std::to_string(diamonds) + ")";
@@ -157,7 +158,7 @@ void updateShopInput() {
 
 void buyWare() {
     if (shopCell(Player.x, Player.y + 1) != ShopPlatform) return;
-    const int diamonds = itemCount("Diamond");
+    const int diamonds = itemCount(itemName(ItemDiamond));
     const int kind = shopCell(Player.x, Player.y - ShopShelfAbove);
     const ShopWare* ware = shopWareOf(kind);
     if (!ware) {
@@ -166,7 +167,7 @@ void buyWare() {
     }
     if (diamonds < ware->price) return;  // the line already shows the price and the count
     addItem(ware->item);
-    removeItems("Diamond", ware->price);
+    removeItems(itemName(ItemDiamond), ware->price);
     playSample(SampleGain);
     if (ShopTiles[kind].soldOnce) setShopCell(Player.x, Player.y - ShopShelfAbove, ShopFloor);
 }

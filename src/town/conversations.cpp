@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/inventory.h"
+#include "model/items.h"
 #include "model/tasks.h"
 #include "town/town.h"
 #include "ui/messages.h"
@@ -57,7 +58,7 @@ void talkToOldman() {
             if (need.count == 0) break;
             removeItems(need.name, need.count);
         }
-        addItem("Air_Stone");
+        addItem(itemName(ItemAirStone));
         showMessagesAndWait();
     } else if (task.state == TaskActive) {
         setMessageLines({
@@ -114,7 +115,7 @@ void talkToGuard() {
                                       });
         }
         setMessageLines(lines);
-        removeItems("Sweets", 1);
+        removeItems(itemName(ItemSweets), 1);
         showMessagesAndWait();
     } else {
         setMessageLines({"*munch* *crunch* Mmm... these sweets are lovely!"});
