@@ -25,13 +25,13 @@ bool pageShown(int page) {
     return textShownAt(headlessPresentedScreen(), 110, 60, helpPage(page)[0], 0xFFFFFFFF);
 }
 bool helpShown() {
-    for (int page = 0; page < HelpPageCount; ++page)
+    for (int page = 0; page < helpPageCount(); ++page)
         if (pageShown(page)) return true;
     return false;
 }
 
 TEST(Help, EveryLineFitsThePanel) {
-    for (int page = 0; page < HelpPageCount; ++page) {
+    for (int page = 0; page < helpPageCount(); ++page) {
         const std::vector<std::string>& lines = helpPage(page);
         EXPECT_LE(static_cast<int>(lines.size()), HelpPageLines) << "page " << page + 1;
         for (const std::string& line : lines) {
@@ -69,7 +69,7 @@ TEST(Help, F1ShowsThePageAndAnyKeyTypedClosesIt) {
     for (const auto& c : cases) {
         GameFolder folder;
         EXPECT_EQ(runScript(IntoTown + c.keys), 0) << c.what;
-        for (int page = 0; page < HelpPageCount; ++page) EXPECT_EQ(pageShown(page), page == c.page) << c.what;
+        for (int page = 0; page < helpPageCount(); ++page) EXPECT_EQ(pageShown(page), page == c.page) << c.what;
         EXPECT_EQ(GameState, StateTown) << c.what << ": the keys that turned and closed it did nothing more";
         EXPECT_EQ(MessageLines[0], "Tumblewick") << c.what << ": the panel's own lines are left as they were";
     }
@@ -93,7 +93,7 @@ int litScreenOnTheWaysPage() {
                      {TownRightEdge, right - 1, middleY}, {TownBottomEdge, middleX, bottom - 1}};
         for (const auto& e : edges) {
             bool wayOut = false;
-            for (const ToldTownWay& way : ToldTownWays)
+            for (const ToldTownWay& way : toldTownWays())
                 wayOut |= way.screen == s && areaOf(way.area)->wayIn.edge == e.edge;
             EXPECT_EQ(pixelAt(screen, e.x, e.y) == HelpMapEdge, wayOut) << "screen " << s << ", edge " << e.edge;
         }
@@ -182,12 +182,12 @@ TEST(Help, TheFirstStartShowsItOnceBeforeTheTitleAndRemembers) {
         // Space once on every page, 100 ms apart.
         const int64_t now = headlessNowMs();
         if (now == 100) sawHelp = helpShown();
-        if (now >= 100 && now < 100 + 100 * HelpPageCount && now % 100 == 0) {
+        if (now >= 100 && now < 100 + 100 * helpPageCount() && now % 100 == 0) {
             headlessTypeKey(' ');
             headlessPressKey(KeySpace);
         }
-        if (now > 100 && now < 100 + 100 * HelpPageCount && now % 100 == 50) headlessReleaseKey(KeySpace);
-        if (now == 200 + 100 * HelpPageCount) {
+        if (now > 100 && now < 100 + 100 * helpPageCount() && now % 100 == 50) headlessReleaseKey(KeySpace);
+        if (now == 200 + 100 * helpPageCount()) {
             sawTitle = MessageLines[0] == "Tumblewick" && !helpShown() && GameState == StateTitle;
             title = headlessPresentedScreen().pixels;
             throw ProgramExit{0};

@@ -16,6 +16,18 @@
 // A row's code when it names none: its place in the table.
 constexpr int CodeOfItsRow = -1;
 
+// What the help page tells of an area its other panels do not: its way in from the town (the
+// town screen it is on, 0 at the top left, three across; its name there; its letter in the
+// town's picture; when it opens, as TownWayOpens in help.h) and its way back. The page takes the
+// edge or tile from the row's wayIn. An area with this told joins a panel of its own.
+struct AreaHelp {
+    int screen;
+    const char* leadsTo;
+    char letter;
+    int opens;
+    const char* back;
+};
+
 // A row names only what its area has; an operation left out is nothing to do.
 struct AreaOps {
     // Its GameState code, which is its place in the table: the rows the game's rules name give
@@ -32,6 +44,8 @@ struct AreaOps {
     // entering keeps the player's place in the town, which the way back gives him again.
     TownWay wayIn = {};
     bool savesTownPosition = false;
+    // Its lines on the help page, when the page's other panels do not tell it.
+    const AreaHelp* help = nullptr;
     // Start-up: its pictures read; a new game: what earlier games took from it is back.
     void (*loadArt)() = nullptr;
     void (*forget)() = nullptr;
