@@ -78,11 +78,15 @@ TEST(AreaTable, ReplayScriptsNameEveryStateByItsRowsName) {
     }
 }
 
-// A dump writes every row's part under its name, in the order kept dumps have always had.
+// A dump writes every row's part under its name, in the order kept dumps have always had, and the
+// part of an area added since after them, in the order of the rows.
 TEST(AreaTable, ADumpWritesEveryRowsPartInItsPlace) {
     std::vector<std::string> written;
     for (const AreaOps* area : dumpedAreas()) written.push_back(area->dumpName);
-    EXPECT_EQ(written, (std::vector<std::string>{"spikes", "ghosts", "lake", "monsters"}));
+    std::vector<std::string> expected = {"spikes", "ghosts", "lake", "monsters"};
+    for (const AreaOps& area : areaRows())
+        if (area.dumpPart && area.state > StateFinished) expected.push_back(area.dumpName);
+    EXPECT_EQ(written, expected);
     const std::string dump = dumpStateJson();
     size_t at = dump.find("\"screen\": ");
     for (const std::string& name : written) {

@@ -10,6 +10,7 @@
 #include "model/player.h"
 #include "model/tasks.h"
 #include "platform/headless.h"
+#include "shell/areas.h"
 #include "shell/game.h"
 #include "support.h"
 #include "town/town.h"
@@ -28,6 +29,16 @@ Cell findKind(int kind) {
         for (int r = 0; r < 39; ++r)
             if (gridCell(TownGrid, c, r).kind == kind) return {c, r};
     return {-1, -1};
+}
+
+// No cell the player can reach lies on an edge of the town that no area's way in is.
+void expectEdgesClosedButTheWaysIn(const std::set<Cell>& reach) {
+    std::set<int> waysIn;
+    for (const AreaOps& area : areaRows()) waysIn.insert(area.wayIn.edge);
+    for (int edge : {TownTopEdge, TownLeftEdge, TownRightEdge, TownBottomEdge}) {
+        if (waysIn.count(edge)) continue;
+        for (auto [c, r] : reach) EXPECT_FALSE(onTownEdge(edge, c, r)) << "edge " << edge << " open at " << c << "," << r;
+    }
 }
 
 int WalkerPixels = 0;
@@ -51,7 +62,6 @@ TEST(ShippedTown, EveryQuestPlaceIsReachableAndEveryEdgeIsClosedButItsExits) {
     bool forest = false, fishLake = false;
     for (auto [c, r] : reach) {
         EXPECT_NE(r, 0) << "the mountain before the sweets, at column " << c;
-        EXPECT_NE(r, 38) << "the bottom edge at column " << c;
         if (c == 0) {
             EXPECT_GE(r, 26) << "column 0 off the forest's screen";
             forest = true;
@@ -63,12 +73,14 @@ TEST(ShippedTown, EveryQuestPlaceIsReachableAndEveryEdgeIsClosedButItsExits) {
     }
     EXPECT_TRUE(forest);
     EXPECT_TRUE(fishLake);
+    expectEdgesClosedButTheWaysIn(reach);
 
     // With the sweets given and the last quest started, the mountain and the jellyfish lake open.
     TaskLog[TaskSweets].state = TaskCompleted;
     TaskLog[TaskAncientArtifacts].state = TaskActive;
     loadTownMap();
     bool mountain = false, jellyfishLake = false;
+    expectEdgesClosedButTheWaysIn(reachableFromStart());
     for (auto [c, r] : reachableFromStart()) {
         mountain |= r == 0;
         jellyfishLake |= c == 59 && r < 13;

@@ -47,7 +47,8 @@ TEST(Help, EveryLineFitsThePanel) {
 TEST(Help, F1ShowsThePageAndAnyKeyTypedClosesIt) {
     const std::string SpaceToPage2 = "hold f1 30\nwait 200\nhold space 30\nwait 100\n";
     const std::string SpaceToPage3 = SpaceToPage2 + "hold space 30\nwait 100\n";
-    const std::string SpaceToPage4 = SpaceToPage3 + "hold space 30\nwait 100\n";
+    std::string spaceToTheLast = SpaceToPage3;
+    for (int page = 3; page < helpPageCount(); ++page) spaceToTheLast += "hold space 30\nwait 100\n";
     const struct {
         const char* what;
         std::string keys;
@@ -61,8 +62,8 @@ TEST(Help, F1ShowsThePageAndAnyKeyTypedClosesIt) {
          0},
         {"Space turns to the next page", SpaceToPage2, 1},
         {"and to the one after", SpaceToPage3, 2},
-        {"and to the last", SpaceToPage4, 3},
-        {"Space on the last page closes it", SpaceToPage4 + "hold space 30\nwait 100\n", -1},
+        {"and to the last", spaceToTheLast, helpPageCount() - 1},
+        {"Space on the last page closes it", spaceToTheLast + "hold space 30\nwait 100\n", -1},
         {"Escape closes it from any page", SpaceToPage2 + "hold escape 30\nwait 100\n", -1},
         {"so does F1", SpaceToPage2 + "hold f1 30\nwait 100\n", -1},
     };

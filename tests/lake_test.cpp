@@ -17,8 +17,8 @@
 namespace {
 
 void lakePass() {
-    handleBoatInput();
-    updateLake();
+    lakeInputStep();
+    lakeWorldStep();
 }
 
 // Drops the hook where the boat is: Space held for a pass, then let go.
@@ -100,7 +100,7 @@ TEST_F(LakeTest, SwimmersTurnBackAtThePoolsEdges) {
     for (const auto& c : cases) {
         LakeCreatures[0].x = c.x;
         LakeCreatures[0].direction = c.direction;
-        updateLake();
+        lakeWorldStep();
         EXPECT_EQ(LakeCreatures[0].x, c.afterX) << c.x << " " << c.direction;
         EXPECT_EQ(LakeCreatures[0].direction, c.afterDirection) << c.x << " " << c.direction;
     }
@@ -187,7 +187,7 @@ TEST_F(LakeTest, AJellyfishKnocksTheHookBackAndTheWaterStoneIsCaughtOnTheWayUp) 
     WaterStone.direction = -1;
     WaterStone.y = 360;
     const size_t before = sounds();
-    updateLake();
+    lakeWorldStep();
     EXPECT_EQ(Hook.speedY, -2);
     EXPECT_EQ(Hook.y, 370);
     EXPECT_EQ(sounds(), before) << "a jellyfish's knock is silent";

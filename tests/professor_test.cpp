@@ -149,10 +149,10 @@ struct ProfessorTest : ::testing::Test {
             keyDown(k);
         }
         headlessPressKey(KeySpace);
-        updateMountainInput();
+        mountainInputStep();
         headlessReleaseKey(KeySpace);
         keyDown(KeySpace);
-        updateMountainInput();
+        mountainInputStep();
     }
 };
 

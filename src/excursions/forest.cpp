@@ -156,7 +156,7 @@ void drawForest() {
     StatusLine = "Haunted Fruit Forest";
 }
 
-void handleForestInput() {
+void forestInputStep() {
     LeftByExit = false;
     const bool stepping = Player.stepX != 0 || Player.stepY != 0;
     if (!stepping) {
@@ -195,7 +195,7 @@ void collectForestItem() {
     playSample(SampleGain);
 }
 
-void updateGhosts() {
+void forestWorldStep() {
     int order[WayCount] = {0, 1, 2, 3};
     const PlayerRecord player = Player;
     const bool onHuntingPage = Player.viewX == HuntingViewX && Player.viewY == HuntingViewY;

@@ -40,9 +40,9 @@ constexpr const char* ForestMapFile = "maps/forest.bmp";
 void loadForestMap();
 void enterForest();
 void drawForest();
-void handleForestInput();
+void forestInputStep();
 void collectForestItem();
-void updateGhosts();
+void forestWorldStep();
 // Every cell picked during this visit gets the taken value given: 1 at the exit, 0 after a hit.
 void settleForestItems(int newTaken);
 // A new game: all the fruit and the Earth Stone grow back, whatever earlier games picked.

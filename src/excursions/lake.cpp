@@ -149,7 +149,7 @@ void drawLake() {
     StatusLine = "Fishing! Press [SPACE] to drop your hook";
 }
 
-void handleBoatInput() {
+void lakeInputStep() {
     if (!HookDown) {
         if (keyDown(KeyLeft)) {
             if (Player.x > 0) Player.x -= BoatSpeed;
@@ -170,7 +170,7 @@ void handleBoatInput() {
     }
 }
 
-void updateLake() {
+void lakeWorldStep() {
     if (LakeMode == LakeFish) {
         for (int i = 0; i < FishRecords; ++i) {
             LakeCreature& fish = LakeCreatures[i];

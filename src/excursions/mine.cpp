@@ -221,7 +221,7 @@ void drawMine() {
     StatusLine = *hint ? hint : "Underground diamond mine...";
 }
 
-void handleMineInput() {
+void mineInputStep() {
     if (Player.stepX == 0 && Player.stepY == 0) readKeys();
     if (Player.stepX == 0 && Player.stepY == 0) return;
     const int c = playerColumn(), r = playerRow();
@@ -229,7 +229,7 @@ void handleMineInput() {
     if (Player.stepX == 0 && Player.stepY == 0) finishStep(c, r);
 }
 
-void updateMine() {
+void mineWorldStep() {
     if (dropBoulders()) {
         // The page is shown again first, with the boulder in the player's cell.
         playSample(SampleHurt);

@@ -34,8 +34,8 @@ constexpr const char* MineMapFile = "maps/mine.bmp";
 void loadMineMap();
 void placeAtMineExit();
 void drawMine();
-void handleMineInput();
-void updateMine();
+void mineInputStep();
+void mineWorldStep();
 // Every diamond taken this visit gets the memory given: 1 at an exit (gone for good), 0 after a
 // hit (back at the next visit).
 void settleMineDiamonds(int newTaken);

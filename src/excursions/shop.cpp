@@ -134,7 +134,7 @@ void drawShop() {
         StatusLine = std::string("%") + ware->offer + " (You only have " + std::to_string(diamonds) + ")";
 }
 
-void updateShopInput() {
+void shopInputStep() {
     if (Player.stepX == 0 && Player.stepY == 0) {
         bool acted = false;
         if (keyDown(KeyLeft)) {

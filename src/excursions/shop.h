@@ -47,5 +47,5 @@ constexpr const char* ShopMapFile = "maps/shop.bmp";
 void loadShopMap();
 void enterShop();
 void drawShop();
-void updateShopInput();
+void shopInputStep();
 void buyWare();

@@ -231,12 +231,12 @@ void drawMountain() {
     setMountainStatusLine();
 }
 
-void updateMountainInput() {
+void mountainInputStep() {
     if (Player.stepX == 0 && Player.stepY == 0) readKeys();
     stepPlayer();
 }
 
-void updateMonsters() {
+void mountainWorldStep() {
     rotateImageLeft(MountainWater);
     rotateImageLeft(MountainWaterFloor);
     const PlayerRecord before = Player;  // every monster is tested against where he stood

@@ -58,8 +58,8 @@ constexpr const char* MountainMapFile = "maps/mountain.bmp";
 void loadMountainMap();
 void enterMountain();
 void drawMountain();
-void updateMountainInput();
-void updateMonsters();
+void mountainInputStep();
+void mountainWorldStep();
 // Back in the town, where the player came up from it, in the column he walked out in.
 void returnFromMountain();
 // A quit to the title from the mountain: the title shows the town from its first page.

@@ -56,7 +56,7 @@ constexpr std::array AreaTable = numberedRows(std::to_array<AreaOps>({
             loadTownArt();
         },
         .loadMap = loadTownMap,
-        .draw = drawTown, .inputStep = updateTown, .worldStep = updateWalkers,
+        .draw = drawTown, .inputStep = townInputStep, .worldStep = townWorldStep,
         .pageKind = [](int column, int row) { return viewedKind(TownGrid, column, row); },
     },
     {
@@ -64,7 +64,7 @@ constexpr std::array AreaTable = numberedRows(std::to_array<AreaOps>({
         .wayIn = {.tile = TownMineHole}, .savesTownPosition = true,
         .loadArt = loadMineArt, .forget = forgetMineDiamonds,
         .loadMap = loadMineMap, .enter = placeAtMineExit,
-        .draw = drawMine, .inputStep = handleMineInput, .worldStep = updateMine,
+        .draw = drawMine, .inputStep = mineInputStep, .worldStep = mineWorldStep,
         // The mine climbs out onto the hole of the town screen it is under.
         .placeInTown = placeAtMineHole,
         // It is loaded into the town's grid.
@@ -81,7 +81,7 @@ constexpr std::array AreaTable = numberedRows(std::to_array<AreaOps>({
         .forget = forgetLakeCatch,
         // No map: the town's top screens lead to the jellyfish lake, those below to the fish lake.
         .enter = [] { setUpLake(Player.viewY == 0 ? LakeJellyfish : LakeFish); },
-        .draw = drawLake, .inputStep = handleBoatInput, .worldStep = updateLake,
+        .draw = drawLake, .inputStep = lakeInputStep, .worldStep = lakeWorldStep,
         .leave = returnFromLake,
         // Its part of a dump has always come after the forest's, and kept dumps are compared whole.
         .dumpName = "lake", .dumpPart = dumpLake, .dumpAfter = StateForest,
@@ -92,7 +92,7 @@ constexpr std::array AreaTable = numberedRows(std::to_array<AreaOps>({
         .wayIn = {.edge = TownLeftEdge, .hint = "#Onward to the Haunted Fruit Forest!"}, .savesTownPosition = true,
         .loadArt = loadForestArt, .forget = forgetForestPickings,
         .loadMap = loadForestMap, .enter = enterForest,
-        .draw = drawForest, .inputStep = handleForestInput, .worldStep = updateGhosts,
+        .draw = drawForest, .inputStep = forestInputStep, .worldStep = forestWorldStep,
         .pageKind = [](int column, int row) { return viewedKind(ForestGrid, column, row); },
         .dumpName = "ghosts", .dumpPart = dumpGhosts,
     },
@@ -104,7 +104,7 @@ constexpr std::array AreaTable = numberedRows(std::to_array<AreaOps>({
             loadShopArt();
         },
         .loadMap = loadShopMap, .enter = enterShop,
-        .draw = drawShop, .inputStep = updateShopInput,
+        .draw = drawShop, .inputStep = shopInputStep,
         .pageKind = shopCell,
     },
     {
@@ -115,7 +115,7 @@ constexpr std::array AreaTable = numberedRows(std::to_array<AreaOps>({
             loadMountainArt();
         },
         .loadMap = loadMountainMap, .enter = enterMountain,
-        .draw = drawMountain, .inputStep = updateMountainInput, .worldStep = updateMonsters,
+        .draw = drawMountain, .inputStep = mountainInputStep, .worldStep = mountainWorldStep,
         .placeInTown = returnFromMountain,
         .quitToTitle = quitMountain,
         .pageKind = [](int column, int row) { return viewedKind(MountainGrid, column, row); },

@@ -21,11 +21,11 @@ constexpr int CodeOfItsRow = -1;
 // town's picture; when it opens, as TownWayOpens in help.h) and its way back. The page takes the
 // edge or tile from the row's wayIn. An area with this told joins a panel of its own.
 struct AreaHelp {
-    int screen;
-    const char* leadsTo;
-    char letter;
-    int opens;
-    const char* back;
+    int screen = 0;
+    const char* leadsTo = nullptr;
+    char letter = '?';
+    int opens = 0;
+    const char* back = "";
 };
 
 // A row names only what its area has; an operation left out is nothing to do.
@@ -44,8 +44,9 @@ struct AreaOps {
     // entering keeps the player's place in the town, which the way back gives him again.
     TownWay wayIn = {};
     bool savesTownPosition = false;
-    // Its lines on the help page, when the page's other panels do not tell it.
-    const AreaHelp* help = nullptr;
+    // Its lines on the help page, when the page's other panels do not tell it (none without a
+    // leadsTo).
+    AreaHelp help = {};
     // Start-up: its pictures read; a new game: what earlier games took from it is back.
     void (*loadArt)() = nullptr;
     void (*forget)() = nullptr;

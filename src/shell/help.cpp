@@ -57,12 +57,12 @@ const char* const WayOpenings[] = {"", ", once the guard has his sweets", ", onc
 std::vector<const AreaOps*> areasWithHelp() {
     std::vector<const AreaOps*> rows;
     for (const AreaOps& area : areaRows())
-        if (area.help) rows.push_back(&area);
+        if (area.help.leadsTo) rows.push_back(&area);
     return rows;
 }
 
 ToldTownWay toldOf(const AreaOps& area) {
-    return {area.state, area.help->screen, area.help->leadsTo, area.help->opens};
+    return {area.state, area.help.screen, area.help.leadsTo, area.help.opens};
 }
 
 std::string wayPlace(const ToldTownWay& told) {
@@ -254,7 +254,7 @@ std::vector<std::string> furtherPage() {
         for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         addWrapped(lines,
                    std::string(way.leadsTo) + ": " + wayPlace(way) + " " + screensLeadingTo(way.leadsTo) + opens +
-                       "; " + area->help->letter + " " + name + " in the town's picture. Back: " + area->help->back +
+                       "; " + area->help.letter + " " + name + " in the town's picture. Back: " + area->help.back +
                        ".",
                    "  ");
     }
@@ -304,7 +304,7 @@ char helpMapLetter(const char* leadsTo) {
     for (const auto& letter : MapLetters)
         if (std::string(letter.place) == leadsTo) return letter.letter;
     for (const AreaOps* area : areasWithHelp())
-        if (std::string(area->help->leadsTo) == leadsTo) return area->help->letter;
+        if (std::string(area->help.leadsTo) == leadsTo) return area->help.letter;
     return '?';
 }
 

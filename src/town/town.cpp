@@ -229,7 +229,7 @@ void drawTown() {
     setTownStatusLine();
 }
 
-void updateTown() {
+void townInputStep() {
     if (Player.stepX == 0 && Player.stepY == 0) readKeys();
     stepPlayer();
 }

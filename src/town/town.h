@@ -69,7 +69,7 @@ void loadTownArt();
 constexpr const char* TownMapFile = "maps/town.bmp";
 void loadTownMap();
 void drawTown();
-void updateTown();
+void townInputStep();
 void removeCellsOfKind(int kind);
 // The player's place in the town, kept when an area is entered and given back on the way home.
 void saveTownPosition();
