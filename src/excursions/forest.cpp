@@ -7,6 +7,7 @@
 #include "model/inventory.h"
 #include "model/items.h"
 #include "model/player.h"
+#include "model/step_rule.h"
 #include "model/tasks.h"
 #include "platform/sound_bank.h"
 #include "ui/messages.h"
@@ -161,24 +162,20 @@ void forestInputStep() {
     const bool stepping = Player.stepX != 0 || Player.stepY != 0;
     if (!stepping) {
         const int column = playerColumn(), row = playerRow();
-        if (keyDown(KeyUp) && !cellAt(column, row - 1).solid) {
-            Player.stepY = -1;
-            Player.frame = FacingUp;
-        } else if (keyDown(KeyDown) && !cellAt(column, row + 1).solid) {
-            Player.stepY = 1;
-            Player.frame = FacingDown;
-        } else if (keyDown(KeyLeft) && !cellAt(column - 1, row).solid) {
-            Player.stepX = -1;
-            Player.frame = FacingLeft;
-        } else if (keyDown(KeyRight)) {
-            if (column == ExitColumn) {
+        stepByArrows(
+            [column](const Arrow& arrow) {
+                // Right on the exit's column walks out to the town, whatever lies beyond.
+                if (arrow.stepX <= 0 || column != ExitColumn) return false;
                 GameState = StateTown;
                 settleForestItems(1);
                 LeftByExit = true;
-            } else if (!cellAt(column + 1, row).solid) {
-                Player.stepX = 1;
-            }
-        }
+                return true;
+            },
+            [column, row](int stepX, int stepY) { return !cellAt(column + stepX, row + stepY).solid; });
+        Player.frame = Player.stepY < 0   ? FacingUp
+                       : Player.stepY > 0 ? FacingDown
+                       : Player.stepX < 0 ? FacingLeft
+                                          : Player.frame;
     }
     const bool moving = Player.stepX != 0 || Player.stepY != 0;
     stepPlayer();
@@ -229,4 +226,11 @@ std::string dumpGhosts() {
                                          {"offsetX", jsonNumber(g.offsetX)}, {"offsetY", jsonNumber(g.offsetY)},
                                          {"stepX", jsonNumber(g.stepX)}, {"stepY", jsonNumber(g.stepY)}}));
     return jsonList(ghosts);
+}
+
+std::vector<int> forestMapColours() {
+    std::vector<int> colours = {WandererMarker, HunterMarker, 0xFFFFFF};
+    for (const TileKind& tile : ForestTiles)
+        if (tile.colour != NoColour) colours.push_back(tile.colour);
+    return colours;
 }

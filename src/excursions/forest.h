@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "model/grid.h"
 #include "model/mover.h"
@@ -38,6 +39,8 @@ extern Ghost GhostTable[GhostCount];
 void loadForestArt();
 constexpr const char* ForestMapFile = "maps/forest.bmp";
 void loadForestMap();
+// The colours its map may hold: each its loader reads, and the one it reads as nothing (grass).
+std::vector<int> forestMapColours();
 void enterForest();
 void drawForest();
 void forestInputStep();

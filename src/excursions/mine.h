@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "model/mover.h"
 #include "platform/platform.h"
@@ -32,6 +33,8 @@ extern Spike SpikeTable[SpikeCount];
 void loadMineArt();
 constexpr const char* MineMapFile = "maps/mine.bmp";
 void loadMineMap();
+// The colours its map may hold: each its loader reads, and the one it reads as nothing (tunnel).
+std::vector<int> mineMapColours();
 void placeAtMineExit();
 void drawMine();
 void mineInputStep();

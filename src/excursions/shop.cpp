@@ -171,3 +171,10 @@ void buyWare() {
     playSample(SampleGain);
     if (ShopTiles[kind].soldOnce) setShopCell(Player.x, Player.y - ShopShelfAbove, ShopFloor);
 }
+
+std::vector<int> shopMapColours() {
+    std::vector<int> colours = {0x202020};
+    for (const ShopTile& tile : ShopTiles)
+        if (tile.colour != NoColour) colours.push_back(tile.colour);
+    return colours;
+}

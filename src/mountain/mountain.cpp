@@ -5,6 +5,7 @@
 #include "model/dump.h"
 #include "model/game_state.h"
 #include "model/player.h"
+#include "model/step_rule.h"
 #include "model/tasks.h"
 #include "mountain/professor.h"
 #include "town/town.h"
@@ -117,28 +118,17 @@ bool professorBeside(int column, int row) {
 
 void readKeys() {
     const int column = playerColumn(), row = playerRow();
-    if (keyDown(KeyUp) && climbable(cellAt(column, row - 1))) {
-        Player.stepY = -1;
-        return;
-    }
-    if (keyDown(KeyDown)) {
-        if (row == MountainLastRow) {
+    const bool taken = stepByArrows(
+        [row](const Arrow& arrow) {
+            // Down on the last row is the way home.
+            if (arrow.stepY <= 0 || row != MountainLastRow) return false;
             GameState = StateTown;
-            return;
-        }
-        if (climbable(cellAt(column, row + 1))) {
-            Player.stepY = 1;
-            return;
-        }
-    }
-    if (keyDown(KeyLeft) && canStepSideways(column, row, column - 1)) {
-        Player.stepX = -1;
-        return;
-    }
-    if (keyDown(KeyRight) && canStepSideways(column, row, column + 1)) {
-        Player.stepX = 1;
-        return;
-    }
+            return true;
+        },
+        [column, row](int stepX, int stepY) {
+            return stepY != 0 ? climbable(cellAt(column, row + stepY)) : canStepSideways(column, row, column + stepX);
+        });
+    if (taken) return;
     if (!spaceLetGo(SpaceLatch)) return;
     clearMessages();
     if (professorBeside(column, row)) talkToProfessor();
@@ -279,4 +269,11 @@ std::string dumpMonsters() {
             monsters.push_back(jsonObject({{"x", jsonNumber(s.x)}, {"y", jsonNumber(s.y)}, {"offsetX", jsonNumber(s.offsetX)},
                                            {"offsetY", jsonNumber(s.offsetY)}, {"stepX", jsonNumber(s.stepX)}}));
     return jsonList(monsters);
+}
+
+std::vector<int> mountainMapColours() {
+    std::vector<int> colours = {MonsterMarker, 0x404040};
+    for (const TileKind& tile : MountainTiles)
+        if (tile.colour != NoColour) colours.push_back(tile.colour);
+    return colours;
 }

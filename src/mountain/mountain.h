@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "model/grid.h"
 #include "model/mover.h"
@@ -56,6 +57,8 @@ void createMountainImages();
 void loadMountainArt();
 constexpr const char* MountainMapFile = "maps/mountain.bmp";
 void loadMountainMap();
+// The colours its map may hold: each its loader reads, and the one it reads as nothing (empty background).
+std::vector<int> mountainMapColours();
 void enterMountain();
 void drawMountain();
 void mountainInputStep();

@@ -49,7 +49,7 @@ constexpr std::array AreaTable = numberedRows(std::to_array<AreaOps>({
         .draw = drawTitlePage, .inputStep = showTitlePanel,
     },
     {
-        .state = StateTown, .name = "town", .mapFile = TownMapFile, .drawsPlayer = true,
+        .state = StateTown, .name = "town", .mapFile = TownMapFile, .mapColours = townMapColours, .drawsPlayer = true,
         .loadArt = [] {
             loadWalkerArt();
             createTownImages();
@@ -60,7 +60,7 @@ constexpr std::array AreaTable = numberedRows(std::to_array<AreaOps>({
         .pageKind = [](int column, int row) { return viewedKind(TownGrid, column, row); },
     },
     {
-        .state = StateMine, .name = "mine", .mapFile = MineMapFile, .drawsPlayer = true, .snapshotsInventory = true,
+        .state = StateMine, .name = "mine", .mapFile = MineMapFile, .mapColours = mineMapColours, .drawsPlayer = true, .snapshotsInventory = true,
         .wayIn = {.tile = TownMineHole}, .savesTownPosition = true,
         .loadArt = loadMineArt, .forget = forgetMineDiamonds,
         .loadMap = loadMineMap, .enter = placeAtMineExit,
@@ -87,7 +87,7 @@ constexpr std::array AreaTable = numberedRows(std::to_array<AreaOps>({
         .dumpName = "lake", .dumpPart = dumpLake, .dumpAfter = StateForest,
     },
     {
-        .state = StateForest, .name = "forest", .mapFile = ForestMapFile, .drawsPlayer = true,
+        .state = StateForest, .name = "forest", .mapFile = ForestMapFile, .mapColours = forestMapColours, .drawsPlayer = true,
         .snapshotsInventory = true,
         .wayIn = {.edge = TownLeftEdge, .hint = "#Onward to the Haunted Fruit Forest!"}, .savesTownPosition = true,
         .loadArt = loadForestArt, .forget = forgetForestPickings,
@@ -97,7 +97,7 @@ constexpr std::array AreaTable = numberedRows(std::to_array<AreaOps>({
         .dumpName = "ghosts", .dumpPart = dumpGhosts,
     },
     {
-        .state = StateShop, .name = "shop", .mapFile = ShopMapFile, .drawsPlayer = true,
+        .state = StateShop, .name = "shop", .mapFile = ShopMapFile, .mapColours = shopMapColours, .drawsPlayer = true,
         .wayIn = {.tile = TownShopDoor}, .savesTownPosition = true,
         .loadArt = [] {
             createShopImages();
@@ -108,7 +108,7 @@ constexpr std::array AreaTable = numberedRows(std::to_array<AreaOps>({
         .pageKind = shopCell,
     },
     {
-        .state = StateMountain, .name = "mountain", .mapFile = MountainMapFile, .drawsPlayer = true,
+        .state = StateMountain, .name = "mountain", .mapFile = MountainMapFile, .mapColours = mountainMapColours, .drawsPlayer = true,
         .wayIn = {.edge = TownTopEdge, .hint = "#Across the river to the Dark Mountains!"}, .savesTownPosition = true,
         .loadArt = [] {
             createMountainImages();

@@ -37,6 +37,8 @@ struct AreaOps {
     const char* name;  // as replay scripts, dumps, benchmarks and fuzz targets name it
     // Its map, "maps/<name>.bmp", read by loadMap (and the file its fuzz reader is fed as).
     const char* mapFile = nullptr;
+    // The colours its map may hold (a shipped map's others are a slip, ShippedMaps).
+    std::vector<int> (*mapColours)() = nullptr;
     bool page = false;                // a page shown over the world (title, completion), not a place
     bool drawsPlayer = false;         // the loop draws the player over the area's picture
     bool snapshotsInventory = false;  // entering keeps a copy of the bag, for what a hit takes back

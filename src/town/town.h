@@ -68,6 +68,8 @@ void createTownImages();
 void loadTownArt();
 constexpr const char* TownMapFile = "maps/town.bmp";
 void loadTownMap();
+// The colours its map may hold: each its loader reads, and the one it reads as nothing (grass).
+std::vector<int> townMapColours();
 void drawTown();
 void townInputStep();
 void removeCellsOfKind(int kind);

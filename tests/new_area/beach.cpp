@@ -7,12 +7,12 @@
 #include "model/items.h"
 #include "model/page.h"
 #include "model/player.h"
+#include "model/step_rule.h"
 #include "ui/messages.h"
 
 namespace {
 
 enum BeachKind : int { BeachSand = 0, BeachRock = 1, BeachSea = 2, BeachShell = 3, BeachKindCount };
-constexpr int NoColour = -1;
 // One row per kind, at its kind: its picture (drawn over the sand), its colour in the map (every
 // other colour is sand), whether it is solid.
 const struct {
@@ -41,11 +41,6 @@ void classifyBeachPixel(int column, int row, int red, int green, int blue) {
         }
 }
 
-// The arrows in the order they are read, each with its step.
-const struct {
-    int key, stepX, stepY;
-} Arrows[] = {{KeyUp, 0, -1}, {KeyDown, 0, 1}, {KeyLeft, -1, 0}, {KeyRight, 1, 0}};
-
 // Standing on the shell: it goes into the bag, and the sand is bare.
 void pickUpShell() {
     MapCell& cell = gridCell(BeachGrid, Player.x, Player.y);
@@ -69,6 +64,13 @@ void loadBeachMap() {
     readMapBitmap(BeachMapFile, BeachGrid.columns, BeachGrid.rows, classifyBeachPixel);
 }
 
+std::vector<int> beachMapColours() {
+    std::vector<int> colours = {0xFFFF80};
+    for (const auto& tile : BeachTiles)
+        if (tile.colour != NoColour) colours.push_back(tile.colour);
+    return colours;
+}
+
 // Down from the town's bottom edge: the top row, in the column he came from.
 void enterBeach() {
     Player.viewX = Player.viewY = 0;
@@ -87,18 +89,14 @@ void drawBeach() {
 
 void beachInputStep() {
     if (Player.stepX == 0 && Player.stepY == 0)
-        for (const auto& arrow : Arrows) {
-            if (!keyDown(arrow.key)) continue;
-            if (arrow.stepY < 0 && Player.y == 0) {
+        stepByArrows(
+            [](const Arrow& arrow) {
+                // Up on the top row climbs back to the town.
+                if (arrow.stepY >= 0 || Player.y != 0) return false;
                 GameState = StateTown;
-                break;
-            }
-            if (!gridCell(BeachGrid, Player.x + arrow.stepX, Player.y + arrow.stepY).solid) {
-                Player.stepX = arrow.stepX;
-                Player.stepY = arrow.stepY;
-                break;
-            }
-        }
+                return true;
+            },
+            [](int stepX, int stepY) { return !gridCell(BeachGrid, Player.x + stepX, Player.y + stepY).solid; });
     stepPlayer();
     if (Player.stepX == 0 && Player.stepY == 0) pickUpShell();
 }

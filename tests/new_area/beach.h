@@ -4,11 +4,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 constexpr const char* BeachMapFile = "maps/beach.bmp";
 
 void loadBeachArt();
 void loadBeachMap();
+// The colours its map may hold: each its loader reads, and the one it reads as nothing (sand).
+std::vector<int> beachMapColours();
 void enterBeach();
 void drawBeach();
 void beachInputStep();
