@@ -8,6 +8,7 @@
 #include "model/inventory.h"
 #include "model/items.h"
 #include "model/player.h"
+#include "model/step_rule.h"
 #include "platform/sound_bank.h"
 #include "ui/messages.h"
 
@@ -136,21 +137,15 @@ void drawShop() {
 
 void shopInputStep() {
     if (Player.stepX == 0 && Player.stepY == 0) {
-        bool acted = false;
-        if (keyDown(KeyLeft)) {
-            if (Player.x == 0) {
+        const bool acted = stepByArrows(
+            [](const Arrow& arrow) {
+                // Left in the doorway, at column 0, walks out to the town.
+                if (arrow.stepX >= 0 || Player.x != 0) return false;
                 GameState = StateTown;
-                return;
-            }
-            if (shopCell(Player.x - 1, Player.y) == ShopFloor) {
-                Player.stepX = -1;
-                acted = true;
-            }
-        }
-        if (!acted && keyDown(KeyRight) && shopCell(Player.x + 1, Player.y) == ShopFloor) {
-            Player.stepX = 1;
-            acted = true;
-        }
+                return true;
+            },
+            // Only along the walkway: the floor beside him.
+            [](int stepX, int stepY) { return stepY == 0 && shopCell(Player.x + stepX, Player.y) == ShopFloor; });
         if (!acted && spaceLetGo(SpaceLatch)) buyWare();
     }
     stepPlayer();
