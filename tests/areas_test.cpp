@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "model/items.h"
 #include "model/player.h"
 #include "platform/headless.h"
 #include "records/replay.h"
@@ -33,7 +34,9 @@ TEST(AreaTable, EveryStateCodeHasItsOwnRowWithTheOperationsTheLoopCalls) {
             EXPECT_EQ(std::string(area->mapFile), std::string("maps/") + area->name + ".bmp");
             EXPECT_NE(area->loadMap, nullptr);
         }
-        if (area->dumpPart) EXPECT_NE(area->dumpName, nullptr);
+        if (area->dumpPart) {
+            EXPECT_NE(area->dumpName, nullptr);
+        }
         if (area->page || code == StateTown) {
             // Only the town hands over to areas, and only areas hand back to it.
             EXPECT_FALSE(reachedFromTown(*area));
@@ -50,6 +53,12 @@ TEST(AreaTable, EveryStateCodeHasItsOwnRowWithTheOperationsTheLoopCalls) {
     for (int code : {-1, StateCount, 99}) EXPECT_EQ(areaOf(code), nullptr) << code;
     EXPECT_EQ(areaNamed("cellar"), nullptr);
     EXPECT_EQ(areaNamed(""), nullptr);
+}
+
+// Every item the game gives comes from a row of the table, named as the row is.
+TEST(AreaTable, EveryItemComesFromARowOfTheTable) {
+    for (const ItemKind& item : Items)
+        if (*item.from) EXPECT_NE(areaNamed(item.from), nullptr) << item.name << " from " << item.from;
 }
 
 // Replay scripts name the states as the table does, by name or by code, and no other.
@@ -69,11 +78,15 @@ TEST(AreaTable, ReplayScriptsNameEveryStateByItsRowsName) {
     }
 }
 
-// A dump writes every row's part under its name, in the order kept dumps have always had.
+// A dump writes every row's part under its name, in the order kept dumps have always had, and the
+// part of an area added since after them, in the order of the rows.
 TEST(AreaTable, ADumpWritesEveryRowsPartInItsPlace) {
     std::vector<std::string> written;
     for (const AreaOps* area : dumpedAreas()) written.push_back(area->dumpName);
-    EXPECT_EQ(written, (std::vector<std::string>{"spikes", "ghosts", "lake", "monsters"}));
+    std::vector<std::string> expected = {"spikes", "ghosts", "lake", "monsters"};
+    for (const AreaOps& area : areaRows())
+        if (area.dumpPart && area.state > StateFinished) expected.push_back(area.dumpName);
+    EXPECT_EQ(written, expected);
     const std::string dump = dumpStateJson();
     size_t at = dump.find("\"screen\": ");
     for (const std::string& name : written) {

@@ -11,6 +11,7 @@
 #include "model/tasks.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
+#include "shell/areas.h"
 #include "shell/game.h"
 #include "support.h"
 #include "town/town.h"
@@ -29,6 +30,16 @@ Cell findKind(int kind) {
         for (int r = 0; r < 39; ++r)
             if (gridCell(TownGrid, c, r).kind == kind) return {c, r};
     return {-1, -1};
+}
+
+// No cell the player can reach lies on an edge of the town that no area's way in is.
+void expectEdgesClosedButTheWaysIn(const std::set<Cell>& reach) {
+    std::set<int> waysIn;
+    for (const AreaOps& area : areaRows()) waysIn.insert(area.wayIn.edge);
+    for (int edge : {TownTopEdge, TownLeftEdge, TownRightEdge, TownBottomEdge}) {
+        if (waysIn.count(edge)) continue;
+        for (auto [c, r] : reach) EXPECT_FALSE(onTownEdge(edge, c, r)) << "edge " << edge << " open at " << c << "," << r;
+    }
 }
 
 int WalkerPixels = 0;
@@ -52,7 +63,6 @@ TEST(ShippedTown, EveryQuestPlaceIsReachableAndEveryEdgeIsClosedButItsExits) {
     bool forest = false, fishLake = false;
     for (auto [c, r] : reach) {
         EXPECT_NE(r, 0) << "the mountain before the sweets, at column " << c;
-        EXPECT_NE(r, 38) << "the bottom edge at column " << c;
         if (c == 0) {
             EXPECT_GE(r, 26) << "column 0 off the forest's screen";
             forest = true;
@@ -64,12 +74,14 @@ TEST(ShippedTown, EveryQuestPlaceIsReachableAndEveryEdgeIsClosedButItsExits) {
     }
     EXPECT_TRUE(forest);
     EXPECT_TRUE(fishLake);
+    expectEdgesClosedButTheWaysIn(reach);
 
     // With the sweets given and the last quest started, the mountain and the jellyfish lake open.
     TaskLog[TaskSweets].state = TaskCompleted;
     TaskLog[TaskAncientArtifacts].state = TaskActive;
     loadTownMap();
     bool mountain = false, jellyfishLake = false;
+    expectEdgesClosedButTheWaysIn(reachableFromStart());
     for (auto [c, r] : reachableFromStart()) {
         mountain |= r == 0;
         jellyfishLake |= c == 59 && r < 13;
@@ -103,27 +115,15 @@ TEST(ShippedTown, HousesSitWithinOneScreenAndWalkersAreAtMostEleven) {
 
 namespace {
 
-// Each area's map colours: the codes its loader reads, and the colour its map uses on purpose for
-// "nothing here" (grass, floor, tunnel, empty background). Any other colour in a shipped map is a
-// slip of the pen that the loader would quietly read as nothing.
-struct MapColours {
+// Each shipped map's size. Its colours are its row's (AreaOps::mapColours): those its loader reads,
+// and the one it leaves as nothing (grass, floor, tunnel, empty background). Any other colour in a
+// shipped map is a slip of the pen that the loader would quietly read as nothing.
+const struct {
     const char* file;
     int width, height;
-    std::set<unsigned> known;
-};
-
-const MapColours ShippedMapColours[] = {
-    {"maps/town.bmp", 60, 39,
-     {0xFF80FF, 0x008000, 0x008040, 0x000000, 0x0000FF, 0x804000, 0x808080, 0x004000, 0xFF8000, 0x00FF00, 0xC0C0C0,
-      0xC8C800, 0xFFFF80, 0x400080, 0x80FFFF, 0xFF0000, 0x800000, /* grass */ 0xFFFFFF}},
-    {"maps/mine.bmp", 60, 39, {0xFF8000, 0x000000, 0xFF0000, 0xFFFF00, 0xFF00FF, 0x0000FF, /* tunnel */ 0x404040}},
-    {"maps/forest.bmp", 60, 39,
-     {0x000000, 0xFF0000, 0x00FF00, 0xFF00FF, 0x0000FF, 0xC8C800, 0xFFFF00, 0x8000FF, /* grass */ 0xFFFFFF}},
-    {"maps/shop.bmp", 20, 13,
-     {0xC0C0C0, 0x000000, 0xFFFF00, 0xFF8080, 0xFFFF80, 0x80FF80, 0x00FF80, /* floor */ 0x202020}},
-    {"maps/mountain.bmp", 80, 52,
-     {0xFFFF80, 0x000000, 0x00FFFF, 0x0000FF, 0xFFFF00, 0xFF8000, 0x808080, 0xFF00FF, 0xFF0000, 0x004040, 0x0080FF,
-      0x80FF00, 0x004080, /* empty */ 0x404040}},
+} ShippedMapSizes[] = {
+    {"maps/town.bmp", 60, 39}, {"maps/mine.bmp", 60, 39},     {"maps/forest.bmp", 60, 39},
+    {"maps/shop.bmp", 20, 13}, {"maps/mountain.bmp", 80, 52},
 };
 
 std::map<unsigned, int> ColoursSeen;
@@ -137,14 +137,23 @@ void countColour(int, int, int red, int green, int blue) {
 
 TEST(ShippedMaps, EveryPixelOfEveryMapIsAColourItsAreaReads) {
     GameFolder folder;
-    for (const MapColours& map : ShippedMapColours) {
+    for (const AreaOps& area : areaRows()) {
+        if (!area.mapFile) continue;
+        SCOPED_TRACE(area.name);
+        ASSERT_NE(area.mapColours, nullptr) << "a row with a map says the colours it reads";
+        std::set<unsigned> known;
+        for (int colour : area.mapColours()) known.insert(static_cast<unsigned>(colour));
         ColoursSeen.clear();
         PixelsSeen = 0;
-        ASSERT_TRUE(readMapBitmap(map.file, 97, 97, countColour)) << map.file;
-        EXPECT_EQ(PixelsSeen, map.width * map.height) << map.file << " is not " << map.width << " x " << map.height;
+        ASSERT_TRUE(readMapBitmap(area.mapFile, 97, 97, countColour)) << area.mapFile;
+        for (const auto& size : ShippedMapSizes)
+            if (std::string(size.file) == area.mapFile) {
+                EXPECT_EQ(PixelsSeen, size.width * size.height) << area.mapFile << " is not " << size.width << " x "
+                                                                << size.height;
+            }
         for (const auto& [colour, count] : ColoursSeen)
-            EXPECT_TRUE(map.known.count(colour)) << map.file << ": " << count << " cells of colour " << std::hex << colour
-                                                  << " that the area does not read";
+            EXPECT_TRUE(known.count(colour)) << area.mapFile << ": " << count << " cells of colour " << std::hex << colour
+                                             << " that the area does not read";
     }
 }
 

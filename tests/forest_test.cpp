@@ -52,8 +52,8 @@ const MapCell& forest(int column, int row) { return gridCell(static_cast<const A
 
 // One pass of the forest as the main loop runs it: the player's step, then the ghosts.
 void forestPass() {
-    handleForestInput();
-    updateGhosts();
+    forestInputStep();
+    forestWorldStep();
 }
 
 // The player walks in from the town at map row `row` (town column 0).
@@ -163,7 +163,7 @@ TEST_F(ForestTest, WhatIsPickedStaysPickedOnlyWhenThePlayerWalksOut) {
         EXPECT_EQ(headlessSoundPlays().back().sample, SampleGain);
         if (byGhost) {
             GhostTable[0] = Ghost{GhostWanderer, 58, 31, 2, 0, 0, -8, 0};  // half into his cell
-            updateGhosts();
+            forestWorldStep();
             EXPECT_EQ(StatusLine, "%You hit a ghost! Press Space to continue!");
             EXPECT_EQ(headlessSoundPlays().size(), soundsBefore + 1) << "a ghost's touch is silent";
         } else {
@@ -218,7 +218,7 @@ TEST_F(ForestTest, HuntersHuntOnlyWhileThePlayerIsOnTheHuntingPage) {
         bool movedAway = false;
         int lastDistance = std::abs(GhostTable[0].x - column) + std::abs(GhostTable[0].y - row);
         for (int i = 0; i < 32 * 40; ++i) {
-            updateGhosts();
+            forestWorldStep();
             const int distance = std::abs(GhostTable[0].x - column) + std::abs(GhostTable[0].y - row);
             movedAway |= distance > lastDistance;
             lastDistance = distance;
@@ -241,7 +241,7 @@ TEST_F(ForestTest, APlayerStandingOnTheMossyTrailIsNeverTouched) {
     walkInAtRow(12);
     Player.viewX = 0;
     Player.x = 12;
-    for (int i = 0; i < 5000; ++i) updateGhosts();
+    for (int i = 0; i < 5000; ++i) forestWorldStep();
     EXPECT_EQ(GameState, StateForest);
     for (const Ghost& g : GhostTable) EXPECT_FALSE(g.kind != GhostFree && g.x == 12 && g.y == 12);
 }
@@ -271,7 +271,7 @@ TEST_F(ForestTest, AGhostTouchesWhenItsBoxMeetsThePlayers) {
         loadForestMap();
         // Standing still, the ghost keeps this frame's box: a move it chooses starts next frame.
         GhostTable[0] = Ghost{GhostWanderer, c.x, c.y, 2, 0, 0, c.offsetX, c.offsetY};
-        updateGhosts();
+        forestWorldStep();
         EXPECT_EQ(GameState == StateTown, c.hit) << c.x << "," << c.y << " +" << c.offsetX << "," << c.offsetY;
     }
 }
@@ -291,7 +291,7 @@ TEST_F(ForestTest, TwoGhostsTouchingAtOnceMeanTwoWaits) {
             if (ticks % 2) headlessPressKey(KeySpace);
             else headlessReleaseKey(KeySpace);
         });
-        updateGhosts();
+        forestWorldStep();
         headlessSetClockHook(nullptr);
         headlessReleaseKey(KeySpace);
         keyDown(KeySpace);
@@ -319,7 +319,7 @@ TEST_F(ForestTest, AGhostInThePagesLeftColumnOrTopRowIsUnseenButStillTouches) {
         EXPECT_EQ(Screen.pixels != bare.pixels, c.drawn) << c.x << "," << c.y;
         EXPECT_EQ(StatusLine, "Haunted Fruit Forest");
         GameState = StateForest;
-        updateGhosts();
+        forestWorldStep();
         EXPECT_EQ(GameState, StateTown) << "standing on the player at " << c.x << "," << c.y;
     }
 }
@@ -332,7 +332,7 @@ TEST_F(ForestTest, NoGhostLeavesTheGrid) {
     Player = PlayerRecord{};
     Player.viewX = 40;
     for (int i = 0; i < 20000; ++i) {
-        updateGhosts();
+        forestWorldStep();
         ASSERT_TRUE(insideGrid(ForestGrid, GhostTable[0].x, GhostTable[0].y)) << i;
         ASSERT_TRUE(insideGrid(ForestGrid, GhostTable[0].x + GhostTable[0].stepX, GhostTable[0].y + GhostTable[0].stepY))
             << i;
@@ -356,8 +356,8 @@ TEST_F(ForestTest, AGhostArrivingAsThePlayerWalksOutIsTooLate) {
     GhostTable[0] = Ghost{GhostWanderer, 59, 30, 2, 0, 0, 0, 1};  // one pixel into his box next frame
     GhostTable[0].stepY = 1;
     StatusLine.clear();
-    handleForestInput();
-    updateGhosts();
+    forestInputStep();
+    forestWorldStep();
     EXPECT_EQ(GameState, StateTown);
     EXPECT_EQ(itemCount("Apple"), 1);
     EXPECT_EQ(StatusLine, "");

@@ -54,7 +54,11 @@ TEST(FuzzInputs, TheShippedFilesGoThroughEveryReader) {
         EXPECT_EQ(feed(area.name, shipped.empty() ? town : shipped), "") << area.name;
         ++maps;
     }
-    EXPECT_EQ(maps, 5) << "the town, the mine, the forest, the shop and the mountain read maps";
+    // Every map the game folder holds is some row's.
+    int shippedMaps = 0;
+    for (const auto& entry : fs::directory_iterator("maps")) shippedMaps += entry.path().extension() == ".bmp";
+    EXPECT_EQ(maps, shippedMaps) << "a map in the game folder that no row reads";
+    EXPECT_GE(maps, 5) << "the town, the mine, the forest, the shop and the mountain read maps";
     EXPECT_EQ(readFileText("maps/town.bmp"), town) << "the shipped town map was not put back";
     EXPECT_EQ(feed("art", readFileText("gfx/player/right.bmp")), "");
     EXPECT_EQ(feed("art", readFileText("gfx/town1/building1.bmp")), "");

@@ -51,7 +51,7 @@ std::set<Way> waysOnTheMap() {
 
 std::set<Way> waysThePageTells(int openedSoFar) {
     std::set<Way> ways;
-    for (const ToldTownWay& way : ToldTownWays)
+    for (const ToldTownWay& way : toldTownWays())
         if (way.opens <= openedSoFar) ways.insert({way.area, way.screen});
     return ways;
 }
@@ -82,7 +82,7 @@ TEST(HelpPage, EachWayIsToldByTheNameOfWhereItLeads) {
         int lake;
         const char* name;
     } lakes[] = {{LakeFish, "Fish lake"}, {LakeJellyfish, "Jellyfish lake"}};
-    for (const ToldTownWay& way : ToldTownWays) {
+    for (const ToldTownWay& way : toldTownWays()) {
         std::string told = way.leadsTo;
         for (char& c : told) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         const std::string area = areaOf(way.area)->name;
@@ -98,10 +98,11 @@ TEST(HelpPage, EachWayIsToldByTheNameOfWhereItLeads) {
 }
 
 TEST(HelpPage, ItsSentenceForEachWayNamesThatWaysEdgeAndScreensAndNoOthers) {
-    std::string page;
-    for (const std::string& line : helpPage(1)) page += line + " ";
     const char* const edges[] = {"", "top edge", "left edge", "right edge", "bottom edge"};  // by TownEdge
-    for (const ToldTownWay& way : ToldTownWays) {
+    const std::vector<ToldTownWay> told = toldTownWays();
+    for (const ToldTownWay& way : told) {
+        std::string page;
+        for (const std::string& line : helpPage(helpPageTelling(way))) page += line + " ";
         const size_t start = page.find(std::string(way.leadsTo) + ":");
         ASSERT_NE(start, std::string::npos) << way.leadsTo;
         const std::string sentence = page.substr(start, page.find('.', start) - start);
@@ -109,10 +110,10 @@ TEST(HelpPage, ItsSentenceForEachWayNamesThatWaysEdgeAndScreensAndNoOthers) {
             EXPECT_NE(sentence.find(edges[edge]), std::string::npos) << sentence;
         }
         for (int screen = 0; screen < TownScreenCount; ++screen) {
-            bool told = false;
-            for (const ToldTownWay& other : ToldTownWays)
-                told |= std::string(other.leadsTo) == way.leadsTo && other.screen == screen;
-            EXPECT_EQ(sentence.find(TownScreenNames[screen]) != std::string::npos, told)
+            bool shown = false;
+            for (const ToldTownWay& other : told)
+                shown |= std::string(other.leadsTo) == way.leadsTo && other.screen == screen;
+            EXPECT_EQ(sentence.find(TownScreenNames[screen]) != std::string::npos, shown)
                 << sentence << ": " << TownScreenNames[screen];
         }
     }
@@ -226,18 +227,20 @@ TEST(HelpPage, WhereAWayHidesOnItsScreenIsWhatTheScreensDescriptionSays) {
 // the picture name each letter with its place; those lines leave the picture its room.
 TEST(HelpPage, ThePicturesLettersAreOneAPlaceAndTheLinesBesideItNameThem) {
     std::map<char, std::string> places;
-    for (const ToldTownWay& way : ToldTownWays) {
+    std::map<char, int> pages;  // the panel that tells the place
+    for (const ToldTownWay& way : toldTownWays()) {
         const char letter = helpMapLetter(way.leadsTo);
         EXPECT_NE(letter, '?') << way.leadsTo;
         if (places.count(letter)) {
             EXPECT_EQ(places[letter], way.leadsTo) << letter;
         }
         places[letter] = way.leadsTo;
+        pages[letter] = helpPageTelling(way);
     }
-    const std::string text = pageText(HelpMapPage);
     for (auto [letter, place] : places) {
         for (char& c : place) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        EXPECT_NE(text.find(std::string(1, letter) + " " + place), std::string::npos) << letter << " " << place;
+        EXPECT_NE(pageText(pages[letter]).find(std::string(1, letter) + " " + place), std::string::npos)
+            << letter << " " << place;
     }
     const std::vector<std::string>& lines = helpPage(HelpMapPage);
     const int pictureTop = HelpMapTop, textTop = 60;  // line i stands at y 60 + 15 i, 16 rows high

@@ -26,7 +26,7 @@ bool pageShown(int page) {
     return textShownAt(headlessPresentedScreen(), 110, 60, helpPage(page)[0], 0xFFFFFFFF);
 }
 bool helpShown() {
-    for (int page = 0; page < HelpPageCount; ++page)
+    for (int page = 0; page < helpPageCount(); ++page)
         if (pageShown(page)) return true;
     return false;
 }
@@ -34,7 +34,7 @@ bool helpShown() {
 TEST(Help, EveryLineFitsThePanel) {
     for (int device = 0; device < KeysDeviceCount; ++device) {
         headlessPlayOn(static_cast<KeysDevice>(device));
-        for (int page = 0; page < HelpPageCount; ++page) {
+        for (int page = 0; page < helpPageCount(); ++page) {
             const std::vector<std::string>& lines = helpPage(page);
             EXPECT_LE(static_cast<int>(lines.size()), HelpPageLines) << "page " << page + 1 << ", device " << device;
             for (const std::string& line : lines) {
@@ -52,7 +52,8 @@ TEST(Help, EveryLineFitsThePanel) {
 TEST(Help, F1ShowsThePageAndAnyKeyTypedClosesIt) {
     const std::string SpaceToPage2 = "hold f1 30\nwait 200\nhold space 30\nwait 100\n";
     const std::string SpaceToPage3 = SpaceToPage2 + "hold space 30\nwait 100\n";
-    const std::string SpaceToPage4 = SpaceToPage3 + "hold space 30\nwait 100\n";
+    std::string spaceToTheLast = SpaceToPage3;
+    for (int page = 3; page < helpPageCount(); ++page) spaceToTheLast += "hold space 30\nwait 100\n";
     const struct {
         const char* what;
         std::string keys;
@@ -66,15 +67,15 @@ TEST(Help, F1ShowsThePageAndAnyKeyTypedClosesIt) {
          0},
         {"Space turns to the next page", SpaceToPage2, 1},
         {"and to the one after", SpaceToPage3, 2},
-        {"and to the last", SpaceToPage4, 3},
-        {"Space on the last page closes it", SpaceToPage4 + "hold space 30\nwait 100\n", -1},
+        {"and to the last", spaceToTheLast, helpPageCount() - 1},
+        {"Space on the last page closes it", spaceToTheLast + "hold space 30\nwait 100\n", -1},
         {"Escape closes it from any page", SpaceToPage2 + "hold escape 30\nwait 100\n", -1},
         {"so does F1", SpaceToPage2 + "hold f1 30\nwait 100\n", -1},
     };
     for (const auto& c : cases) {
         GameFolder folder;
         EXPECT_EQ(runScript(IntoTown + c.keys), 0) << c.what;
-        for (int page = 0; page < HelpPageCount; ++page) EXPECT_EQ(pageShown(page), page == c.page) << c.what;
+        for (int page = 0; page < helpPageCount(); ++page) EXPECT_EQ(pageShown(page), page == c.page) << c.what;
         EXPECT_EQ(GameState, StateTown) << c.what << ": the keys that turned and closed it did nothing more";
         EXPECT_EQ(MessageLines[0], "Tumblewick") << c.what << ": the panel's own lines are left as they were";
     }
@@ -98,7 +99,7 @@ int litScreenOnTheWaysPage() {
                      {TownRightEdge, right - 1, middleY}, {TownBottomEdge, middleX, bottom - 1}};
         for (const auto& e : edges) {
             bool wayOut = false;
-            for (const ToldTownWay& way : ToldTownWays)
+            for (const ToldTownWay& way : toldTownWays())
                 wayOut |= way.screen == s && areaOf(way.area)->wayIn.edge == e.edge;
             EXPECT_EQ(pixelAt(screen, e.x, e.y) == HelpMapEdge, wayOut) << "screen " << s << ", edge " << e.edge;
         }
@@ -223,12 +224,12 @@ TEST(Help, TheFirstStartShowsItOnceBeforeTheTitleAndRemembers) {
         // Space once on every page, 100 ms apart.
         const int64_t now = headlessNowMs();
         if (now == 100) sawHelp = helpShown();
-        if (now >= 100 && now < 100 + 100 * HelpPageCount && now % 100 == 0) {
+        if (now >= 100 && now < 100 + 100 * helpPageCount() && now % 100 == 0) {
             headlessTypeKey(' ');
             headlessPressKey(KeySpace);
         }
-        if (now > 100 && now < 100 + 100 * HelpPageCount && now % 100 == 50) headlessReleaseKey(KeySpace);
-        if (now == 200 + 100 * HelpPageCount) {
+        if (now > 100 && now < 100 + 100 * helpPageCount() && now % 100 == 50) headlessReleaseKey(KeySpace);
+        if (now == 200 + 100 * helpPageCount()) {
             sawTitle = MessageLines[0] == "Tumblewick" && !helpShown() && GameState == StateTitle;
             title = headlessPresentedScreen().pixels;
             throw ProgramExit{0};

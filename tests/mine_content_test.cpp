@@ -222,8 +222,8 @@ struct GreedyNewcomer {
         for (int n = 0; n < 40 && GameState == StateMine && (Player.stepX || Player.stepY); ++n) frame();
     }
     static void frame() {
-        handleMineInput();
-        updateMine();
+        mineInputStep();
+        mineWorldStep();
     }
 
     // One visit from the hole over `exit`; returns the diamonds in the bag when he is back up.

@@ -40,8 +40,8 @@ const MapCell& mine(int column, int row) { return gridCell(static_cast<const Are
 
 // One frame of the mine as the main loop runs it: the player's step, then the world's.
 void frame() {
-    handleMineInput();
-    updateMine();
+    mineInputStep();
+    mineWorldStep();
 }
 
 int soundsOf(int sample) {
@@ -260,7 +260,7 @@ TEST_F(MineTest, ASpikeHitsTheMiddleStripOfThePlayersTile) {
         Player.offsetX = c.offsetX;
         Player.offsetY = c.offsetY;
         StatusLine.clear();
-        updateMine();
+        mineWorldStep();
         EXPECT_EQ(GameState == StateTown, c.hit) << c.x << "," << c.y << " +" << c.offsetX << "," << c.offsetY;
         EXPECT_EQ(StatusLine, c.hit ? "%You hit a spike! Press Space to continue! " : "");
     }
@@ -305,15 +305,15 @@ TEST_F(MineTest, NothingHitsAPlayerWhoHasJustClimbedOut) {
 TEST_F(MineTest, SpikesKeepToTunnelsAndAWalledInSpikeMovesIntoTheWall) {
     loadFixtureMine({"XXXXXXXX", "XS____.X", "XXXXXXXX", "", "XXX", "XSX", "XXX"});
     placePlayer(0, 0, 10, 10);
-    updateMine();
-    updateMine();
+    mineWorldStep();
+    mineWorldStep();
     const Spike& walled = SpikeTable[0];  // the lower marker is read first
     ASSERT_EQ(std::abs(walled.stepX) + std::abs(walled.stepY), 1);
     EXPECT_EQ(walled.offsetX, walled.stepX);  // one pixel into the rock
     EXPECT_EQ(walled.offsetY, walled.stepY);
     EXPECT_EQ(mine(walled.x + walled.stepX, walled.y + walled.stepY).kind, MineBlock);
     for (int i = 0; i < 600; ++i) {
-        updateMine();
+        mineWorldStep();
         const Spike& s = SpikeTable[1];
         ASSERT_GE(s.x, 1);
         ASSERT_LE(s.x + (s.offsetX > 0), 5) << "into the earth at frame " << i;
@@ -326,7 +326,7 @@ TEST_F(MineTest, NoSpikeLeavesTheGrid) {
     loadFixtureMine({"SX", "XX"});  // in the grid's corner, rock on its two other sides
     placePlayer(0, 0, 10, 10);
     for (int i = 0; i < 500; ++i) {
-        updateMine();
+        mineWorldStep();
         ASSERT_GE(SpikeTable[0].x * 32 + SpikeTable[0].offsetX, 0) << i;
         ASSERT_GE(SpikeTable[0].y * 32 + SpikeTable[0].offsetY, 0) << i;
     }
@@ -356,7 +356,7 @@ TEST_F(MineTest, ASpikeInThePagesLeftColumnOrTopRowIsNotDrawn) {
     SpikeTable[0].kind = SpikePlaced;
     SpikeTable[0].y = 1;
     placePlayer(0, 0, 0, 1);
-    updateMine();
+    mineWorldStep();
     EXPECT_EQ(GameState, StateTown);
 }
 

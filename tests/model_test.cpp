@@ -6,6 +6,7 @@
 #include "model/grid.h"
 #include "model/inventory.h"
 #include "model/player.h"
+#include "ui/step_rule.h"
 #include "model/tasks.h"
 #include "platform/headless.h"
 #include "support.h"
@@ -83,6 +84,37 @@ int readIntoTestGrid(const std::string& bytes) {
     CellsWritten = 0;
     EXPECT_TRUE(readMapBitmap("map.bmp", GridColumns, GridRows, recordCell));
     return CellsWritten;
+}
+
+// The step rule: the arrows read Up, Down, Left, Right; the first held one that leads out, or
+// whose cell is open, is taken, and a held arrow into a closed cell gives way to the next.
+TEST(Step, TheFirstHeldArrowThatLeadsOutOrIntoAnOpenCellIsTaken) {
+    const struct {
+        const char* what;
+        std::vector<int> held;
+        bool upLeadsOut, upOpen;
+        bool taken;
+        int stepX, stepY;
+    } cases[] = {
+        {"no arrow", {}, false, true, false, 0, 0},
+        {"up into an open cell", {KeyUp}, false, true, true, 0, -1},
+        {"up and right: up is read first", {KeyUp, KeyRight}, false, true, true, 0, -1},
+        {"up closed gives way to right", {KeyUp, KeyRight}, false, false, true, 1, 0},
+        {"up closed and nothing else", {KeyUp}, false, false, false, 0, 0},
+        {"up leading out, whatever its cell", {KeyUp, KeyDown}, true, false, true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        holdOnly({});
+        for (int key : c.held) headlessPressKey(key);
+        Player.stepX = Player.stepY = 0;
+        const bool upLeadsOut = c.upLeadsOut, upOpen = c.upOpen;
+        const bool taken = stepByArrows([upLeadsOut](const Arrow& arrow) { return upLeadsOut && arrow.key == KeyUp; },
+                                        [upOpen](int, int stepY) { return stepY != -1 || upOpen; });
+        EXPECT_EQ(taken, c.taken) << c.what;
+        EXPECT_EQ(Player.stepX, c.stepX) << c.what;
+        EXPECT_EQ(Player.stepY, c.stepY) << c.what;
+    }
+    holdOnly({});
 }
 
 TEST(MapBitmap, ASixtyByThirtyNineMapFillsItsCellsTheWayItLooks) {

@@ -38,10 +38,10 @@ bool tryKey(Cell from, int key, Cell& to, bool& home) {
     standAt(from);
     GameState = StateMountain;
     holdOnly({key});
-    updateMountainInput();
+    mountainInputStep();
     headlessReleaseKey(key);
     keyDown(key);
-    for (int i = 0; i < 14; ++i) updateMountainInput();
+    for (int i = 0; i < 14; ++i) mountainInputStep();
     home = GameState == StateTown;
     to = standing();
     return to != from;
@@ -183,7 +183,7 @@ TEST_F(ShippedMountain, MonstersKeepToTheirScreensOutOfRockAndTheNativesAwayFrom
     standAt(Arrival);  // nobody patrols there
     GameState = StateMountain;
     for (int update = 0; update < 5000; ++update) {
-        updateMonsters();
+        mountainWorldStep();
         ASSERT_EQ(GameState, StateMountain) << "a monster reached the arrival";
         for (size_t i = 0; i < starts.size(); ++i) {
             const Spider& s = SpiderTable[i];
@@ -256,7 +256,7 @@ std::vector<std::vector<Spider>> monsterPatrols(int passes) {
     standAt(Arrival);  // nobody patrols there
     GameState = StateMountain;
     for (int pass = 0; pass < passes; ++pass) {
-        updateMonsters();
+        mountainWorldStep();
         patrols.emplace_back(SpiderTable, SpiderTable + SpiderCount);
     }
     return patrols;

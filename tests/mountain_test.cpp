@@ -128,7 +128,7 @@ TEST_F(MountainTest, ArrivalKeepsTheTownColumnAndDownOnRow51GoesHomeInTheColumnW
         GameState = StateMountain;
         standAt(column, 51);
         holdOnly({KeyDown, KeyLeft});
-        updateMountainInput();
+        mountainInputStep();
         EXPECT_EQ(GameState, StateTown) << column;
         EXPECT_EQ(Player.stepX, 0) << column;
         returnToTown(StateMountain);
@@ -141,7 +141,7 @@ TEST_F(MountainTest, ArrivalKeepsTheTownColumnAndDownOnRow51GoesHomeInTheColumnW
     GameState = StateMountain;
     standAt(8, 50);
     holdOnly({KeyDown});
-    updateMountainInput();
+    mountainInputStep();
     EXPECT_EQ(GameState, StateMountain);
     EXPECT_EQ(Player.stepY, 1);
 }
@@ -177,7 +177,7 @@ TEST_F(MountainTest, StepsNeedGroundBelowLaddersAndPathsToClimbAndNeverEnterRock
         loadFixture({{{10, 40}, c.above}, {{10, 41}, c.here}, {{10, 42}, c.below}, {{9, 42}, "X"}});
         standAt(10, 41);
         holdOnly(c.keys);
-        updateMountainInput();
+        mountainInputStep();
         EXPECT_EQ(Player.stepX, c.stepX) << c.what;
         EXPECT_EQ(Player.stepY, c.stepY) << c.what;
     }
@@ -185,15 +185,15 @@ TEST_F(MountainTest, StepsNeedGroundBelowLaddersAndPathsToClimbAndNeverEnterRock
     loadFixture({{{0, 41}, "="}, {{0, 42}, "X"}});
     standAt(0, 41);
     holdOnly({KeyLeft});
-    updateMountainInput();
+    mountainInputStep();
     EXPECT_EQ(Player.stepX, 0);
     // A step under way is not interrupted by the keys, and carries over a screen's edge.
     loadFixture({{{19, 41}, ".."}, {{19, 42}, "XX"}});
     standAt(19, 41);
     holdOnly({KeyRight});
-    updateMountainInput();
+    mountainInputStep();
     holdOnly({KeyLeft});
-    for (int i = 0; i < 14; ++i) updateMountainInput();
+    for (int i = 0; i < 14; ++i) mountainInputStep();
     EXPECT_EQ(Player.viewX, 20);
     EXPECT_EQ(Player.x, 0);
 }
@@ -281,7 +281,7 @@ TEST_F(MountainTest, MonstersTurnAtWallsDropsAndCaveWallAndWalkIntoTheirRightNei
     standAt(70, 45);  // far from them all
     int lowest[3] = {1 << 30, 1 << 30, 1 << 30}, highest[3] = {0, 0, 0};
     for (int update = 0; update < 32 * 20; ++update) {
-        updateMonsters();
+        mountainWorldStep();
         for (int i = 0; i < 3; ++i) {
             const Spider& s = SpiderTable[i];
             const int left = s.x * 32 + s.offsetX;
@@ -323,7 +323,7 @@ TEST_F(MountainTest, ATouchSendsThePlayerBackToWhereHeCameUpAndEachTouchingMonst
         for (Spider& s : SpiderTable) s = Spider{};
         SpiderTable[4] = Spider{1, 45, 29, MountainSpider, 0, 0, 0, 0};  // standing still
         start(c.dx, c.dy);
-        updateMonsters();
+        mountainWorldStep();
         EXPECT_EQ(GameState, c.touches ? StateTown : StateMountain) << c.dx << "," << c.dy;
         if (!c.touches) continue;
         EXPECT_EQ(StatusLine, "%You hit a spider-lizard thing! Press Space to continue! ");
@@ -340,7 +340,7 @@ TEST_F(MountainTest, ATouchSendsThePlayerBackToWhereHeCameUpAndEachTouchingMonst
         for (int i = 0; i < monsters; ++i) SpiderTable[3 * i] = Spider{1, 45, 29, MountainSpider, 0, 0, 0, 0};
         start(0, 0);
         const int64_t before = headlessNowMs();
-        updateMonsters();
+        mountainWorldStep();
         waited[monsters] = headlessNowMs() - before;
         EXPECT_EQ(GameState, StateTown);
     }
@@ -355,7 +355,7 @@ TEST_F(MountainTest, TheWaterFlowsLeftAPixelAnUpdateAndRemovingTilesEmptiesThemE
         Image& water = MountainImages[index];
         for (int x = 0; x < 32; ++x) water.pixels[7 * 32 + x] = 0xFF000000u | static_cast<uint32_t>(x);
     }
-    updateMonsters();
+    mountainWorldStep();
     for (int index : {MountainWater, MountainWaterFloor}) {
         const Image& water = MountainImages[index];
         EXPECT_EQ(pixelAt(water, 0, 7), 0xFF000001u) << index;

@@ -151,10 +151,10 @@ struct ProfessorTest : ::testing::Test {
             keyDown(k);
         }
         headlessPressKey(KeySpace);
-        updateMountainInput();
+        mountainInputStep();
         headlessReleaseKey(KeySpace);
         keyDown(KeySpace);
-        updateMountainInput();
+        mountainInputStep();
     }
 };
 

@@ -7,6 +7,7 @@
 #include "model/tasks.h"
 #include "platform/headless.h"
 #include "records/replay.h"
+#include "shell/areas.h"
 #include "shell/game.h"
 #include "support.h"
 #include "ui/messages.h"
@@ -14,8 +15,9 @@
 namespace {
 
 TEST(ReplayScript, AMalformedLineIsReportedWithItsNumber) {
+    const std::string noState = "until " + std::to_string(StateCount) + " 100\n";  // the first code no row has
     const struct {
-        const char* script;
+        std::string script;
         const char* error;
     } cases[] = {
         {"wait 10\nwiat 10\n", "line 2: "},
@@ -23,7 +25,7 @@ TEST(ReplayScript, AMalformedLineIsReportedWithItsNumber) {
         {"hold up\n", "line 1: "},
         {"type ab\n", "line 1: "},
         {"until nowhere 100\n", "line 1: "},
-        {"until 8 100\n", "line 1: "},
+        {noState, "line 1: "},
         {"wait -5\n", "line 1: "},
         {"dump\n", "line 1: "},
     };
@@ -60,7 +62,9 @@ TEST(ReplayScript, EveryMalformedLineSaysWhyAndShowsTheLineSafely) {
         {"a negative wait", "wait -5\n", "line 1: \"-5\" is not a whole number of milliseconds, in \"wait -5\""},
         {"a wait without its time", "wait\n", "line 1: wait takes one time in milliseconds, in \"wait\""},
         {"an unknown command", "wait 10\nwiat 10\n", "line 2: no command is called \"wiat\", in \"wiat 10\""},
-        {"an unknown state", "until 8 100\n", "line 1: no state is called \"8\", in \"until 8 100\""},
+        {"an unknown state", "until " + std::to_string(StateCount) + " 100\n",
+         "line 1: no state is called \"" + std::to_string(StateCount) + "\", in \"until " + std::to_string(StateCount) +
+             " 100\""},
         {"a NUL byte", std::string("wait 1\0\x30\n", 9), "line 1: \"1\\x000\" is not a whole number of milliseconds, in \"wait 1\\x000\""},
         {"terminal escapes", "\x1b]0;owned\x07\x1b[2J\n",
          "line 1: no command is called \"\\x1b]0;owned\\x07\\x1b[2J\", in \"\\x1b]0;owned\\x07\\x1b[2J\""},

@@ -227,6 +227,12 @@ TEST(SessionRecord, ARecordNeverWritesOverTheBestTimeAFolderHolds) {
     EXPECT_EQ(readFileText("save.dat"), std::string("\x2c\x01\x00\x00", 4));
 }
 
+TEST(SessionRecord, AScriptsBestHoldsForItsOwnRunAndNoSessionAfterIt) {
+    GameFolder folder;
+    EXPECT_EQ(runScript("best 300\nwait 50\n"), 0);
+    EXPECT_FALSE(bestSplitsGiven());
+}
+
 // From the title: a new game, Mr Oldman's task begun at once, `ms` of play, then the ending and
 // the completion page answered. Halfway the clock may be set back, as a `clock` line edited into
 // a record sets it.

@@ -45,9 +45,9 @@ void standAt(int x) {
 // Space pressed and released where the player stands.
 void pressSpace() {
     holdOnly({KeySpace});
-    updateShopInput();
+    shopInputStep();
     holdOnly({});
-    updateShopInput();
+    shopInputStep();
 }
 
 struct ShopTest : ::testing::Test {
@@ -82,31 +82,26 @@ TEST_F(ShopTest, ThePlayerWalksInByHimselfAndTheLineOffersTheShop) {
     EXPECT_EQ(Player.y, 11);
     EXPECT_EQ(Player.viewX | Player.viewY, 0);
     holdOnly({});
-    for (int i = 0; i < 15; ++i) updateShopInput();
+    for (int i = 0; i < 15; ++i) shopInputStep();
     EXPECT_EQ(Player.x, 1);
     EXPECT_EQ(Player.stepX, 0);
     drawShop();
     EXPECT_EQ(StatusLine, "Buy things in this little shop! Stand under the item and press [Space] to buy!");
 
-    // Back out of the door at column 0: the town cell and view he came from.
+    // Back out of the door at column 0 to the town (the town place given back is the table's:
+    // AreaTable).
     holdOnly({KeyLeft});
-    for (int i = 0; i < 15; ++i) updateShopInput();
+    for (int i = 0; i < 15; ++i) shopInputStep();
     EXPECT_EQ(Player.x, 0);
     EXPECT_EQ(GameState, StateShop);
-    updateShopInput();
+    shopInputStep();
     EXPECT_EQ(GameState, StateTown);
-    returnToTown(StateShop);
-    EXPECT_EQ(Player.x, 7);
-    EXPECT_EQ(Player.y, 4);
-    EXPECT_EQ(Player.viewX, 20);
-    EXPECT_EQ(Player.viewY, 13);
-    EXPECT_EQ(Player.stepX | Player.offsetX, 0);
 }
 
 TEST_F(ShopTest, TheWalkwayEndsAtItsWall) {
     standAt(11);
     holdOnly({KeyRight});
-    updateShopInput();
+    shopInputStep();
     EXPECT_EQ(Player.stepX, 0);
 }
 

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "model/inventory.h"
+#include "model/items.h"
 #include "platform/headless.h"
 #include "platform/image.h"
 #include "support.h"
@@ -47,8 +48,12 @@ TEST(StatusBar, TheStripTakesItsMarkersColours) {
         EXPECT_EQ(pixelAt(Screen, 639, 479), Black);
         EXPECT_EQ(pixelAt(Screen, 0, 415), 0xFF123456u);  // the playfield is not touched
     }
-    // A long line is cut at the screen's edge.
+    // A long line is cut at the screen's edge: as much of it as fits, and the bar's frame whole.
     drawBarWith(std::string(100, 'W'));
+    EXPECT_TRUE(textShownAt(Screen, 10, 417, std::string((ScreenWidth - 10) / 8, 'W'), White));
+    EXPECT_EQ(pixelAt(Screen, 0, 416), BrightRed);
+    EXPECT_EQ(pixelAt(Screen, 639, 432), BrightRed);
+    EXPECT_EQ(pixelAt(Screen, 0, 415), 0xFF123456u);
 }
 
 TEST(StatusBar, IconsAndCountsForTheFirstElevenSlots) {
@@ -98,12 +103,15 @@ TEST(StatusBar, EveryItemHasAnIconOfItsOwnAndEveryIconCarriesTheBoxFrame) {
     openHeadlessScreen();
     loadStatusIcons();
     std::set<int> icons;
-    for (const char* item : {"Apple", "Strawberry", "Cherry", "Fish", "Diamond", "Milk", "Oats", "Sweets", "Air_Stone",
-                             "Earth_Stone", "Fire_Stone", "Water_Stone"}) {
-        const int icon = statusIconFor(item);
-        EXPECT_GT(icon, 0) << item;
-        EXPECT_LT(icon, StatusIconCount) << item;
-        EXPECT_TRUE(icons.insert(icon).second) << item << " shares its icon";
+    const uint32_t fill = pixelAt(StatusIcons[StatusIconCount - 1], 16, 16);
+    for (const ItemKind& item : Items) {
+        const int icon = statusIconFor(item.name);
+        EXPECT_GT(icon, 0) << item.name;
+        EXPECT_LT(icon, StatusIconCount) << item.name;
+        EXPECT_TRUE(icons.insert(icon).second) << item.name << " shares its icon";
+        // Its picture is built into the game folder where the item's row says.
+        EXPECT_TRUE(fileExists(item.icon)) << item.name << ": no " << item.icon;
+        EXPECT_NE(pixelAt(StatusIcons[icon], 16, 16), fill) << item.name << " shows no picture";
     }
     EXPECT_EQ(statusIconFor("water_stone"), 0);
     EXPECT_EQ(statusIconFor(""), 0);

@@ -127,7 +127,7 @@ TEST_F(TownTest, KeysAreReadInOrderAndEdgesLeaveAtOnce) {
         GameState = StateTown;
         placePlayer(c.viewX, c.viewY, c.x, c.y);
         holdOnly(c.keys);
-        updateTown();
+        townInputStep();
         EXPECT_EQ(GameState, c.state) << c.what;
         EXPECT_EQ(Player.stepX, c.stepX) << c.what;
         EXPECT_EQ(Player.stepY, c.stepY) << c.what;
@@ -136,12 +136,12 @@ TEST_F(TownTest, KeysAreReadInOrderAndEdgesLeaveAtOnce) {
     // While a step is under way no key is read.
     placePlayer(0, 0, 6, 6);
     holdOnly({KeyDown});
-    updateTown();
+    townInputStep();
     holdOnly({KeyLeft});
-    for (int i = 0; i < 14; ++i) updateTown();
+    for (int i = 0; i < 14; ++i) townInputStep();
     EXPECT_EQ(Player.x, 6);
     EXPECT_EQ(Player.y, 7);
-    updateTown();
+    townInputStep();
     EXPECT_EQ(Player.stepX, -1);
 }
 
@@ -177,17 +177,17 @@ TEST_F(TownTest, SpaceActsOnItsReleaseWhenNoDirectionActs) {
     loadFixtureTown({"....", ".H..", "....", "..D."});
     placePlayer(0, 0, 1, 1);
     holdOnly({KeySpace});
-    for (int i = 0; i < 5; ++i) updateTown();
+    for (int i = 0; i < 5; ++i) townInputStep();
     EXPECT_EQ(GameState, StateTown);  // held: nothing yet
     holdOnly({KeyRight});             // released, but Right acts first
-    updateTown();
+    townInputStep();
     EXPECT_EQ(GameState, StateTown);
     EXPECT_EQ(Player.stepX, 1);
     holdOnly({});
-    for (int i = 0; i < 14; ++i) updateTown();
+    for (int i = 0; i < 14; ++i) townInputStep();
     Player.x = 1;  // back on the hole, standing still: the latched release acts now
     Player.y = 1;
-    updateTown();
+    townInputStep();
     EXPECT_EQ(GameState, StateMine);
     EXPECT_EQ(Player.x, 1) << "the town hands over where the player stands";
 
@@ -195,9 +195,9 @@ TEST_F(TownTest, SpaceActsOnItsReleaseWhenNoDirectionActs) {
     GameState = StateTown;
     placePlayer(0, 0, 2, 3);
     holdOnly({KeySpace});
-    updateTown();
+    townInputStep();
     holdOnly({});
-    updateTown();
+    townInputStep();
     EXPECT_EQ(GameState, StateShop);
 }
 
@@ -212,9 +212,9 @@ TEST_F(TownTest, SpaceBelowACharacterTalksToIt) {
         MessageLines[0] = "left over";
         placePlayer(0, 0, c.x, 1);
         holdOnly({KeySpace});
-        updateTown();
+        townInputStep();
         holdOnly({});
-        updateTown();
+        townInputStep();
         EXPECT_EQ(MessageLines[0], c.firstLine) << c.x;  // the action always clears the lines first
     }
 }
@@ -322,7 +322,7 @@ TEST_F(TownTest, WalkersTurnAtDeadEndsStopWhenStrandedAndNumberAtMostEleven) {
     placeWalker(5, 10);  // a path cell with no path around it
     int leftmost = 4, rightmost = 4;
     for (int update = 0; update < 32 * 12; ++update) {
-        updateWalkers();
+        townWorldStep();
         leftmost = std::min(leftmost, TownWalkers[0].x);
         rightmost = std::max(rightmost, TownWalkers[0].x);
         ASSERT_EQ(TownWalkers[0].y, 2);

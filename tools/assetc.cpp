@@ -187,7 +187,6 @@ int map(const std::string& in, const std::string& out) {
     if (lines.empty()) fail(in, 0, "empty");
     int w = 0, h = 0;
     parseSize(in, lines[0], w, h);
-    if (w % 4 != 0) fail(in, lines[0].number, "a map's width must be a multiple of 4");
     size_t i = 1;
     if (i >= lines.size() || words(lines[i].text) != std::vector<std::string>{"legend"})
         fail(in, i < lines.size() ? lines[i].number : 0, "expected: legend");

@@ -15,7 +15,9 @@ struct BoardOptions {
     std::string web;                  // the web build served under /play/; empty: none
     VerifyLimits verify;              // the limits of a verification (its program: each runner's in turn)
     std::vector<std::string> runners; // the verifiers, each a replay runner of a rules number
-    int workers = 0;                  // threads verifying runs; 0 on this board: it only serves
+    // Threads verifying runs; 0: it only serves. The program gives as many as memory and cores
+    // allow (defaultWorkers) unless --workers says otherwise.
+    int workers = 0;
     int submitsPerMinute = 12;        // per address, submissions and removals; 0: no limit
     int requestsPerMinute = 600;      // per address, every request; 0: no limit
     size_t maxRecordBytes = 4u << 20;

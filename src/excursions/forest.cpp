@@ -5,7 +5,9 @@
 #include "model/dump.h"
 #include "model/game_state.h"
 #include "model/inventory.h"
+#include "model/items.h"
 #include "model/player.h"
+#include "ui/step_rule.h"
 #include "model/tasks.h"
 #include "platform/bmp.h"
 #include "platform/image.h"
@@ -43,14 +45,14 @@ constexpr TileKind ForestTiles[ForestImageCount] = {
     {ForestTree, "tree.bmp", 0x000000, true},
     {WandererImage, "ghost.bmp"},
     {3, "ghost.bmp"},  // loaded as the game always has; never shown
-    {ForestRedApple, "red_apple.bmp", 0xFF0000, false, "", "Apple"},
-    {ForestCherry, "cherry.bmp", 0x00FF00, false, "", "Cherry"},
+    {ForestRedApple, "red_apple.bmp", 0xFF0000, false, "", itemName(ItemApple)},
+    {ForestCherry, "cherry.bmp", 0x00FF00, false, "", itemName(ItemCherry)},
     {6, "green_apple.bmp"},  // loaded; no colour of the map makes it
     {7, "strawberry.bmp"},   // likewise
     {ForestGrass2, "grass2.bmp", 0xFF00FF},
     {HunterImage, "ghost2.bmp"},
     {10, "ghost2.bmp"},  // loaded; never shown
-    {ForestEarthStone, "gfx/stones/earth.bmp", 0x0000FF, false, "", "Earth_Stone"},
+    {ForestEarthStone, "gfx/stones/earth.bmp", 0x0000FF, false, "", itemName(ItemEarthStone)},
     {ForestBoulder, "boulder2.bmp", 0xC8C800, true, "", nullptr, boulderStands, ForestGrass2},
 };
 static_assert(rowsAtTheirKinds(ForestTiles), "every row of the forest's table sits at its slot");
@@ -158,29 +160,25 @@ void drawForest() {
     StatusLine = "Haunted Fruit Forest";
 }
 
-void handleForestInput() {
+void forestInputStep() {
     LeftByExit = false;
     const bool stepping = Player.stepX != 0 || Player.stepY != 0;
     if (!stepping) {
         const int column = playerColumn(), row = playerRow();
-        if (keyDown(KeyUp) && !cellAt(column, row - 1).solid) {
-            Player.stepY = -1;
-            Player.frame = FacingUp;
-        } else if (keyDown(KeyDown) && !cellAt(column, row + 1).solid) {
-            Player.stepY = 1;
-            Player.frame = FacingDown;
-        } else if (keyDown(KeyLeft) && !cellAt(column - 1, row).solid) {
-            Player.stepX = -1;
-            Player.frame = FacingLeft;
-        } else if (keyDown(KeyRight)) {
-            if (column == ExitColumn) {
+        stepByArrows(
+            [column](const Arrow& arrow) {
+                // Right on the exit's column walks out to the town, whatever lies beyond.
+                if (arrow.stepX <= 0 || column != ExitColumn) return false;
                 GameState = StateTown;
                 settleForestItems(1);
                 LeftByExit = true;
-            } else if (!cellAt(column + 1, row).solid) {
-                Player.stepX = 1;
-            }
-        }
+                return true;
+            },
+            [column, row](int stepX, int stepY) { return !cellAt(column + stepX, row + stepY).solid; });
+        Player.frame = Player.stepY < 0   ? FacingUp
+                       : Player.stepY > 0 ? FacingDown
+                       : Player.stepX < 0 ? FacingLeft
+                                          : Player.frame;
     }
     const bool moving = Player.stepX != 0 || Player.stepY != 0;
     stepPlayer();
@@ -197,7 +195,7 @@ void collectForestItem() {
     playSample(SampleGain);
 }
 
-void updateGhosts() {
+void forestWorldStep() {
     int order[WayCount] = {0, 1, 2, 3};
     const PlayerRecord player = Player;
     const bool onHuntingPage = Player.viewX == HuntingViewX && Player.viewY == HuntingViewY;
@@ -231,4 +229,11 @@ std::string dumpGhosts() {
                                          {"offsetX", jsonNumber(g.offsetX)}, {"offsetY", jsonNumber(g.offsetY)},
                                          {"stepX", jsonNumber(g.stepX)}, {"stepY", jsonNumber(g.stepY)}}));
     return jsonList(ghosts);
+}
+
+std::vector<int> forestMapColours() {
+    std::vector<int> colours = {WandererMarker, HunterMarker, 0xFFFFFF};
+    for (const TileKind& tile : ForestTiles)
+        if (tile.colour != NoColour) colours.push_back(tile.colour);
+    return colours;
 }

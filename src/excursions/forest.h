@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "model/grid.h"
 #include "model/mover.h"
@@ -38,11 +39,13 @@ extern Ghost GhostTable[GhostCount];
 void loadForestArt();
 constexpr const char* ForestMapFile = "maps/forest.bmp";
 void loadForestMap();
+// The colours its map may hold: each its loader reads, and the one it reads as nothing (grass).
+std::vector<int> forestMapColours();
 void enterForest();
 void drawForest();
-void handleForestInput();
+void forestInputStep();
 void collectForestItem();
-void updateGhosts();
+void forestWorldStep();
 // Every cell picked during this visit gets the taken value given: 1 at the exit, 0 after a hit.
 void settleForestItems(int newTaken);
 // A new game: all the fruit and the Earth Stone grow back, whatever earlier games picked.

@@ -6,6 +6,7 @@
 #include "model/dump.h"
 #include "model/game_state.h"
 #include "model/inventory.h"
+#include "model/items.h"
 #include "model/player.h"
 #include "platform/bmp.h"
 #include "platform/image.h"
@@ -152,7 +153,7 @@ void drawLake() {
     StatusLine = "Fishing! Press [SPACE] to drop your hook";
 }
 
-void handleBoatInput() {
+void lakeInputStep() {
     if (!HookDown) {
         if (keyDown(KeyLeft)) {
             if (Player.x > 0) Player.x -= BoatSpeed;
@@ -173,7 +174,7 @@ void handleBoatInput() {
     }
 }
 
-void updateLake() {
+void lakeWorldStep() {
     if (LakeMode == LakeFish) {
         for (int i = 0; i < FishRecords; ++i) {
             LakeCreature& fish = LakeCreatures[i];
@@ -217,11 +218,11 @@ void updateLake() {
     for (int& flag : FishCaught)
         if (flag == FishOnHook) {
             flag = FishLanded;
-            addItem("Fish");
+            addItem(itemName(ItemFish));
         }
     if (WaterStone.hooked && !WaterStone.taken) {
         WaterStone.taken = 1;
-        addItem("Water_Stone");
+        addItem(itemName(ItemWaterStone));
     }
 }
 

@@ -50,8 +50,8 @@ void createLakeImages();
 void loadLakeArt();
 void setUpLake(int lakeMode);
 void drawLake();
-void handleBoatInput();
-void updateLake();
+void lakeInputStep();
+void lakeWorldStep();
 // Back to the town: the line reeled in, so that every visit opens with the hook up at the boat.
 void returnFromLake();
 // A new game: every fish swims again and the Water Stone is back in the jellyfish lake.

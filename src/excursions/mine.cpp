@@ -8,10 +8,12 @@
 #include "model/game_state.h"
 #include "model/grid.h"
 #include "model/inventory.h"
+#include "model/items.h"
 #include "model/player.h"
 #include "platform/bmp.h"
 #include "platform/image.h"
 #include "platform/keys.h"
+#include "ui/step_rule.h"
 #include "platform/sound_bank.h"
 #include "ui/messages.h"
 #include "ui/status_bar.h"
@@ -57,7 +59,7 @@ constexpr TileKind MineTiles[] = {
     {MineEarth, "gfx/rockfall/earth.bmp", 0xFF8000},
     {MineBlock, "gfx/rockfall/block.bmp", 0x000000, true},
     {MineBoulder, "gfx/rockfall/boulder.bmp", 0xFF0000, true},
-    {MineDiamond, "gfx/rockfall/diamond.bmp", 0xFFFF00, false, "", "Diamond"},
+    {MineDiamond, "gfx/rockfall/diamond.bmp", 0xFFFF00, false, "", itemName(ItemDiamond)},
     {MineDug},
     {MineExit, nullptr, 0xFF00FF, false, "#Press Up to leave this mine!"},
     // Loaded with the mine's art as the game always has; no mine tile shows it.
@@ -140,36 +142,24 @@ void finishStep(int leftColumn, int leftRow) {
 
 void readKeys() {
     const int c = playerColumn(), r = playerRow();
-    if (keyDown(KeyUp)) {
-        if (kindAt(c, r) == MineExit) {
+    stepByArrows(
+        [c, r](const Arrow& arrow) {
+            // Up on an exit climbs out to the town.
+            if (arrow.stepY >= 0 || kindAt(c, r) != MineExit) return false;
             GameState = StateTown;
             ClimbedOut = true;
             settleMineDiamonds(1);
-            return;
-        }
-        if (!solidAt(c, r - 1)) {
-            Player.stepY = -1;
-            Player.frame = FacingUp;
-            return;
-        }
+            return true;
+        },
+        [c, r](int stepX, int stepY) { return !solidAt(c + stepX, r + stepY); });
+    if (Player.stepX == 0 && Player.stepY == 0) return;
+    Player.frame = Player.stepY < 0 ? FacingUp : Player.stepY > 0 ? FacingDown : Player.stepX < 0 ? FacingLeft : Player.frame;
+    // Digging out from under a boulder: the player's own cell gives way and the boulder comes
+    // down on him at once.
+    if (Player.stepY > 0 && kindAt(c, r - 1) == MineBoulder) {
+        Player.stepY = 0;
+        setKind(c, r, MineEmpty, 0);
     }
-    if (keyDown(KeyDown) && !solidAt(c, r + 1)) {
-        Player.stepY = 1;
-        Player.frame = FacingDown;
-        // Digging out from under a boulder: the player's own cell gives way and the boulder
-        // comes down on him at once.
-        if (kindAt(c, r - 1) == MineBoulder) {
-            Player.stepY = 0;
-            setKind(c, r, MineEmpty, 0);
-        }
-        return;
-    }
-    if (keyDown(KeyLeft) && !solidAt(c - 1, r)) {
-        Player.stepX = -1;
-        Player.frame = FacingLeft;
-        return;
-    }
-    if (keyDown(KeyRight) && !solidAt(c + 1, r)) Player.stepX = 1;
 }
 
 }  // namespace
@@ -223,7 +213,7 @@ void drawMine() {
     StatusLine = *hint ? hint : "Underground diamond mine...";
 }
 
-void handleMineInput() {
+void mineInputStep() {
     if (Player.stepX == 0 && Player.stepY == 0) readKeys();
     if (Player.stepX == 0 && Player.stepY == 0) return;
     const int c = playerColumn(), r = playerRow();
@@ -231,7 +221,7 @@ void handleMineInput() {
     if (Player.stepX == 0 && Player.stepY == 0) finishStep(c, r);
 }
 
-void updateMine() {
+void mineWorldStep() {
     if (dropBoulders()) {
         // The page is shown again first, with the boulder in the player's cell.
         playSample(SampleHurt);
@@ -261,4 +251,11 @@ std::string dumpSpikes() {
                                          {"offsetY", jsonNumber(s.offsetY)}, {"stepX", jsonNumber(s.stepX)},
                                          {"stepY", jsonNumber(s.stepY)}}));
     return jsonList(spikes);
+}
+
+std::vector<int> mineMapColours() {
+    std::vector<int> colours = {SpikeMarker, 0x404040};
+    for (const TileKind& tile : MineTiles)
+        if (tile.colour != NoColour) colours.push_back(tile.colour);
+    return colours;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "model/mover.h"
 #include "platform/image.h"
@@ -32,10 +33,12 @@ extern Spike SpikeTable[SpikeCount];
 void loadMineArt();
 constexpr const char* MineMapFile = "maps/mine.bmp";
 void loadMineMap();
+// The colours its map may hold: each its loader reads, and the one it reads as nothing (tunnel).
+std::vector<int> mineMapColours();
 void placeAtMineExit();
 void drawMine();
-void handleMineInput();
-void updateMine();
+void mineInputStep();
+void mineWorldStep();
 // Every diamond taken this visit gets the memory given: 1 at an exit (gone for good), 0 after a
 // hit (back at the next visit).
 void settleMineDiamonds(int newTaken);

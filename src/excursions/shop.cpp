@@ -6,11 +6,13 @@
 #include "model/game_state.h"
 #include "model/grid.h"
 #include "model/inventory.h"
+#include "model/items.h"
 #include "model/player.h"
 #include "platform/bmp.h"
 #include "platform/files.h"
 #include "platform/image.h"
 #include "platform/keys.h"
+#include "ui/step_rule.h"
 #include "platform/sound_bank.h"
 #include "ui/messages.h"
 #include "ui/space_key.h"
@@ -22,7 +24,7 @@ namespace {
 int ShopGrid[ShopColumns][ShopRows] = {};
 int SpaceLatch = 0;
 
-bool noFireStoneHeld() { return itemCount("Fire_Stone") == 0; }
+bool noFireStoneHeld() { return itemCount(itemName(ItemFireStone)) == 0; }
 
 // One row per kind, at its kind: its picture (none: its black square, or for the see-through
 // kind nothing at all), its colour in the map (every colour not listed is floor), for a ware
@@ -40,10 +42,10 @@ constexpr ShopTile ShopTiles[] = {
     {ShopFloor, nullptr, NoColour},
     {ShopBlock, "gfx/shop/block.bmp", 0x000000},
     {ShopPlatform, "gfx/shop/infoblock.bmp", 0xFFFF00},
-    {ShopMilk, "gfx/shop/milk.bmp", 0xFF8080, {"Pint of Milk = 5 Diamonds", 5, "Milk"}},
-    {ShopOats, "gfx/shop/oats.bmp", 0xFFFF80, {"Box of Oats = 5 Diamonds", 5, "Oats"}},
-    {ShopSweets, "gfx/shop/sweets.bmp", 0x80FF80, {"Sweets = 5 Diamonds", 5, "Sweets"}},
-    {ShopFireStone, "gfx/stones/fire.bmp", 0x00FF80, {"Fire Stone = 40 Diamonds!", 40, "Fire_Stone"}, noFireStoneHeld,
+    {ShopMilk, "gfx/shop/milk.bmp", 0xFF8080, {"Pint of Milk = 5 Diamonds", 5, itemName(ItemMilk)}},
+    {ShopOats, "gfx/shop/oats.bmp", 0xFFFF80, {"Box of Oats = 5 Diamonds", 5, itemName(ItemOats)}},
+    {ShopSweets, "gfx/shop/sweets.bmp", 0x80FF80, {"Sweets = 5 Diamonds", 5, itemName(ItemSweets)}},
+    {ShopFireStone, "gfx/stones/fire.bmp", 0x00FF80, {"Fire Stone = 40 Diamonds!", 40, itemName(ItemFireStone)}, noFireStoneHeld,
      true},
     {ShopSeeThrough, nullptr, 0xC0C0C0},
 };
@@ -132,29 +134,23 @@ void drawShop() {
         StatusLine = notForSale(kind);
         return;
     }
-    const int diamonds = itemCount("Diamond");
+    const int diamonds = itemCount(itemName(ItemDiamond));
     StatusLine = ware->offer;
     if (diamonds < ware->price)
         StatusLine = std::string("%") + ware->offer + " (You only have " + std::to_string(diamonds) + ")";
 }
 
-void updateShopInput() {
+void shopInputStep() {
     if (Player.stepX == 0 && Player.stepY == 0) {
-        bool acted = false;
-        if (keyDown(KeyLeft)) {
-            if (Player.x == 0) {
+        const bool acted = stepByArrows(
+            [](const Arrow& arrow) {
+                // Left in the doorway, at column 0, walks out to the town.
+                if (arrow.stepX >= 0 || Player.x != 0) return false;
                 GameState = StateTown;
-                return;
-            }
-            if (shopCell(Player.x - 1, Player.y) == ShopFloor) {
-                Player.stepX = -1;
-                acted = true;
-            }
-        }
-        if (!acted && keyDown(KeyRight) && shopCell(Player.x + 1, Player.y) == ShopFloor) {
-            Player.stepX = 1;
-            acted = true;
-        }
+                return true;
+            },
+            // Only along the walkway: the floor beside him.
+            [](int stepX, int stepY) { return stepY == 0 && shopCell(Player.x + stepX, Player.y) == ShopFloor; });
         if (!acted && spaceLetGo(SpaceLatch)) buyWare();
     }
     stepPlayer();
@@ -162,7 +158,7 @@ void updateShopInput() {
 
 void buyWare() {
     if (shopCell(Player.x, Player.y + 1) != ShopPlatform) return;
-    const int diamonds = itemCount("Diamond");
+    const int diamonds = itemCount(itemName(ItemDiamond));
     const int kind = shopCell(Player.x, Player.y - ShopShelfAbove);
     const ShopWare* ware = shopWareOf(kind);
     if (!ware) {
@@ -171,7 +167,14 @@ void buyWare() {
     }
     if (diamonds < ware->price) return;  // the line already shows the price and the count
     addItem(ware->item);
-    removeItems("Diamond", ware->price);
+    removeItems(itemName(ItemDiamond), ware->price);
     playSample(SampleGain);
     if (ShopTiles[kind].soldOnce) setShopCell(Player.x, Player.y - ShopShelfAbove, ShopFloor);
+}
+
+std::vector<int> shopMapColours() {
+    std::vector<int> colours = {0x202020};
+    for (const ShopTile& tile : ShopTiles)
+        if (tile.colour != NoColour) colours.push_back(tile.colour);
+    return colours;
 }

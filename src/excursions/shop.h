@@ -2,6 +2,8 @@
 // of row 8 above yellow platforms, paid for in Diamonds.
 #pragma once
 
+#include <vector>
+
 #include "model/page.h"
 #include "platform/image.h"
 
@@ -45,7 +47,9 @@ void createShopImages();
 void loadShopArt();
 constexpr const char* ShopMapFile = "maps/shop.bmp";
 void loadShopMap();
+// The colours its map may hold: each its loader reads, and the one it reads as nothing (floor).
+std::vector<int> shopMapColours();
 void enterShop();
 void drawShop();
-void updateShopInput();
+void shopInputStep();
 void buyWare();

@@ -2,17 +2,18 @@
 // another: which page or area is active, the best time on record and the clock of the game under way.
 #pragma once
 
-// The codes of the game's states; each is also its row in the table of areas (shell/areas.h),
-// which has as many rows as there are codes.
+// The codes of the states the game's rules name, in the order of the table of areas
+// (shell/areas.cpp), whose rows they are: the table stops the build if a row is not at its code.
+// A state no rule names (a new area) needs no code here: its row takes the next one.
 enum GameStateCode : int {
-    StateTitle = 0,
-    StateTown = 1,
-    StateMine = 2,
-    StateLake = 3,
-    StateForest = 4,
-    StateShop = 5,
-    StateMountain = 6,
-    StateFinished = 7,
+    StateTitle,
+    StateTown,
+    StateMine,
+    StateLake,
+    StateForest,
+    StateShop,
+    StateMountain,
+    StateFinished,
 };
 
 extern int GameState;

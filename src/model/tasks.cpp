@@ -1,6 +1,7 @@
 #include "model/tasks.h"
 
 #include "model/inventory.h"
+#include "model/items.h"
 
 Task TaskLog[TaskCount];
 
@@ -17,11 +18,11 @@ void resetTasks(int active) {
     static const Setup setups[QuestCount] = {
         {"Food Shopping for Mr Oldman",
          "Collect the following items for your neighbour!",
-         {{"Fish", 2}, {"Apple", 2}, {"Cherry", 2}, {"Oats", 1}, {"Milk", 1}, {"", 0}}},
-        {"The guards sweet tooth", "Get some sweets for the guard!", {{"Sweets", 1}}},
+         {{itemName(ItemFish), 2}, {itemName(ItemApple), 2}, {itemName(ItemCherry), 2}, {itemName(ItemOats), 1}, {itemName(ItemMilk), 1}, {"", 0}}},
+        {"The guards sweet tooth", "Get some sweets for the guard!", {{itemName(ItemSweets), 1}}},
         {"Ancient Artifacts",
          "Find the 4 Elemental Stones and take them to the cave",
-         {{"Air_Stone", 1}, {"Earth_Stone", 1}, {"Fire_Stone", 1}, {"Water_Stone", 1}}},
+         {{itemName(ItemAirStone), 1}, {itemName(ItemEarthStone), 1}, {itemName(ItemFireStone), 1}, {itemName(ItemWaterStone), 1}}},
     };
     for (int t = 0; t < QuestCount; ++t) {
         Task& task = TaskLog[t];

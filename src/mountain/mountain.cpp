@@ -5,6 +5,7 @@
 #include "model/dump.h"
 #include "model/game_state.h"
 #include "model/player.h"
+#include "ui/step_rule.h"
 #include "model/tasks.h"
 #include "mountain/professor.h"
 #include "platform/bmp.h"
@@ -61,9 +62,16 @@ constexpr int SkyBands = 20, SkyBandHeight = 20;
 // A monster starts on a cell of this colour, which shows what the cell to its left shows.
 constexpr int MonsterMarker = 0xFF0000;
 
-// The screens' descriptions, by the screen's place: four across, four down.
+// The screens' descriptions, by the screen's place: four across, four down, a row of screens to
+// a line, the top row first.
 constexpr int MountainPages = MountainPagesAcross * MountainPagesDown;
-std::string ScreenDescriptions[MountainPages];
+const char* const ScreenDescriptions[MountainPages] = {
+    "?????",   "Nothing", "Nothing", "Nothing",
+    "Nothing", "Nothing", "Nothing", "Nothing",
+    "Nothing", "Nothing", "Professor White and the 4 Stone Pillars", "Nothing",
+    "Bridge to the Dark Mountain", "Enter the mysterious Dark Mountain?", "Inside the mountain!",
+    "Avoid the green monsters!",
+};
 // The monsters' two pictures take turns on every eleventh drawing.
 constexpr int AnimationTurn = 10;
 int FrameCounter = 0;
@@ -114,28 +122,17 @@ bool professorBeside(int column, int row) {
 
 void readKeys() {
     const int column = playerColumn(), row = playerRow();
-    if (keyDown(KeyUp) && climbable(cellAt(column, row - 1))) {
-        Player.stepY = -1;
-        return;
-    }
-    if (keyDown(KeyDown)) {
-        if (row == MountainLastRow) {
+    const bool taken = stepByArrows(
+        [row](const Arrow& arrow) {
+            // Down on the last row is the way home.
+            if (arrow.stepY <= 0 || row != MountainLastRow) return false;
             GameState = StateTown;
-            return;
-        }
-        if (climbable(cellAt(column, row + 1))) {
-            Player.stepY = 1;
-            return;
-        }
-    }
-    if (keyDown(KeyLeft) && canStepSideways(column, row, column - 1)) {
-        Player.stepX = -1;
-        return;
-    }
-    if (keyDown(KeyRight) && canStepSideways(column, row, column + 1)) {
-        Player.stepX = 1;
-        return;
-    }
+            return true;
+        },
+        [column, row](int stepX, int stepY) {
+            return stepY != 0 ? climbable(cellAt(column, row + stepY)) : canStepSideways(column, row, column + stepX);
+        });
+    if (taken) return;
     if (!spaceLetGo(SpaceLatch)) return;
     clearMessages();
     if (professorBeside(column, row)) talkToProfessor();
@@ -176,13 +173,6 @@ void loadMountainMap() {
     clearGridKeepTaken(MountainGrid);
     SpidersPlaced = 0;
     readMapBitmap(MountainMapFile, MountainGrid.columns, MountainGrid.rows, classifyMountainPixel);
-    for (std::string& description : ScreenDescriptions) description = "Nothing";
-    ScreenDescriptions[0] = "?????";
-    ScreenDescriptions[10] = "Professor White and the 4 Stone Pillars";
-    ScreenDescriptions[12] = "Bridge to the Dark Mountain";
-    ScreenDescriptions[13] = "Enter the mysterious Dark Mountain?";
-    ScreenDescriptions[14] = "Inside the mountain!";
-    ScreenDescriptions[15] = "Avoid the green monsters!";
 }
 
 void enterMountain() {
@@ -235,12 +225,12 @@ void drawMountain() {
     setMountainStatusLine();
 }
 
-void updateMountainInput() {
+void mountainInputStep() {
     if (Player.stepX == 0 && Player.stepY == 0) readKeys();
     stepPlayer();
 }
 
-void updateMonsters() {
+void mountainWorldStep() {
     rotateImageLeft(MountainWater);
     rotateImageLeft(MountainWaterFloor);
     const PlayerRecord before = Player;  // every monster is tested against where he stood
@@ -283,4 +273,11 @@ std::string dumpMonsters() {
             monsters.push_back(jsonObject({{"x", jsonNumber(s.x)}, {"y", jsonNumber(s.y)}, {"offsetX", jsonNumber(s.offsetX)},
                                            {"offsetY", jsonNumber(s.offsetY)}, {"stepX", jsonNumber(s.stepX)}}));
     return jsonList(monsters);
+}
+
+std::vector<int> mountainMapColours() {
+    std::vector<int> colours = {MonsterMarker, 0x404040};
+    for (const TileKind& tile : MountainTiles)
+        if (tile.colour != NoColour) colours.push_back(tile.colour);
+    return colours;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "model/grid.h"
 #include "model/mover.h"
@@ -56,10 +57,12 @@ void createMountainImages();
 void loadMountainArt();
 constexpr const char* MountainMapFile = "maps/mountain.bmp";
 void loadMountainMap();
+// The colours its map may hold: each its loader reads, and the one it reads as nothing (empty background).
+std::vector<int> mountainMapColours();
 void enterMountain();
 void drawMountain();
-void updateMountainInput();
-void updateMonsters();
+void mountainInputStep();
+void mountainWorldStep();
 // Back in the town, where the player came up from it, in the column he walked out in.
 void returnFromMountain();
 // A quit to the title from the mountain: the title shows the town from its first page.

@@ -62,15 +62,20 @@ void tremor(int frames, int stones) {
 }
 
 void firstMeeting() {
-    MessageLines[0] = "Well, hello there, stranger! I am Professor White.";
-    MessageLines[1] = "%Mr Oldman sent me up here to see you.";
-    MessageLines[3] = "Last week's earthquake shook the whole mountain";
-    MessageLines[4] = "and uncovered the entrance to this very cave.";
-    MessageLines[6] = "Look at these pillars. They look like seats made";
-    MessageLines[7] = "to hold some kind of ancient stone...";
-    MessageLines[8] = "%Something like this Air Stone perhaps?";
-    MessageLines[10] = "I wonder what would happen if we put this stone";
-    MessageLines[11] = "on one of the pillars?";
+    setMessageLines({
+        "Well, hello there, stranger! I am Professor White.",
+        "%Mr Oldman sent me up here to see you.",
+        "",
+        "Last week's earthquake shook the whole mountain",
+        "and uncovered the entrance to this very cave.",
+        "",
+        "Look at these pillars. They look like seats made",
+        "to hold some kind of ancient stone...",
+        "%Something like this Air Stone perhaps?",
+        "",
+        "I wonder what would happen if we put this stone",
+        "on one of the pillars?",
+    });
     showMessagesAndWait();
 
     Player.x = BesideTheAirStoneX;
@@ -86,23 +91,35 @@ void firstMeeting() {
     drawSceneAndPlayer(drawStatusBar);
     clearMessages();
 
-    MessageLines[0] = "Did you feel that? The stone belongs here!";
-    MessageLines[2] = "There should be 3 more elemental stones hidden near ";
-    MessageLines[3] = "the town. You should see if you can find them for me!";
-    MessageLines[5] = "With all four, we'll see something more exciting!";
-    MessageLines[7] = "%If the planet splits in half, I'm telling";
-    MessageLines[8] = "%everyone it was your fault, Professor!";
-    MessageLines[10] = "That earlier tremor may have opened up new areas";
-    MessageLines[11] = "for you to explore. Just be careful!";
+    setMessageLines({
+        "Did you feel that? The stone belongs here!",
+        "",
+        "There should be 3 more elemental stones hidden near ",
+        "the town. You should see if you can find them for me!",
+        "",
+        "With all four, we'll see something more exciting!",
+        "",
+        "%If the planet splits in half, I'm telling",
+        "%everyone it was your fault, Professor!",
+        "",
+        "That earlier tremor may have opened up new areas",
+        "for you to explore. Just be careful!",
+    });
     showMessagesAndWait();
     clearMessages();
 
-    MessageLines[0] = "%What about the monsters on the way up here?";
-    MessageLines[2] = "I don't know what those green things below are.";
-    MessageLines[3] = "They must have lain dormant before the earthquake.";
-    MessageLines[5] = "%They don't look like they're from around here...";
-    MessageLines[7] = "Best avoid them If you can!";
-    MessageLines[9] = "Now get going!";
+    setMessageLines({
+        "%What about the monsters on the way up here?",
+        "",
+        "I don't know what those green things below are.",
+        "They must have lain dormant before the earthquake.",
+        "",
+        "%They don't look like they're from around here...",
+        "",
+        "Best avoid them If you can!",
+        "",
+        "Now get going!",
+    });
     showMessagesAndWait();
 
     // The Air Stone goes back in the player's pocket; the boulders it shook loose are gone.
@@ -111,9 +128,11 @@ void firstMeeting() {
 }
 
 void ending() {
-    MessageLines[0] = "Excellent! You have all the stones!";
-    MessageLines[1] = "Let's set them on the pillars and see what happens!";
-    MessageLines[2] = "%Shouldn't we be wearing goggles or something?";
+    setMessageLines({
+        "Excellent! You have all the stones!",
+        "Let's set them on the pillars and see what happens!",
+        "%Shouldn't we be wearing goggles or something?",
+    });
     showMessagesAndWait();
 
     drawSceneAndPlayer(drawStones);
@@ -128,15 +147,18 @@ void ending() {
     waitSpaceOrEscape();
 
     drawSceneAlone();
-    clearMessages();
-    MessageLines[0] = "%Whoa! What was that?!";
-    MessageLines[1] = "It appears we've been transported to another world!";
-    MessageLines[3] = "%Another world? How do we get back home?";
-    MessageLines[4] = "These pillars look just like the ones in the cave.";
-    MessageLines[5] = "Judging by the natives below, they used stones like";
-    MessageLines[6] = "ours to come over to our world in the first place.";
-    MessageLines[8] = "%So we need another 4 stones then?";
-    MessageLines[9] = "I'm afraid so, my young friend!";
+    setMessageLines({
+        "%Whoa! What was that?!",
+        "It appears we've been transported to another world!",
+        "",
+        "%Another world? How do we get back home?",
+        "These pillars look just like the ones in the cave.",
+        "Judging by the natives below, they used stones like",
+        "ours to come over to our world in the first place.",
+        "",
+        "%So we need another 4 stones then?",
+        "I'm afraid so, my young friend!",
+    });
     showMessagesAndWait();
 
     drawSceneAndPlayer();
@@ -158,9 +180,12 @@ void talkToProfessor() {
         if (completeTask(TaskAncientArtifacts)) {
             ending();
         } else {
-            MessageLines[0] = "Not found all the stones yet?";
-            MessageLines[2] = "That earlier tremor may have opened up new";
-            MessageLines[3] = "areas for you to explore. Just be careful!";
+            setMessageLines({
+                "Not found all the stones yet?",
+                "",
+                "That earlier tremor may have opened up new",
+                "areas for you to explore. Just be careful!",
+            });
             showMessagesAndWait();
         }
     }

@@ -568,6 +568,7 @@ int run(const std::function<bool(ReplayStep&)>& nextStep, const std::function<vo
     }
     headlessSetClockHook(nullptr);
     sessionEnded();
+    endGivenBestSplits();
     return status;
 }
 }  // namespace

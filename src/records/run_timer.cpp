@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "model/inventory.h"
+#include "model/items.h"
 #include "model/tasks.h"
 #include "platform/image.h"
 #include "platform/key_record.h"
@@ -29,7 +30,7 @@ long long RunStartMs = 0;  // the game time the current game began at
 int SeenTaskState[TaskCount];
 bool StoneSplitNoted[4];
 long long StoneCameMs[4];  // the in-game time each stone last came into the bag; -1 while not held
-const char* const StoneItems[4] = {"Air_Stone", "Earth_Stone", "Fire_Stone", "Water_Stone"};
+const char* const StoneItems[4] = {itemName(ItemAirStone), itemName(ItemEarthStone), itemName(ItemFireStone), itemName(ItemWaterStone)};
 const char* const StoneSplits[4] = {"air-stone", "earth-stone", "fire-stone", "water-stone"};
 const char* const TaskSplits[6] = {"task-1-started", "task-1-done", "task-2-started",
                                    "task-2-done",    "task-3-started", "task-3-done"};
@@ -225,6 +226,8 @@ long long bestRunMs() {
 }
 
 bool bestSplitsGiven() { return BestGiven; }
+
+void endGivenBestSplits() { BestGiven = false; }
 
 void drawRunTimer() {
     if (!(RunTimerShown || Pinned) || !inAPlace()) return;

@@ -70,5 +70,8 @@ void setBestRunGame(int game);
 int bestRunGame();
 // Whether the best run's splits were given by a replay script (so runs/best.json is not read).
 bool bestSplitsGiven();
+// The script's run is over: what it gave holds for no later session (a game started in the same
+// program reads runs/best.json again).
+void endGivenBestSplits();
 
 void drawRunTimer();

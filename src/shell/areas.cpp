@@ -1,6 +1,7 @@
 #include "shell/areas.h"
 
-#include <iterator>
+#include <array>
+#include <cstddef>
 
 #include "excursions/forest.h"
 #include "excursions/lake.h"
@@ -14,32 +15,56 @@
 #include "town/walkers.h"
 #include "ui/messages.h"
 
-// Rows in the order of their codes; a new area's row goes at the end, its code the next number.
+namespace {
+// What the compiler is told when the table cannot be: a row away from the code it names, or two
+// rows taking the same way in from the town. Not constexpr, so that reaching one stops the build.
+void rowIsNotAtItsCode() {}
+void twoRowsTakeOneWayIn() {}
+
+constexpr bool sameWayIn(const TownWay& a, const TownWay& b) {
+    return (a.edge != TownNoEdge && a.edge == b.edge) || (a.tile != 0 && a.tile == b.tile);
+}
+
+// Every row gets its code from its place: a row that names one (the codes the game's rules name,
+// game_state.h) must be at it, and a row that names none (a new area) takes its place's.
+template <std::size_t N>
+constexpr std::array<AreaOps, N> numberedRows(std::array<AreaOps, N> rows) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (rows[i].state == CodeOfItsRow) rows[i].state = static_cast<int>(i);
+        if (rows[i].state != static_cast<int>(i)) rowIsNotAtItsCode();
+        for (std::size_t j = 0; j < i; ++j)
+            if (sameWayIn(rows[i].wayIn, rows[j].wayIn)) twoRowsTakeOneWayIn();
+    }
+    return rows;
+}
+}  // namespace
+
+// Rows in the order of their codes; a new area's row goes at the end and takes the next code.
 // Within a pass the loop calls draw, then inputStep, then worldStep; a step that hands the town
 // over to an area is followed in the same pass by that area's loadMap and enter, and a step that
 // leads back to the town by its leave, the town's map read again, and its placeInTown.
-const AreaOps AreaTable[] = {
+constexpr std::array AreaTable = numberedRows(std::to_array<AreaOps>({
     {
         .state = StateTitle, .name = "title", .page = true,
         .draw = drawTitlePage, .inputStep = showTitlePanel,
     },
     {
-        .state = StateTown, .name = "town", .mapFile = TownMapFile, .drawsPlayer = true,
+        .state = StateTown, .name = "town", .mapFile = TownMapFile, .mapColours = townMapColours, .drawsPlayer = true,
         .loadArt = [] {
             loadWalkerArt();
             createTownImages();
             loadTownArt();
         },
         .loadMap = loadTownMap,
-        .draw = drawTown, .inputStep = updateTown, .worldStep = updateWalkers,
+        .draw = drawTown, .inputStep = townInputStep, .worldStep = townWorldStep,
         .pageKind = [](int column, int row) { return viewedKind(TownGrid, column, row); },
     },
     {
-        .state = StateMine, .name = "mine", .mapFile = MineMapFile, .drawsPlayer = true, .snapshotsInventory = true,
+        .state = StateMine, .name = "mine", .mapFile = MineMapFile, .mapColours = mineMapColours, .drawsPlayer = true, .snapshotsInventory = true,
         .wayIn = {.tile = TownMineHole}, .savesTownPosition = true,
         .loadArt = loadMineArt, .forget = forgetMineDiamonds,
         .loadMap = loadMineMap, .enter = placeAtMineExit,
-        .draw = drawMine, .inputStep = handleMineInput, .worldStep = updateMine,
+        .draw = drawMine, .inputStep = mineInputStep, .worldStep = mineWorldStep,
         // The mine climbs out onto the hole of the town screen it is under.
         .placeInTown = placeAtMineHole,
         // It is loaded into the town's grid.
@@ -56,41 +81,41 @@ const AreaOps AreaTable[] = {
         .forget = forgetLakeCatch,
         // No map: the town's top screens lead to the jellyfish lake, those below to the fish lake.
         .enter = [] { setUpLake(Player.viewY == 0 ? LakeJellyfish : LakeFish); },
-        .draw = drawLake, .inputStep = handleBoatInput, .worldStep = updateLake,
+        .draw = drawLake, .inputStep = lakeInputStep, .worldStep = lakeWorldStep,
         .leave = returnFromLake,
         // Its part of a dump has always come after the forest's, and kept dumps are compared whole.
         .dumpName = "lake", .dumpPart = dumpLake, .dumpAfter = StateForest,
     },
     {
-        .state = StateForest, .name = "forest", .mapFile = ForestMapFile, .drawsPlayer = true,
+        .state = StateForest, .name = "forest", .mapFile = ForestMapFile, .mapColours = forestMapColours, .drawsPlayer = true,
         .snapshotsInventory = true,
         .wayIn = {.edge = TownLeftEdge, .hint = "#Onward to the Haunted Fruit Forest!"}, .savesTownPosition = true,
         .loadArt = loadForestArt, .forget = forgetForestPickings,
         .loadMap = loadForestMap, .enter = enterForest,
-        .draw = drawForest, .inputStep = handleForestInput, .worldStep = updateGhosts,
+        .draw = drawForest, .inputStep = forestInputStep, .worldStep = forestWorldStep,
         .pageKind = [](int column, int row) { return viewedKind(ForestGrid, column, row); },
         .dumpName = "ghosts", .dumpPart = dumpGhosts,
     },
     {
-        .state = StateShop, .name = "shop", .mapFile = ShopMapFile, .drawsPlayer = true,
+        .state = StateShop, .name = "shop", .mapFile = ShopMapFile, .mapColours = shopMapColours, .drawsPlayer = true,
         .wayIn = {.tile = TownShopDoor}, .savesTownPosition = true,
         .loadArt = [] {
             createShopImages();
             loadShopArt();
         },
         .loadMap = loadShopMap, .enter = enterShop,
-        .draw = drawShop, .inputStep = updateShopInput,
+        .draw = drawShop, .inputStep = shopInputStep,
         .pageKind = shopCell,
     },
     {
-        .state = StateMountain, .name = "mountain", .mapFile = MountainMapFile, .drawsPlayer = true,
+        .state = StateMountain, .name = "mountain", .mapFile = MountainMapFile, .mapColours = mountainMapColours, .drawsPlayer = true,
         .wayIn = {.edge = TownTopEdge, .hint = "#Across the river to the Dark Mountains!"}, .savesTownPosition = true,
         .loadArt = [] {
             createMountainImages();
             loadMountainArt();
         },
         .loadMap = loadMountainMap, .enter = enterMountain,
-        .draw = drawMountain, .inputStep = updateMountainInput, .worldStep = updateMonsters,
+        .draw = drawMountain, .inputStep = mountainInputStep, .worldStep = mountainWorldStep,
         .placeInTown = returnFromMountain,
         .quitToTitle = quitMountain,
         .pageKind = [](int column, int row) { return viewedKind(MountainGrid, column, row); },
@@ -109,11 +134,11 @@ const AreaOps AreaTable[] = {
         },
         .pageKind = [](int column, int row) { return viewedKind(MountainGrid, column, row); },
     },
-};
+}));
 
-const int StateCount = static_cast<int>(std::size(AreaTable));
+const int StateCount = static_cast<int>(AreaTable.size());
 
-std::span<const AreaOps> areaRows() { return {AreaTable, std::size(AreaTable)}; }
+std::span<const AreaOps> areaRows() { return AreaTable; }
 
 const AreaOps* areaOf(int state) {
     if (state < 0 || state >= StateCount) return nullptr;

@@ -13,12 +13,32 @@
 #include "model/game_state.h"
 #include "town/town.h"
 
+// A row's code when it names none: its place in the table.
+constexpr int CodeOfItsRow = -1;
+
+// What the help page tells of an area its other panels do not: its way in from the town (the
+// town screen it is on, 0 at the top left, three across; its name there; its letter in the
+// town's picture; when it opens, as TownWayOpens in help.h) and its way back. The page takes the
+// edge or tile from the row's wayIn. An area with this told joins a panel of its own.
+struct AreaHelp {
+    int screen = 0;
+    const char* leadsTo = nullptr;
+    char letter = '?';
+    int opens = 0;
+    const char* back = "";
+};
+
 // A row names only what its area has; an operation left out is nothing to do.
 struct AreaOps {
-    int state;         // its GameState code, also its row in the table
+    // Its GameState code, which is its place in the table: the rows the game's rules name give
+    // their code (game_state.h) and the table stops the build if one is not at it; a new area's
+    // row names none and takes the code of its place.
+    int state = CodeOfItsRow;
     const char* name;  // as replay scripts, dumps, benchmarks and fuzz targets name it
     // Its map, "maps/<name>.bmp", read by loadMap (and the file its fuzz reader is fed as).
     const char* mapFile = nullptr;
+    // The colours its map may hold (a shipped map's others are a slip, ShippedMaps).
+    std::vector<int> (*mapColours)() = nullptr;
     bool page = false;                // a page shown over the world (title, completion), not a place
     bool drawsPlayer = false;         // the loop draws the player over the area's picture
     bool snapshotsInventory = false;  // entering keeps a copy of the bag, for what a hit takes back
@@ -26,6 +46,9 @@ struct AreaOps {
     // entering keeps the player's place in the town, which the way back gives him again.
     TownWay wayIn = {};
     bool savesTownPosition = false;
+    // Its lines on the help page, when the page's other panels do not tell it (none without a
+    // leadsTo).
+    AreaHelp help = {};
     // Start-up: its pictures read; a new game: what earlier games took from it is back.
     void (*loadArt)() = nullptr;
     void (*forget)() = nullptr;
@@ -51,7 +74,6 @@ struct AreaOps {
     int dumpAfter = -1;
 };
 
-extern const AreaOps AreaTable[];
 // As many codes as the table has rows: 0 .. StateCount - 1.
 extern const int StateCount;
 std::span<const AreaOps> areaRows();

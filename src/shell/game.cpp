@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "model/grid.h"
 #include "model/inventory.h"
@@ -133,22 +134,27 @@ std::string minutesAndSeconds(int seconds) {
 }
 
 void showTitlePanel() {
-    clearMessages();
-    MessageLines[0] = "Tumblewick";
-    MessageLines[1] = "%========================";
-    MessageLines[2] = "Vantremo November 2010 Competition Entry";
-    MessageLines[3] = std::string("by Quorrel (") + AuthorAddress + ")";
-    MessageLines[5] = "Welcome to a small town in Gardenia, take a";
-    MessageLines[6] = "look around and see what you find!";
-    MessageLines[8] = "Mr Oldman looks like he wants to speak to you...";
-    MessageLines[10] = "Controls";
-    MessageLines[11] = "%--------";
-    MessageLines[12] = "Arrows : Move the player";
-    MessageLines[13] = "Space  : Action";
-    MessageLines[14] = "Escape : Quit/Exit";
-    MessageLines[16] = "Best Completion Time";
-    MessageLines[17] = "%--------------------";
-    MessageLines[18] = minutesAndSeconds(BestTime);
+    setMessageLines({
+        "Tumblewick",
+        "%========================",
+        "Vantremo November 2010 Competition Entry",
+        std::string("by Quorrel (") + AuthorAddress + ")",
+        "",
+        "Welcome to a small town in Gardenia, take a",
+        "look around and see what you find!",
+        "",
+        "Mr Oldman looks like he wants to speak to you...",
+        "",
+        "Controls",
+        "%--------",
+        "Arrows : Move the player",
+        "Space  : Action",
+        "Escape : Quit/Exit",
+        "",
+        "Best Completion Time",
+        "%--------------------",
+        minutesAndSeconds(BestTime),
+    });
     showMessages();
     int key = waitTitleKey();
     for (; key == KeyF1; key = waitTitleKey()) showHelpPage();
@@ -160,16 +166,22 @@ void showCompletionPanel() {
     const double took = timerSeconds() - GameStartTime;
     const int elapsed = static_cast<int>(std::floor(took));
     sessionRunFinished(took);
-    clearMessages();
-    MessageLines[0] = "WELL DONE!";
-    MessageLines[1] = "%==========";
-    MessageLines[3] = "You have completed your adventure...";
-    MessageLines[5] = "...and maybe started another!";
-    MessageLines[7] = "%THANKS FOR PLAYING!";
-    MessageLines[9] = "You took " + minutesAndSeconds(elapsed);
     const BestTimeRecord record = recordBestTime(elapsed);
-    if (record.newBest) MessageLines[10] = "%** A NEW BEST TIME! **";
-    if (record.newBest && !record.saved) MessageLines[11] = "It could not be saved: " + record.why + ".";
+    std::vector<std::string> lines = {
+        "WELL DONE!",
+        "%==========",
+        "",
+        "You have completed your adventure...",
+        "",
+        "...and maybe started another!",
+        "",
+        "%THANKS FOR PLAYING!",
+        "",
+        "You took " + minutesAndSeconds(elapsed),
+    };
+    if (record.newBest) lines.push_back("%** A NEW BEST TIME! **");
+    if (record.newBest && !record.saved) lines.push_back("It could not be saved: " + record.why + ".");
+    setMessageLines(lines);
     showMessagesAndWait();
 }
 

@@ -43,6 +43,10 @@ const char* const TownScreenNames[TownScreenCount] = {
 
 namespace {
 
+// The panels every game has: how to play, the ways out, the ways back and the stones, and what a
+// hit costs; the further places' panel comes after them.
+constexpr int HelpPageCountBefore = 4;
+
 // How a way is found, by the area's way in: an edge of the town, by the edge, or a tile of the
 // town, by its kind; and what must have happened first, by the told way's `opens`.
 const char* const EdgePlaces[] = {"", "the top edge of", "the left edge of", "the right edge of", "the bottom edge of"};
@@ -51,6 +55,18 @@ const struct {
     const char* place;
 } TilePlaces[] = {{TownShopDoor, "Space on its doormat, on"}, {TownMineHole, "Space on a hole, on"}};
 const char* const WayOpenings[] = {"", ", once the guard has his sweets", ", once the professor asks for the stones"};
+
+// The rows that tell their own way in and back.
+std::vector<const AreaOps*> areasWithHelp() {
+    std::vector<const AreaOps*> rows;
+    for (const AreaOps& area : areaRows())
+        if (area.help.leadsTo) rows.push_back(&area);
+    return rows;
+}
+
+ToldTownWay toldOf(const AreaOps& area) {
+    return {area.state, area.help.screen, area.help.leadsTo, area.help.opens};
+}
 
 std::string wayPlace(const ToldTownWay& told) {
     const AreaOps* area = areaOf(told.area);
@@ -148,7 +164,7 @@ void addWrapped(std::vector<std::string>& lines, const std::string& text, const 
 
 // A page's title, underlined, with its number at the right.
 std::vector<std::string> startPage(int page, const std::string& title) {
-    const std::string number = std::to_string(page + 1) + "/" + std::to_string(HelpPageCount);
+    const std::string number = std::to_string(page + 1) + "/" + std::to_string(helpPageCount());
     std::string underline(title.size() + 1, '=');
     underline[0] = '%';
     return {title + std::string(HelpLineWidth - title.size() - number.size(), ' ') + number, underline};
@@ -157,13 +173,14 @@ std::vector<std::string> startPage(int page, const std::string& title) {
 // "the top-right, centre and bottom-left screens": every screen with a way to the same place.
 std::string screensLeadingTo(const std::string& place) {
     std::vector<int> screens;
-    for (const ToldTownWay& way : ToldTownWays)
+    const std::vector<ToldTownWay> told = toldTownWays();
+    for (const ToldTownWay& way : told)
         if (way.leadsTo == place) screens.push_back(way.screen);
     std::string text = "the ";
     for (size_t i = 0; i < screens.size(); ++i) {
         if (i > 0) text += i + 1 == screens.size() ? " and " : ", ";
         text += TownScreenNames[screens[i]];
-        for (const ToldTownWay& way : ToldTownWays)
+        for (const ToldTownWay& way : told)
             if (way.leadsTo == place && way.screen == screens[i] && way.where)
                 text += std::string(" (") + way.where + ")";
     }
@@ -262,6 +279,24 @@ std::vector<std::string> stonesPage() {
     return lines;
 }
 
+// The further places: each row's own way in, its letter in the town's picture and its way back.
+std::vector<std::string> furtherPage() {
+    std::vector<std::string> lines = startPage(HelpPageCountBefore, "Further places");
+    for (const AreaOps* area : areasWithHelp()) {
+        const ToldTownWay way = toldOf(*area);
+        const std::string opens = way.opens >= 0 && way.opens < static_cast<int>(std::size(WayOpenings))
+                                      ? WayOpenings[way.opens] : "";
+        std::string name = way.leadsTo;
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        addWrapped(lines,
+                   std::string(way.leadsTo) + ": " + wayPlace(way) + " " + screensLeadingTo(way.leadsTo) + opens +
+                       "; " + area->help.letter + " " + name + " in the town's picture. Back: " + area->help.back +
+                       ".",
+                   "  ");
+    }
+    return lines;
+}
+
 // The town beside the ways page's last lines (help.h).
 void drawTownPicture() {
     const int marked = helpMarkedScreen();
@@ -272,7 +307,7 @@ void drawTownPicture() {
         fillBox(Screen, left, top, right, bottom, screen == marked ? HelpMapLit : HelpMapDark);
         drawBox(Screen, left, top, right, bottom, 0xFF00FF00);
         std::string letters;
-        for (const ToldTownWay& way : ToldTownWays) {
+        for (const ToldTownWay& way : toldTownWays()) {
             if (way.screen != screen) continue;
             const char letter = helpMapLetter(way.leadsTo);
             if (letters.find(letter) == std::string::npos) letters += letter;
@@ -304,17 +339,38 @@ int helpMarkedScreen() {
 char helpMapLetter(const char* leadsTo) {
     for (const auto& letter : MapLetters)
         if (std::string(letter.place) == leadsTo) return letter.letter;
+    for (const AreaOps* area : areasWithHelp())
+        if (std::string(area->help.leadsTo) == leadsTo) return area->help.letter;
     return '?';
 }
 
+int helpPageCount() { return HelpPageCountBefore + (areasWithHelp().empty() ? 0 : 1); }
+
+std::vector<ToldTownWay> toldTownWays() {
+    std::vector<ToldTownWay> told(std::begin(ToldTownWays), std::end(ToldTownWays));
+    for (const AreaOps* area : areasWithHelp()) told.push_back(toldOf(*area));
+    return told;
+}
+
+int helpPageTelling(const ToldTownWay& way) {
+    for (const ToldTownWay& today : ToldTownWays)
+        if (today.area == way.area && today.screen == way.screen) return HelpMapPage;
+    return HelpPageCountBefore;
+}
+
 const std::vector<std::string>& helpPage(int page) {
-    static const std::vector<std::string> pages[HelpPageCount] = {{}, waysPage(), backPage(), stonesPage()};
+    static const std::vector<std::vector<std::string>> pages = [] {
+        std::vector<std::vector<std::string>> made = {{}, waysPage(), backPage(), stonesPage()};
+        if (helpPageCount() > HelpPageCountBefore) made.push_back(furtherPage());
+        return made;
+    }();
     // The first page names the keys of the device played on.
     static const std::vector<std::string> firstPages[KeysDeviceCount] = {
         playPage(KeysOfTheWindow), playPage(KeysOfThePage), playPage(KeysOfTouch)};
     const KeysDevice device = keysDevice();
     if (page <= 0) return firstPages[device >= 0 && device < KeysDeviceCount ? device : KeysOfTheWindow];
-    return pages[page < HelpPageCount ? page : HelpPageCount - 1];
+    const int last = static_cast<int>(pages.size()) - 1;
+    return pages[page < last ? page : last];
 }
 
 namespace {
@@ -377,7 +433,7 @@ void showHelpPage() {
     const unsigned long long mark = keyPressMark();
     while (readTypedKey() >= 0) {
     }
-    for (int page = 0; page < HelpPageCount;) {
+    for (int page = 0; page < helpPageCount();) {
         lockScreen();
         if (Screen.pixels.size() == under.size()) Screen.pixels = under;
         clearMessages();
@@ -388,7 +444,7 @@ void showHelpPage() {
         if (page == HelpMapPage) drawTownPicture();
         unlockScreen();
         for (int i = 0; i < MessageLineCount; ++i) MessageLines[i] = kept[i];
-        page = waitForHelpKey() == ' ' ? page + 1 : HelpPageCount;
+        page = waitForHelpKey() == ' ' ? page + 1 : helpPageCount();
     }
     spendKeysPressedSince(mark);
     lockScreen();

@@ -12,12 +12,13 @@
 #include <vector>
 
 // The panel holds 19 lines above its own "Press Space to continue...", each at most 53
-// characters between its left margin and its frame.
-constexpr int HelpPageCount = 4;
+// characters between its left margin and its frame. The page has four panels, and one more when
+// an area's row has its own help (AreaHelp): the further places, one sentence each.
+int helpPageCount();
 constexpr int HelpPageLines = 19;
 constexpr int HelpLineWidth = 53;
 
-// The lines of page `page` (0 .. HelpPageCount - 1), marked as the game's pages are ('%' light
+// The lines of page `page` (0 .. helpPageCount() - 1), marked as the game's pages are ('%' light
 // blue); at most HelpPageLines of them.
 const std::vector<std::string>& helpPage(int page);
 
@@ -41,6 +42,10 @@ struct ToldTownWay {
 };
 constexpr int ToldTownWayCount = 10;
 extern const ToldTownWay ToldTownWays[ToldTownWayCount];
+// Every way out the page tells: those above (on the ways page), then each row's own (on the
+// further places' panel), and the panel that tells a way.
+std::vector<ToldTownWay> toldTownWays();
+int helpPageTelling(const ToldTownWay& way);
 // The screens' names as the page says them, by screen number.
 constexpr int TownScreenCount = 9;
 extern const char* const TownScreenNames[TownScreenCount];

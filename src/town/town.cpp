@@ -5,6 +5,7 @@
 #include "model/game_state.h"
 #include "model/grid.h"
 #include "model/player.h"
+#include "ui/step_rule.h"
 #include "model/tasks.h"
 #include "platform/bmp.h"
 #include "platform/image.h"
@@ -83,13 +84,16 @@ const char* const ScreenDescriptions[DescribedPages] = {
     "Odd stone arrangement", "Nothing", "Nothing", "Nothing",
 };
 
-// The arrows in the order they are read, each with its step and the edge it leads out by.
+// The edge each arrow leads out by.
 const struct {
-    int key, stepX, stepY, edge;
-} Arrows[] = {
-    {KeyUp, 0, -1, TownTopEdge}, {KeyDown, 0, 1, TownBottomEdge}, {KeyLeft, -1, 0, TownLeftEdge},
-    {KeyRight, 1, 0, TownRightEdge},
-};
+    int key, edge;
+} ArrowEdges[] = {{KeyUp, TownTopEdge}, {KeyDown, TownBottomEdge}, {KeyLeft, TownLeftEdge}, {KeyRight, TownRightEdge}};
+
+int edgeOf(const Arrow& arrow) {
+    for (const auto& e : ArrowEdges)
+        if (e.key == arrow.key) return e.edge;
+    return TownNoEdge;
+}
 // The edges in the order their hints replace one another: on a corner the side's wins.
 constexpr int HintedEdges[] = {TownTopEdge, TownLeftEdge, TownRightEdge, TownBottomEdge};
 
@@ -151,19 +155,17 @@ void setTownStatusLine() {
 
 void readKeys() {
     const int column = playerColumn(), row = playerRow();
-    for (const auto& arrow : Arrows) {
-        if (!keyDown(arrow.key)) continue;
-        // On an edge that leads out, the arrow leaves at once, whatever lies beyond.
-        if (const TownExit* exit = exitBy(arrow.edge); exit && onTownEdge(arrow.edge, column, row)) {
+    const bool taken = stepByArrows(
+        [column, row](const Arrow& arrow) {
+            // On an edge that leads out, the arrow leaves at once, whatever lies beyond.
+            const int edge = edgeOf(arrow);
+            const TownExit* exit = exitBy(edge);
+            if (!exit || !onTownEdge(edge, column, row)) return false;
             GameState = exit->state;
-            return;
-        }
-        if (!cellAt(column + arrow.stepX, row + arrow.stepY).solid) {
-            Player.stepX = arrow.stepX;
-            Player.stepY = arrow.stepY;
-            return;
-        }
-    }
+            return true;
+        },
+        [column, row](int stepX, int stepY) { return !cellAt(column + stepX, row + stepY).solid; });
+    if (taken) return;
     if (!spaceLetGo(SpaceLatch)) return;
     const int here = cellAt(column, row).kind;
     for (const TownExit& exit : Exits)
@@ -233,7 +235,7 @@ void drawTown() {
     setTownStatusLine();
 }
 
-void updateTown() {
+void townInputStep() {
     if (Player.stepX == 0 && Player.stepY == 0) readKeys();
     stepPlayer();
 }
@@ -264,4 +266,11 @@ void placeAtMineHole() {
     // Back on a hole, the player stands still on it, whatever step the mine left unfinished.
     if (found) Player.offsetX = Player.offsetY = Player.stepX = Player.stepY = 0;
     else restoreTownPosition();
+}
+
+std::vector<int> townMapColours() {
+    std::vector<int> colours = {WalkerMarker, 0xFFFFFF};
+    for (const TownTile& tile : TownTiles)
+        if (tile.colour != NoColour) colours.push_back(tile.colour);
+    return colours;
 }

@@ -68,8 +68,10 @@ void createTownImages();
 void loadTownArt();
 constexpr const char* TownMapFile = "maps/town.bmp";
 void loadTownMap();
+// The colours its map may hold: each its loader reads, and the one it reads as nothing (grass).
+std::vector<int> townMapColours();
 void drawTown();
-void updateTown();
+void townInputStep();
 void removeCellsOfKind(int kind);
 // The player's place in the town, kept when an area is entered and given back on the way home.
 void saveTownPosition();

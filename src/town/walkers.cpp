@@ -36,7 +36,7 @@ void loadWalkerArt() {
 
 void placeWalker(int column, int row) { placeMover(TownWalkers, WalkersPlacedCount, WalkerPlaced, column, row, 0); }
 
-void updateWalkers() {
+void townWorldStep() {
     // One order of the ways serves every walker in this pass.
     int order[WayCount] = {0, 1, 2, 3};
     shuffleWays(order);

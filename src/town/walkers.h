@@ -19,5 +19,6 @@ void loadWalkerArt();
 // Places the next walker; a town with more walker cells than records places the first eleven
 // and leaves the rest as plain path.
 void placeWalker(int column, int row);
-void updateWalkers();
+// The town's world step, every pass in the town: each walker moves.
+void townWorldStep();
 void drawWalkers();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "model/game_state.h"
 #include "model/page.h"
@@ -58,6 +59,11 @@ int waitForRelease(bool returnAtOnce) {
 
 void clearMessages() {
     for (std::string& line : MessageLines) line.clear();
+}
+
+void setMessageLines(const std::vector<std::string>& lines) {
+    clearMessages();
+    for (size_t i = 0; i < lines.size() && i < std::size(MessageLines); ++i) MessageLines[i] = lines[i];
 }
 
 void drawPanelFrame() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 constexpr int MessageLineCount = 21;  // the game's own number of lines
 // The panel's frame, and where its text begins: a line every PanelLineHeight pixels from the top.
@@ -15,6 +16,9 @@ extern std::string MessageLines[MessageLineCount];
 extern std::string StatusLine;
 
 void clearMessages();
+// The panel's lines from the top, in the order given ("" a blank line); those below are blank,
+// and lines past the panel's last are not shown.
+void setMessageLines(const std::vector<std::string>& lines);
 void drawPanelFrame();
 void showMessages();
 void waitSpaceOrEscape();

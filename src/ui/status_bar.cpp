@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include <iterator>
-
 #include "model/inventory.h"
+#include "model/items.h"
 #include "model/page.h"
 #include "platform/bmp.h"
 #include "platform/image.h"
@@ -14,27 +13,10 @@ Image StatusIcons[StatusIconCount];
 int DisplayWidth = ScreenWidth, DisplayHeight = ScreenHeight, DisplayDepth = 32;
 
 namespace {
-struct IconFile {
-    const char* file;
-    const char* item;
-};
-// Icon 0 is the empty box, drawn for a free slot and for any item the bar does not know.
-const IconFile IconFiles[] = {
-    {"gfx/ui/box.bmp", ""},
-    {"gfx/ui/apple.bmp", "Apple"},
-    {"gfx/ui/strawberry.bmp", "Strawberry"},
-    {"gfx/ui/cherry.bmp", "Cherry"},
-    {"gfx/ui/fish.bmp", "Fish"},
-    {"gfx/ui/diamond.bmp", "Diamond"},
-    {"gfx/ui/milk.bmp", "Milk"},
-    {"gfx/ui/oats.bmp", "Oats"},
-    {"gfx/ui/sweets.bmp", "Sweets"},
-    {"gfx/stones/air.bmp", "Air_Stone"},
-    {"gfx/stones/earth.bmp", "Earth_Stone"},
-    {"gfx/stones/fire.bmp", "Fire_Stone"},
-    {"gfx/stones/water.bmp", "Water_Stone"},
-};
-constexpr int IconsWithPictures = static_cast<int>(std::size(IconFiles));
+// Icon 0 is the empty box, drawn for a free slot and for any item the bar does not know; then
+// one icon for each of the game's items, in the order of their codes.
+constexpr const char* BoxFile = "gfx/ui/box.bmp";
+constexpr int IconsWithPictures = 1 + ItemCount;
 static_assert(IconsWithPictures <= StatusIconCount);
 
 // The bar's layout: the status line's strip along its top, then a row of icons of the first
@@ -46,14 +28,15 @@ constexpr int IconsLeft = 8, IconSpacing = 40, IconsTop = 24;
 
 void loadStatusIcons() {
     for (Image& icon : StatusIcons) createImage(icon, TileSize, TileSize, 0xFF64FF64);
-    for (int i = 0; i < IconsWithPictures; ++i) loadBmp(StatusIcons[i], IconFiles[i].file);
+    loadBmp(StatusIcons[0], BoxFile);
+    for (int item = 0; item < ItemCount; ++item) loadBmp(StatusIcons[1 + item], Items[item].icon);
     // Every icon carries the box's frame over its picture.
     for (int i = 1; i < StatusIconCount; ++i) drawImageKeyed(StatusIcons[i], 0, 0, StatusIcons[0]);
 }
 
 int statusIconFor(const std::string& name) {
-    for (int i = 1; i < IconsWithPictures; ++i)
-        if (name == IconFiles[i].item) return i;
+    for (int item = 0; item < ItemCount; ++item)
+        if (name == Items[item].name) return 1 + item;
     return 0;
 }
 

@@ -11,6 +11,7 @@ extern Image StatusIcons[StatusIconCount];
 extern int DisplayWidth, DisplayHeight, DisplayDepth;
 
 void loadStatusIcons();
-// The icon index for an item name: 1..12 for the game's items, 0 (the empty box) otherwise.
+// The icon index for an item name: from 1, one for each of the game's items, 0 (the empty box)
+// for any other name.
 int statusIconFor(const std::string& name);
 void drawStatusBar();
