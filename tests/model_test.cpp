@@ -6,10 +6,10 @@
 #include "model/grid.h"
 #include "model/inventory.h"
 #include "model/player.h"
-#include "ui/step_rule.h"
 #include "model/tasks.h"
 #include "platform/headless.h"
 #include "support.h"
+#include "ui/step_rule.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "model/inventory.h"
 #include "model/items.h"
 #include "model/player.h"
-#include "ui/step_rule.h"
 #include "model/tasks.h"
 #include "platform/bmp.h"
 #include "platform/image.h"
@@ -15,6 +14,7 @@
 #include "platform/sound_bank.h"
 #include "ui/messages.h"
 #include "ui/status_bar.h"
+#include "ui/step_rule.h"
 
 Image ForestImages[ForestImageCount];
 AreaGrid ForestGrid = [] {

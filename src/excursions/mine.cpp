@@ -13,10 +13,10 @@
 #include "platform/bmp.h"
 #include "platform/image.h"
 #include "platform/keys.h"
-#include "ui/step_rule.h"
 #include "platform/sound_bank.h"
 #include "ui/messages.h"
 #include "ui/status_bar.h"
+#include "ui/step_rule.h"
 
 Image MineImages[MineImageCount];
 Spike SpikeTable[SpikeCount];

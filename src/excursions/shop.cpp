@@ -12,10 +12,10 @@
 #include "platform/files.h"
 #include "platform/image.h"
 #include "platform/keys.h"
-#include "ui/step_rule.h"
 #include "platform/sound_bank.h"
 #include "ui/messages.h"
 #include "ui/space_key.h"
+#include "ui/step_rule.h"
 
 Image ShopImages[ShopImageCount];
 

@@ -5,7 +5,6 @@
 #include "model/dump.h"
 #include "model/game_state.h"
 #include "model/player.h"
-#include "ui/step_rule.h"
 #include "model/tasks.h"
 #include "mountain/professor.h"
 #include "platform/bmp.h"
@@ -15,6 +14,7 @@
 #include "ui/messages.h"
 #include "ui/space_key.h"
 #include "ui/status_bar.h"
+#include "ui/step_rule.h"
 
 Image MountainImages[MountainImageCount];
 AreaGrid MountainGrid;

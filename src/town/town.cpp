@@ -5,7 +5,6 @@
 #include "model/game_state.h"
 #include "model/grid.h"
 #include "model/player.h"
-#include "ui/step_rule.h"
 #include "model/tasks.h"
 #include "platform/bmp.h"
 #include "platform/image.h"
@@ -14,6 +13,7 @@
 #include "town/walkers.h"
 #include "ui/messages.h"
 #include "ui/space_key.h"
+#include "ui/step_rule.h"
 
 Image TownImages[TownImageCount];
 

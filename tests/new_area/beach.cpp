@@ -7,8 +7,10 @@
 #include "model/items.h"
 #include "model/page.h"
 #include "model/player.h"
-#include "ui/step_rule.h"
+#include "platform/bmp.h"
+#include "platform/image.h"
 #include "ui/messages.h"
+#include "ui/step_rule.h"
 
 namespace {
 

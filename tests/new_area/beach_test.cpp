@@ -6,9 +6,10 @@
 #include "model/items.h"
 #include "model/player.h"
 #include "platform/headless.h"
+#include "platform/keys.h"
+#include "records/replay.h"
 #include "shell/areas.h"
 #include "shell/game.h"
-#include "shell/replay.h"
 #include "support.h"
 
 namespace {
