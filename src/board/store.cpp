@@ -43,6 +43,30 @@ struct StatementText {
 // A run of the start a statement is given: every run, or only a session's first games.
 #define OF_START(n) "(CAST(" n " AS TEXT) = 'any' OR first_game = 1)"
 
+// The runs a list shows ($3 rules, $4 start, $5 "1" for every run, else each name's best only,
+// and $6 a part of the names sought, any case), and each one's place: one more than the runs
+// of the list (or the names) with a faster in-game time, so that equal times share a place.
+// FIND is the function that finds text in text, which the two databases name differently.
+#define LISTED_WHERE(FIND) \
+    "r.state = 'verified' AND r.rules = $3 AND (CAST($4 AS TEXT) = 'any' OR r.first_game = 1) " \
+    "AND (CAST($5 AS TEXT) = '1' OR NOT EXISTS (SELECT 1 FROM runs AS b WHERE b.name = r.name AND b.state = 'verified' " \
+    "AND b.rules = $3 AND (CAST($4 AS TEXT) = 'any' OR b.first_game = 1) AND (b.in_game_ms < r.in_game_ms OR " \
+    "(b.in_game_ms = r.in_game_ms AND b.id < r.id)))) " \
+    "AND (CAST($6 AS TEXT) = '' OR " FIND "(lower(r.name), lower(CAST($6 AS TEXT))) > 0)"
+#define LISTED_RUNS(FIND) \
+    "SELECT " RUN_COLUMNS ", 1 + (SELECT CASE WHEN CAST($5 AS TEXT) = '1' THEN COUNT(*) ELSE COUNT(DISTINCT p.name) END " \
+    "FROM runs AS p WHERE p.state = 'verified' AND p.rules = $3 AND (CAST($4 AS TEXT) = 'any' OR p.first_game = 1) " \
+    "AND p.in_game_ms < r.in_game_ms) FROM runs AS r WHERE " LISTED_WHERE(FIND) " " \
+    "ORDER BY CASE WHEN CAST($7 AS TEXT) = 'date' THEN r.record_date END DESC, " \
+    "CASE WHEN CAST($7 AS TEXT) = 'date' THEN r.id END DESC, " \
+    "CASE WHEN CAST($7 AS TEXT) = 'clock' THEN r.real_ms IS NULL END, " \
+    "CASE WHEN CAST($7 AS TEXT) = 'clock' THEN r.real_ms END, r.in_game_ms, r.id " \
+    "LIMIT CAST($1 AS BIGINT) OFFSET CAST($2 AS BIGINT)"
+// ListedCount is given ListedRuns' parameters but the sort; its first two are not read, but
+// each parameter of a prepared statement must be named in it.
+#define LISTED_COUNT(FIND) \
+    "SELECT COUNT(*) FROM runs AS r WHERE CAST($1 AS TEXT) IS NOT NULL AND CAST($2 AS TEXT) IS NOT NULL AND " LISTED_WHERE(FIND)
+
 const StatementText Statements[AllStatementCount] = {
     // SubmitRun
     {"INSERT INTO runs (digest, name, record, token_hash, address, state, submitted_ms) "
@@ -97,6 +121,27 @@ const StatementText Statements[AllStatementCount] = {
     {"UPDATE runs SET record = substr(record, 1, CAST($2 AS INTEGER)) WHERE id = CAST($1 AS BIGINT) AND state = 'refused' "
      "RETURNING id",
      nullptr},
+    // ListedRuns
+    {LISTED_RUNS("instr"), LISTED_RUNS("strpos")},
+    // ListedCount
+    {LISTED_COUNT("instr"), LISTED_COUNT("strpos")},
+    // PlaceOf: the names with a faster run, the name's own runs aside.
+    {"SELECT 1 + COUNT(DISTINCT name) FROM runs WHERE state = 'verified' AND rules = $2 AND " OF_START("$3")
+     " AND in_game_ms < CAST($1 AS BIGINT) AND name <> $4",
+     nullptr},
+    // PlayerRuns: by the dates they were recorded on, then as they came.
+    {"SELECT " RUN_COLUMNS " FROM runs WHERE name = $1 AND state = 'verified' AND rules = $2 ORDER BY record_date, id",
+     nullptr},
+    // NameKeyOf
+    {"SELECT key_hash FROM names WHERE name = $1", nullptr},
+    // ClaimName
+    {"INSERT INTO names (name, key_hash, claimed_ms) VALUES ($1, $2, CAST($3 AS BIGINT)) ON CONFLICT (name) DO NOTHING "
+     "RETURNING name",
+     nullptr},
+    // ReleaseName
+    {"DELETE FROM names WHERE name = $1 AND key_hash = $2 RETURNING name", nullptr},
+    // ChangeNameKey
+    {"UPDATE names SET key_hash = $3 WHERE name = $1 AND key_hash = $2 RETURNING name", nullptr},
     // TakeJob: on SQLite, one board owns the file, and a taken run is marked as being worked on;
     // on PostgreSQL the row's lock, held until the verdict is written, is the claim, and other
     // boards pass over it.
@@ -173,6 +218,12 @@ const Migration Migrations[] = {
     {7,
      "ALTER TABLE runs ADD COLUMN game TEXT NOT NULL DEFAULT '';"
      "CREATE INDEX runs_games ON runs (game);"},
+    // Names that belong to someone: the hash of each claimed name's key (the key itself is only
+    // ever in its owner's hands), and the runs found by their names for the players' pages and
+    // each name's best.
+    {8,
+     "CREATE TABLE names (name TEXT PRIMARY KEY, key_hash TEXT NOT NULL, claimed_ms BIGINT NOT NULL);"
+     "CREATE INDEX runs_players ON runs (name, state, rules, in_game_ms, id);"},
 };
 const int SchemaVersion = Migrations[sizeof Migrations / sizeof Migrations[0] - 1].version;
 
@@ -457,6 +508,9 @@ const char* storeKind() { return Kind == KindSqlite ? "sqlite" : "postgresql"; }
 
 const char* const FirstGames = "first";
 const char* const AnyStart = "any";
+const char* const ByTime = "time";
+const char* const ByDate = "date";
+const char* const ByClock = "clock";
 
 void dropConnection() { This.reset(); }
 

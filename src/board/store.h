@@ -31,6 +31,15 @@ enum Statement {
     VerifyAgain,    // id, or empty for all -> ids of runs refused for the board's fault, queued again
     RunByGame,      // game -> id of the first run of that game not refused
     TrimRefused,    // id, bytes -> id: a refused run's record cut to its first bytes
+    ListedRuns,     // limit, offset, rules, start, all ("1": every run, else each name's best), name sought
+                    // (empty: any), sort ("time", "date" or "clock") -> RunColumns and ColListedPlace
+    ListedCount,    // any, any, rules, start, all, name sought -> how many runs ListedRuns lists in all
+    PlaceOf,        // in-game ms, rules, start, name -> the place of a best run of that time among the names' bests
+    PlayerRuns,     // name, rules -> RunColumns of the name's verified runs of those rules, oldest first
+    NameKeyOf,      // name -> the hash of its name key, when it has one
+    ClaimName,      // name, key hash, now -> name, when the name had no key
+    ReleaseName,    // name, key hash -> name: a claim let go
+    ChangeNameKey,  // name, old key hash, new key hash -> name, when the old key was the name's
     StatementCount
 };
 
@@ -39,6 +48,13 @@ enum RunColumn {
     ColId, ColName, ColState, ColReason, ColInGameMs, ColRealMs, ColSplits, ColVersion, ColDate,
     ColSubmittedMs, ColVerifications, ColVerifiedBy, ColFirstGame, ColRules, RunColumnCount
 };
+// ListedRuns gives one column more: the run's place in the list it is asked for, equal in-game
+// times sharing one.
+const int ColListedPlace = RunColumnCount;
+// The sorts ListedRuns takes.
+extern const char* const ByTime;
+extern const char* const ByDate;
+extern const char* const ByClock;
 // The start a board lists: "first" the runs whose game was the first of its session (the
 // board's own order), "any" every run. ColFirstGame is "1", "0", or "" for a run verified before
 // the board knew.
