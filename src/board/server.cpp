@@ -641,12 +641,17 @@ ListView viewAsked(const httplib::Request& req, long long pageRuns) {
 }
 
 // The view's runs from its first, at most its page's, and how many the whole list holds.
+// The list is counted as its page is read; a page past its end reads nothing, and counts it apart.
 Rows listedRuns(ListView& v, const std::string& rules, const char* start) {
-    const Rows count = runStatement(ListedCount, {"", "", rules, start, v.all ? "1" : "0", v.sought});
-    v.total = count.empty() ? 0 : std::stoll(count[0][0]);
-    if (v.from >= v.total) return {};
-    return runStatement(ListedRuns, {std::to_string(v.pageRuns), std::to_string(v.from), rules, start, v.all ? "1" : "0",
-                                     v.sought, v.sort});
+    Rows runs = runStatement(ListedRuns, {std::to_string(v.pageRuns), std::to_string(v.from), rules, start,
+                                          v.all ? "1" : "0", v.sought, v.sort});
+    if (!runs.empty()) {
+        v.total = std::stoll(runs[0][ColListedTotal]);
+    } else if (v.from > 0) {
+        const Rows count = runStatement(ListedCount, {"", "", rules, start, v.all ? "1" : "0", v.sought});
+        v.total = count.empty() ? 0 : std::stoll(count[0][0]);
+    }
+    return runs;
 }
 
 void listRuns(const httplib::Request& req, httplib::Response& res) {

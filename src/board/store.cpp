@@ -45,27 +45,26 @@ struct StatementText {
 
 // The runs a list shows ($3 rules, $4 start, $5 "1" for every run, else each name's best only,
 // and $6 a part of the names sought, any case), and each one's place: one more than the runs
-// of the list (or the names) with a faster in-game time, so that equal times share a place.
-// FIND is the function that finds text in text, which the two databases name differently.
-#define LISTED_WHERE(FIND) \
-    "r.state = 'verified' AND r.rules = $3 AND (CAST($4 AS TEXT) = 'any' OR r.first_game = 1) " \
-    "AND (CAST($5 AS TEXT) = '1' OR NOT EXISTS (SELECT 1 FROM runs AS b WHERE b.name = r.name AND b.state = 'verified' " \
-    "AND b.rules = $3 AND (CAST($4 AS TEXT) = 'any' OR b.first_game = 1) AND (b.in_game_ms < r.in_game_ms OR " \
-    "(b.in_game_ms = r.in_game_ms AND b.id < r.id)))) " \
-    "AND (CAST($6 AS TEXT) = '' OR " FIND "(lower(r.name), lower(CAST($6 AS TEXT))) > 0)"
+// of the list with a faster in-game time, so that equal times share a place. The places are
+// the whole list's, counted once for all of it before the names are sought, so that a name
+// found keeps its place. FIND is the function that finds text in text, which the two databases
+// name differently.
+#define LISTED(FIND) \
+    "(SELECT *, RANK() OVER (ORDER BY in_game_ms) AS place FROM (SELECT " RUN_COLUMNS ", " \
+    "ROW_NUMBER() OVER (PARTITION BY name ORDER BY in_game_ms, id) AS nth FROM runs WHERE state = 'verified' " \
+    "AND rules = $3 AND (CAST($4 AS TEXT) = 'any' OR first_game = 1)) AS ranked WHERE CAST($5 AS TEXT) = '1' OR nth = 1) " \
+    "AS listed WHERE (CAST($6 AS TEXT) = '' OR " FIND "(lower(name), lower(CAST($6 AS TEXT))) > 0)"
 #define LISTED_RUNS(FIND) \
-    "SELECT " RUN_COLUMNS ", 1 + (SELECT CASE WHEN CAST($5 AS TEXT) = '1' THEN COUNT(*) ELSE COUNT(DISTINCT p.name) END " \
-    "FROM runs AS p WHERE p.state = 'verified' AND p.rules = $3 AND (CAST($4 AS TEXT) = 'any' OR p.first_game = 1) " \
-    "AND p.in_game_ms < r.in_game_ms) FROM runs AS r WHERE " LISTED_WHERE(FIND) " " \
-    "ORDER BY CASE WHEN CAST($7 AS TEXT) = 'date' THEN r.record_date END DESC, " \
-    "CASE WHEN CAST($7 AS TEXT) = 'date' THEN r.id END DESC, " \
-    "CASE WHEN CAST($7 AS TEXT) = 'clock' THEN r.real_ms IS NULL END, " \
-    "CASE WHEN CAST($7 AS TEXT) = 'clock' THEN r.real_ms END, r.in_game_ms, r.id " \
+    "SELECT " RUN_COLUMNS ", place, COUNT(*) OVER () FROM " LISTED(FIND) " " \
+    "ORDER BY CASE WHEN CAST($7 AS TEXT) = 'date' THEN record_date END DESC, " \
+    "CASE WHEN CAST($7 AS TEXT) = 'date' THEN id END DESC, " \
+    "CASE WHEN CAST($7 AS TEXT) = 'clock' THEN real_ms IS NULL END, " \
+    "CASE WHEN CAST($7 AS TEXT) = 'clock' THEN real_ms END, in_game_ms, id " \
     "LIMIT CAST($1 AS BIGINT) OFFSET CAST($2 AS BIGINT)"
 // ListedCount is given ListedRuns' parameters but the sort; its first two are not read, but
 // each parameter of a prepared statement must be named in it.
 #define LISTED_COUNT(FIND) \
-    "SELECT COUNT(*) FROM runs AS r WHERE CAST($1 AS TEXT) IS NOT NULL AND CAST($2 AS TEXT) IS NOT NULL AND " LISTED_WHERE(FIND)
+    "SELECT COUNT(*) FROM " LISTED(FIND) " AND CAST($1 AS TEXT) IS NOT NULL AND CAST($2 AS TEXT) IS NOT NULL"
 
 const StatementText Statements[AllStatementCount] = {
     // SubmitRun

@@ -32,7 +32,7 @@ enum Statement {
     RunByGame,      // game -> id of the first run of that game not refused
     TrimRefused,    // id, bytes -> id: a refused run's record cut to its first bytes
     ListedRuns,     // limit, offset, rules, start, all ("1": every run, else each name's best), name sought
-                    // (empty: any), sort ("time", "date" or "clock") -> RunColumns and ColListedPlace
+                    // (empty: any), sort ("time", "date" or "clock") -> RunColumns, ColListedPlace, ColListedTotal
     ListedCount,    // any, any, rules, start, all, name sought -> how many runs ListedRuns lists in all
     PlaceOf,        // in-game ms, rules, start, name -> the place of a best run of that time among the names' bests
     PlayerRuns,     // name, rules -> RunColumns of the name's verified runs of those rules, oldest first
@@ -48,9 +48,10 @@ enum RunColumn {
     ColId, ColName, ColState, ColReason, ColInGameMs, ColRealMs, ColSplits, ColVersion, ColDate,
     ColSubmittedMs, ColVerifications, ColVerifiedBy, ColFirstGame, ColRules, RunColumnCount
 };
-// ListedRuns gives one column more: the run's place in the list it is asked for, equal in-game
-// times sharing one.
+// ListedRuns gives two columns more: the run's place in the list it is asked for, equal in-game
+// times sharing one, and how many runs the whole list holds.
 const int ColListedPlace = RunColumnCount;
+const int ColListedTotal = RunColumnCount + 1;
 // The sorts ListedRuns takes.
 extern const char* const ByTime;
 extern const char* const ByDate;
