@@ -8,6 +8,9 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <pqxx/pqxx>
+#include <sqlite3.h>
+#include <thread>
 
 #include "board_support.h"
 
@@ -223,6 +226,57 @@ TEST_P(PlayersOver, ANameBelongsToWhoeverFirstTookItAndItsKeyChangesWithTheOldOn
         EXPECT_NE(row[1], newKey);
         EXPECT_EQ(row[1].size(), 64u) << row[0];
     }
+}
+
+// A statement written into the test's database as an operator would (the board stopped).
+void storeExec(const Store& store, const std::string& sql) {
+    if (store.kind == "sqlite") {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(store.where.c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    } else {
+        pqxx::connection c(store.where);
+        pqxx::work w(c);
+        w.exec(sql);
+        w.commit();
+    }
+}
+
+// Players arriving at once under a new name: one of them claims it, the others are refused and
+// nothing of theirs is queued.
+TEST_P(PlayersOver, OfSubmissionsAtOnceUnderANewNameOneClaimsIt) {
+    const int Players = 8;
+    std::vector<Answer> answers(Players);
+    std::vector<std::string> records;
+    for (int i = 0; i < Players; ++i) records.push_back(sayingRecord(1000 + i, 1));
+    std::vector<std::thread> players;
+    for (int i = 0; i < Players; ++i)
+        players.emplace_back([&, i] { answers[i] = request(*board, "POST", "/api/runs?name=Race", records[i]); });
+    for (std::thread& t : players) t.join();
+    int keys = 0, taken = 0;
+    for (const Answer& a : answers) {
+        keys += a.body.contains("nameKey");
+        taken += a.status == 403;
+    }
+    EXPECT_EQ(keys, 1);
+    EXPECT_EQ(taken, Players - 1);
+    EXPECT_EQ(storeRows(store, "SELECT id FROM runs").size(), 1u);
+}
+
+// On a board kept from before names had keys, a name with runs and no key is claimed by its next
+// accepted submission; its runs stay where they were.
+TEST_P(PlayersOver, ANameWithRunsFromBeforeKeysIsClaimedByItsNextSubmission) {
+    const long long old = verified(sayingRecord(1500, 1), "Old");
+    stopBoard(*board, SIGTERM);
+    storeExec(store, "DELETE FROM names");
+    const std::string verifier = store.folder + "/saying.sh";
+    board = std::make_unique<Board>(startBoard(store.where, {"--replay", verifier, "--submits-per-minute", "0"}));
+    const Answer next = request(*board, "POST", "/api/runs?name=Old", sayingRecord(1400, 2));
+    EXPECT_EQ(next.status, 202) << next.text;
+    EXPECT_EQ(next.body.value("nameKey", "").size(), 48u) << next.text;
+    EXPECT_EQ(request(*board, "POST", "/api/runs?name=Old", sayingRecord(1300, 3)).status, 403);
+    EXPECT_EQ(settledRun(*board, old).value("state", ""), "verified");
 }
 
 // A copy of someone's run is answered as that run, the other's, at its place and with its link:
