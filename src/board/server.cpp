@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -721,10 +722,17 @@ Player playerOf(const std::string& name, const std::string& rules) {
     Player p;
     if (name.empty()) return p;
     p.runs = runStatement(PlayerRuns, {name, rules});
+    // Every place from the other names' bests, read once for each start: a run's place is one
+    // more than the names whose best is faster.
+    std::vector<long long> others[2];
+    for (int first = 0; first < 2 && !p.runs.empty(); ++first)
+        for (const Row& r : runStatement(OtherBests, {rules, first ? FirstGames : AnyStart, name}))
+            others[first].push_back(std::stoll(r[0]));
     long long bestMs = -1;
     for (size_t i = 0; i < p.runs.size(); ++i) {
         const Row& run = p.runs[i];
-        p.places.push_back(bestPlaceOf(run));
+        const std::vector<long long>& faster = others[run[ColFirstGame] == "1" ? 1 : 0];
+        p.places.push_back(1 + (std::lower_bound(faster.begin(), faster.end(), std::stoll(run[ColInGameMs])) - faster.begin()));
         const long long ms = std::stoll(run[ColInGameMs]);
         if (bestMs < 0 || ms < bestMs) {
             bestMs = ms;

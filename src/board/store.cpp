@@ -141,6 +141,10 @@ const StatementText Statements[AllStatementCount] = {
     {"DELETE FROM names WHERE name = $1 AND key_hash = $2 RETURNING name", nullptr},
     // ChangeNameKey
     {"UPDATE names SET key_hash = $3 WHERE name = $1 AND key_hash = $2 RETURNING name", nullptr},
+    // OtherBests
+    {"SELECT MIN(in_game_ms) AS best FROM runs WHERE state = 'verified' AND rules = $1 AND " OF_START("$2")
+     " AND name <> $3 GROUP BY name ORDER BY best",
+     nullptr},
     // TakeJob: on SQLite, one board owns the file, and a taken run is marked as being worked on;
     // on PostgreSQL the row's lock, held until the verdict is written, is the claim, and other
     // boards pass over it.
