@@ -192,7 +192,8 @@ long long secondsOf(const std::string& date) {
     return days * 86400 + hh * 3600 + mm * 60 + ss - zone;
 }
 
-const int PlotWidth = 640, PlotHeight = 220, PlotMargin = 48;
+// The plot's own units; a phone's column shows it at three quarters, its labels still readable.
+const int PlotWidth = 480, PlotHeight = 200, PlotMargin = 36, PlotLeft = 84, PlotFontSize = 16;  // the left margin holds the times
 
 // The player's in-game times by date, drawn here: a line through the runs in the order they were
 // recorded, each a point that links to its run; the best marked. Runs whose dates cannot be read
@@ -214,9 +215,9 @@ std::string timesPlot(const Rows& runs, size_t best) {
         highMs = std::max(highMs, ms);
     }
     const long long first = *std::min_element(when.begin(), when.end()), last = *std::max_element(when.begin(), when.end());
-    const double w = PlotWidth - 2 * PlotMargin, h = PlotHeight - 2 * PlotMargin;
+    const double w = PlotWidth - PlotLeft - PlotMargin, h = PlotHeight - 2 * PlotMargin;
     const auto x = [&](size_t i) {
-        return PlotMargin + (last > first ? w * static_cast<double>(when[i] - first) / static_cast<double>(last - first) : w / 2);
+        return PlotLeft + (last > first ? w * static_cast<double>(when[i] - first) / static_cast<double>(last - first) : w / 2);
     };
     const auto y = [&](size_t i) {
         const long long ms = msOf(runs[i][ColInGameMs]);
@@ -230,24 +231,24 @@ std::string timesPlot(const Rows& runs, size_t best) {
     std::string svg = "<svg id=\"plot\" viewBox=\"0 0 " + std::to_string(PlotWidth) + " " + std::to_string(PlotHeight) +
                       "\" role=\"img\" aria-label=\"In-game times by date\" fill=\"none\" stroke=\"currentColor\">\n";
     svg += "<title>In-game times by date: higher is slower</title>\n";
-    svg += "<line x1=\"" + at(PlotMargin) + "\" y1=\"" + at(PlotHeight - PlotMargin) + "\" x2=\"" + at(PlotWidth - PlotMargin) +
+    svg += "<line x1=\"" + at(PlotLeft) + "\" y1=\"" + at(PlotHeight - PlotMargin) + "\" x2=\"" + at(PlotWidth - PlotMargin) +
            "\" y2=\"" + at(PlotHeight - PlotMargin) + "\" stroke-width=\"1\"/>\n";
-    svg += "<line x1=\"" + at(PlotMargin) + "\" y1=\"" + at(PlotMargin) + "\" x2=\"" + at(PlotMargin) + "\" y2=\"" +
+    svg += "<line x1=\"" + at(PlotLeft) + "\" y1=\"" + at(PlotMargin) + "\" x2=\"" + at(PlotLeft) + "\" y2=\"" +
            at(PlotHeight - PlotMargin) + "\" stroke-width=\"1\"/>\n";
     const auto label = [&](double lx, double ly, const char* anchor, const std::string& text) {
         return "<text x=\"" + at(lx) + "\" y=\"" + at(ly) + "\" text-anchor=\"" + anchor +
-               "\" fill=\"currentColor\" stroke=\"none\" font-size=\"12\">" + escapeHtml(text) + "</text>\n";
+               "\" fill=\"currentColor\" stroke=\"none\" font-size=\"" + std::to_string(PlotFontSize) + "\">" + escapeHtml(text) + "</text>\n";
     };
-    svg += label(PlotMargin - 4, PlotMargin + 4, "end", clockText(highMs).substr(0, clockText(highMs).size() - 2));
-    svg += label(PlotMargin - 4, PlotHeight - PlotMargin + 4, "end", clockText(lowMs).substr(0, clockText(lowMs).size() - 2));
+    svg += label(PlotLeft - 10, PlotMargin + 4, "end", clockText(highMs).substr(0, clockText(highMs).size() - 2));
+    svg += label(PlotLeft - 10, PlotHeight - PlotMargin + 4, "end", clockText(lowMs).substr(0, clockText(lowMs).size() - 2));
     size_t firstRun = 0, lastRun = 0;
     for (size_t i = 0; i < runs.size(); ++i) {
         if (when[i] < when[firstRun]) firstRun = i;
         if (when[i] >= when[lastRun]) lastRun = i;
     }
-    svg += label(PlotMargin, PlotHeight - PlotMargin + 18, "start", runs[firstRun][ColDate].substr(0, 10));
+    svg += label(PlotLeft, PlotHeight - PlotMargin + 24, "start", runs[firstRun][ColDate].substr(0, 10));
     if (lastRun != firstRun)
-        svg += label(PlotWidth - PlotMargin, PlotHeight - PlotMargin + 18, "end", runs[lastRun][ColDate].substr(0, 10));
+        svg += label(PlotWidth - PlotMargin, PlotHeight - PlotMargin + 24, "end", runs[lastRun][ColDate].substr(0, 10));
     std::vector<size_t> order(runs.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return when[a] < when[b]; });
@@ -312,13 +313,17 @@ std::string playerPage(const std::string& name, const Rows& runs, const std::vec
         body += ".</p>\n";
     }
     body += timesPlot(runs, best);
-    body += "<table id=\"player-runs\">\n<thead><tr><th>Date</th><th>In-game time</th><th>Clock (claimed)</th><th>Place</th>"
-            "<th>Start</th></tr></thead>\n<tbody>\n";
+    // Four columns, narrow enough for a phone: the day (the whole date on hover), and a continued
+    // game marked beside its time.
+    body += "<table id=\"player-runs\">\n<thead><tr><th>Date</th><th>In-game time</th><th title=\"The player's clock, as claimed\">Clock</th>"
+            "<th>Place</th></tr></thead>\n<tbody>\n";
     for (size_t i = 0; i < runs.size(); ++i)
-        body += std::string("<tr") + (i == best ? " class=\"best\"" : "") + "><td>" + escapeHtml(runs[i][ColDate]) +
-                "</td><td class=\"time\"><a href=\"/runs/" + escapeHtml(runs[i][ColId]) + "\">" +
-                timeCell(runs[i][ColInGameMs]) + "</a></td><td class=\"time claim\">" + timeCell(runs[i][ColRealMs]) +
-                "</td><td>" + std::to_string(places[i]) + "</td><td class=\"start\">" + startText(runs[i]) + "</td></tr>\n";
+        body += std::string("<tr") + (i == best ? " class=\"best\"" : "") + "><td class=\"time date\" title=\"" + escapeHtml(runs[i][ColDate]) +
+                "\">" + escapeHtml(runs[i][ColDate].substr(0, 10)) + "</td><td class=\"time\"><a href=\"/runs/" +
+                escapeHtml(runs[i][ColId]) + "\">" + timeCell(runs[i][ColInGameMs]) + "</a>" +
+                (runs[i][ColFirstGame] == "1" ? "" : std::string(" <span class=\"start\">") + startText(runs[i]) + "</span>") +
+                "</td><td class=\"time claim\">" + timeCell(runs[i][ColRealMs]) + "</td><td>" + std::to_string(places[i]) +
+                "</td></tr>\n";
     body += "</tbody>\n</table>\n";
     return page(name + " - " + BoardTitle, body, info);
 }
