@@ -560,12 +560,14 @@ void submitRun(const httplib::Request& req, httplib::Response& res) {
     // Another file of a game already here (a comment added, a wait split in two) is that run.
     const std::string game = sha256(gameOf(record));
     std::string copyOf;
-    if (const Rows same = runStatement(RunByGame, {game}); !same.empty() && runStatement(RunByDigest, {digest}).empty())
+    // The same file again is that run; another file of its game, a copy of it. Either, under
+    // another name than the run's, is answered as the other's run.
+    if (const Rows known = runStatement(RunByDigest, {digest}); !known.empty()) {
+        if (copiedRun(known[0][0], name, res)) return;
+    } else if (const Rows same = runStatement(RunByGame, {game}); !same.empty()) {
         copyOf = same[0][0];
-    if (copyOf.empty())
-        if (const Rows known = runStatement(RunByDigest, {digest}); !known.empty() && copiedRun(known[0][0], name, res))
-            return;
-    if (!copyOf.empty() && copiedRun(copyOf, name, res)) return;
+        if (copiedRun(copyOf, name, res)) return;
+    }
     // The first accepted submission under a name that has no key yet claims it: its key is in
     // this answer alone, and only its hash is kept.
     std::string nameKey;
@@ -644,12 +646,12 @@ ListView viewAsked(const httplib::Request& req, long long pageRuns) {
 // The view's runs from its first, at most its page's, and how many the whole list holds.
 // The list is counted as its page is read; a page past its end reads nothing, and counts it apart.
 Rows listedRuns(ListView& v, const std::string& rules, const char* start) {
-    Rows runs = runStatement(ListedRuns, {std::to_string(v.pageRuns), std::to_string(v.from), rules, start,
+    Rows runs = runStatement(v.all ? ListedAllRuns : ListedRuns, {std::to_string(v.pageRuns), std::to_string(v.from), rules, start,
                                           v.all ? "1" : "0", v.sought, v.sort});
     if (!runs.empty()) {
         v.total = std::stoll(runs[0][ColListedTotal]);
     } else if (v.from > 0) {
-        const Rows count = runStatement(ListedCount, {"", "", rules, start, v.all ? "1" : "0", v.sought});
+        const Rows count = runStatement(v.all ? ListedAllCount : ListedCount, {"", "", rules, start, v.all ? "1" : "0", v.sought});
         v.total = count.empty() ? 0 : std::stoll(count[0][0]);
     }
     return runs;

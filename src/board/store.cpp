@@ -49,13 +49,15 @@ struct StatementText {
 // the whole list's, counted once for all of it before the names are sought, so that a name
 // found keeps its place. FIND is the function that finds text in text, which the two databases
 // name differently.
-#define LISTED(FIND) \
+// NTH numbers each name's runs from its best; every run's list has no need of it (ListedAllRuns).
+#define EACH_NAMES_NTH "ROW_NUMBER() OVER (PARTITION BY name ORDER BY in_game_ms, id)"
+#define LISTED(FIND, NTH) \
     "(SELECT *, RANK() OVER (ORDER BY in_game_ms) AS place FROM (SELECT " RUN_COLUMNS ", " \
-    "ROW_NUMBER() OVER (PARTITION BY name ORDER BY in_game_ms, id) AS nth FROM runs WHERE state = 'verified' " \
+    NTH " AS nth FROM runs WHERE state = 'verified' " \
     "AND rules = $3 AND (CAST($4 AS TEXT) = 'any' OR first_game = 1)) AS ranked WHERE CAST($5 AS TEXT) = '1' OR nth = 1) " \
     "AS listed WHERE (CAST($6 AS TEXT) = '' OR " FIND "(lower(name), lower(CAST($6 AS TEXT))) > 0)"
-#define LISTED_RUNS(FIND) \
-    "SELECT " RUN_COLUMNS ", place, COUNT(*) OVER () FROM " LISTED(FIND) " " \
+#define LISTED_RUNS(FIND, NTH) \
+    "SELECT " RUN_COLUMNS ", place, COUNT(*) OVER () FROM " LISTED(FIND, NTH) " " \
     "ORDER BY CASE WHEN CAST($7 AS TEXT) = 'date' THEN record_date END DESC, " \
     "CASE WHEN CAST($7 AS TEXT) = 'date' THEN id END DESC, " \
     "CASE WHEN CAST($7 AS TEXT) = 'clock' THEN real_ms IS NULL END, " \
@@ -63,8 +65,8 @@ struct StatementText {
     "LIMIT CAST($1 AS BIGINT) OFFSET CAST($2 AS BIGINT)"
 // ListedCount is given ListedRuns' parameters but the sort; its first two are not read, but
 // each parameter of a prepared statement must be named in it.
-#define LISTED_COUNT(FIND) \
-    "SELECT COUNT(*) FROM " LISTED(FIND) " AND CAST($1 AS TEXT) IS NOT NULL AND CAST($2 AS TEXT) IS NOT NULL"
+#define LISTED_COUNT(FIND, NTH) \
+    "SELECT COUNT(*) FROM " LISTED(FIND, NTH) " AND CAST($1 AS TEXT) IS NOT NULL AND CAST($2 AS TEXT) IS NOT NULL"
 
 const StatementText Statements[AllStatementCount] = {
     // SubmitRun
@@ -121,9 +123,9 @@ const StatementText Statements[AllStatementCount] = {
      "RETURNING id",
      nullptr},
     // ListedRuns
-    {LISTED_RUNS("instr"), LISTED_RUNS("strpos")},
+    {LISTED_RUNS("instr", EACH_NAMES_NTH), LISTED_RUNS("strpos", EACH_NAMES_NTH)},
     // ListedCount
-    {LISTED_COUNT("instr"), LISTED_COUNT("strpos")},
+    {LISTED_COUNT("instr", EACH_NAMES_NTH), LISTED_COUNT("strpos", EACH_NAMES_NTH)},
     // PlaceOf: the names with a faster run, the name's own runs aside.
     {"SELECT 1 + COUNT(DISTINCT name) FROM runs WHERE state = 'verified' AND rules = $2 AND " OF_START("$3")
      " AND in_game_ms < CAST($1 AS BIGINT) AND name <> $4",
@@ -141,6 +143,10 @@ const StatementText Statements[AllStatementCount] = {
     {"DELETE FROM names WHERE name = $1 AND key_hash = $2 RETURNING name", nullptr},
     // ChangeNameKey
     {"UPDATE names SET key_hash = $3 WHERE name = $1 AND key_hash = $2 RETURNING name", nullptr},
+    // ListedAllRuns
+    {LISTED_RUNS("instr", "1"), LISTED_RUNS("strpos", "1")},
+    // ListedAllCount
+    {LISTED_COUNT("instr", "1"), LISTED_COUNT("strpos", "1")},
     // OtherBests
     {"SELECT MIN(in_game_ms) AS best FROM runs WHERE state = 'verified' AND rules = $1 AND " OF_START("$2")
      " AND name <> $3 GROUP BY name ORDER BY best",
@@ -226,7 +232,7 @@ const Migration Migrations[] = {
     // each name's best.
     {8,
      "CREATE TABLE names (name TEXT PRIMARY KEY, key_hash TEXT NOT NULL, claimed_ms BIGINT NOT NULL);"
-     "CREATE INDEX runs_players ON runs (name, state, rules, in_game_ms, id);"},
+     "CREATE INDEX runs_players ON runs (state, rules, name, in_game_ms, id);"},
 };
 const int SchemaVersion = Migrations[sizeof Migrations / sizeof Migrations[0] - 1].version;
 

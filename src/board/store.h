@@ -40,6 +40,8 @@ enum Statement {
     ClaimName,      // name, key hash, now -> name, when the name had no key
     ReleaseName,    // name, key hash -> name: a claim let go
     ChangeNameKey,  // name, old key hash, new key hash -> name, when the old key was the name's
+    ListedAllRuns,  // as ListedRuns, for every run's list (all "1"), which it is quicker to read
+    ListedAllCount, // as ListedCount, for every run's list
     OtherBests,     // rules, start, name -> the best in-game ms of each other name, fastest first
     StatementCount
 };
