@@ -106,6 +106,10 @@ test('a chosen file and a dropped one are verified and ranked, the faster first'
   assert.match(chosen, /^Verified: 5:19\.\d{3} in the game, place 1\./);
   trapToken = await page.$eval('#submit-token', (e) => e.textContent);
   assert.match(trapToken, /^[0-9a-f]{48}$/);
+  // The name is the submitter's now: the page shows its key and keeps it, to send with its runs.
+  const nameKey = await page.$eval('#submit-name-key', (e) => e.textContent);
+  assert.match(nameKey, /^[0-9a-f]{48}$/);
+  assert.equal(await page.evaluate((name) => JSON.parse(localStorage.getItem('tumblewick-board/name-keys'))[name], Trap), nameKey);
   const dropped = await submitDropped(path.join(Runs, 'third.txt'), 'Quick Quorrel');
   assert.match(dropped, /^Verified: 4:33\.\d{3} in the game, place 1\./);
 

@@ -37,14 +37,37 @@ function clockText(ms) {
   return `${minutes}:${String(seconds).padStart(2, '0')}.${String(ms % 1000).padStart(3, '0')}`;
 }
 
+// The keys of the names first taken from this browser, by name (the game's page on this site
+// keeps them here too): each sent with the name's later runs.
+const NameKeysKey = 'tumblewick-board/name-keys';
+
+function nameKeys() {
+  try { return JSON.parse(localStorage.getItem(NameKeysKey) || '{}'); } catch { return {}; }
+}
+
+function keepNameKey(name, key) {
+  try {
+    const all = nameKeys();
+    all[name] = key;
+    localStorage.setItem(NameKeysKey, JSON.stringify(all));
+  } catch { /* no storage: the key is shown, to be kept by hand */ }
+}
+
 async function submit(file, name) {
   const verdict = $('submit-verdict');
   if (!file) return say(verdict, ['Choose a run record first, or drop one here.']);
   say(verdict, [`Submitting ${file.name}...`]);
+  const headers = { 'Content-Type': 'text/plain' };
+  const nameKey = nameKeys()[name];
+  if (typeof nameKey === 'string') headers['X-Name-Key'] = nameKey;
   const response = await fetch(`/api/runs?name=${encodeURIComponent(name)}`,
-    { method: 'POST', headers: { 'Content-Type': 'text/plain' }, body: await file.text() });
+    { method: 'POST', headers, body: await file.text() });
   let answer = await answerOf(response);
   const token = answer.token;
+  if (typeof answer.nameKey === 'string') keepNameKey(name, answer.nameKey);
+  const claimed = typeof answer.nameKey === 'string'
+    ? [' The name is yours now: this browser keeps its key, which its runs from elsewhere need: ',
+      { tag: 'code', text: answer.nameKey, id: 'submit-name-key' }] : [];
   if (response.status === 202) {
     say(verdict, ['In the queue: it is being replayed...']);
     answer = await settled(answer.id);
@@ -54,7 +77,7 @@ async function submit(file, name) {
   if (answer.state === 'waiting')
     say(verdict, [`Waiting: ${answer.reason} It is verified once a board with a verifier for its rules starts.`, ...link, ...keep]);
   else if (answer.accepted)
-    say(verdict, [`Verified: ${clockText(answer.inGameMs)} in the game, place ${answer.rank}.`, ...link, ...keep]);
+    say(verdict, [`Verified: ${clockText(answer.inGameMs)} in the game, place ${answer.rank}.`, ...link, ...keep, ...claimed]);
   else
     say(verdict, [`Refused: ${answer.reason}`, ...link]);
 }
