@@ -809,7 +809,8 @@ void showRunPage(const httplib::Request& req, httplib::Response& res) {
     }
     // The fastest run of its rules, whatever its start: the page says when the two began differently.
     const Rows best = runStatement(BoardRuns, {"1", "0", run[0][ColRules], AnyStart});
-    res.set_content(runPage(run[0], placeOf(run[0]), best.empty() ? Row() : best[0], info), "text/html; charset=utf-8");
+    // Its place as the board shows it: among each name's best, equal times sharing one.
+    res.set_content(runPage(run[0], bestPlaceOf(run[0]), best.empty() ? Row() : best[0], info), "text/html; charset=utf-8");
 }
 
 void sendRecord(const httplib::Request& req, httplib::Response& res) {

@@ -650,7 +650,8 @@ TEST_P(BoardOver, AnotherClientsRunIsVerifiedWhileOneClientsQueueWaits) {
     std::vector<long long> slow;
     for (int i = 0; i < 4; ++i) slow.push_back(submitOnly(b, claimingRecord("slow " + std::to_string(i), 1000), "A").body["id"]);
     const Answer other = submitFrom(b, claimingRecord("quick", 1000), "B", "127.0.0.2");
-    ASSERT_EQ(other.status, 202) << other.text;
+    // Queued, or (a free worker being quicker than the answer) verified already.
+    ASSERT_TRUE(other.status == 202 || other.status == 200) << other.text;
     EXPECT_EQ(settledRun(b, other.body["id"]).value("state", ""), "verified");
     EXPECT_FALSE(fs::exists(folder + "/gave-up")) << "the other client's run waited for the first client's";
     std::ofstream(folder + "/release").close();
