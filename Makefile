@@ -160,6 +160,8 @@ board-bench: build
 	pg_virtualenv $(BUILD)/bench/tumblewick-board-bench $(BUILD)/board-runs/first.txt postgresql 50 1000 300
 	$(BUILD)/bench/tumblewick-board-bench $(BUILD)/board-runs/first.txt sqlite 50 2000 120 $(abspath bench/instant_verifier.sh)
 	pg_virtualenv $(BUILD)/bench/tumblewick-board-bench $(BUILD)/board-runs/first.txt postgresql 50 2000 120 $(abspath bench/instant_verifier.sh)
+	$(BUILD)/bench/tumblewick-board-lists-bench sqlite 20000 2000 20
+	pg_virtualenv $(BUILD)/bench/tumblewick-board-lists-bench postgresql 20000 2000 20
 
 # The whole game played through, written out as one plain replay script, build/walkthrough.txt.
 walkthrough: build

@@ -142,7 +142,227 @@ std::string replaced(std::string text, const std::string& key, const std::string
     return text;
 }
 
+const char* const EveryNameLink = "Every name";
+const char* const LastPageLink = "Back to the list's last page";
+const char* const EarlierLink = "Further up the board";
+const char* const LaterLink = "Further down the board";
+const char* const BestsText = "Each name's best run";
+const char* const EveryRunText = "Every run";
+
+ListView withSought(ListView view, const std::string& sought) {
+    view.sought = sought;
+    return view;
+}
+
+std::string runsText(long long n) { return std::to_string(n) + (n == 1 ? " run" : " runs"); }
+
+// The search, the orders and the choice of each name's best or every run, above the table.
+std::string listBar(const ListView& view, bool anyStart, const std::string& rules) {
+    std::string html = "<form id=\"find\" action=\"/\" method=\"get\"><input type=\"hidden\" name=\"rules\" value=\"" +
+                       escapeHtml(rules) + "\">";
+    if (anyStart) html += "<input type=\"hidden\" name=\"start\" value=\"any\">";
+    if (view.all) html += "<input type=\"hidden\" name=\"all\" value=\"1\">";
+    if (view.sort != "time") html += "<input type=\"hidden\" name=\"sort\" value=\"" + escapeHtml(view.sort) + "\">";
+    html += "<label>Find a name <input type=\"search\" name=\"name\" maxlength=\"24\" value=\"" + escapeHtml(view.sought) +
+            "\"></label> <button type=\"submit\">Find</button>";
+    if (!view.sought.empty())
+        html += " <a href=\"" + escapeHtml(listQuery("/", withSought(view, ""), anyStart, rules, 0)) + "\">" + EveryNameLink +
+                "</a>";
+    html += "</form>\n<p id=\"sort\">Sorted by ";
+    const struct {
+        const char* sort;
+        const char* text;
+    } sorts[] = {{"time", "in-game time"}, {"date", "date, newest first"}, {"clock", "the clock's time"}};
+    for (size_t i = 0; i < sizeof sorts / sizeof sorts[0]; ++i) {
+        html += i ? " &middot; " : "";
+        ListView other = view;
+        other.sort = sorts[i].sort;
+        html += view.sort == sorts[i].sort ? std::string("<b>") + sorts[i].text + "</b>"
+                                           : "<a href=\"" + escapeHtml(listQuery("/", other, anyStart, rules, 0)) + "\">" +
+                                                 sorts[i].text + "</a>";
+    }
+    ListView other = view;
+    other.all = !view.all;
+    html += std::string(". ") + (view.all ? EveryRunText : BestsText) + " listed: <a id=\"bests\" href=\"" +
+            escapeHtml(listQuery("/", other, anyStart, rules, 0)) + "\">" + (view.all ? BestsText : EveryRunText) +
+            " instead</a>.</p>\n";
+    return html;
+}
+
+// The links to the pages before and after this one, and which runs of how many it shows.
+std::string pager(const ListView& view, long long shown, bool anyStart, const std::string& rules) {
+    std::string html = "<nav id=\"pages\">";
+    if (view.from > 0)
+        html += "<a rel=\"prev\" href=\"" +
+                escapeHtml(listQuery("/", view, anyStart, rules, std::max(0LL, view.from - view.pageRuns))) + "\">" +
+                EarlierLink + "</a> ";
+    html += "<span>" + std::to_string(view.from + 1) + (shown > 1 ? "-" + std::to_string(view.from + shown) : "") +
+            " of " + runsText(view.total) + "</span>";
+    if (view.from + shown < view.total)
+        html += " <a rel=\"next\" href=\"" + escapeHtml(listQuery("/", view, anyStart, rules, view.from + shown)) + "\">" +
+                LaterLink + "</a>";
+    return html + "</nav>\n";
+}
+
+// The seconds since 1970 of a date as the game writes it ("2026-12-21 08:50:48 +0000", or the day
+// alone), or -1 for text that is not one.
+long long secondsOf(const std::string& date) {
+    const auto digits = [&](size_t at, size_t n, long long& into) {
+        if (date.size() < at + n) return false;
+        into = 0;
+        for (size_t i = at; i < at + n; ++i) {
+            if (date[i] < '0' || date[i] > '9') return false;
+            into = into * 10 + (date[i] - '0');
+        }
+        return true;
+    };
+    long long y, m, d, hh = 0, mm = 0, ss = 0, zh = 0, zm = 0;
+    if (!digits(0, 4, y) || !digits(5, 2, m) || !digits(8, 2, d) || m < 1 || m > 12 || d < 1 || d > 31) return -1;
+    if (date.size() >= 19 && (!digits(11, 2, hh) || !digits(14, 2, mm) || !digits(17, 2, ss))) return -1;
+    long long zone = 0;
+    if (date.size() >= 25 && digits(21, 2, zh) && digits(23, 2, zm)) zone = (zh * 60 + zm) * 60 * (date[20] == '-' ? -1 : 1);
+    // Days from 1970-01-01 of the proleptic Gregorian calendar.
+    const long long yy = y - (m <= 2), era = yy / 400, yoe = yy - era * 400;
+    const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1, doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const long long days = era * 146097 + doe - 719468;
+    return days * 86400 + hh * 3600 + mm * 60 + ss - zone;
+}
+
+// The plot's own units; a phone's column shows it at three quarters, its labels still readable.
+const int PlotWidth = 480, PlotHeight = 200, PlotMargin = 36, PlotLeft = 84, PlotFontSize = 16;  // the left margin holds the times
+
+// The player's in-game times by date, drawn here: a line through the runs in the order they were
+// recorded, each a point that links to its run; the best marked. Runs whose dates cannot be read
+// (or all of one moment) are spaced evenly instead.
+std::string timesPlot(const Rows& runs, size_t best) {
+    std::vector<long long> when;
+    bool byDate = runs.size() > 1;
+    for (const Row& run : runs) {
+        when.push_back(secondsOf(run[ColDate]));
+        byDate = byDate && when.back() >= 0;
+    }
+    if (byDate && *std::min_element(when.begin(), when.end()) == *std::max_element(when.begin(), when.end())) byDate = false;
+    if (!byDate)
+        for (size_t i = 0; i < runs.size(); ++i) when[i] = static_cast<long long>(i);
+    long long lowMs = -1, highMs = -1;
+    for (const Row& run : runs) {
+        const long long ms = msOf(run[ColInGameMs]);
+        lowMs = lowMs < 0 ? ms : std::min(lowMs, ms);
+        highMs = std::max(highMs, ms);
+    }
+    const long long first = *std::min_element(when.begin(), when.end()), last = *std::max_element(when.begin(), when.end());
+    const double w = PlotWidth - PlotLeft - PlotMargin, h = PlotHeight - 2 * PlotMargin;
+    const auto x = [&](size_t i) {
+        return PlotLeft + (last > first ? w * static_cast<double>(when[i] - first) / static_cast<double>(last - first) : w / 2);
+    };
+    const auto y = [&](size_t i) {
+        const long long ms = msOf(runs[i][ColInGameMs]);
+        return PlotMargin + (highMs > lowMs ? h * static_cast<double>(highMs - ms) / static_cast<double>(highMs - lowMs) : h / 2);
+    };
+    char number[64];
+    const auto at = [&](double v) {
+        std::snprintf(number, sizeof number, "%.1f", v);
+        return std::string(number);
+    };
+    std::string svg = "<svg id=\"plot\" viewBox=\"0 0 " + std::to_string(PlotWidth) + " " + std::to_string(PlotHeight) +
+                      "\" role=\"img\" aria-label=\"In-game times by date\" fill=\"none\" stroke=\"currentColor\">\n";
+    svg += "<title>In-game times by date: higher is slower</title>\n";
+    svg += "<line x1=\"" + at(PlotLeft) + "\" y1=\"" + at(PlotHeight - PlotMargin) + "\" x2=\"" + at(PlotWidth - PlotMargin) +
+           "\" y2=\"" + at(PlotHeight - PlotMargin) + "\" stroke-width=\"1\"/>\n";
+    svg += "<line x1=\"" + at(PlotLeft) + "\" y1=\"" + at(PlotMargin) + "\" x2=\"" + at(PlotLeft) + "\" y2=\"" +
+           at(PlotHeight - PlotMargin) + "\" stroke-width=\"1\"/>\n";
+    const auto label = [&](double lx, double ly, const char* anchor, const std::string& text) {
+        return "<text x=\"" + at(lx) + "\" y=\"" + at(ly) + "\" text-anchor=\"" + anchor +
+               "\" fill=\"currentColor\" stroke=\"none\" font-size=\"" + std::to_string(PlotFontSize) + "\">" + escapeHtml(text) + "</text>\n";
+    };
+    svg += label(PlotLeft - 10, PlotMargin + 4, "end", clockText(highMs).substr(0, clockText(highMs).size() - 2));
+    svg += label(PlotLeft - 10, PlotHeight - PlotMargin + 4, "end", clockText(lowMs).substr(0, clockText(lowMs).size() - 2));
+    size_t firstRun = 0, lastRun = 0;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (when[i] < when[firstRun]) firstRun = i;
+        if (when[i] >= when[lastRun]) lastRun = i;
+    }
+    svg += label(PlotLeft, PlotHeight - PlotMargin + 24, "start", runs[firstRun][ColDate].substr(0, 10));
+    if (lastRun != firstRun)
+        svg += label(PlotWidth - PlotMargin, PlotHeight - PlotMargin + 24, "end", runs[lastRun][ColDate].substr(0, 10));
+    std::vector<size_t> order(runs.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return when[a] < when[b]; });
+    svg += "<polyline stroke-width=\"2\" points=\"";
+    for (size_t n = 0; n < order.size(); ++n) svg += (n ? " " : "") + at(x(order[n])) + "," + at(y(order[n]));
+    svg += "\"/>\n";
+    for (size_t i = 0; i < runs.size(); ++i)
+        svg += "<a href=\"/runs/" + escapeHtml(runs[i][ColId]) + "\"><circle cx=\"" + at(x(i)) + "\" cy=\"" + at(y(i)) +
+               "\" r=\"" + (i == best ? "7" : "5") + "\" fill=\"" + (i == best ? "currentColor" : "none") +
+               "\" stroke-width=\"2\"><title>" + escapeHtml(runs[i][ColDate]) + ": " + timeCell(runs[i][ColInGameMs]) +
+               "</title></circle></a>\n";
+    return svg + "</svg>\n";
+}
+
 }  // namespace
+
+std::string addressPart(const std::string& text) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
+            c == '~')
+            out += ch;
+        else
+            out += std::string("%") + digits[c >> 4] + digits[c & 15];
+    }
+    return out;
+}
+
+std::string playerAddress(const std::string& name) { return "/players/" + addressPart(name); }
+
+std::string listQuery(const std::string& base, const ListView& view, bool anyStart, const std::string& rules, long long from) {
+    std::string q = base + "?rules=" + addressPart(rules);
+    if (anyStart) q += "&start=any";
+    if (view.all) q += "&all=1";
+    if (!view.sought.empty()) q += "&name=" + addressPart(view.sought);
+    if (view.sort != "time") q += "&sort=" + addressPart(view.sort);
+    if (from > 0) q += "&from=" + std::to_string(from);
+    return q;
+}
+
+std::string playerPage(const std::string& name, const Rows& runs, const std::vector<long long>& places, size_t best,
+                       const std::vector<size_t>& improvements, const BoardInfo& info) {
+    const Row& top = runs[best];
+    std::string body = "<h1>" + escapeHtml(name) + "</h1>\n";
+    body += "<p id=\"player-best\">Best run: <a href=\"/runs/" + escapeHtml(top[ColId]) + "\"><b>" + timeCell(top[ColInGameMs]) +
+            "</b></a> in the game, place " + std::to_string(places[best]) + " among " +
+            (top[ColFirstGame] == "1" ? "first games" : "every run") + ", recorded " + escapeHtml(top[ColDate]) + "; " +
+            runsText(static_cast<long long>(runs.size())) + " of rules " + escapeHtml(info.shownRules) + " verified.</p>\n";
+    if (improvements.size() > 1) {
+        body += "<p id=\"player-improved\">The best bettered " + std::to_string(improvements.size() - 1) +
+                (improvements.size() == 2 ? " time" : " times") + ":";
+        for (size_t n = 1; n < improvements.size(); ++n) {
+            const Row& before = runs[improvements[n - 1]];
+            const Row& after = runs[improvements[n]];
+            body += std::string(n > 1 ? ";" : "") + " " + timeCell(before[ColInGameMs]) + " to <a href=\"/runs/" +
+                    escapeHtml(after[ColId]) + "\">" + timeCell(after[ColInGameMs]) + "</a> (" +
+                    clockText(msOf(before[ColInGameMs]) - msOf(after[ColInGameMs])) + " faster, " +
+                    escapeHtml(after[ColDate].substr(0, 10)) + ")";
+        }
+        body += ".</p>\n";
+    }
+    body += timesPlot(runs, best);
+    // Four columns, narrow enough for a phone: the day (the whole date on hover), and a continued
+    // game marked beside its time.
+    body += "<table id=\"player-runs\">\n<thead><tr><th>Date</th><th>In-game time</th><th title=\"The player's clock, as claimed\">Clock</th>"
+            "<th>Place</th></tr></thead>\n<tbody>\n";
+    for (size_t i = 0; i < runs.size(); ++i)
+        body += std::string("<tr") + (i == best ? " class=\"best\"" : "") + "><td class=\"time date\" title=\"" + escapeHtml(runs[i][ColDate]) +
+                "\">" + escapeHtml(runs[i][ColDate].substr(0, 10)) + "</td><td class=\"time\"><a href=\"/runs/" +
+                escapeHtml(runs[i][ColId]) + "\">" + timeCell(runs[i][ColInGameMs]) + "</a>" +
+                (runs[i][ColFirstGame] == "1" ? "" : std::string(" <span class=\"start\">") + startText(runs[i]) + "</span>") +
+                "</td><td class=\"time claim\">" + timeCell(runs[i][ColRealMs]) + "</td><td>" + std::to_string(places[i]) +
+                "</td></tr>\n";
+    body += "</tbody>\n</table>\n";
+    return page(name + " - " + BoardTitle, body, info);
+}
 
 std::string escapeHtml(const std::string& text) {
     std::string out;
@@ -168,7 +388,7 @@ std::string clockText(long long ms) {
     return text;
 }
 
-std::string boardPage(const Rows& runs, long long firstPlace, bool more, bool anyStart, const BoardInfo& info) {
+std::string boardPage(const Rows& runs, const ListView& view, bool anyStart, const BoardInfo& info) {
     std::string body = std::string("<h1>") + BoardTitle + "</h1>\n<p>" + BoardLead + "</p>\n";
     body += std::string("<p id=\"start\">") + (anyStart ? AnyStartLead : FirstGamesLead) + " <a href=\"/?rules=" +
             escapeHtml(info.shownRules) + (anyStart ? "" : "&amp;start=any") + "\">" +
@@ -180,8 +400,18 @@ std::string boardPage(const Rows& runs, long long firstPlace, bool more, bool an
             others += " <a href=\"/?rules=" + escapeHtml(rules) + "\">rules " + escapeHtml(rules) + "</a>";
     body += "<p id=\"rules\">Runs of rules <b>" + escapeHtml(info.shownRules) + "</b>" +
             (others.empty() ? "" : "; also" + others) + ".</p>\n";
-    if (runs.empty() && firstPlace == 1) {
+    body += listBar(view, anyStart, info.shownRules);
+    if (view.total == 0 && view.sought.empty()) {
         body += std::string("<p id=\"no-runs\">") + NoRunsYet + "</p>\n";
+    } else if (view.total == 0) {
+        body += "<p id=\"no-runs\">No name here holds \"" + escapeHtml(view.sought) + "\". <a href=\"" +
+                escapeHtml(listQuery("/", withSought(view, ""), anyStart, info.shownRules, 0)) + "\">" + EveryNameLink +
+                "</a></p>\n";
+    } else if (runs.empty()) {
+        // Past the end of the list: a sentence and the way back, not an empty table.
+        const long long last = (view.total - 1) / view.pageRuns * view.pageRuns;
+        body += "<p id=\"no-runs\">The list ends before this page: it holds " + runsText(view.total) + ". <a href=\"" +
+                escapeHtml(listQuery("/", view, anyStart, info.shownRules, last)) + "\">" + LastPageLink + "</a></p>\n";
     } else {
         // Place, name and in-game time on every screen; the splits, date, version and clock where
         // the screen is wide enough (the run's page has them all). The rules are the board's own,
@@ -192,20 +422,18 @@ std::string boardPage(const Rows& runs, long long firstPlace, bool more, bool an
                 "<th class=\"time claim\">Clock (claimed)</th>";
         if (anyStart) body += "<th class=\"start\">Start</th>";
         body += "</tr></thead>\n<tbody>\n";
-        long long place = firstPlace;
         for (const Row& run : runs) {
-            body += "<tr><td class=\"place\">" + std::to_string(place++) + "</td><td class=\"name\"><a href=\"/runs/" +
-                    escapeHtml(run[ColId]) + "\">" + escapeHtml(run[ColName]) + "</a></td><td class=\"time\">" +
-                    tenthsCell(run[ColInGameMs]) + "</td><td class=\"splits\">" + splitList(run) + "</td>" +
-                    dateSpan(run[ColDate], "td", "date") + "<td class=\"version\">" + escapeHtml(run[ColVersion]) +
-                    "</td><td class=\"time claim\">" + tenthsCell(run[ColRealMs]) + "</td>";
+            body += "<tr><td class=\"place\"><a href=\"/runs/" + escapeHtml(run[ColId]) + "\">" +
+                    escapeHtml(run[ColListedPlace]) + "</a></td><td class=\"name\"><a href=\"" +
+                    escapeHtml(playerAddress(run[ColName])) + "\">" + escapeHtml(run[ColName]) +
+                    "</a></td><td class=\"time\">" + tenthsCell(run[ColInGameMs]) + "</td><td class=\"splits\">" +
+                    splitList(run) + "</td>" + dateSpan(run[ColDate], "td", "date") + "<td class=\"version\">" +
+                    escapeHtml(run[ColVersion]) + "</td><td class=\"time claim\">" + tenthsCell(run[ColRealMs]) + "</td>";
             if (anyStart) body += std::string("<td class=\"start\">") + startText(run) + "</td>";
             body += "</tr>\n";
         }
         body += "</tbody>\n</table>\n";
-        if (more)
-            body += "<p><a href=\"/?rules=" + escapeHtml(info.shownRules) + "&amp;" + std::string(anyStart ? "start=any&amp;" : "") +
-                    "from=" + std::to_string(place - 1) + "\">Further down the board</a></p>\n";
+        body += pager(view, static_cast<long long>(runs.size()), anyStart, info.shownRules);
     }
     // The largest record the board takes, for the page to refuse a larger file before sending it.
     const std::string limit =

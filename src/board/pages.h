@@ -33,9 +33,32 @@ std::string escapeHtml(const std::string& text);
 // M:SS.mmm, as the board shows every time.
 std::string clockText(long long ms);
 
-// The board: `runs` are RunById's columns, best first, from place `firstPlace`: first games only,
-// or every run with each one's start when `anyStart`.
-std::string boardPage(const Rows& runs, long long firstPlace, bool more, bool anyStart, const BoardInfo& info);
+// A list of the board as it is asked for: each name's best or every run, the names sought, its
+// order, and which of its runs a page shows.
+struct ListView {
+    bool all = false;           // every run, not only each name's best
+    std::string sought;         // a part of the names listed, any case; empty: every name
+    std::string sort = "time";  // "time" (fastest first), "date" (newest first) or "clock" (the claimed time)
+    long long from = 0;         // the first run shown, counted from 0
+    long long total = 0;        // the runs of the whole list
+    long long pageRuns = 100;   // runs a page shows
+};
+
+// The address of the list `view` from its run `from`: `base` with what differs from the board's
+// own list in its query (not escaped for HTML).
+std::string listQuery(const std::string& base, const ListView& view, bool anyStart, const std::string& rules, long long from);
+// Text as a part of an address: every byte but letters, digits and -._~ as %XX.
+std::string addressPart(const std::string& text);
+// The address of a name's page.
+std::string playerAddress(const std::string& name);
+
+// The board: `runs` are ListedRuns' columns, as `view` lists them: first games only, or every run
+// with each one's start when `anyStart`.
+std::string boardPage(const Rows& runs, const ListView& view, bool anyStart, const BoardInfo& info);
+// A player's page: the name's runs (RunById's columns) oldest first, with their places, its best
+// one and those that bettered its best, and a plot of their times by date.
+std::string playerPage(const std::string& name, const Rows& runs, const std::vector<long long>& places, size_t best,
+                       const std::vector<size_t>& improvements, const BoardInfo& info);
 // One run, with its splits against the best run's (`best` empty when there is none).
 std::string runPage(const Row& run, long long place, const Row& best, const BoardInfo& info);
 std::string notFoundPage(const std::string& what, const BoardInfo& info);

@@ -39,6 +39,7 @@ const int NameMaxCharacters = 24;
 const int BoardPageRuns = 100;      // runs on one page of the board
 const int ApiMaxRuns = 1000;        // runs in one answer of GET /api/runs
 const int ApiDefaultRuns = 100;     // and when the request does not say
+const size_t SoughtMaxBytes = 96;   // of a name sought, the most read (four bytes each of a name's characters)
 const int RefusedKeptBytes = 16 * 1024;  // of a refused record, the beginning kept beside its reason
 const int HttpThreads = 64;         // requests served at once; no request waits for a verdict
 const int MaxAttempts = 8;          // a run the board could not verify this often is refused, marked as its fault
@@ -345,6 +346,17 @@ long long placeOf(const Row& run) {
     return rank.empty() ? 0 : std::stoll(rank[0][0]);
 }
 
+// A run's place on the board of each name's best (the board's default), among the first games
+// for a first game and among every run for a continued one: one more than the other names with
+// a faster run there, so that equal times share a place. A name's slower run has the place it
+// would have as its best.
+long long bestPlaceOf(const Row& run) {
+    if (run[ColState] != "verified") return 0;
+    const Rows place = runStatement(
+        PlaceOf, {run[ColInGameMs], run[ColRules], run[ColFirstGame] == "1" ? FirstGames : AnyStart, run[ColName]});
+    return place.empty() ? 0 : std::stoll(place[0][0]);
+}
+
 json numberOrNull(const std::string& text) { return text.empty() ? json(nullptr) : json(std::stoll(text)); }
 
 // The runs that wait for a verifier of their rules, and that one of this board's runners plays
@@ -419,6 +431,7 @@ json runAnswer(const Row& run) {
     if (run[ColState] == "verified") {
         j["accepted"] = true;
         j["rank"] = placeOf(run);
+        j["place"] = bestPlaceOf(run);
     } else if (run[ColState] == "refused") {
         j = {{"accepted", false}, {"id", j["id"]}, {"state", "refused"}, {"name", run[ColName]}, {"reason", run[ColReason]}};
     } else if (run[ColState] == "waiting") {
@@ -498,6 +511,38 @@ bool isMultipart(const httplib::Request& req) {
     return req.get_header_value("Content-Type").rfind("multipart/", 0) == 0;
 }
 
+// Whether the request carries the key whose hash the name keeps.
+bool keyFits(const httplib::Request& req, const std::string& keyHash) {
+    const std::string key = req.get_header_value("X-Name-Key");
+    return !key.empty() && key.size() <= 256 && sha256(key) == keyHash;
+}
+
+std::string nameTakenText(const std::string& name) {
+    return "The name " + name + " is taken: send its name key in the X-Name-Key header, or choose another name.";
+}
+
+// A record of a game the board has already under another name: the answer is that run, as the
+// other's, with no token and no name key; nothing is written. False when the run is the
+// submitter's own name's (its answer is its verdict) or was refused (it is on no board).
+bool copiedRun(const std::string& id, const std::string& name, httplib::Response& res) {
+    const Rows run = runStatement(RunById, {id});
+    if (run.empty() || run[0][ColName] == name || run[0][ColState] == "refused") return false;
+    const Row& r = run[0];
+    const std::string link = "/runs/" + r[ColId];
+    json answer = {{"accepted", false}, {"id", std::stoll(id)}, {"copyOf", std::stoll(id)}, {"name", r[ColName]},
+                   {"state", r[ColState]}, {"link", link}};
+    if (r[ColState] == "verified") {
+        const long long place = bestPlaceOf(r);
+        answer["place"] = place;
+        answer["reason"] = "This run is already on the board as " + r[ColName] + "'s, at place " + std::to_string(place) +
+                           ": " + link + ".";
+    } else {
+        answer["reason"] = "This run is already on the board as " + r[ColName] + "'s, waiting to be replayed: " + link + ".";
+    }
+    sendJson(res, 200, answer);
+    return true;
+}
+
 void submitRun(const httplib::Request& req, httplib::Response& res) {
     if (isMultipart(req)) return refuse(res, 415, NotAForm);
     const std::string name = req.has_param("name") ? req.get_param_value("name") : "";
@@ -508,6 +553,10 @@ void submitRun(const httplib::Request& req, httplib::Response& res) {
                                     std::to_string(Options.maxRecordBytes / 1024) + " KB).");
     }
     if (const std::string problem = recordProblem(req.body); !problem.empty()) return refuse(res, 422, problem);
+    // A name that belongs to someone takes only its key: one look and one hash, before the
+    // record costs anything more.
+    const Rows owned = runStatement(NameKeyOf, {name});
+    if (!owned.empty() && !keyFits(req, owned[0][0])) return refuse(res, 403, nameTakenText(name));
     if (playRefused(req, res, req.body)) return;
     // The record's check does not count line ends, so neither does "the same record".
     std::string record;
@@ -521,8 +570,25 @@ void submitRun(const httplib::Request& req, httplib::Response& res) {
     // Another file of a game already here (a comment added, a wait split in two) is that run.
     const std::string game = sha256(gameOf(record));
     std::string copyOf;
-    if (const Rows same = runStatement(RunByGame, {game}); !same.empty() && runStatement(RunByDigest, {digest}).empty())
+    // The same file again is that run; another file of its game, a copy of it. Either, under
+    // another name than the run's, is answered as the other's run.
+    if (const Rows known = runStatement(RunByDigest, {digest}); !known.empty()) {
+        if (copiedRun(known[0][0], name, res)) return;
+    } else if (const Rows same = runStatement(RunByGame, {game}); !same.empty()) {
         copyOf = same[0][0];
+        if (copiedRun(copyOf, name, res)) return;
+    }
+    // The first accepted submission under a name that has no key yet claims it: its key is in
+    // this answer alone, and only its hash is kept.
+    std::string nameKey;
+    if (owned.empty() && copyOf.empty()) {
+        nameKey = newToken();
+        if (runStatement(ClaimName, {name, sha256(nameKey), std::to_string(nowMs())}).empty()) {
+            nameKey.clear();  // claimed meanwhile by another submission: it is that one's now
+            const Rows now = runStatement(NameKeyOf, {name});
+            if (!now.empty() && !keyFits(req, now[0][0])) return refuse(res, 403, nameTakenText(name));
+        }
+    }
     Rows made;
     if (copyOf.empty()) {
         made = runStatement(SubmitRun, {digest, name, record, sha256(token), addressHash(addressOf(req)),
@@ -530,6 +596,11 @@ void submitRun(const httplib::Request& req, httplib::Response& res) {
         // A submission written whose answer from the database was lost, and so written again, is
         // this submitter's own: its token is his.
         if (made.empty()) made = runStatement(OwnerOfDigest, {digest, sha256(token)});
+    }
+    // A record the board had already accepts nothing new: the name it claimed stays free.
+    if (made.empty() && !nameKey.empty()) {
+        runStatement(ReleaseName, {name, sha256(nameKey)});
+        nameKey.clear();
     }
     std::string id;
     if (!copyOf.empty()) {
@@ -561,23 +632,63 @@ void submitRun(const httplib::Request& req, httplib::Response& res) {
     if (run.empty()) return refuse(res, 410, "The run was removed.");
     json answer = runAnswer(run[0]);
     if (answer["state"] == "verified")
-        answer = {{"accepted", true}, {"id", answer["id"]}, {"rank", answer["rank"]}, {"inGameMs", answer["inGameMs"]},
-                  {"realMs", answer["realMs"]}, {"state", "verified"}};
+        answer = {{"accepted", true}, {"id", answer["id"]}, {"rank", answer["rank"]}, {"place", answer["place"]},
+                  {"inGameMs", answer["inGameMs"]}, {"realMs", answer["realMs"]}, {"state", "verified"}};
     if (!token.empty()) answer["token"] = token;
+    if (!nameKey.empty()) answer["nameKey"] = nameKey;
     if (!copyOf.empty()) answer["copyOf"] = std::stoll(copyOf);
     sendJson(res, answer["state"] == "queued" || answer["state"] == "waiting" ? 202 : 200, answer);
 }
 
+// The list a request asks for: ?all=1 every run, else each name's best; ?name= a part of the
+// names, any case; ?sort=time|date|clock; from (the first run shown, counted from 0).
+ListView viewAsked(const httplib::Request& req, long long pageRuns) {
+    ListView v;
+    v.all = req.has_param("all") && req.get_param_value("all") == "1";
+    if (req.has_param("name")) v.sought = firstBytes(req.get_param_value("name"), SoughtMaxBytes);
+    const std::string sort = req.has_param("sort") ? req.get_param_value("sort") : "";
+    v.sort = sort == ByDate ? ByDate : sort == ByClock ? ByClock : ByTime;
+    if (req.has_param("from") && goodId(req.get_param_value("from"))) v.from = std::stoll(req.get_param_value("from"));
+    v.pageRuns = pageRuns;
+    return v;
+}
+
+// The view's runs from its first, at most its page's, and how many the whole list holds.
+// The list is counted as its page is read; a page past its end reads nothing, and counts it apart.
+Rows listedRuns(ListView& v, const std::string& rules, const char* start) {
+    Rows runs = runStatement(v.all ? ListedAllRuns : ListedRuns, {std::to_string(v.pageRuns), std::to_string(v.from), rules, start,
+                                          v.all ? "1" : "0", v.sought, v.sort});
+    if (!runs.empty()) {
+        v.total = std::stoll(runs[0][ColListedTotal]);
+    } else if (v.from > 0) {
+        const Rows count = runStatement(v.all ? ListedAllCount : ListedCount, {"", "", rules, start, v.all ? "1" : "0", v.sought});
+        v.total = count.empty() ? 0 : std::stoll(count[0][0]);
+    }
+    return runs;
+}
+
 void listRuns(const httplib::Request& req, httplib::Response& res) {
-    long long limit = ApiDefaultRuns, from = 0;
+    long long limit = ApiDefaultRuns;
     if (req.has_param("limit") && goodId(req.get_param_value("limit")))
-        limit = std::min<long long>(ApiMaxRuns, std::stoll(req.get_param_value("limit")));
-    if (req.has_param("from") && goodId(req.get_param_value("from"))) from = std::stoll(req.get_param_value("from"));
+        limit = std::max<long long>(1, std::min<long long>(ApiMaxRuns, std::stoll(req.get_param_value("limit"))));
+    ListView v = viewAsked(req, limit);
+    const std::string rules = rulesAsked(req);
+    const char* start = startAsked(req);
     json runs = json::array();
-    for (const Row& run :
-         runStatement(BoardRuns, {std::to_string(limit), std::to_string(from), rulesAsked(req), startAsked(req)}))
-        runs.push_back(listedRun(run));
-    sendJson(res, 200, {{"runs", runs}});
+    for (const Row& run : listedRuns(v, rules, start)) {
+        json j = listedRun(run);
+        j["place"] = std::stoll(run[ColListedPlace]);
+        runs.push_back(std::move(j));
+    }
+    json answer = {{"runs", runs}, {"total", v.total}};
+    // The neighbouring pages as addresses of this list, with the limit asked.
+    const std::string limitPart = "&limit=" + std::to_string(limit);
+    if (v.from + limit < v.total)
+        answer["next"] = listQuery("/api/runs", v, start == AnyStart, rules, v.from + limit) + limitPart;
+    if (v.from > 0 && v.total > 0)
+        answer["previous"] =
+            listQuery("/api/runs", v, start == AnyStart, rules, std::max(0LL, std::min(v.from, v.total) - limit)) + limitPart;
+    sendJson(res, 200, answer);
 }
 
 void showRunJson(const httplib::Request& req, httplib::Response& res) {
@@ -597,16 +708,106 @@ void deleteRun(const httplib::Request& req, httplib::Response& res) {
 }
 
 void showBoard(const httplib::Request& req, httplib::Response& res) {
-    long long from = 0;
-    if (req.has_param("from") && goodId(req.get_param_value("from"))) from = std::stoll(req.get_param_value("from"));
     BoardInfo info = infoNow();
     info.shownRules = rulesAsked(req);
     const char* start = startAsked(req);
-    Rows runs =
-        runStatement(BoardRuns, {std::to_string(BoardPageRuns + 1), std::to_string(from), info.shownRules, start});
-    const bool more = runs.size() > static_cast<size_t>(BoardPageRuns);
-    if (more) runs.pop_back();
-    res.set_content(boardPage(runs, from + 1, more, start == AnyStart, info), "text/html; charset=utf-8");
+    ListView v = viewAsked(req, BoardPageRuns);
+    const Rows runs = listedRuns(v, info.shownRules, start);
+    res.set_content(boardPage(runs, v, start == AnyStart, info), "text/html; charset=utf-8");
+}
+
+// A name as the address of its page gave it, or empty for one no run could be under.
+std::string playerAsked(const httplib::Request& req) {
+    const std::string name = req.matches[1];
+    return nameProblem(name).empty() ? name : "";
+}
+
+// The name's verified runs of the rules asked, oldest first, each with its place, the best one
+// and the runs that bettered the name's best when they came.
+struct Player {
+    Rows runs;
+    std::vector<long long> places;
+    size_t best = 0;
+    std::vector<size_t> improvements;
+};
+Player playerOf(const std::string& name, const std::string& rules) {
+    Player p;
+    if (name.empty()) return p;
+    p.runs = runStatement(PlayerRuns, {name, rules});
+    // Every place from the other names' bests, read once for each start: a run's place is one
+    // more than the names whose best is faster.
+    std::vector<long long> others[2];
+    for (int first = 0; first < 2 && !p.runs.empty(); ++first)
+        for (const Row& r : runStatement(OtherBests, {rules, first ? FirstGames : AnyStart, name}))
+            others[first].push_back(std::stoll(r[0]));
+    long long bestMs = -1;
+    for (size_t i = 0; i < p.runs.size(); ++i) {
+        const Row& run = p.runs[i];
+        const std::vector<long long>& faster = others[run[ColFirstGame] == "1" ? 1 : 0];
+        p.places.push_back(1 + (std::lower_bound(faster.begin(), faster.end(), std::stoll(run[ColInGameMs])) - faster.begin()));
+        const long long ms = std::stoll(run[ColInGameMs]);
+        if (bestMs < 0 || ms < bestMs) {
+            bestMs = ms;
+            p.best = i;
+            p.improvements.push_back(i);
+        }
+    }
+    return p;
+}
+
+std::string noPlayerText(const std::string& rules) {
+    return "No verified run under that name is on this board (rules " + rules + ").";
+}
+
+void showPlayerJson(const httplib::Request& req, httplib::Response& res) {
+    const std::string name = playerAsked(req), rules = rulesAsked(req);
+    const Player p = playerOf(name, rules);
+    if (p.runs.empty()) return sendJson(res, 404, {{"reason", noPlayerText(rules)}});
+    json runs = json::array(), improvements = json::array();
+    for (size_t i = 0; i < p.runs.size(); ++i) {
+        const Row& run = p.runs[i];
+        runs.push_back({{"id", std::stoll(run[ColId])}, {"inGameMs", numberOrNull(run[ColInGameMs])},
+                        {"realMs", numberOrNull(run[ColRealMs])}, {"date", run[ColDate]}, {"place", p.places[i]},
+                        {"firstGame", run[ColFirstGame].empty() ? json(nullptr) : json(run[ColFirstGame] == "1")}});
+    }
+    for (size_t n = 0; n < p.improvements.size(); ++n) {
+        const Row& run = p.runs[p.improvements[n]];
+        json step = {{"id", std::stoll(run[ColId])}, {"inGameMs", std::stoll(run[ColInGameMs])}, {"date", run[ColDate]}};
+        if (n > 0) step["byMs"] = std::stoll(p.runs[p.improvements[n - 1]][ColInGameMs]) - std::stoll(run[ColInGameMs]);
+        improvements.push_back(std::move(step));
+    }
+    json best = listedRun(p.runs[p.best]);
+    best["place"] = p.places[p.best];
+    sendJson(res, 200, {{"name", name}, {"rules", rulesJson(rules)}, {"best", best}, {"runs", runs},
+                        {"improvements", improvements}});
+}
+
+void showPlayerPage(const httplib::Request& req, httplib::Response& res) {
+    BoardInfo info = infoNow();
+    info.shownRules = rulesAsked(req);
+    const std::string name = playerAsked(req);
+    const Player p = playerOf(name, info.shownRules);
+    if (p.runs.empty()) {
+        res.status = 404;
+        return res.set_content(notFoundPage(noPlayerText(info.shownRules), info), "text/html; charset=utf-8");
+    }
+    res.set_content(playerPage(name, p.runs, p.places, p.best, p.improvements, info), "text/html; charset=utf-8");
+}
+
+// POST /api/players/NAME/key with the name's key in X-Name-Key: a new key, and the old one no
+// longer takes the name.
+void changeNameKey(const httplib::Request& req, httplib::Response& res) {
+    const std::string name = playerAsked(req);
+    if (req.get_header_value("X-Name-Key").empty())
+        return sendJson(res, 401, {{"reason", "The name's key is needed, in the X-Name-Key header."}});
+    const Rows owned = name.empty() ? Rows() : runStatement(NameKeyOf, {name});
+    if (owned.empty())
+        return sendJson(res, 404, {{"reason", "That name has no key: the next accepted submission under it gets one."}});
+    if (!keyFits(req, owned[0][0])) return sendJson(res, 403, {{"reason", "That is not this name's key."}});
+    const std::string key = newToken();
+    if (runStatement(ChangeNameKey, {name, owned[0][0], sha256(key)}).empty())
+        return sendJson(res, 409, {{"reason", "The name's key was changed meanwhile: ask again with the new one."}});
+    sendJson(res, 200, {{"name", name}, {"nameKey", key}});
 }
 
 void showRunPage(const httplib::Request& req, httplib::Response& res) {
@@ -618,7 +819,8 @@ void showRunPage(const httplib::Request& req, httplib::Response& res) {
     }
     // The fastest run of its rules, whatever its start: the page says when the two began differently.
     const Rows best = runStatement(BoardRuns, {"1", "0", run[0][ColRules], AnyStart});
-    res.set_content(runPage(run[0], placeOf(run[0]), best.empty() ? Row() : best[0], info), "text/html; charset=utf-8");
+    // Its place as the board shows it: among each name's best, equal times sharing one.
+    res.set_content(runPage(run[0], bestPlaceOf(run[0]), best.empty() ? Row() : best[0], info), "text/html; charset=utf-8");
 }
 
 // "30 days", "1 day", "0.5 days".
@@ -1174,6 +1376,9 @@ int runBoard(const BoardOptions& options) {
     server.Post("/api/runs", submitRun);
     server.Get(R"(/api/runs/(\d{1,18}))", showRunJson);
     server.Delete(R"(/api/runs/(\d{1,18}))", deleteRun);
+    server.Get(R"(/api/players/(.+))", showPlayerJson);
+    server.Post(R"(/api/players/(.+)/key)", changeNameKey);
+    server.Get(R"(/players/(.+))", showPlayerPage);
     if (!options.web.empty()) {
         server.Get("/play", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/play/"); });
         server.Get(R"(/play/(.*))", sendPlayFile);

@@ -43,6 +43,31 @@ struct StatementText {
 // A run of the start a statement is given: every run, or only a session's first games.
 #define OF_START(n) "(CAST(" n " AS TEXT) = 'any' OR first_game = 1)"
 
+// The runs a list shows ($3 rules, $4 start, $5 "1" for every run, else each name's best only,
+// and $6 a part of the names sought, any case), and each one's place: one more than the runs
+// of the list with a faster in-game time, so that equal times share a place. The places are
+// the whole list's, counted once for all of it before the names are sought, so that a name
+// found keeps its place. FIND is the function that finds text in text, which the two databases
+// name differently.
+// NTH numbers each name's runs from its best; every run's list has no need of it (ListedAllRuns).
+#define EACH_NAMES_NTH "ROW_NUMBER() OVER (PARTITION BY name ORDER BY in_game_ms, id)"
+#define LISTED(FIND, NTH) \
+    "(SELECT *, RANK() OVER (ORDER BY in_game_ms) AS place FROM (SELECT " RUN_COLUMNS ", " \
+    NTH " AS nth FROM runs WHERE state = 'verified' " \
+    "AND rules = $3 AND (CAST($4 AS TEXT) = 'any' OR first_game = 1)) AS ranked WHERE CAST($5 AS TEXT) = '1' OR nth = 1) " \
+    "AS listed WHERE (CAST($6 AS TEXT) = '' OR " FIND "(lower(name), lower(CAST($6 AS TEXT))) > 0)"
+#define LISTED_RUNS(FIND, NTH) \
+    "SELECT " RUN_COLUMNS ", place, COUNT(*) OVER () FROM " LISTED(FIND, NTH) " " \
+    "ORDER BY CASE WHEN CAST($7 AS TEXT) = 'date' THEN record_date END DESC, " \
+    "CASE WHEN CAST($7 AS TEXT) = 'date' THEN id END DESC, " \
+    "CASE WHEN CAST($7 AS TEXT) = 'clock' THEN real_ms IS NULL END, " \
+    "CASE WHEN CAST($7 AS TEXT) = 'clock' THEN real_ms END, in_game_ms, id " \
+    "LIMIT CAST($1 AS BIGINT) OFFSET CAST($2 AS BIGINT)"
+// ListedCount is given ListedRuns' parameters but the sort; its first two are not read, but
+// each parameter of a prepared statement must be named in it.
+#define LISTED_COUNT(FIND, NTH) \
+    "SELECT COUNT(*) FROM " LISTED(FIND, NTH) " AND CAST($1 AS TEXT) IS NOT NULL AND CAST($2 AS TEXT) IS NOT NULL"
+
 const StatementText Statements[AllStatementCount] = {
     // SubmitRun
     {"INSERT INTO runs (digest, name, record, token_hash, address, state, submitted_ms) "
@@ -109,6 +134,35 @@ const StatementText Statements[AllStatementCount] = {
      "verified_ms < CAST($1 AS BIGINT) AND NOT "
      "(reason LIKE 'The record was made by Tumblewick %, not by this %, and would not play the same.' OR "
      "reason LIKE 'The record was made by another build of Tumblewick %') RETURNING id",
+     nullptr},
+    // ListedRuns
+    {LISTED_RUNS("instr", EACH_NAMES_NTH), LISTED_RUNS("strpos", EACH_NAMES_NTH)},
+    // ListedCount
+    {LISTED_COUNT("instr", EACH_NAMES_NTH), LISTED_COUNT("strpos", EACH_NAMES_NTH)},
+    // PlaceOf: the names with a faster run, the name's own runs aside.
+    {"SELECT 1 + COUNT(DISTINCT name) FROM runs WHERE state = 'verified' AND rules = $2 AND " OF_START("$3")
+     " AND in_game_ms < CAST($1 AS BIGINT) AND name <> $4",
+     nullptr},
+    // PlayerRuns: by the dates they were recorded on, then as they came.
+    {"SELECT " RUN_COLUMNS " FROM runs WHERE name = $1 AND state = 'verified' AND rules = $2 ORDER BY record_date, id",
+     nullptr},
+    // NameKeyOf
+    {"SELECT key_hash FROM names WHERE name = $1", nullptr},
+    // ClaimName
+    {"INSERT INTO names (name, key_hash, claimed_ms) VALUES ($1, $2, CAST($3 AS BIGINT)) ON CONFLICT (name) DO NOTHING "
+     "RETURNING name",
+     nullptr},
+    // ReleaseName
+    {"DELETE FROM names WHERE name = $1 AND key_hash = $2 RETURNING name", nullptr},
+    // ChangeNameKey
+    {"UPDATE names SET key_hash = $3 WHERE name = $1 AND key_hash = $2 RETURNING name", nullptr},
+    // ListedAllRuns
+    {LISTED_RUNS("instr", "1"), LISTED_RUNS("strpos", "1")},
+    // ListedAllCount
+    {LISTED_COUNT("instr", "1"), LISTED_COUNT("strpos", "1")},
+    // OtherBests
+    {"SELECT MIN(in_game_ms) AS best FROM runs WHERE state = 'verified' AND rules = $1 AND " OF_START("$2")
+     " AND name <> $3 GROUP BY name ORDER BY best",
      nullptr},
     // TakeJob: on SQLite, one board owns the file, and a taken run is marked as being worked on;
     // on PostgreSQL the row's lock, held until the verdict is written, is the claim, and other
@@ -189,6 +243,12 @@ const Migration Migrations[] = {
     {7,
      "ALTER TABLE runs ADD COLUMN game TEXT NOT NULL DEFAULT '';"
      "CREATE INDEX runs_games ON runs (game);"},
+    // Names that belong to someone: the hash of each claimed name's key (the key itself is only
+    // ever in its owner's hands), and the runs found by their names for the players' pages and
+    // each name's best.
+    {8,
+     "CREATE TABLE names (name TEXT PRIMARY KEY, key_hash TEXT NOT NULL, claimed_ms BIGINT NOT NULL);"
+     "CREATE INDEX runs_players ON runs (state, rules, name, in_game_ms, id);"},
 };
 const int SchemaVersion = Migrations[sizeof Migrations / sizeof Migrations[0] - 1].version;
 
@@ -473,6 +533,9 @@ const char* storeKind() { return Kind == KindSqlite ? "sqlite" : "postgresql"; }
 
 const char* const FirstGames = "first";
 const char* const AnyStart = "any";
+const char* const ByTime = "time";
+const char* const ByDate = "date";
+const char* const ByClock = "clock";
 
 void dropConnection() { This.reset(); }
 

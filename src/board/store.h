@@ -32,6 +32,18 @@ enum Statement {
     RunByGame,      // game -> id of the first run of that game not refused
     TrimRefused,    // id, bytes -> id: a refused run's record cut to its first bytes
     ExpireRefused,  // ms -> ids of the runs refused for their own fault before then whose records are let go
+    ListedRuns,     // limit, offset, rules, start, all ("1": every run, else each name's best), name sought
+                    // (empty: any), sort ("time", "date" or "clock") -> RunColumns, ColListedPlace, ColListedTotal
+    ListedCount,    // any, any, rules, start, all, name sought -> how many runs ListedRuns lists in all
+    PlaceOf,        // in-game ms, rules, start, name -> the place of a best run of that time among the names' bests
+    PlayerRuns,     // name, rules -> RunColumns of the name's verified runs of those rules, oldest first
+    NameKeyOf,      // name -> the hash of its name key, when it has one
+    ClaimName,      // name, key hash, now -> name, when the name had no key
+    ReleaseName,    // name, key hash -> name: a claim let go
+    ChangeNameKey,  // name, old key hash, new key hash -> name, when the old key was the name's
+    ListedAllRuns,  // as ListedRuns, for every run's list (all "1"), which it is quicker to read
+    ListedAllCount, // as ListedCount, for every run's list
+    OtherBests,     // rules, start, name -> the best in-game ms of each other name, fastest first
     StatementCount
 };
 
@@ -40,6 +52,14 @@ enum RunColumn {
     ColId, ColName, ColState, ColReason, ColInGameMs, ColRealMs, ColSplits, ColVersion, ColDate,
     ColSubmittedMs, ColVerifications, ColVerifiedBy, ColFirstGame, ColRules, RunColumnCount
 };
+// ListedRuns gives two columns more: the run's place in the list it is asked for, equal in-game
+// times sharing one, and how many runs the whole list holds.
+const int ColListedPlace = RunColumnCount;
+const int ColListedTotal = RunColumnCount + 1;
+// The sorts ListedRuns takes.
+extern const char* const ByTime;
+extern const char* const ByDate;
+extern const char* const ByClock;
 // The start a board lists: "first" the runs whose game was the first of its session (the
 // board's own order), "any" every run. ColFirstGame is "1", "0", or "" for a run verified before
 // the board knew.

@@ -109,6 +109,10 @@ test('a chosen file and a dropped one are verified and ranked, the faster first'
   assert.deepEqual(await page.$$eval('#board tbody td.name', (tds) => tds.map((td) => td.textContent)), [Trap]);
   trapToken = await page.$eval('#submit-token', (e) => e.textContent);
   assert.match(trapToken, /^[0-9a-f]{48}$/);
+  // The name is the submitter's now: the page shows its key and keeps it, to send with its runs.
+  const nameKey = await page.$eval('#submit-name-key', (e) => e.textContent);
+  assert.match(nameKey, /^[0-9a-f]{48}$/);
+  assert.equal(await page.evaluate((name) => JSON.parse(localStorage.getItem('tumblewick-board/name-keys'))[name], Trap), nameKey);
   const dropped = await submitDropped(path.join(Runs, 'third.txt'), 'Quick Quorrel');
   assert.match(dropped, /^Verified: 4:33\.\d{3} in the game, place 1\./);
 
@@ -139,7 +143,7 @@ test('a chosen file and a dropped one are verified and ranked, the faster first'
 
 test('a run\'s page sets its splits against the best run\'s and offers its record and Watch', { timeout: Wait }, async () => {
   await page.goto(`${origin}/?start=any`, { waitUntil: 'load' });
-  await Promise.all([page.waitForNavigation(), page.click('#board tbody tr:nth-child(2) td:nth-child(2) a')]);
+  await Promise.all([page.waitForNavigation(), page.click('#board tbody tr:nth-child(2) td:nth-child(1) a')]);
   assert.equal(await page.$eval('h1', (e) => e.textContent), Trap);
   assert.match(await page.$eval('#run-state', (e) => e.textContent), /^Place 1 among first games, in-game time 5:19\.\d{3}/);
   const splits = await page.$$eval('#splits tbody tr', (trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
@@ -181,6 +185,17 @@ test('a run\'s page sets another run beside it, picked or named by its number, s
   expected(/^404 for .*\/api\/runs\/999999$/, /status of 404/);
 });
 
+test('a name in the table opens its player\'s page: the runs over time, the best, and a plot drawn without a script', { timeout: Wait }, async () => {
+  await page.goto(`${origin}/?start=any`, { waitUntil: 'load' });
+  await Promise.all([page.waitForNavigation(), page.click('#board tbody tr:nth-child(2) td:nth-child(2) a')]);
+  assert.equal(decodeURIComponent(new URL(page.url()).pathname), `/players/${Trap}`);
+  assert.equal(await page.$eval('h1', (e) => e.textContent), Trap);
+  assert.match(await page.$eval('#player-best', (e) => e.textContent), /^Best run: 5:19\.\d{3} in the game, place 1 among first games/);
+  assert.equal(await page.$$eval('#plot circle', (points) => points.length), 1);
+  assert.equal(await page.$$eval('#player-runs tbody tr', (rows) => rows.length), 1);
+  assert.equal(await page.$$eval('img', (imgs) => imgs.length), 0);
+});
+
 test('the board serves the game\'s page, which starts under the board\'s policy', { timeout: Wait }, async () => {
   await page.goto(`${origin}/play/`, { waitUntil: 'load' });
   await page.waitForFunction(() => typeof Module !== 'undefined' && Module.tw && Module.tw.figures.pictures > 0,
@@ -194,7 +209,7 @@ test('the board serves the game\'s page, which starts under the board\'s policy'
 
 test('a run\'s page removes the run with its token, and with no other', { timeout: Wait }, async () => {
   await page.goto(`${origin}/?start=any`, { waitUntil: 'load' });
-  await Promise.all([page.waitForNavigation(), page.click('#board tbody tr:nth-child(2) td:nth-child(2) a')]);
+  await Promise.all([page.waitForNavigation(), page.click('#board tbody tr:nth-child(2) td:nth-child(1) a')]);
   const id = new URL(page.url()).pathname.split('/').pop();
   await page.type('#delete-token', 'f'.repeat(48));
   await page.click('#delete-form button');

@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <pqxx/pqxx>
 #include <sstream>
 #include <thread>
@@ -112,16 +114,40 @@ std::string header(const Answer& a, const char* name) {
     return it == a.headers.end() ? "" : it->second;
 }
 
+// The name keys the boards gave, by name, as a player's page keeps them: sent with each later
+// submission under that name. A board that never gave one (a fresh database) lets it go unread.
+std::mutex NameKeysLock;
+std::map<std::string, std::string> NameKeys;
+
+std::string nameKeyOf(const std::string& name) {
+    std::lock_guard<std::mutex> hold(NameKeysLock);
+    const auto it = NameKeys.find(name);
+    return it == NameKeys.end() ? "" : it->second;
+}
+
+Answer keptKey(Answer a, const std::string& name) {
+    if (a.body.is_object() && a.body.contains("nameKey") && a.body["nameKey"].is_string()) {
+        std::lock_guard<std::mutex> hold(NameKeysLock);
+        NameKeys[name] = a.body["nameKey"];
+    }
+    return a;
+}
+
 Answer submitOnly(const Board& b, const std::string& record, const std::string& name) {
-    return request(b, "POST", "/api/runs?name=" + httplib::detail::encode_query_param(name), record);
+    const std::string key = nameKeyOf(name);
+    httplib::Headers headers;
+    if (!key.empty()) headers.emplace("X-Name-Key", key);
+    return keptKey(request(b, "POST", "/api/runs?name=" + httplib::detail::encode_query_param(name), record, headers),
+                   name);
 }
 
 Answer submit(const Board& b, const std::string& record, const std::string& name) {
     Answer a = submitOnly(b, record, name);
     if (a.status != 202 || !a.body.is_object() || !a.body["id"].is_number_integer()) return a;
-    const std::string token = a.body.value("token", "");
+    const std::string token = a.body.value("token", ""), nameKey = a.body.value("nameKey", "");
     a.body = settledRun(b, a.body["id"].get<long long>());
     if (!token.empty()) a.body["token"] = token;
+    if (!nameKey.empty()) a.body["nameKey"] = nameKey;
     a.status = a.body.value("state", "") == "queued" ? 202 : 200;
     a.text = a.body.dump();
     return a;
@@ -184,12 +210,15 @@ Answer parsedAnswer(const std::string& raw) {
 
 Answer submitFrom(const Board& b, const std::string& record, const std::string& name, const std::string& from,
                   const std::string& headers) {
-    return parsedAnswer(rawExchange(b,
-                                    "POST /api/runs?name=" + httplib::detail::encode_query_param(name) +
-                                        " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(b.port) +
-                                        "\r\nContent-Type: text/plain\r\nConnection: close\r\n" +
-                                        headers + "Content-Length: " + std::to_string(record.size()) + "\r\n\r\n" + record,
-                                    from));
+    const std::string key = nameKeyOf(name);
+    return keptKey(parsedAnswer(rawExchange(b,
+                                            "POST /api/runs?name=" + httplib::detail::encode_query_param(name) +
+                                                " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(b.port) +
+                                                "\r\nContent-Type: text/plain\r\nConnection: close\r\n" +
+                                                (key.empty() ? "" : "X-Name-Key: " + key + "\r\n") + headers +
+                                                "Content-Length: " + std::to_string(record.size()) + "\r\n\r\n" + record,
+                                            from)),
+                   name);
 }
 
 nlohmann::json settledRun(const Board& b, long long id) {

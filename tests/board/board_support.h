@@ -38,10 +38,11 @@ Answer request(const Board& board, const std::string& method, const std::string&
                const httplib::Headers& headers = {});
 std::string header(const Answer& answer, const char* name);
 // The submission's own answer: queued (202, with its id and token) or, for a record the board
-// has judged already, that verdict.
+// has judged already, that verdict. The name's key, once a board gave one, goes with it, as the
+// board's page sends it (submitFrom too).
 Answer submitOnly(const Board& board, const std::string& record, const std::string& name);
 // The submission, then its run asked after until it is judged: the verdict with the token the
-// submission was given, as a client that polls sees it.
+// submission was given (and the name key, when it gave one), as a client that polls sees it.
 Answer submit(const Board& board, const std::string& record, const std::string& name);
 // Bytes sent as they are on a connection made from the address `from` (any 127.x.y.z), and
 // whatever comes back until the board closes it or `seconds` pass.

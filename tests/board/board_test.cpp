@@ -609,8 +609,9 @@ TEST_P(BoardOver, SubmissionsAreAnsweredAtOnceAndReadersServedWhileAVerifierIsHe
                       "--requests-per-minute", "0", "--connections-per-address", "100"});
     std::vector<Answer> answers(Submissions);
     std::vector<std::thread> clients;
+    // Each under a name of its own: seventy players, not one name claimed by the first of them.
     for (int i = 0; i < Submissions; ++i)
-        clients.emplace_back([&, i] { answers[i] = submitOnly(b, "# Tumblewick run record\n# held " + std::to_string(i) + "\nwait " + std::to_string(i + 1) + "\n", "Held"); });
+        clients.emplace_back([&, i] { answers[i] = submitOnly(b, "# Tumblewick run record\n# held " + std::to_string(i) + "\nwait " + std::to_string(i + 1) + "\n", "Held " + std::to_string(i)); });
     for (std::thread& t : clients) t.join();
     const Answer page = request(b, "GET", "/");
     EXPECT_FALSE(fs::exists(folder + "/gave-up")) << "the answers waited for the verifier";
@@ -670,7 +671,8 @@ TEST_P(BoardOver, AnotherClientsRunIsVerifiedWhileOneClientsQueueWaits) {
             slow.push_back(a.body["id"]);
         }
         const Answer other = submitFrom(b, claimingRecord(oneName ? "quick by name" : "quick", 1000), "B", "127.0.0.2");
-        ASSERT_EQ(other.status, 202) << other.text;
+        // Queued, or (a free worker being quicker than the answer) verified already.
+        ASSERT_TRUE(other.status == 202 || other.status == 200) << other.text;
         EXPECT_EQ(settledRun(b, other.body["id"]).value("state", ""), "verified");
         EXPECT_FALSE(fs::exists(folder + "/gave-up"))
             << "the other's run waited for the first " << (oneName ? "name's" : "client's");
@@ -868,8 +870,9 @@ TEST_P(BoardOver, TheRunsListAnswersAHundredUnlessAskedForMore) {
     std::vector<long long> ids;
     for (int i = 0; i < 101; ++i) ids.push_back(submitOnly(b, claimingRecord("list " + std::to_string(i), 1000), "A").body["id"]);
     for (long long id : ids) settledRun(b, id);
-    EXPECT_EQ(request(b, "GET", "/api/runs?rules=2&start=any").body["runs"].size(), 100u);
-    EXPECT_EQ(request(b, "GET", "/api/runs?rules=2&start=any&limit=1000").body["runs"].size(), 101u);
+    // Every run, not each name's best (one player's here).
+    EXPECT_EQ(request(b, "GET", "/api/runs?rules=2&start=any&all=1").body["runs"].size(), 100u);
+    EXPECT_EQ(request(b, "GET", "/api/runs?rules=2&start=any&all=1&limit=1000").body["runs"].size(), 101u);
 }
 
 // Sameness is the game played, not the file's bytes: a comment line added, blank lines after

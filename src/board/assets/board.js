@@ -164,8 +164,9 @@ async function submit(file, name) {
   if (answer.nameKey) store(NameKeysKey, name, answer.nameKey);
   const keep = [...tokenParts(token), ...keyParts(name, answer.nameKey)];
   if (answer.copyOf !== undefined && answer.copyOf !== null) {
-    const copied = await answerOf(await ask(`/api/runs/${answer.copyOf}`));
-    const place = copied.rank ? `, at place ${copied.rank}` : '';
+    const copied = answer.name ? answer : await answerOf(await ask(`/api/runs/${answer.copyOf}`));
+    const at = copied.place ?? copied.rank;
+    const place = at ? `, at place ${at}` : '';
     return say(verdict, [`This run is already on the board as ${copied.name || 'another player'}'s${place}: it was not added again. `,
       ...runLink(answer.copyOf)]);
   }
@@ -188,7 +189,7 @@ async function verdictOf(answer, status, keep) {
   if (answer.state === 'waiting')
     say(verdict, [`Waiting: ${sentence(answer.reason || '')} It is verified once a board with a verifier for its rules starts.`, ...link, ...keep]);
   else if (answer.accepted)
-    say(verdict, [`Verified: ${clockText(answer.inGameMs)} in the game, place ${answer.rank}.`, ...link, ...keep]);
+    say(verdict, [`Verified: ${clockText(answer.inGameMs)} in the game, place ${answer.place ?? answer.rank}.`, ...link, ...keep]);
   else if (answer.state === 'refused')
     say(verdict, [`Refused: ${sentence(answer.reason || 'the board gave no reason')}`, ...link]);
   else
