@@ -126,13 +126,13 @@ TEST_P(PlayersOver, EachNamesBestIsListedOnceAndEqualTimesSharePlaces) {
     ASSERT_NE(bob, std::string::npos) << page.text;
     EXPECT_LT(bob, ada);
     EXPECT_EQ(page.text.find(">Ada</a>", ada + 1), std::string::npos);
-    EXPECT_NE(page.text.find("<a href=\"/runs/" + std::to_string(adaBest) + "\">1</a></td><td><a href=\"/players/Ada\">"),
+    EXPECT_NE(page.text.find("<a href=\"/runs/" + std::to_string(adaBest) + "\">1</a></td><td class=\"name\"><a href=\"/players/Ada\">"),
               std::string::npos);
-    EXPECT_NE(page.text.find(">3</a></td><td><a href=\"/players/Cy\">"), std::string::npos);
+    EXPECT_NE(page.text.find(">3</a></td><td class=\"name\"><a href=\"/players/Cy\">"), std::string::npos);
     // A run's page gives the place the board shows: Ada's best shares the first with Bob's.
     EXPECT_NE(get("/runs/" + std::to_string(adaBest)).text.find("Place 1 among first games"), std::string::npos);
     const Answer all = get("/?rules=2&all=1");
-    EXPECT_NE(all.text.find(">4</a></td><td><a href=\"/players/Ada\">"), std::string::npos) << all.text;
+    EXPECT_NE(all.text.find(">4</a></td><td class=\"name\"><a href=\"/players/Ada\">"), std::string::npos) << all.text;
 }
 
 // A player's page: every run of the name's, oldest first, with its place, the best and how it
