@@ -257,6 +257,58 @@ TEST_F(Shadow, ARecordThatRacedARunRacesItAgainWhenItIsAtHand) {
     }
 }
 
+// The watch races only the run it is given: with it, the same shadow the game showed; without
+// it, nothing of a shadow on its screen (its folder of its own has no best run to speak of), and
+// one line on stderr that the run raced is not at hand.
+TEST_F(Shadow, TheWatchRacesTheRunItIsGivenAndWithoutOneShowsNoShadow) {
+    raceShadowOf(Runs[1], true);
+    prepareShadow();
+    startSessionRecord(false);
+    std::vector<std::string> first;
+    int n = 0;
+    playLooking(plainCopy(Runs[0], "first.txt"), -1, [&](long long) {
+        if (++n % 1009 == 0) first.push_back(shadowOfTheDump().dump());
+    });
+    writeFileBytes("raced.txt", sessionRecordText(true, gameTimeMs()));
+    stopSessionRecord();
+    ASSERT_NE(readFileText("raced.txt").find("\npress f3\n"), std::string::npos);
+    // The watch plays where no best run is kept.
+    fs::rename("runs/best.txt", "runs/best.kept");
+    for (bool given : {true, false}) {
+        resetShadow();
+        shadowFollowsRecord(true);
+        shadowOnlyNamed(true);
+        if (given) {
+            raceShadowOf(Runs[1], false);
+            prepareShadow();
+        }
+        std::vector<std::string> again;
+        std::set<std::string> lines;
+        n = 0;
+        testing::internal::CaptureStderr();
+        fs::remove("save.dat");
+        ScriptFile script;
+        ASSERT_EQ(openScript(script, "raced.txt", false), "");
+        runScriptFile(script, [&] {
+            if (!shadowLineShown().empty()) lines.insert(shadowLineShown());
+            if (GameState != StateTitle && ++n % 1009 == 0) again.push_back(shadowOfTheDump().dump());
+        });
+        closeLineFile(script.lines);
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (given) {
+            EXPECT_TRUE(again == first);
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_EQ(std::count(again.begin(), again.end(), "null"), static_cast<long>(again.size()));
+            EXPECT_TRUE(lines.empty()) << *lines.begin();
+            EXPECT_EQ(said.find("best run"), std::string::npos) << said;
+            EXPECT_NE(said.find("which is not at hand"), std::string::npos) << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        }
+    }
+    fs::rename("runs/best.kept", "runs/best.txt");
+}
+
 // F3 with no run named: a new game races the best run, runs/best.txt, which the record names.
 TEST_F(Shadow, F3RacesTheBestRunFromTheNextGame) {
     const std::string text = readFileText(plainCopy(Runs[0], "first.txt"));

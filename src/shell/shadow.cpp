@@ -41,6 +41,7 @@ const char* const RefusedWord = "refused ";
 const char* const RaceProgram = "tumblewick-replay";
 // Where no replay runner can work a shadow out beside the game (the page has no processes).
 const char* const NoRacer = "no run can be raced here: tumblewick-replay, which works a shadow out, is not beside the game";
+const char* const NoPageRacer = "no run can be raced here: this browser could not start the page's player of records";
 
 // The figure: the player's sprite, each of its pixels half this dark colour, half what lies under
 // it; round it a rim half this pale one.
@@ -55,8 +56,12 @@ constexpr int LineMargin = 4;
 bool Remember = false;
 std::string NamedFile;          // --shadow FILE; empty: runs/best.txt
 bool FollowsRecord = false;     // the runner playing a record: raced only where its lines say
+bool OnlyNamed = false;         // the watch: never runs/best.txt
 ShadowChildStarter Starter = nullptr;
 bool StarterWaits = false;
+ShadowAsker Asker = nullptr;    // the page's way
+bool Pending = false;           // a question to the page not answered yet
+int AskNumber = 0;
 
 // What a file was when its table was asked for: a changed file is asked for again.
 struct FileMark {
@@ -94,11 +99,18 @@ long long RacedRunStart = -1;
 // A record's `shadow` line whose run is still being worked out (the watch does not wait for it).
 std::string WantedCheck;
 
+// Whether a shadow can be worked out at all: a process beside the game, or the page.
+bool canWorkOut() { return Starter || Asker; }
+// The watch with no run named: nothing of a shadow is shown.
+bool noneAtHand() { return OnlyNamed && NamedFile.empty(); }
+bool onItsWay() { return ChildPipe >= 0 || Pending; }
+
 std::string racedPath() {
     return NamedFile.empty() ? savePath(std::string(RunsFolderName) + "/best.txt") : NamedFile;
 }
 
 void endChild() {
+    Pending = false;
     if (ChildPipe >= 0) close(ChildPipe);
     ChildPipe = -1;
     if (ChildPid > 0) {
@@ -168,9 +180,19 @@ void readChild() {
 // The table of the file the shadow races, asked for unless it is known or on its way.
 void ask() {
     const FileMark mark = markOf(racedPath());
-    if ((Answered && AnsweredFor == mark) || (ChildPipe >= 0 && AskedFor == mark)) return;
+    if ((Answered && AnsweredFor == mark) || (onItsWay() && AskedFor == mark)) return;
     endChild();
+    if (noneAtHand()) return;
     if (mark.size < 0 && NamedFile.empty()) return answer(mark, "no best run yet: finish a game, and F3 races it");
+    if (Asker) {
+        AskedFor = mark;
+        Pending = true;
+        if (!Asker(mark.path, ++AskNumber)) {
+            Pending = false;
+            answer(mark, NoPageRacer);
+        }
+        return;
+    }
     if (!Starter) return answer(mark, NoRacer);
     AskedFor = mark;
     int pid = -1;
@@ -249,6 +271,18 @@ void drawNote(const std::string& text, uint32_t colour) {
     drawText(Screen, left + LineMargin, LineMargin / 2, text);
 }
 
+// A note over the title's picture at once, then the picture put back: the title waits for the
+// player and draws nothing meanwhile, and the note reaches no part of the game.
+void noteOverTitle(const std::string& note, uint32_t colour) {
+    const std::vector<uint32_t> under = Screen.pixels;
+    lockScreen();
+    drawNote(note, colour);
+    unlockScreen();
+    Screen.pixels = under;
+}
+
+std::string refusalNote() { return "No shadow: " + shownText(Refusal, 66); }
+
 std::string placeName(int state) {
     const AreaOps* area = areaOf(state == StateFinished ? StateMountain : state);
     return std::string("the ") + (area ? area->name : "world");
@@ -262,24 +296,19 @@ void toggleShadow() {
 
 void shadowKeyPressed() {
     toggleShadow();
-    if (GameState != StateTitle) return;
+    if (GameState != StateTitle || noneAtHand()) return;
     std::string note = "Shadow off";
     uint32_t colour = LineText;
     if (ShadowShown) {
-        if (Starter) ask();
-        if (Starter && Answered && AnsweredFor == markOf(racedPath()) && !Refusal.empty()) {
-            note = "No shadow: " + shownText(Refusal, 66);
+        if (canWorkOut()) ask();
+        if (canWorkOut() && Answered && AnsweredFor == markOf(racedPath()) && !Refusal.empty()) {
+            note = refusalNote();
             colour = RefusalText;
         } else {
             note = NamedFile.empty() ? "Shadow on: a new game races your best run" : "Shadow on: a new game races it";
         }
     }
-    // Over the picture as it is, then the picture put back: the note reaches no part of the game.
-    const std::vector<uint32_t> under = Screen.pixels;
-    lockScreen();
-    drawNote(note, colour);
-    unlockScreen();
-    Screen.pixels = under;
+    noteOverTitle(note, colour);
 }
 
 void rememberShadow(bool remember) { Remember = remember; }
@@ -297,9 +326,23 @@ bool shadowFileNamed() { return !NamedFile.empty(); }
 
 void shadowFollowsRecord(bool follows) { FollowsRecord = follows; }
 
+void shadowOnlyNamed(bool only) { OnlyNamed = only; }
+
+void setShadowAsker(ShadowAsker asker) { Asker = asker; }
+
+void shadowAnswered(int ask, const std::string& text) {
+    if (!Pending || ask != AskNumber) return;  // a question asked again since, or dropped
+    Pending = false;
+    ChildOutput = text;
+    childEnded();
+    // The title draws nothing while it waits: a run that cannot be raced is said on it at once.
+    if (GameState == StateTitle && ShadowShown && !Refusal.empty() && AnsweredFor == markOf(racedPath()))
+        noteOverTitle(refusalNote(), RefusalText);
+}
+
 // A record's run raced once its table is there, or said once not to be at hand.
 void raceWantedRun() {
-    if (WantedCheck.empty() || ChildPipe >= 0) return;
+    if (WantedCheck.empty() || onItsWay()) return;
     const std::string check = WantedCheck;
     WantedCheck.clear();
     if (Answered && Refusal.empty() && Table.check == check) return race();
@@ -338,6 +381,7 @@ void resetShadow() {
     Remember = false;
     NamedFile.clear();
     FollowsRecord = false;
+    OnlyNamed = false;
     Answered = false;
     Table = ShadowTable{};
     Refusal.clear();
@@ -363,14 +407,14 @@ const std::string& shadowLineShown() { return LineShown; }
 void drawShadow() {
     LineShown.clear();
     // A replay that only verifies, or a fuzzer's, never works a shadow out: F3 in its record is
-    // a key like any other there.
-    if (!Starter) return;
+    // a key like any other there; nor does a watch given no run to race.
+    if (!canWorkOut() || noneAtHand()) return;
     readChild();
     const AreaOps* area = areaOf(GameState);
     if (!ShadowShown || !area) return;
     if (GameState == StateTitle) {
         ask();
-        if (Answered && !Refusal.empty()) drawNote("No shadow: " + shownText(Refusal, 66), RefusalText);
+        if (Answered && !Refusal.empty()) drawNote(refusalNote(), RefusalText);
         return;
     }
     if (!racing() && !FollowsRecord) {

@@ -51,6 +51,10 @@ bool shadowFileNamed();
 // A plain script's shadow is raced from each new game, as the game does.
 void shadowNamedByRecord(const std::string& check);
 void shadowFollowsRecord(bool follows);
+// The watch: only the run named (--shadow FILE) is raced, never runs/best.txt of its folder of its
+// own; with none named it shows nothing of a shadow, and says once on stderr that the run the
+// record raced is not at hand.
+void shadowOnlyNamed(bool only);
 // Everything as at the program's start: hidden, nothing raced, no table (the runner, tests).
 void resetShadow();
 // The table given raced in the current game from now, shown (the benchmarks).
@@ -65,6 +69,17 @@ using ShadowChildStarter = int (*)(const std::string& path, int& pid);
 void setShadowChildStarter(ShadowChildStarter starter, bool waits);
 // The game's starter: tumblewick-replay beside it (-1 where there is none).
 int startRaceProgram(const std::string& path, int& pid);
+
+// The page's way: it has no processes, so the page is asked for the table (a program of its own
+// plays the record in a Worker, web/shadow_worker.cpp) and hands the whole answer back, the
+// table's text or the one line of why the run cannot be raced, as a child writes them. The asker
+// answers false when it cannot even try; `ask` numbers the question, and an answer to one asked
+// before the last is dropped.
+using ShadowAsker = bool (*)(const std::string& path, int ask);
+void setShadowAsker(ShadowAsker asker);
+void shadowAnswered(int ask, const std::string& text);
+// The page's asker (web/shadow_page.cpp, in the page's build only).
+bool askPageForShadow(const std::string& path, int ask);
 
 // Every pass, on the screen lock, after the area's picture: a table wanted is asked for, one on
 // its way is read, the shadow is drawn where it is on the player's screen, and one line says

@@ -60,8 +60,10 @@ int main(int argc, char** argv) {
     watchOnly(script.header.runStartMs > 0 ? script.header.runStartMs : 0);
     watchJumpPoints(splitGameTimes(script.header));
     pinRunTimer();
+    // Only the run given is raced: without one the watch shows nothing of a shadow.
     setShadowChildStarter(startRaceProgram, false);
     shadowFollowsRecord(true);
+    shadowOnlyNamed(true);
     if (!shadow.empty()) {
         raceShadowOf(shadow, false);
         prepareShadow();
