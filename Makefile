@@ -110,7 +110,7 @@ web: build web-deps
 	$(EMENV) emcmake cmake -S . -B $(BUILD)/web-cmake -DCMAKE_BUILD_TYPE=Release \
 	  -DTW_NATIVE_BUILD=$(abspath $(BUILD)) -DTW_WEB_OUT=$(WEB_OUT)
 	$(EMENV) cmake --build $(BUILD)/web-cmake -j $(JOBS)
-	@echo "The web version is in $(WEB_OUT): $$(ls $(WEB_OUT)/* | grep -v /tumblewick-watch | xargs cat | wc -c) bytes to download (the watch's program apart)"
+	@echo "The web version is in $(WEB_OUT): $$(ls $(WEB_OUT)/* | grep -v -e /tumblewick-watch -e /tumblewick-shadow | xargs cat | wc -c) bytes to download (the watch's and the shadow's programs apart)"
 
 serve: web
 	node web/serve.js $(WEB_OUT) $(PORT)

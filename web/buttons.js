@@ -48,7 +48,7 @@ var TWButtons = (Module.twButtons = (function () {
       letGo(`${source}/${button}`);
     },
 
-    // A key of the page's own (F1 help, F2 the run timer) held as any key is, typing nothing.
+    // A key of the page's own (F1 help, F2 the run timer, F3 the shadow) held as any key is, typing nothing.
     pressKey(source, key) {
       const id = `${source}/key${key}`;
       if (holding.has(id) || !ready() || TW.watching) return;

@@ -38,7 +38,6 @@ namespace {
 const char* const SettingKey = "shadow";
 const char* const TableHeading = "shadow-table 1";
 const char* const RefusedWord = "refused ";
-const char* const RaceProgram = "tumblewick-replay";
 // Where no replay runner can work a shadow out beside the game (the page has no processes).
 const char* const NoRacer = "no run can be raced here: tumblewick-replay, which works a shadow out, is not beside the game";
 const char* const NoPageRacer = "no run can be raced here: this browser could not start the page's player of records";
@@ -523,6 +522,7 @@ bool readShadowTable(const std::string& text, ShadowTable& table, std::string& w
 }
 
 #ifndef __EMSCRIPTEN__
+const char* const RaceProgram = "tumblewick-replay";
 constexpr int PipeRoom = 1024 * 1024;
 // The game's way: the replay runner beside it, given the game's data, writes the table on a pipe
 // while the game goes on.

@@ -17,7 +17,7 @@ const H = require('./helpers.js');
 const { WebFolder, Wait, waitUntil, probe, open, offlineReady } = H;
 const Labels = ['Up', 'Down', 'Left', 'Right', 'Space', 'T', 'Escape'];
 // The page's own keys among the controls, and the best run's download, named as the keys are.
-const PageButtons = ['F1', 'F2', 'Download your best run'];
+const PageButtons = ['F1', 'F2', 'F3', 'Download your best run'];
 const Phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const PhoneTurned = { ...Phone, width: 844, height: 390 };
 const Desk = { width: 800, height: 600 };

@@ -1,0 +1,37 @@
+// The shadow in the page (F3, its touch button, index.html?shadow=PATH): the page has no
+// processes, so the table of a run raced is asked of the page itself (web/shadow.js), which plays
+// the record in a Worker of its own (web/shadow_worker.cpp) while the game goes on, and hands the
+// whole answer back here, read with the same care as a child's table beside the window's game.
+#include <emscripten.h>
+
+#include <string>
+
+#include "shell/run_timer.h"
+#include "shell/shadow.h"
+
+EM_JS(int, twAskShadow, (const char* path, int ask), { return TW.askShadow(UTF8ToString(path), ask) ? 1 : 0; });
+// The answer's bytes, copied when they fit; answers how many there are.
+EM_JS(int, twShadowAnswer, (int ask, char* out, int capacity), {
+    const bytes = TW.shadowAnswer(ask);
+    if (out && bytes.length <= capacity) HEAPU8.set(bytes, out);
+    return bytes.length;
+});
+
+bool askPageForShadow(const std::string& path, int ask) { return twAskShadow(path.c_str(), ask) != 0; }
+
+// The answer to question `ask` has come: taken whole (the page then forgets it).
+extern "C" EMSCRIPTEN_KEEPALIVE void twShadowArrived(int ask) {
+    std::string text(static_cast<size_t>(twShadowAnswer(ask, nullptr, 0)), '\0');
+    twShadowAnswer(ask, text.data(), static_cast<int>(text.size()));
+    shadowAnswered(ask, text);
+}
+
+// What the page tells of the shadow now (web/shadow.js's TW.shadowState): the dump's "shadow",
+// the line drawn in the last pass, and the in-game time it is at.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* twShadowDump() {
+    static std::string dump;
+    dump = shadowDumpJson();
+    return dump.c_str();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE const char* twShadowLine() { return shadowLineShown().c_str(); }
+extern "C" EMSCRIPTEN_KEEPALIVE double twShadowInGameMs() { return static_cast<double>(inGameMs()); }
