@@ -185,7 +185,7 @@ test('a tap on Space leaves the title; Right held walks the player, beside a tap
   await touch(phone, 'touchEnd', []);
 });
 
-test('F1 shows the help page and F2 the run timer by touch, and the best run\'s download is at hand', { timeout: 60000 }, async () => {
+test('F1 shows the help page, F2 the run timer and F3 the shadow by touch, and the best run\'s download is at hand', { timeout: 60000 }, async () => {
   assert.equal((await probe(phone)).state, 1, 'in the town');
   const help = H.replayShot('wait 100\nhold space 30\nuntil town 2000\nwait 200\nhold f1 30\nwait 100\n');
   await tap(phone, 'F1');
@@ -205,6 +205,10 @@ test('F1 shows the help page and F2 the run timer by touch, and the best run\'s 
   await waitUntil(phone, 'the run timer switched on', () => /^timer=1$/m.test(localStorage.getItem('tumblewick/settings.ini') || ''));
   await tap(phone, 'F2');
   await waitUntil(phone, 'the run timer switched off', () => /^timer=0$/m.test(localStorage.getItem('tumblewick/settings.ini') || ''));
+  await tap(phone, 'F3');
+  await waitUntil(phone, 'the shadow switched on', () => /^shadow=1$/m.test(localStorage.getItem('tumblewick/settings.ini') || ''));
+  await tap(phone, 'F3');
+  await waitUntil(phone, 'the shadow switched off', () => /^shadow=0$/m.test(localStorage.getItem('tumblewick/settings.ini') || ''));
   await tap(phone, 'Download your best run');
   await waitUntil(phone, 'the note about the best run', () => document.getElementById('note').textContent.startsWith('No finished game yet'));
   await phone.evaluate(() => { document.getElementById('note').textContent = ''; });
