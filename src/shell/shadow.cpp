@@ -438,10 +438,10 @@ std::string shadowDumpJson() {
     if (!ShadowShown || !racing()) return "null";
     const ShadowPlace* at = shadowPlaceAt(Table, inGameMs());
     if (!at) return "null";
-    std::ostringstream j;
-    j << "{\"state\": " << at->state << ", \"viewX\": " << at->viewX << ", \"viewY\": " << at->viewY
-      << ", \"x\": " << at->x << ", \"y\": " << at->y << "}";
-    return j.str();
+    // (Written without a stream: the page's game, which tells it, links no stream library.)
+    return "{\"state\": " + std::to_string(at->state) + ", \"viewX\": " + std::to_string(at->viewX) +
+           ", \"viewY\": " + std::to_string(at->viewY) + ", \"x\": " + std::to_string(at->x) +
+           ", \"y\": " + std::to_string(at->y) + "}";
 }
 
 std::string shadowTableText(const ShadowTable& table) {
