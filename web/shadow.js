@@ -34,9 +34,12 @@
     ++figures.answered;
     figures.lastAnswer = text.slice(0, 200);
     const from = performance.now();
-    Module._twShadowArrived(ask);
-    figures.readMs = performance.now() - from;
-    answers.delete(ask);
+    try {
+      if (!ABORT) Module._twShadowArrived(ask);  // (a game stopped takes no answer)
+    } finally {
+      figures.readMs = performance.now() - from;
+      answers.delete(ask);
+    }
   }
   // Out of the game's own call, as a Worker's answer comes.
   const handSoon = (ask, text) => setTimeout(() => hand(ask, text), 0);
