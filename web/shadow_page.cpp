@@ -5,6 +5,7 @@
 #include <emscripten.h>
 
 #include <string>
+#include <utility>
 
 #include "shell/run_timer.h"
 #include "shell/shadow.h"
@@ -23,7 +24,7 @@ bool askPageForShadow(const std::string& path, int ask) { return twAskShadow(pat
 extern "C" EMSCRIPTEN_KEEPALIVE void twShadowArrived(int ask) {
     std::string text(static_cast<size_t>(twShadowAnswer(ask, nullptr, 0)), '\0');
     twShadowAnswer(ask, text.data(), static_cast<int>(text.size()));
-    shadowAnswered(ask, text);
+    shadowAnswered(ask, std::move(text));
 }
 
 // What the page tells of the shadow now (web/shadow.js's TW.shadowState): the dump's "shadow",

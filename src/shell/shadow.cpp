@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <sstream>
+#include <utility>
 
 #include "excursions/lake.h"
 #include "model/game_state.h"
@@ -132,7 +133,7 @@ void answer(const FileMark& mark, const std::string& refusal) {
 
 // The child's whole output: a table, or the one line of its refusal.
 void childEnded() {
-    const std::string text = ChildOutput;
+    const std::string text = std::move(ChildOutput);
     const FileMark mark = AskedFor;
     if (ChildPipe >= 0) close(ChildPipe);
     ChildPipe = -1;
@@ -147,7 +148,7 @@ void childEnded() {
     } else if (!readShadowTable(text, table, why)) {
         answer(mark, shownText(mark.path) + " could not be played to a shadow (" + why + ")");
     } else {
-        Table = table;
+        Table = std::move(table);
         answer(mark, "");
     }
 }
@@ -329,10 +330,10 @@ void shadowOnlyNamed(bool only) { OnlyNamed = only; }
 
 void setShadowAsker(ShadowAsker asker) { Asker = asker; }
 
-void shadowAnswered(int ask, const std::string& text) {
+void shadowAnswered(int ask, std::string text) {
     if (!Pending || ask != AskNumber) return;  // a question asked again since, or dropped
     Pending = false;
-    ChildOutput = text;
+    ChildOutput = std::move(text);
     childEnded();
     // The title draws nothing while it waits: a run that cannot be raced is said on it at once.
     if (GameState == StateTitle && ShadowShown && !Refusal.empty() && AnsweredFor == markOf(racedPath()))
@@ -500,6 +501,8 @@ bool readShadowTable(const std::string& text, ShadowTable& table, std::string& w
         return fail("its in-game time cannot be read");
     table.inGameMs = inGame;
     const size_t most = static_cast<size_t>(table.inGameMs / 10 + 16);
+    // Room for the places at once (a place line is at least 22 bytes), not grown a place at a time.
+    table.places.reserve(std::min(most, (text.size() - at) / 22 + 1));
     constexpr long long Largest = 100000;
     while (at < text.size()) {
         long long n[9];

@@ -77,7 +77,7 @@ int startRaceProgram(const std::string& path, int& pid);
 // before the last is dropped.
 using ShadowAsker = bool (*)(const std::string& path, int ask);
 void setShadowAsker(ShadowAsker asker);
-void shadowAnswered(int ask, const std::string& text);
+void shadowAnswered(int ask, std::string text);
 // The page's asker (web/shadow_page.cpp, in the page's build only).
 bool askPageForShadow(const std::string& path, int ask);
 
