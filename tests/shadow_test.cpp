@@ -276,12 +276,7 @@ TEST_F(Shadow, TheWatchRacesTheRunItIsGivenAndWithoutOneShowsNoShadow) {
     fs::rename("runs/best.txt", "runs/best.kept");
     for (bool given : {true, false}) {
         resetShadow();
-        shadowFollowsRecord(true);
-        shadowOnlyNamed(true);
-        if (given) {
-            raceShadowOf(Runs[1], false);
-            prepareShadow();
-        }
+        watchRacesShadowOf(given ? Runs[1] : "");
         std::vector<std::string> again;
         std::set<std::string> lines;
         n = 0;

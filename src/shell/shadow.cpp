@@ -326,7 +326,13 @@ bool shadowFileNamed() { return !NamedFile.empty(); }
 
 void shadowFollowsRecord(bool follows) { FollowsRecord = follows; }
 
-void shadowOnlyNamed(bool only) { OnlyNamed = only; }
+void watchRacesShadowOf(const std::string& path) {
+    FollowsRecord = true;
+    OnlyNamed = true;
+    if (path.empty()) return;
+    raceShadowOf(path, false);
+    prepareShadow();
+}
 
 void setShadowAsker(ShadowAsker asker) { Asker = asker; }
 

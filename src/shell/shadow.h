@@ -51,10 +51,10 @@ bool shadowFileNamed();
 // A plain script's shadow is raced from each new game, as the game does.
 void shadowNamedByRecord(const std::string& check);
 void shadowFollowsRecord(bool follows);
-// The watch: only the run named (--shadow FILE) is raced, never runs/best.txt of its folder of its
-// own; with none named it shows nothing of a shadow, and says once on stderr that the run the
-// record raced is not at hand.
-void shadowOnlyNamed(bool only);
+// The watch (tumblewick-watch --shadow FILE): the run given, and only it, raced where the record's
+// own lines race it; never runs/best.txt of the watch's folder of its own. With none given it
+// shows nothing of a shadow, and says once on stderr that the run the record raced is not at hand.
+void watchRacesShadowOf(const std::string& path);
 // Everything as at the program's start: hidden, nothing raced, no table (the runner, tests).
 void resetShadow();
 // The table given raced in the current game from now, shown (the benchmarks).

@@ -62,11 +62,6 @@ int main(int argc, char** argv) {
     pinRunTimer();
     // Only the run given is raced: without one the watch shows nothing of a shadow.
     setShadowChildStarter(startRaceProgram, false);
-    shadowFollowsRecord(true);
-    shadowOnlyNamed(true);
-    if (!shadow.empty()) {
-        raceShadowOf(shadow, false);
-        prepareShadow();
-    }
+    watchRacesShadowOf(shadow);
     return runScriptFile(script);
 }
