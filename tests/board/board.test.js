@@ -280,11 +280,9 @@ test('a run\'s Race opens the game racing it: a new game shows its shadow where 
   assert.ok(here ? line === '' : /^shadow: /.test(line), `${JSON.stringify(shadow)} with the line ${JSON.stringify(line)}`);
   const figures = await page.evaluate(() => TW.shadowFigures);
   console.log(`# the page's Worker worked the shadow out in ${Math.round(figures.workedMs)} ms; the game read it in ${figures.readMs.toFixed(1)} ms`);
-  // Back to the title, so that leaving the page loses no game.
-  await page.keyboard.press('Escape');
-  await page.waitForFunction(() => Module._twProbeTypedKeyWanted() === 1, { timeout: Wait, polling: 50 });
-  await page.keyboard.press('y');
-  await page.waitForFunction(() => Module._twProbeGameState() === 0, { timeout: Wait, polling: 50 });
+  // The game under way, leaving the page asks first: the test leaves it, for the board's front.
+  page.once('dialog', (dialog) => dialog.accept());
+  await page.goto(`${origin}/`, { waitUntil: 'load' });
 });
 
 // A finished game's record kept in the page's storage, as the game keeps it (through the page's
