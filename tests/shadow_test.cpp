@@ -2,8 +2,10 @@
 // the same in-game time, and changes nothing of the game. The walkthrough's three games are
 // played once for these tests; its runs are raced by one another.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -302,6 +304,35 @@ TEST_F(Shadow, TheWatchRacesTheRunItIsGivenAndWithoutOneShowsNoShadow) {
         }
     }
     fs::rename("runs/best.kept", "runs/best.txt");
+}
+
+// tumblewick-watch itself, on a short session that raced a run: without --shadow one line on
+// stderr that the run raced is not at hand, nothing of a best run; with it, nothing to say.
+TEST_F(Shadow, TumblewickWatchSaysOnlyThatTheRunRacedIsNotAtHandUnlessItIsGiven) {
+    raceShadowOf(Runs[1], true);
+    prepareShadow();
+    startSessionRecord(false);
+    ASSERT_EQ(runScript("wait 100\nhold space 30\nuntil town 1000\nwait 1500\n"), 0);
+    const std::string record = sessionRecordText(true, gameTimeMs());
+    stopSessionRecord();
+    ASSERT_NE(record.find("\nshadow " + recordHeaderOf(readFileText(Runs[1])).check + "\n"), std::string::npos) << record;
+    writeFileBytes("short.txt", record);
+    for (bool given : {false, true}) {
+        const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 60 " + std::string(TW_GAME_DIR) +
+                                    "/tumblewick-watch " + (given ? "--shadow '" + Runs[1] + "' " : "") +
+                                    "short.txt > said.txt 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << command;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << readFileText("said.txt");
+        const std::string said = readFileText("said.txt");
+        EXPECT_EQ(said.find("best run"), std::string::npos) << said;
+        if (given) {
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_NE(said.find("which is not at hand"), std::string::npos) << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        }
+    }
 }
 
 // F3 with no run named: a new game races the best run, runs/best.txt, which the record names.
