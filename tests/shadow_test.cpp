@@ -427,8 +427,21 @@ TEST(ShadowTable, WhatIsNotASoundTableIsRefused) {
         {"shadow-table 1\ncheck 0123abcd\nin-game 1000\nplace 10 1 0 8 8 0 0 0\nend 1\n", "a place cannot be read"},
         {"shadow-table 1\ncheck 0123abcd\nin-game 1000\nend 3\n", "it is cut short"},
     };
+    // Read a place at a time, as the page reads its answers: the same table, the same refusals.
+    const auto readByPlaces = [](const std::string& text, ShadowTable& into, std::string& said) {
+        ShadowTableReading reading;
+        int read = 0, pieces = 0;
+        while ((read = readShadowTableSome(text, reading, 1, said)) == 0) ++pieces;
+        into = reading.table;
+        return std::make_pair(read, pieces);
+    };
+    ShadowTable byPlaces;
+    EXPECT_EQ(readByPlaces(good, byPlaces, why), std::make_pair(1, 2));
+    EXPECT_EQ(shadowTableText(byPlaces), good);
     for (const auto& c : cases) {
         EXPECT_FALSE(readShadowTable(c.text, table, why)) << c.text;
+        EXPECT_EQ(why, c.why) << c.text;
+        EXPECT_EQ(readByPlaces(c.text, byPlaces, why).first, -1) << c.text;
         EXPECT_EQ(why, c.why) << c.text;
     }
 }

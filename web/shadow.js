@@ -23,23 +23,36 @@
   let working = null;         // the Worker of the last question
   let fetchProblem = null;
   // What the tests and the figures read: the questions asked and answered, how long the last
-  // answer took to work out in its Worker, and how long the game took to read it, in real ms.
-  const figures = (TW.shadowFigures = { asked: 0, answered: 0, workedMs: -1, readMs: -1, lastAnswer: '' });
+  // answer took to work out in its Worker, the longest piece of the game's reading of it (in real
+  // ms) and how many pieces it took, and whether it is read whole.
+  const figures = (TW.shadowFigures = { asked: 0, answered: 0, workedMs: -1, readMs: -1, readPieces: 0, read: false, lastAnswer: '' });
 
   const shown = asked === null ? '' : asked.length > 60 ? asked.slice(0, 60) + '\u2026' : asked;
 
+  // The answer handed to the game, which reads it a piece at a time, a task of the page's each, so
+  // that the game's passes go on between them.
   function hand(ask, text) {
     const bytes = encoder.encode(text);
     answers.set(ask, bytes.length <= LargestAnswer ? bytes : encoder.encode('refused the shadow\'s table is larger than any run\'s\n'));
     ++figures.answered;
     figures.lastAnswer = text.slice(0, 200);
-    const from = performance.now();
-    try {
-      if (!ABORT) Module._twShadowArrived(ask);  // (a game stopped takes no answer)
-    } finally {
-      figures.readMs = performance.now() - from;
-      answers.delete(ask);
-    }
+    figures.readMs = 0;
+    figures.readPieces = 0;
+    figures.read = false;
+    const piece = (read) => {
+      const from = performance.now();
+      let more = 0;
+      try {
+        if (!ABORT) more = read();  // (a game stopped takes no answer)
+      } finally {
+        figures.readMs = Math.max(figures.readMs, performance.now() - from);
+        ++figures.readPieces;
+        answers.delete(ask);
+      }
+      if (more) setTimeout(() => piece(() => Module._twShadowReadOn(ask)), 0);
+      else figures.read = true;
+    };
+    piece(() => Module._twShadowArrived(ask));
   }
   // Out of the game's own call, as a Worker's answer comes.
   const handSoon = (ask, text) => setTimeout(() => hand(ask, text), 0);

@@ -20,12 +20,14 @@ EM_JS(int, twShadowAnswer, (int ask, char* out, int capacity), {
 
 bool askPageForShadow(const std::string& path, int ask) { return twAskShadow(path.c_str(), ask) != 0; }
 
-// The answer to question `ask` has come: taken whole (the page then forgets it).
-extern "C" EMSCRIPTEN_KEEPALIVE void twShadowArrived(int ask) {
+// The answer to question `ask` has come: taken whole (the page then forgets it) and read a piece
+// at a time; 1 while there is more to read, by twShadowReadOn, which the page calls again soon.
+extern "C" EMSCRIPTEN_KEEPALIVE int twShadowArrived(int ask) {
     std::string text(static_cast<size_t>(twShadowAnswer(ask, nullptr, 0)), '\0');
     twShadowAnswer(ask, text.data(), static_cast<int>(text.size()));
-    shadowAnswered(ask, std::move(text));
+    return shadowAnswered(ask, std::move(text)) ? 1 : 0;
 }
+extern "C" EMSCRIPTEN_KEEPALIVE int twShadowReadOn(int ask) { return readShadowAnswer(ask) ? 1 : 0; }
 
 // What the page tells of the shadow now (web/shadow.js's TW.shadowState): the dump's "shadow",
 // the line drawn in the last pass, and the in-game time it is at.

@@ -60,8 +60,10 @@ bool OnlyNamed = false;         // the watch: never runs/best.txt
 ShadowChildStarter Starter = nullptr;
 bool StarterWaits = false;
 ShadowAsker Asker = nullptr;    // the page's way
-bool Pending = false;           // a question to the page not answered yet
+bool Pending = false;           // a question to the page not answered yet (or not read whole)
 int AskNumber = 0;
+// The page's answer is read this many places at a time, each piece a small part of a pass.
+constexpr size_t PlacesAPiece = 2000;
 
 // What a file was when its table was asked for: a changed file is asked for again.
 struct FileMark {
@@ -131,6 +133,12 @@ void answer(const FileMark& mark, const std::string& refusal) {
     }
 }
 
+// Why a run cannot be raced, from the one line a child (or the page) writes in place of a table.
+std::string refusalIn(const std::string& text) {
+    const size_t word = std::char_traits<char>::length(RefusedWord);
+    return shownText(text.substr(word, text.find('\n') - word), 200);
+}
+
 // The child's whole output: a table, or the one line of its refusal.
 void childEnded() {
     const std::string text = std::move(ChildOutput);
@@ -144,7 +152,7 @@ void childEnded() {
     ShadowTable table;
     std::string why;
     if (text.rfind(RefusedWord, 0) == 0) {
-        answer(mark, shownText(text.substr(8, text.find('\n') - 8), 200));
+        answer(mark, refusalIn(text));
     } else if (!readShadowTable(text, table, why)) {
         answer(mark, shownText(mark.path) + " could not be played to a shadow (" + why + ")");
     } else {
@@ -336,14 +344,50 @@ void watchRacesShadowOf(const std::string& path) {
 
 void setShadowAsker(ShadowAsker asker) { Asker = asker; }
 
-void shadowAnswered(int ask, std::string text) {
-    if (!Pending || ask != AskNumber) return;  // a question asked again since, or dropped
+namespace {
+// The page's answer being read, a piece at a time.
+std::string AnswerText;
+ShadowTableReading AnswerReading;
+int AnswerAsk = -1;
+
+// The page's answer taken: the title draws nothing while it waits, so a run that cannot be raced
+// is said on it at once.
+void pageAnswered(const std::string& refusal) {
     Pending = false;
-    ChildOutput = std::move(text);
-    childEnded();
-    // The title draws nothing while it waits: a run that cannot be raced is said on it at once.
+    AnswerText.clear();
+    AnswerText.shrink_to_fit();
+    AnswerReading = ShadowTableReading{};
+    AnswerAsk = -1;
+    answer(AskedFor, refusal);
     if (GameState == StateTitle && ShadowShown && !Refusal.empty() && AnsweredFor == markOf(racedPath()))
         noteOverTitle(refusalNote(), RefusalText);
+}
+}  // namespace
+
+bool shadowAnswered(int ask, std::string text) {
+    if (!Pending || ask != AskNumber) return false;  // a question asked again since, or dropped
+    if (text.rfind(RefusedWord, 0) == 0) {
+        pageAnswered(refusalIn(text));
+        return false;
+    }
+    AnswerText = std::move(text);
+    AnswerReading = ShadowTableReading{};
+    AnswerAsk = ask;
+    return readShadowAnswer(ask);
+}
+
+bool readShadowAnswer(int ask) {
+    if (!Pending || ask != AskNumber || ask != AnswerAsk) return false;
+    std::string why;
+    const int read = readShadowTableSome(AnswerText, AnswerReading, PlacesAPiece, why);
+    if (read == 0) return true;
+    if (read > 0) {
+        Table = std::move(AnswerReading.table);
+        pageAnswered("");
+    } else {
+        pageAnswered(shownText(AskedFor.path) + " could not be played to a shadow (" + why + ")");
+    }
+    return false;
 }
 
 // A record's run raced once its table is there, or said once not to be at hand.
@@ -487,47 +531,60 @@ bool readNumbers(const std::string& text, size_t& at, const char* word, long lon
 }
 }  // namespace
 
-bool readShadowTable(const std::string& text, ShadowTable& table, std::string& why) {
-    table = ShadowTable{};
+int readShadowTableSome(const std::string& text, ShadowTableReading& reading, size_t places, std::string& why) {
+    ShadowTable& table = reading.table;
+    size_t& at = reading.at;
     const auto fail = [&why](const char* w) {
         why = w;
-        return false;
+        return -1;
     };
-    const std::string heading = std::string(TableHeading) + "\n";
-    if (text.compare(0, heading.size(), heading) != 0) return fail("it is not a shadow's table");
-    size_t at = heading.size();
-    const size_t checkEnd = at + 15;
-    if (text.compare(at, 6, "check ") != 0 || checkEnd > text.size() || text[checkEnd - 1] != '\n' ||
-        text.substr(at + 6, 8).find_first_not_of("0123456789abcdef") != std::string::npos)
-        return fail("its check cannot be read");
-    table.check = text.substr(at + 6, 8);
-    at = checkEnd;
-    long long inGame = 0;
-    if (!readNumbers(text, at, "in-game", &inGame, 1) || inGame <= 0 || inGame > LongestShadowRunMs)
-        return fail("its in-game time cannot be read");
-    table.inGameMs = inGame;
-    const size_t most = static_cast<size_t>(table.inGameMs / 10 + 16);
-    // Room for the places at once (a place line is at least 22 bytes), not grown a place at a time.
-    table.places.reserve(std::min(most, (text.size() - at) / 22 + 1));
+    if (!reading.begun) {
+        reading.begun = true;
+        table = ShadowTable{};
+        const std::string heading = std::string(TableHeading) + "\n";
+        if (text.compare(0, heading.size(), heading) != 0) return fail("it is not a shadow's table");
+        at = heading.size();
+        const size_t checkEnd = at + 15;
+        if (text.compare(at, 6, "check ") != 0 || checkEnd > text.size() || text[checkEnd - 1] != '\n' ||
+            text.substr(at + 6, 8).find_first_not_of("0123456789abcdef") != std::string::npos)
+            return fail("its check cannot be read");
+        table.check = text.substr(at + 6, 8);
+        at = checkEnd;
+        long long inGame = 0;
+        if (!readNumbers(text, at, "in-game", &inGame, 1) || inGame <= 0 || inGame > LongestShadowRunMs)
+            return fail("its in-game time cannot be read");
+        table.inGameMs = inGame;
+        reading.most = static_cast<size_t>(table.inGameMs / 10 + 16);
+        // Room for the places at once (a place line is at least 22 bytes), not grown a place at a time.
+        table.places.reserve(std::min(reading.most, (text.size() - at) / 22 + 1));
+    }
     constexpr long long Largest = 100000;
-    while (at < text.size()) {
+    for (size_t read = 0; at < text.size(); ++read) {
+        if (read == places) return 0;
         long long n[9];
         if (text.compare(at, 4, "end ") == 0) {
             if (!readNumbers(text, at, "end", n, 1) || n[0] != static_cast<long long>(table.places.size()) ||
                 at != text.size())
                 return fail("it is cut short");
-            return true;
+            return 1;
         }
         if (!readNumbers(text, at, "place", n, 9)) return fail("a place cannot be read");
         bool sound = n[0] >= 0 && n[0] <= table.inGameMs && n[1] >= 0 && n[1] < 1000 && areaOf(static_cast<int>(n[1])) &&
                      (table.places.empty() || n[0] >= table.places.back().ms);
         for (int i = 2; i < 9; ++i) sound = sound && n[i] >= -Largest && n[i] <= Largest;
-        if (!sound || table.places.size() >= most) return fail("a place is out of its bounds");
+        if (!sound || table.places.size() >= reading.most) return fail("a place is out of its bounds");
         table.places.push_back({n[0], static_cast<int>(n[1]), static_cast<int>(n[2]), static_cast<int>(n[3]),
                                 static_cast<int>(n[4]), static_cast<int>(n[5]), static_cast<int>(n[6]),
                                 static_cast<int>(n[7]), static_cast<int>(n[8])});
     }
     return fail("it is cut short");
+}
+
+bool readShadowTable(const std::string& text, ShadowTable& table, std::string& why) {
+    ShadowTableReading reading;
+    const int read = readShadowTableSome(text, reading, static_cast<size_t>(-1), why);
+    table = read > 0 ? std::move(reading.table) : ShadowTable{};
+    return read > 0;
 }
 
 #ifndef __EMSCRIPTEN__

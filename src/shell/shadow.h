@@ -77,7 +77,10 @@ int startRaceProgram(const std::string& path, int& pid);
 // before the last is dropped.
 using ShadowAsker = bool (*)(const std::string& path, int ask);
 void setShadowAsker(ShadowAsker asker);
-void shadowAnswered(int ask, std::string text);
+// The answer is read a piece at a time, so that no one moment of the page's reads a long run's
+// whole table: true while there is more to read, by readShadowAnswer, called again soon after.
+bool shadowAnswered(int ask, std::string text);
+bool readShadowAnswer(int ask);
 // The page's asker (web/shadow_page.cpp, in the page's build only).
 bool askPageForShadow(const std::string& path, int ask);
 
@@ -95,5 +98,14 @@ const ShadowPlace* shadowPlaceAt(const ShadowTable& table, long long ms);
 // The table as the runner writes it, and read back: false, with why, for text that is not one.
 std::string shadowTableText(const ShadowTable& table);
 bool readShadowTable(const std::string& text, ShadowTable& table, std::string& why);
+// The same, a piece at a time: up to `places` more places of `text` read into `reading`; 1 once
+// the table is read whole and sound, 0 while there is more to read, -1 (with why) when it is not
+// a sound table.
+struct ShadowTableReading {
+    bool begun = false;
+    size_t at = 0, most = 0;
+    ShadowTable table;
+};
+int readShadowTableSome(const std::string& text, ShadowTableReading& reading, size_t places, std::string& why);
 // The line of a run that cannot be raced, as the runner writes it in place of a table.
 std::string shadowRefusalText(const std::string& why);

@@ -266,7 +266,7 @@ test('a run\'s Race opens the game racing it: a new game shows its shadow where 
   await page.evaluate(() => localStorage.setItem('tumblewick/settings.ini', 'help-shown=1\n'));
   await fromTheBoard(() => page.click('#race'));
   assert.equal(new URL(page.url()).search, `?shadow=/runs/${watchedId}.txt`);
-  await page.waitForFunction(() => typeof TW !== 'undefined' && TW.shadowFigures && TW.shadowFigures.answered > 0 &&
+  await page.waitForFunction(() => typeof TW !== 'undefined' && TW.shadowFigures && TW.shadowFigures.read &&
     Module._twProbeGameState() === 0, { timeout: Wait, polling: 100 });
   assert.match(await page.evaluate(() => TW.shadowFigures.lastAnswer), /^shadow-table 1\n/);
   await page.keyboard.press('Space');
@@ -279,7 +279,7 @@ test('a run\'s Race opens the game racing it: a new game shows its shadow where 
   const here = shadow.state === 1 && shadow.viewX === 0 && shadow.viewY === 0;
   assert.ok(here ? line === '' : /^shadow: /.test(line), `${JSON.stringify(shadow)} with the line ${JSON.stringify(line)}`);
   const figures = await page.evaluate(() => TW.shadowFigures);
-  console.log(`# the page's Worker worked the shadow out in ${Math.round(figures.workedMs)} ms; the game read it in ${figures.readMs.toFixed(1)} ms`);
+  console.log(`# the page's Worker worked the shadow out in ${Math.round(figures.workedMs)} ms; the game read it in ${figures.readPieces} pieces, the longest ${figures.readMs.toFixed(1)} ms`);
   // The game under way, leaving the page asks first: the test leaves it, for the board's front.
   page.once('dialog', (dialog) => dialog.accept());
   await page.goto(`${origin}/`, { waitUntil: 'load' });

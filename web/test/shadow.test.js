@@ -59,7 +59,7 @@ function placesOfItsReplay(record) {
 const placeAt = (places, ms) => places.filter(([at]) => at <= ms).pop()[1];
 
 const shadowNow = (page) => page.evaluate(() => TW.shadowState());
-const answered = () => typeof TW !== 'undefined' && TW.shadowFigures && TW.shadowFigures.answered > 0 &&
+const answered = () => typeof TW !== 'undefined' && TW.shadowFigures && TW.shadowFigures.answered > 0 && TW.shadowFigures.read &&
   Module._twProbeGameState() === 0;
 
 // The page with only what the test keeps in its storage: the help page seen, and the files given.
@@ -94,7 +94,7 @@ test('?shadow= races the run at that path of the site: a new game shows its shad
   const { line } = await raceSomeSeconds(page, places);
   assert.match(line, /^shadow: elsewhere in the town$|^$/);
   assert.doesNotMatch(await page.evaluate(() => localStorage.getItem('tumblewick/settings.ini')), /shadow=/);
-  console.log(`# the Worker worked the shadow out in ${Math.round(figures.workedMs)} ms; the game read its table in ${figures.readMs.toFixed(1)} ms`);
+  console.log(`# the Worker worked the shadow out in ${Math.round(figures.workedMs)} ms; the game read its table in ${figures.readPieces} pieces, the longest ${figures.readMs.toFixed(1)} ms`);
   await page.close();
 });
 
