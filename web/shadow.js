@@ -100,7 +100,7 @@
     };
     worker.onerror = (e) => {
       e.preventDefault();
-      done('refused the page\'s player of records could not be had: check the connection\n');
+      done('refused the shadow\'s player could not be had: check the connection\n');
     };
     worker.postMessage({ record }, [record.buffer]);
     return true;

@@ -26,12 +26,14 @@ const Served = {
 };
 
 let chromium, site;
+let withheld = null;  // a file of the build the server answers 404 for, as if missing (or offline)
 const problems = [];
 const newPage = (options) => H.newPage(chromium.browser, Desk, problems, options);
 
 before(async () => {
   assert.ok(fs.existsSync(path.join(WebFolder, 'tumblewick-shadow.js')), `${WebFolder} has no web build: run make web first`);
   site = await H.serve(WebFolder, { under: Under, answer: (request, response, name) => {
+    if (name === withheld) return response.writeHead(404).end(), true;
     if (!Served[name]) return false;
     response.writeHead(200, { 'Content-Type': 'text/plain' }).end(Served[name]);
     return true;
@@ -103,11 +105,14 @@ const Refused = [
   { what: 'a session\'s record', asked: '/runs/session.txt', says: '/runs/session.txt is a session\'s record, not a run\'s' },
   { what: 'a record the site does not have', asked: '/runs/none.txt', says: '/runs/none.txt could not be had (HTTP 404)', quiet: true },
   { what: 'another site\'s address', asked: 'https://example.org/7.txt', says: '"https://example.org/7.txt" is not a path on this site' },
+  { what: 'the shadow\'s program not to be had', asked: '/runs/7.txt', says: 'the shadow\'s player could not be had: check the connection',
+    quiet: true, withhold: `${Under}tumblewick-shadow.js` },
 ];
 
-for (const { what, asked, says, quiet } of Refused) {
+for (const { what, asked, says, quiet, withhold = null } of Refused) {
   test(`?shadow= with ${what} says so in one line on the title, and the game plays without a shadow`, { timeout: 60000 }, async () => {
     const page = await pageKeeping();
+    withheld = withhold;
     if (quiet) page.removeAllListeners('console');  // the browser notes the 404 in the console itself
     await page.goto(`${site.page}?shadow=${encodeURIComponent(asked)}`, { waitUntil: 'load' });
     await waitUntil(page, 'the answer about the shadow', answered);
@@ -116,11 +121,13 @@ for (const { what, asked, says, quiet } of Refused) {
     await page.keyboard.press('Space');
     await waitUntil(page, 'the town', () => Module._twProbeGameState() === 1 && TW.shadowState().inGameMs > 500);
     assert.deepEqual(await shadowNow(page).then(({ shadow, line: shown }) => [shadow, shown]), [null, '']);
+    withheld = null;
     await page.close();
   });
 }
 
 test('F3 in the page races the best run it keeps from the next game, the page keeps the choice, and F3 hides it again', { timeout: 90000 }, async () => {
+  withheld = null;
   // With no best run yet, F3 says so on the title.
   let page = await pageKeeping();
   await page.reload({ waitUntil: 'load' });
