@@ -41,7 +41,7 @@ const char* const TableHeading = "shadow-table 1";
 const char* const RefusedWord = "refused ";
 // Where no replay runner can work a shadow out beside the game (the page has no processes).
 const char* const NoRacer = "no run can be raced here: tumblewick-replay, which works a shadow out, is not beside the game";
-const char* const NoPageRacer = "no run can be raced here: this browser could not start the page's player of records";
+const char* const NoPageRacer = "this browser cannot start the shadow's player (a Worker)";
 
 // The figure: the player's sprite, each of its pixels half this dark colour, half what lies under
 // it; round it a rim half this pale one.
