@@ -73,8 +73,8 @@
   const files = unpacked(Name).then(filesOf);
 
   // The compiled program (the game's, or the watch's: page.js names it; the shadow's in its Worker,
-  // shadow_worker.js) comes packed the same
-  // way, tumblewick.wasm.pack, and is compiled from its unpacked bytes.
+  // shadow_worker.js) comes packed the same way, tumblewick.wasm.pack, and is compiled from its
+  // unpacked bytes.
   const CodeName = `${Module.twProgram || 'tumblewick'}.wasm.pack`;
   const code = unpacked(CodeName);
   code.catch(() => {});
