@@ -123,7 +123,7 @@ web: build web-deps
 	$(EMENV) emcmake cmake -S . -B $(BUILD)/web-cmake -DCMAKE_BUILD_TYPE=Release \
 	  -DTW_NATIVE_BUILD=$(abspath $(BUILD)) -DTW_WEB_OUT=$(WEB_OUT) -DTW_WEB_PROBE=$(WEB_PROBE)
 	$(EMENV) cmake --build $(BUILD)/web-cmake -j $(JOBS)
-	@echo "The web version is in $(WEB_OUT): $$(ls $(WEB_OUT)/* | grep -v /tumblewick-watch | xargs cat | wc -c) bytes to download (the watch's program apart)"
+	@echo "The web version is in $(WEB_OUT): $$(ls $(WEB_OUT)/* | grep -v -e /tumblewick-watch -e /tumblewick-shadow | xargs cat | wc -c) bytes to download (the watch's and the shadow's programs apart)"
 
 serve: web
 	node web/tools/serve.js $(WEB_OUT) $(PORT)
@@ -136,7 +136,7 @@ $(NPM_READY): web/package.json web/package-lock.json
 test: build deb-deps web $(NPM_READY)
 	$(call install-missing,$(WINDOW_CHECK_PACKAGES) $(PACKAGE_CHECK_PACKAGES) $(RECORD_CHECK_PACKAGES) $(BOARD_CHECK_PACKAGES),)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	cd web && TW_BUILD=$(abspath $(BUILD)) timeout 900 node --test --test-concurrency=1 test/browser.test.js test/devices.test.js test/runs.test.js ../tests/board/board.test.js ../tests/board/phone.test.js
+	cd web && TW_BUILD=$(abspath $(BUILD)) timeout 900 node --test --test-concurrency=1 test/browser.test.js test/devices.test.js test/runs.test.js test/shadow.test.js ../tests/board/board.test.js ../tests/board/phone.test.js
 
 # The figures of docs/web.md: download size, time to the title, passes per second in the town.
 web-figures: web $(NPM_READY)

@@ -2,8 +2,10 @@
 // the same in-game time, and changes nothing of the game. The walkthrough's three games are
 // played once for these tests; its runs are raced by one another.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -259,6 +261,82 @@ TEST_F(Shadow, ARecordThatRacedARunRacesItAgainWhenItIsAtHand) {
     }
 }
 
+// The watch races only the run it is given: with it, the same shadow the game showed; without
+// it, nothing of a shadow on its screen (its folder of its own has no best run to speak of), and
+// one line on stderr that the run raced is not at hand.
+TEST_F(Shadow, TheWatchRacesTheRunItIsGivenAndWithoutOneShowsNoShadow) {
+    raceShadowOf(Runs[1], true);
+    prepareShadow();
+    startSessionRecord(false);
+    std::vector<std::string> first;
+    int n = 0;
+    playLooking(plainCopy(Runs[0], "first.txt"), -1, [&](long long) {
+        if (++n % 1009 == 0) first.push_back(shadowOfTheDump().dump());
+    });
+    writeFileBytes("raced.txt", sessionRecordText(true, gameTimeMs()));
+    stopSessionRecord();
+    ASSERT_NE(readFileText("raced.txt").find("\npress f3\n"), std::string::npos);
+    // The watch plays where no best run is kept.
+    fs::rename("runs/best.txt", "runs/best.kept");
+    for (bool given : {true, false}) {
+        resetShadow();
+        watchRacesShadowOf(given ? Runs[1] : "");
+        std::vector<std::string> again;
+        std::set<std::string> lines;
+        n = 0;
+        testing::internal::CaptureStderr();
+        fs::remove("save.dat");
+        ScriptFile script;
+        ASSERT_EQ(openScript(script, "raced.txt", false), "");
+        runScriptFile(script, [&] {
+            if (!shadowLineShown().empty()) lines.insert(shadowLineShown());
+            if (GameState != StateTitle && ++n % 1009 == 0) again.push_back(shadowOfTheDump().dump());
+        });
+        closeLineFile(script.lines);
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (given) {
+            EXPECT_TRUE(again == first);
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_EQ(std::count(again.begin(), again.end(), "null"), static_cast<long>(again.size()));
+            EXPECT_TRUE(lines.empty()) << *lines.begin();
+            EXPECT_EQ(said.find("best run"), std::string::npos) << said;
+            EXPECT_NE(said.find("which is not at hand"), std::string::npos) << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        }
+    }
+    fs::rename("runs/best.kept", "runs/best.txt");
+}
+
+// tumblewick-watch itself, on a short session that raced a run: without --shadow one line on
+// stderr that the run raced is not at hand, nothing of a best run; with it, nothing to say.
+TEST_F(Shadow, TumblewickWatchSaysOnlyThatTheRunRacedIsNotAtHandUnlessItIsGiven) {
+    raceShadowOf(Runs[1], true);
+    prepareShadow();
+    startSessionRecord(false);
+    ASSERT_EQ(runScript("wait 100\nhold space 30\nuntil town 1000\nwait 1500\n"), 0);
+    const std::string record = sessionRecordText(true, gameTimeMs());
+    stopSessionRecord();
+    ASSERT_NE(record.find("\nshadow " + recordHeaderOf(readFileText(Runs[1])).check + "\n"), std::string::npos) << record;
+    writeFileBytes("short.txt", record);
+    for (bool given : {false, true}) {
+        const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout 60 " + std::string(TW_GAME_DIR) +
+                                    "/tumblewick-watch " + (given ? "--shadow '" + Runs[1] + "' " : "") +
+                                    "short.txt > said.txt 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << command;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << readFileText("said.txt");
+        const std::string said = readFileText("said.txt");
+        EXPECT_EQ(said.find("best run"), std::string::npos) << said;
+        if (given) {
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_NE(said.find("which is not at hand"), std::string::npos) << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        }
+    }
+}
+
 // F3 with no run named: a new game races the best run, runs/best.txt, which the record names.
 TEST_F(Shadow, F3RacesTheBestRunFromTheNextGame) {
     const std::string text = readFileText(plainCopy(Runs[0], "first.txt"));
@@ -351,8 +429,21 @@ TEST(ShadowTable, WhatIsNotASoundTableIsRefused) {
         {"shadow-table 1\ncheck 0123abcd\nin-game 1000\nplace 10 1 0 8 8 0 0 0\nend 1\n", "a place cannot be read"},
         {"shadow-table 1\ncheck 0123abcd\nin-game 1000\nend 3\n", "it is cut short"},
     };
+    // Read a place at a time, as the page reads its answers: the same table, the same refusals.
+    const auto readByPlaces = [](const std::string& text, ShadowTable& into, std::string& said) {
+        ShadowTableReading reading;
+        int read = 0, pieces = 0;
+        while ((read = readShadowTableSome(text, reading, 1, said)) == 0) ++pieces;
+        into = reading.table;
+        return std::make_pair(read, pieces);
+    };
+    ShadowTable byPlaces;
+    EXPECT_EQ(readByPlaces(good, byPlaces, why), std::make_pair(1, 2));
+    EXPECT_EQ(shadowTableText(byPlaces), good);
     for (const auto& c : cases) {
         EXPECT_FALSE(readShadowTable(c.text, table, why)) << c.text;
+        EXPECT_EQ(why, c.why) << c.text;
+        EXPECT_EQ(readByPlaces(c.text, byPlaces, why).first, -1) << c.text;
         EXPECT_EQ(why, c.why) << c.text;
     }
 }

@@ -469,7 +469,9 @@ std::string runPage(const Row& run, long long place, const Row& best, const Boar
     }
     body += "<p>Recorded " + dateSpan(run[ColDate], "span", "date") + " with " + escapeHtml(run[ColVersion]) +
             (run[ColRules].empty() ? "" : ", rules " + escapeHtml(run[ColRules])) + ". <a id=\"download\" href=\"/runs/" + id + ".txt\" download>Download the record</a>";
-    if (info.playable) body += " &middot; <a id=\"watch\" href=\"/play/?watch=/runs/" + id + ".txt\">Watch</a>";
+    if (info.playable)
+        body += " &middot; <a id=\"watch\" href=\"/play/?watch=/runs/" + id + ".txt\">Watch</a> &middot; <a id=\"race\" " +
+                "href=\"/play/?shadow=/runs/" + id + ".txt\">Race</a>";
     body += "</p>\n";
     const nlohmann::json splits = splitsOf(run), bestSplits = best.empty() ? nlohmann::json::array() : splitsOf(best);
     if (!splits.empty() && !best.empty() && best[ColFirstGame] != run[ColFirstGame])

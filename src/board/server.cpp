@@ -920,6 +920,11 @@ void sendPlayFile(const httplib::Request& req, httplib::Response& res) {
                            "; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; media-src 'self' data: blob:; "
                            "connect-src 'self'; worker-src 'self'; manifest-src 'self'; base-uri 'none'; "
                            "form-action 'none'; frame-ancestors 'none'");
+    // A script of the page runs under its own response's policy when the page starts it as a
+    // Worker (the shadow's player of records): it compiles its program and fetches the game's data.
+    else if (type.rfind("text/javascript", 0) == 0)
+        res.set_header("Content-Security-Policy",
+                       "default-src 'none'; script-src 'self' 'wasm-unsafe-eval'; connect-src 'self'; frame-ancestors 'none'");
     res.set_header("Cache-Control", "no-cache");
     res.set_content(bytes.str(), type);
 }

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <sstream>
+#include <utility>
 
 #include "excursions/lake.h"
 #include "model/game_state.h"
@@ -42,9 +43,9 @@ namespace {
 const char* const SettingKey = "shadow";
 const char* const TableHeading = "shadow-table 1";
 const char* const RefusedWord = "refused ";
-const char* const RaceProgram = "tumblewick-replay";
 // Where no replay runner can work a shadow out beside the game (the page has no processes).
 const char* const NoRacer = "no run can be raced here: tumblewick-replay, which works a shadow out, is not beside the game";
+const char* const NoPageRacer = "this browser cannot start the shadow's player (a Worker)";
 
 // The figure: the player's sprite, each of its pixels half this dark colour, half what lies under
 // it; round it a rim half this pale one.
@@ -59,8 +60,14 @@ constexpr int LineMargin = 4;
 bool Remember = false;
 std::string NamedFile;          // --shadow FILE; empty: runs/best.txt
 bool FollowsRecord = false;     // the runner playing a record: raced only where its lines say
+bool OnlyNamed = false;         // the watch: never runs/best.txt
 ShadowChildStarter Starter = nullptr;
 bool StarterWaits = false;
+ShadowAsker Asker = nullptr;    // the page's way
+bool Pending = false;           // a question to the page not answered yet (or not read whole)
+int AskNumber = 0;
+// The page's answer is read this many places at a time, each piece a small part of a pass.
+constexpr size_t PlacesAPiece = 2000;
 
 // What a file was when its table was asked for: a changed file is asked for again.
 struct FileMark {
@@ -98,11 +105,18 @@ long long RacedRunStart = -1;
 // A record's `shadow` line whose run is still being worked out (the watch does not wait for it).
 std::string WantedCheck;
 
+// Whether a shadow can be worked out at all: a process beside the game, or the page.
+bool canWorkOut() { return Starter || Asker; }
+// The watch with no run named: nothing of a shadow is shown.
+bool noneAtHand() { return OnlyNamed && NamedFile.empty(); }
+bool onItsWay() { return ChildPipe >= 0 || Pending; }
+
 std::string racedPath() {
     return NamedFile.empty() ? savePath(std::string(RunsFolderName) + "/best.txt") : NamedFile;
 }
 
 void endChild() {
+    Pending = false;
     if (ChildPipe >= 0) close(ChildPipe);
     ChildPipe = -1;
     if (ChildPid > 0) {
@@ -123,9 +137,15 @@ void answer(const FileMark& mark, const std::string& refusal) {
     }
 }
 
+// Why a run cannot be raced, from the one line a child (or the page) writes in place of a table.
+std::string refusalIn(const std::string& text) {
+    const size_t word = std::char_traits<char>::length(RefusedWord);
+    return shownText(text.substr(word, text.find('\n') - word), 200);
+}
+
 // The child's whole output: a table, or the one line of its refusal.
 void childEnded() {
-    const std::string text = ChildOutput;
+    const std::string text = std::move(ChildOutput);
     const FileMark mark = AskedFor;
     if (ChildPipe >= 0) close(ChildPipe);
     ChildPipe = -1;
@@ -136,11 +156,11 @@ void childEnded() {
     ShadowTable table;
     std::string why;
     if (text.rfind(RefusedWord, 0) == 0) {
-        answer(mark, shownText(text.substr(8, text.find('\n') - 8), 200));
+        answer(mark, refusalIn(text));
     } else if (!readShadowTable(text, table, why)) {
         answer(mark, shownText(mark.path) + " could not be played to a shadow (" + why + ")");
     } else {
-        Table = table;
+        Table = std::move(table);
         answer(mark, "");
     }
 }
@@ -172,9 +192,19 @@ void readChild() {
 // The table of the file the shadow races, asked for unless it is known or on its way.
 void ask() {
     const FileMark mark = markOf(racedPath());
-    if ((Answered && AnsweredFor == mark) || (ChildPipe >= 0 && AskedFor == mark)) return;
+    if ((Answered && AnsweredFor == mark) || (onItsWay() && AskedFor == mark)) return;
     endChild();
+    if (noneAtHand()) return;
     if (mark.size < 0 && NamedFile.empty()) return answer(mark, "no best run yet: finish a game, and F3 races it");
+    if (Asker) {
+        AskedFor = mark;
+        Pending = true;
+        if (!Asker(mark.path, ++AskNumber)) {
+            Pending = false;
+            answer(mark, NoPageRacer);
+        }
+        return;
+    }
     if (!Starter) return answer(mark, NoRacer);
     AskedFor = mark;
     int pid = -1;
@@ -253,6 +283,18 @@ void drawNote(const std::string& text, uint32_t colour) {
     drawText(Screen, left + LineMargin, LineMargin / 2, text);
 }
 
+// A note over the title's picture at once, then the picture put back: the title waits for the
+// player and draws nothing meanwhile, and the note reaches no part of the game.
+void noteOverTitle(const std::string& note, uint32_t colour) {
+    const std::vector<uint32_t> under = Screen.pixels;
+    lockScreen();
+    drawNote(note, colour);
+    unlockScreen();
+    Screen.pixels = under;
+}
+
+std::string refusalNote() { return "No shadow: " + shownText(Refusal, 66); }
+
 std::string placeName(int state) {
     const AreaOps* area = areaOf(state == StateFinished ? StateMountain : state);
     return std::string("the ") + (area ? area->name : "world");
@@ -266,24 +308,19 @@ void toggleShadow() {
 
 void shadowKeyPressed() {
     toggleShadow();
-    if (GameState != StateTitle) return;
+    if (GameState != StateTitle || noneAtHand()) return;
     std::string note = "Shadow off";
     uint32_t colour = LineText;
     if (ShadowShown) {
-        if (Starter) ask();
-        if (Starter && Answered && AnsweredFor == markOf(racedPath()) && !Refusal.empty()) {
-            note = "No shadow: " + shownText(Refusal, 66);
+        if (canWorkOut()) ask();
+        if (canWorkOut() && Answered && AnsweredFor == markOf(racedPath()) && !Refusal.empty()) {
+            note = refusalNote();
             colour = RefusalText;
         } else {
             note = NamedFile.empty() ? "Shadow on: a new game races your best run" : "Shadow on: a new game races it";
         }
     }
-    // Over the picture as it is, then the picture put back: the note reaches no part of the game.
-    const std::vector<uint32_t> under = Screen.pixels;
-    lockScreen();
-    drawNote(note, colour);
-    unlockScreen();
-    Screen.pixels = under;
+    noteOverTitle(note, colour);
 }
 
 void rememberShadow(bool remember) { Remember = remember; }
@@ -301,9 +338,65 @@ bool shadowFileNamed() { return !NamedFile.empty(); }
 
 void shadowFollowsRecord(bool follows) { FollowsRecord = follows; }
 
+void watchRacesShadowOf(const std::string& path) {
+    FollowsRecord = true;
+    OnlyNamed = true;
+    if (path.empty()) return;
+    raceShadowOf(path, false);
+    prepareShadow();
+}
+
+void setShadowAsker(ShadowAsker asker) { Asker = asker; }
+
+namespace {
+// The page's answer being read, a piece at a time.
+std::string AnswerText;
+ShadowTableReading AnswerReading;
+int AnswerAsk = -1;
+
+// The page's answer taken: the title draws nothing while it waits, so a run that cannot be raced
+// is said on it at once.
+void pageAnswered(const std::string& refusal) {
+    Pending = false;
+    AnswerText.clear();
+    AnswerText.shrink_to_fit();
+    AnswerReading = ShadowTableReading{};
+    AnswerAsk = -1;
+    answer(AskedFor, refusal);
+    if (GameState == StateTitle && ShadowShown && !Refusal.empty() && AnsweredFor == markOf(racedPath()))
+        noteOverTitle(refusalNote(), RefusalText);
+}
+}  // namespace
+
+bool shadowAnswered(int ask, std::string text) {
+    if (!Pending || ask != AskNumber) return false;  // a question asked again since, or dropped
+    if (text.rfind(RefusedWord, 0) == 0) {
+        pageAnswered(refusalIn(text));
+        return false;
+    }
+    AnswerText = std::move(text);
+    AnswerReading = ShadowTableReading{};
+    AnswerAsk = ask;
+    return readShadowAnswer(ask);
+}
+
+bool readShadowAnswer(int ask) {
+    if (!Pending || ask != AskNumber || ask != AnswerAsk) return false;
+    std::string why;
+    const int read = readShadowTableSome(AnswerText, AnswerReading, PlacesAPiece, why);
+    if (read == 0) return true;
+    if (read > 0) {
+        Table = std::move(AnswerReading.table);
+        pageAnswered("");
+    } else {
+        pageAnswered(shownText(AskedFor.path) + " could not be played to a shadow (" + why + ")");
+    }
+    return false;
+}
+
 // A record's run raced once its table is there, or said once not to be at hand.
 void raceWantedRun() {
-    if (WantedCheck.empty() || ChildPipe >= 0) return;
+    if (WantedCheck.empty() || onItsWay()) return;
     const std::string check = WantedCheck;
     WantedCheck.clear();
     if (Answered && Refusal.empty() && Table.check == check) return race();
@@ -342,6 +435,7 @@ void resetShadow() {
     Remember = false;
     NamedFile.clear();
     FollowsRecord = false;
+    OnlyNamed = false;
     Answered = false;
     Table = ShadowTable{};
     Refusal.clear();
@@ -367,14 +461,14 @@ const std::string& shadowLineShown() { return LineShown; }
 void drawShadow() {
     LineShown.clear();
     // A replay that only verifies, or a fuzzer's, never works a shadow out: F3 in its record is
-    // a key like any other there.
-    if (!Starter) return;
+    // a key like any other there; nor does a watch given no run to race.
+    if (!canWorkOut() || noneAtHand()) return;
     readChild();
     const AreaOps* area = areaOf(GameState);
     if (!ShadowShown || !area) return;
     if (GameState == StateTitle) {
         ask();
-        if (Answered && !Refusal.empty()) drawNote("No shadow: " + shownText(Refusal, 66), RefusalText);
+        if (Answered && !Refusal.empty()) drawNote(refusalNote(), RefusalText);
         return;
     }
     if (!racing() && !FollowsRecord) {
@@ -399,10 +493,10 @@ std::string shadowDumpJson() {
     if (!ShadowShown || !racing()) return "null";
     const ShadowPlace* at = shadowPlaceAt(Table, inGameMs());
     if (!at) return "null";
-    std::ostringstream j;
-    j << "{\"state\": " << at->state << ", \"viewX\": " << at->viewX << ", \"viewY\": " << at->viewY
-      << ", \"x\": " << at->x << ", \"y\": " << at->y << "}";
-    return j.str();
+    // (Written without a stream: the page's game, which tells it, links no stream library.)
+    return "{\"state\": " + std::to_string(at->state) + ", \"viewX\": " + std::to_string(at->viewX) +
+           ", \"viewY\": " + std::to_string(at->viewY) + ", \"x\": " + std::to_string(at->x) +
+           ", \"y\": " + std::to_string(at->y) + "}";
 }
 
 std::string shadowTableText(const ShadowTable& table) {
@@ -441,40 +535,48 @@ bool readNumbers(const std::string& text, size_t& at, const char* word, long lon
 }
 }  // namespace
 
-bool readShadowTable(const std::string& text, ShadowTable& table, std::string& why) {
-    table = ShadowTable{};
+int readShadowTableSome(const std::string& text, ShadowTableReading& reading, size_t places, std::string& why) {
+    ShadowTable& table = reading.table;
+    size_t& at = reading.at;
     const auto fail = [&why](const char* w) {
         why = w;
-        return false;
+        return -1;
     };
-    const std::string heading = std::string(TableHeading) + "\n";
-    if (text.compare(0, heading.size(), heading) != 0) return fail("it is not a shadow's table");
-    size_t at = heading.size();
-    const size_t checkEnd = at + 15;
-    if (text.compare(at, 6, "check ") != 0 || checkEnd > text.size() || text[checkEnd - 1] != '\n' ||
-        text.substr(at + 6, 8).find_first_not_of("0123456789abcdef") != std::string::npos)
-        return fail("its check cannot be read");
-    table.check = text.substr(at + 6, 8);
-    at = checkEnd;
-    long long inGame = 0;
-    if (!readNumbers(text, at, "in-game", &inGame, 1) || inGame <= 0 || inGame > LongestShadowRunMs)
-        return fail("its in-game time cannot be read");
-    table.inGameMs = inGame;
-    const size_t most = static_cast<size_t>(table.inGameMs / 10 + 16);
+    if (!reading.begun) {
+        reading.begun = true;
+        table = ShadowTable{};
+        const std::string heading = std::string(TableHeading) + "\n";
+        if (text.compare(0, heading.size(), heading) != 0) return fail("it is not a shadow's table");
+        at = heading.size();
+        const size_t checkEnd = at + 15;
+        if (text.compare(at, 6, "check ") != 0 || checkEnd > text.size() || text[checkEnd - 1] != '\n' ||
+            text.substr(at + 6, 8).find_first_not_of("0123456789abcdef") != std::string::npos)
+            return fail("its check cannot be read");
+        table.check = text.substr(at + 6, 8);
+        at = checkEnd;
+        long long inGame = 0;
+        if (!readNumbers(text, at, "in-game", &inGame, 1) || inGame <= 0 || inGame > LongestShadowRunMs)
+            return fail("its in-game time cannot be read");
+        table.inGameMs = inGame;
+        reading.most = static_cast<size_t>(table.inGameMs / 10 + 16);
+        // Room for the places at once (a place line is at least 22 bytes), not grown a place at a time.
+        table.places.reserve(std::min(reading.most, (text.size() - at) / 22 + 1));
+    }
     constexpr long long Largest = 100000;
-    while (at < text.size()) {
+    for (size_t read = 0; at < text.size(); ++read) {
+        if (read == places) return 0;
         long long n[9];
         if (text.compare(at, 4, "end ") == 0) {
             if (!readNumbers(text, at, "end", n, 1) || n[0] != static_cast<long long>(table.places.size()) ||
                 at != text.size())
                 return fail("it is cut short");
-            return true;
+            return 1;
         }
         if (!readNumbers(text, at, "place", n, 9)) return fail("a place cannot be read");
         bool sound = n[0] >= 0 && n[0] <= table.inGameMs && n[1] >= 0 && n[1] < 1000 && areaOf(static_cast<int>(n[1])) &&
                      (table.places.empty() || n[0] >= table.places.back().ms);
         for (int i = 2; i < 9; ++i) sound = sound && n[i] >= -Largest && n[i] <= Largest;
-        if (!sound || table.places.size() >= most) return fail("a place is out of its bounds");
+        if (!sound || table.places.size() >= reading.most) return fail("a place is out of its bounds");
         table.places.push_back({n[0], static_cast<int>(n[1]), static_cast<int>(n[2]), static_cast<int>(n[3]),
                                 static_cast<int>(n[4]), static_cast<int>(n[5]), static_cast<int>(n[6]),
                                 static_cast<int>(n[7]), static_cast<int>(n[8])});
@@ -482,7 +584,15 @@ bool readShadowTable(const std::string& text, ShadowTable& table, std::string& w
     return fail("it is cut short");
 }
 
+bool readShadowTable(const std::string& text, ShadowTable& table, std::string& why) {
+    ShadowTableReading reading;
+    const int read = readShadowTableSome(text, reading, static_cast<size_t>(-1), why);
+    table = read > 0 ? std::move(reading.table) : ShadowTable{};
+    return read > 0;
+}
+
 #ifndef __EMSCRIPTEN__
+const char* const RaceProgram = "tumblewick-replay";
 constexpr int PipeRoom = 1024 * 1024;
 // The game's way: the replay runner beside it, given the game's data, writes the table on a pipe
 // while the game goes on.

@@ -51,6 +51,10 @@ bool shadowFileNamed();
 // A plain script's shadow is raced from each new game, as the game does.
 void shadowNamedByRecord(const std::string& check);
 void shadowFollowsRecord(bool follows);
+// The watch (tumblewick-watch --shadow FILE): the run given, and only it, raced where the record's
+// own lines race it; never runs/best.txt of the watch's folder of its own. With none given it
+// shows nothing of a shadow, and says once on stderr that the run the record raced is not at hand.
+void watchRacesShadowOf(const std::string& path);
 // Everything as at the program's start: hidden, nothing raced, no table (the runner, tests).
 void resetShadow();
 // The table given raced in the current game from now, shown (the benchmarks).
@@ -66,6 +70,20 @@ void setShadowChildStarter(ShadowChildStarter starter, bool waits);
 // The game's starter: tumblewick-replay beside it (-1 where there is none).
 int startRaceProgram(const std::string& path, int& pid);
 
+// The page's way: it has no processes, so the page is asked for the table (a program of its own
+// plays the record in a Worker, src/web/shadow_worker.cpp) and hands the whole answer back, the
+// table's text or the one line of why the run cannot be raced, as a child writes them. The asker
+// answers false when it cannot even try; `ask` numbers the question, and an answer to one asked
+// before the last is dropped.
+using ShadowAsker = bool (*)(const std::string& path, int ask);
+void setShadowAsker(ShadowAsker asker);
+// The answer is read a piece at a time, so that no one moment of the page's reads a long run's
+// whole table: true while there is more to read, by readShadowAnswer, called again soon after.
+bool shadowAnswered(int ask, std::string text);
+bool readShadowAnswer(int ask);
+// The page's asker (src/web/shadow_page.cpp, in the page's build only).
+bool askPageForShadow(const std::string& path, int ask);
+
 // Every pass, on the screen lock, after the area's picture: a table wanted is asked for, one on
 // its way is read, the shadow is drawn where it is on the player's screen, and one line says
 // where it is otherwise (or, on the title, why the run cannot be raced).
@@ -80,5 +98,14 @@ const ShadowPlace* shadowPlaceAt(const ShadowTable& table, long long ms);
 // The table as the runner writes it, and read back: false, with why, for text that is not one.
 std::string shadowTableText(const ShadowTable& table);
 bool readShadowTable(const std::string& text, ShadowTable& table, std::string& why);
+// The same, a piece at a time: up to `places` more places of `text` read into `reading`; 1 once
+// the table is read whole and sound, 0 while there is more to read, -1 (with why) when it is not
+// a sound table.
+struct ShadowTableReading {
+    bool begun = false;
+    size_t at = 0, most = 0;
+    ShadowTable table;
+};
+int readShadowTableSome(const std::string& text, ShadowTableReading& reading, size_t places, std::string& why);
 // The line of a run that cannot be raced, as the runner writes it in place of a table.
 std::string shadowRefusalText(const std::string& why);

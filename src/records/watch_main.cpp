@@ -61,11 +61,8 @@ int main(int argc, char** argv) {
     watchOnly(script.header.runStartMs > 0 ? script.header.runStartMs : 0);
     watchJumpPoints(splitGameTimes(script.header));
     pinRunTimer();
+    // Only the run given is raced: without one the watch shows nothing of a shadow.
     setShadowChildStarter(startRaceProgram, false);
-    shadowFollowsRecord(true);
-    if (!shadow.empty()) {
-        raceShadowOf(shadow, false);
-        prepareShadow();
-    }
+    watchRacesShadowOf(shadow);
     return runScriptFile(script);
 }

@@ -36,9 +36,14 @@ int main(int argc, char** argv) {
     if (!findGameFolders()) endProgram(1);
     PlayedByAPlayer = true;
     rememberRunTimer(true);
-    // F3's shadow: worked out by the replay runner beside the game while the game goes on.
+    // F3's shadow: worked out by the replay runner beside the game while the game goes on (in
+    // the page, which has no processes, by a Worker of its own).
     rememberShadow(true);
+#ifdef __EMSCRIPTEN__
+    setShadowAsker(askPageForShadow);
+#else
     setShadowChildStarter(startRaceProgram, false);
+#endif
     if (!options.shadow.empty()) raceShadowOf(options.shadow, true);
     setConvenienceKeyHandler(conveniences);
     // The session's keys are kept from the start, and written out however the program ends;

@@ -1,4 +1,4 @@
-// The page's watch (index.html?watch=PATH, web/watch.js), a program of its own beside the game:
+// The page's watch (index.html?watch=PATH, web/page/watch.js), a program of its own beside the game:
 // a run's record plays on the game's own replay runner over the web backend, as tumblewick-watch
 // plays it in a window, at the game's own speed with the run timer showing; the games of the
 // session before the run play first, unseen. The page fetched the record before this starts and
@@ -30,7 +30,7 @@ EM_JS(int, twWatchRecord, (uint8_t* out, int capacity), {
 EM_JS(void, twWatchRefused, (const char* why), { TW.watchRefused(UTF8ToString(why)); });
 EM_JS(void, twWatchOver, (int status), { TW.watchOver(status); });
 
-// The page's watch controls (web/watch.js): a WatchControl; answers how it plays now, the speed
+// The page's watch controls (web/page/watch.js): a WatchControl; answers how it plays now, the speed
 // in hundredths, plus 1 while paused.
 extern "C" EMSCRIPTEN_KEEPALIVE int twWatchControl(int control) {
     watchControl(control);

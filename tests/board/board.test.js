@@ -1,9 +1,10 @@
 // The board's pages in a real browser: headless Chromium (Debian's) through puppeteer-core, on a
 // real tumblewick-board over SQLite in a folder of its own, serving the web build. A run is
 // submitted by choosing its file and another by dropping it, the board ranks them, the splits
-// open, a run's page compares its splits with the best run's and offers its record and Watch,
+// open, a run's page compares its splits with the best run's and offers its record, Watch and Race,
 // names stay text, and no page breaks its own Content-Security-Policy. The game's page is
-// served by the board too, under that policy: a run's Watch plays its record there, and the
+// served by the board too, under that policy: a run's Watch plays its record there, its Race races
+// it there (its shadow worked out in a Worker under the board's policy for scripts), and the
 // page's Submit this run sends the board a run the page keeps.
 //
 //   TW_BUILD=path/to/build node --test ../tests/board/board.test.js      (make test runs it from web/)
@@ -141,7 +142,7 @@ test('a chosen file and a dropped one are verified and ranked, the faster first'
   assert.match(await page.$eval(list, (e) => e.textContent), /Task 1 started/);
 });
 
-test('a run\'s page sets its splits against the best run\'s and offers its record and Watch', { timeout: Wait }, async () => {
+test('a run\'s page sets its splits against the best run\'s and offers its record, Watch and Race', { timeout: Wait }, async () => {
   await page.goto(`${origin}/?start=any`, { waitUntil: 'load' });
   await Promise.all([page.waitForNavigation(), page.click('#board tbody tr:nth-child(2) td:nth-child(1) a')]);
   assert.equal(await page.$eval('h1', (e) => e.textContent), Trap);
@@ -153,6 +154,7 @@ test('a run\'s page sets its splits against the best run\'s and offers its recor
   const id = new URL(page.url()).pathname.split('/').pop();
   assert.equal(await page.$eval('#download', (e) => e.getAttribute('href')), `/runs/${id}.txt`);
   assert.equal(await page.$eval('#watch', (e) => e.getAttribute('href')), `/play/?watch=/runs/${id}.txt`);
+  assert.equal(await page.$eval('#race', (e) => e.getAttribute('href')), `/play/?shadow=/runs/${id}.txt`);
   const record = await page.evaluate((href) => fetch(href).then((r) => r.text()), `/runs/${id}.txt`);
   assert.equal(record, fs.readFileSync(path.join(Runs, 'first.txt'), 'utf8'));
 });
@@ -300,6 +302,43 @@ test('Stop ends a run watched, and leaves the page at the game\'s title', { time
   await page.waitForFunction(() => Module.tw && Module.tw.figures.pictures > 0, { timeout: Wait, polling: 100 });
   await page.click('#stop');
   await backAtTheTitle();
+});
+
+// Where a run's own replay had its player at each in-game moment: the table the runner beside the
+// window's game works out for its shadow, [ms, state, viewX, viewY, x, y] for each place.
+function placesOfItsReplay(record) {
+  const run = spawnSync(path.join(GameFolder, 'tumblewick-replay'), ['--data', GameFolder, '--shadow-table', record],
+    { encoding: 'utf8', timeout: Wait, maxBuffer: 64 * 1024 * 1024 });
+  assert.equal(run.status, 0, run.stdout.slice(0, 300) + run.stderr);
+  return run.stdout.split('\n').filter((l) => l.startsWith('place ')).map((l) => {
+    const [ms, state, , x, y, , , viewX, viewY] = l.split(' ').slice(1).map(Number);
+    return [ms, state, viewX, viewY, x, y];
+  });
+}
+
+test('a run\'s Race opens the game racing it: a new game shows its shadow where its own replay had its player at the same in-game time', { timeout: 3 * Wait }, async () => {
+  const places = placesOfItsReplay(path.join(Runs, 'second.txt'));
+  await page.goto(`${origin}/runs/${watchedId}`, { waitUntil: 'load' });
+  await page.evaluate(() => localStorage.setItem('tumblewick/settings.ini', 'help-shown=1\n'));
+  await fromTheBoard(() => page.click('#race'));
+  assert.equal(new URL(page.url()).search, `?shadow=/runs/${watchedId}.txt`);
+  await page.waitForFunction(() => typeof TW !== 'undefined' && TW.shadowFigures && TW.shadowFigures.read &&
+    Module._twProbeGameState() === 0, { timeout: Wait, polling: 100 });
+  assert.match(await page.evaluate(() => TW.shadowFigures.lastAnswer), /^shadow-table 1\n/);
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => Module._twProbeGameState() === 1 && TW.shadowState().inGameMs > 3000,
+    { timeout: Wait, polling: 50 });
+  const { shadow, inGameMs, line } = await page.evaluate(() => TW.shadowState());
+  const at = places.filter(([ms]) => ms <= inGameMs).pop();
+  assert.deepEqual(shadow, { state: at[1], viewX: at[2], viewY: at[3], x: at[4], y: at[5] }, `at in-game ${inGameMs} ms`);
+  // Off the screen the player stands on (the town's first), its line says where it is.
+  const here = shadow.state === 1 && shadow.viewX === 0 && shadow.viewY === 0;
+  assert.ok(here ? line === '' : /^shadow: /.test(line), `${JSON.stringify(shadow)} with the line ${JSON.stringify(line)}`);
+  const figures = await page.evaluate(() => TW.shadowFigures);
+  console.log(`# the page's Worker worked the shadow out in ${Math.round(figures.workedMs)} ms; the game read it in ${figures.readPieces} pieces, the longest ${figures.readMs.toFixed(1)} ms`);
+  // The game under way, leaving the page asks first: the test leaves it, for the board's front.
+  page.once('dialog', (dialog) => dialog.accept());
+  await page.goto(`${origin}/`, { waitUntil: 'load' });
 });
 
 // A finished game's record kept in the page's storage, as the game keeps it (through the page's

@@ -322,6 +322,10 @@ TEST_P(BoardOver, NamesAreTextOnEveryPageAndEveryPageHasItsPolicy) {
         EXPECT_EQ(page.text.find(name), std::string::npos) << path;
         EXPECT_NE(page.text.find("&lt;script&gt;x()&lt;/script&gt;"), std::string::npos) << path;
     }
+    // A board that serves no game's page offers neither Watch nor Race on a run's page.
+    const std::string runPage = request(b, "GET", "/runs/" + id).text;
+    EXPECT_EQ(runPage.find("/play/?watch="), std::string::npos);
+    EXPECT_EQ(runPage.find("/play/?shadow="), std::string::npos);
     for (const std::string& path : std::vector<std::string>{"/", "/runs/" + id, "/runs/" + id + ".txt", "/api/runs",
                                                             "/api/runs/" + id, "/board/board.js", "/no/such/page",
                                                             "/runs/999999"}) {

@@ -20,8 +20,8 @@ const Loads = 5;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-// The files of the build the service worker keeps, as sw.js lists them (the watch's program is
-// not among them: it is fetched only to watch a run).
+// The files of the build the service worker keeps, as sw.js lists them (the watch's program and
+// the shadow's are not among them: they are fetched only to watch a run or to race one).
 const keptNames = (at) => [...fs.readFileSync(path.join(at, 'sw.js'), 'utf8').matchAll(/^ {2}\['([^']+)'/gm)].map((m) => m[1]);
 
 // A server over a folder that counts the bytes it serves.
@@ -83,7 +83,8 @@ async function main() {
   for (const name of files) {
     const size = fs.statSync(path.join(folder, name)).size;
     if (kept.includes(name)) total += size;
-    console.log(`${name.padEnd(26)} ${String(size).padStart(9)} bytes${kept.includes(name) ? '' : ' (to watch a run only)'}`);
+    const only = name.startsWith('tumblewick-shadow') ? ' (to race a shadow only)' : ' (to watch a run only)';
+    console.log(`${name.padEnd(26)} ${String(size).padStart(9)} bytes${kept.includes(name) ? '' : only}`);
   }
   const verdict = total < Limit ? 'under' : 'OVER';
   console.log(`${'download'.padEnd(26)} ${String(total).padStart(9)} bytes (${(total / 1024).toFixed(1)} KB), ` +

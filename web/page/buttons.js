@@ -1,7 +1,7 @@
 // The page's on-screen controls and the browser's game pads both press the desktop pad's
 // buttons, numbered as in src/platform/window_rules.h. What a button does is the game's own rule
 // (padAction there), asked as it goes down; the keys it holds and the characters it types then
-// reach the game through the same events as the keyboard's (web/platform.js). A key is held
+// reach the game through the same events as the keyboard's (web/page/platform.js). A key is held
 // while any button or stick of any source holds it, as on the desktop.
 
 var TWButtons = (Module.twButtons = (function () {
@@ -32,7 +32,7 @@ var TWButtons = (Module.twButtons = (function () {
 
     press(source, button) {
       const id = `${source}/${button}`;
-      if (TW.watching) {  // a record plays: a button may only stop it (web/watch.js)
+      if (TW.watching) {  // a record plays: a button may only stop it (web/page/watch.js)
         if (Module.twWatchButton) Module.twWatchButton(button);
         return;
       }
@@ -48,7 +48,7 @@ var TWButtons = (Module.twButtons = (function () {
       letGo(`${source}/${button}`);
     },
 
-    // A key of the page's own (F1 help, F2 the run timer) held as any key is, typing nothing.
+    // A key of the page's own (F1 help, F2 the run timer, F3 the shadow) held as any key is, typing nothing.
     pressKey(source, key) {
       const id = `${source}/key${key}`;
       if (holding.has(id) || !ready() || TW.watching) return;

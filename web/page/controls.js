@@ -1,6 +1,6 @@
 // The on-screen controls of a touch screen (index.html's #touch-pad and #touch-buttons): each
-// button presses the pad button its data-button names (web/buttons.js), or the key its data-key
-// names (F1, F2), while a finger is on it, and lets go when the finger lifts or slides off; several
+// button presses the pad button its data-button names (web/page/buttons.js), or the key its data-key
+// names (F1, F2, F3), while a finger is on it, and lets go when the finger lifts or slides off; several
 // fingers press several at once, and a finger sliding from one arrow to the next walks the new
 // way. They show on a device with a touch screen, hide as soon as a key or a pad is used, and come
 // back at the next touch. A touch laptop (a fine pointer too) keeps the keyboard's legend beside

@@ -1,5 +1,5 @@
 // The game's data (gfx/, maps/ and wav/) come as one file, tumblewick.pack: a tar file packed by
-// gzip at build time (web/web.cmake). It is fetched at once, beside the game's own download, and
+// gzip at build time (web/tools/web.cmake). It is fetched at once, beside the game's own download, and
 // unpacked into the virtual file system's root before the game starts, with the browser's own
 // DecompressionStream. (Emscripten's own minifier knows no destructuring in a for-of loop.) A
 // server that already unpacked it in transit (it sends a packed file marked as gzip-encoded)
@@ -72,8 +72,9 @@
 
   const files = unpacked(Name).then(filesOf);
 
-  // The compiled program (the game's, or the watch's: page.js names it) comes packed the same
-  // way, tumblewick.wasm.pack, and is compiled from its unpacked bytes.
+  // The compiled program (the game's, or the watch's: page.js names it; the shadow's in its Worker,
+  // shadow_worker.js) comes packed the same way, tumblewick.wasm.pack, and is compiled from its
+  // unpacked bytes.
   const CodeName = `${Module.twProgram || 'tumblewick'}.wasm.pack`;
   const code = unpacked(CodeName);
   code.catch(() => {});

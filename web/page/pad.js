@@ -1,7 +1,7 @@
 // Game pads through the browser's Gamepad API, with the desktop's mapping (README): the d-pad and
 // the left stick walk, south acts, east and Back are Escape, north is T, and at a prompt waiting
-// for a typed key south types "y" and east "n" (the game decides, web/buttons.js). Pads are read
-// whenever the game looks at its keys (web/platform.js), from the first pad the browser reports;
+// for a typed key south types "y" and east "n" (the game decides, web/page/buttons.js). Pads are read
+// whenever the game looks at its keys (web/page/platform.js), from the first pad the browser reports;
 // a pad may come or go at any time, and what a pad held is let go when it goes.
 
 (function () {

@@ -1,6 +1,6 @@
 // The page's own script, run before the game's: it fits the picture to the page, loads the game
 // (tumblewick.js, which fetches the rest), says plainly what stopped it when something does, and
-// once the game has ended offers to play again. The build writes web/offline.js after it, into
+// once the game has ended offers to play again. The build writes web/page/offline.js after it, into
 // the same file (page.js beside index.html), so that offline play is looked after even when the
 // game itself could not be loaded.
 'use strict';
@@ -46,7 +46,7 @@ function hintTurning(small) {
 }
 
 // The page is laid out for a touch screen from its first picture on, before the game's script
-// (web/controls.js) arrives to show the controls by the same test: a phone's picture is never
+// (web/page/controls.js) arrives to show the controls by the same test: a phone's picture is never
 // first laid out for a keyboard and then moved aside for the buttons. The welcome line keeps
 // clear of the fullscreen button from the start too.
 function layOutForTheDevice() {
@@ -54,7 +54,7 @@ function layOutForTheDevice() {
   if (navigator.maxTouchPoints > 0 || window.matchMedia('(any-pointer: coarse)').matches) body.classList.add('touch');
   if (window.matchMedia('(any-pointer: fine)').matches) body.classList.add('fine-pointer');
   if (document.fullscreenEnabled) body.classList.add('fullscreen-button');
-  // A run watched shows no controls (web/watch.js): none are laid out to be taken away again.
+  // A run watched shows no controls (web/page/watch.js): none are laid out to be taken away again.
   if (Module.twProgram === 'tumblewick-watch') body.classList.add('watching');
 }
 
@@ -111,8 +111,8 @@ async function whyNotLoaded(name) {
 
 // ---------------------------------------------------------------------------------------------
 // The game, through Emscripten's Module. The compiled game's loader (tumblewick.js) marks its
-// last line (Module.twWhole, web/whole.js): a file that ran without reaching it arrived cut.
-// Asked to watch a run (?watch=PATH), the page loads the watch's program instead (web/watch.js).
+// last line (Module.twWhole, web/page/whole.js): a file that ran without reaching it arrived cut.
+// Asked to watch a run (?watch=PATH), the page loads the watch's program instead (web/page/watch.js).
 var Module = {
   twProgram: new URLSearchParams(location.search).has('watch') ? 'tumblewick-watch' : 'tumblewick',
   canvas: Page.canvas,
@@ -125,7 +125,7 @@ var Module = {
   },
   onGameEnded() { showEnding(); },
   onAbort(what) { showProblem('stopped', String(what || 'unknown')); },
-  // A file the game needs could not be had (web/pack.js): kind as in Problems, and its name.
+  // A file the game needs could not be had (web/page/pack.js): kind as in Problems, and its name.
   twFail(kind, name) { showProblem(kind, name); },
 };
 
@@ -200,7 +200,7 @@ function showEnding() {
 }
 
 // The best run's record (runs/best.txt in the page's storage), to keep or to send: in the
-// keyboard's legend, among the touch screen's buttons, and W on the title (web/platform.js).
+// keyboard's legend, among the touch screen's buttons, and W on the title (web/page/platform.js).
 function twOfferBestRun() {
   if (!(window.TW && TW.downloadBestRun()))
     Page.note.textContent = 'No finished game yet: the best run is kept once you finish one.';
@@ -217,7 +217,7 @@ for (const link of document.querySelectorAll('.best-run')) {
 // ---------------------------------------------------------------------------------------------
 // Every finished run the page keeps (runs/ in its storage, each a run record; best.txt and the
 // refused copies are copies, not runs of their own), listed over the picture, newest first, each
-// with Download and, on a leaderboard's page, Submit (web/submit.js). Opened from the keys'
+// with Download and, on a leaderboard's page, Submit (web/page/submit.js). Opened from the keys'
 // line ("every run") and the touch screen's "every run"; Escape or Close closes it.
 const Runs = {
   panel: document.getElementById('runs'),

@@ -397,7 +397,7 @@ var TW = (Module.tw = (function () {
       } catch (e) {}
     },
 
-    // A touch screen with no keyboard beside it (no fine pointer, as web/controls.js tells a
+    // A touch screen with no keyboard beside it (no fine pointer, as web/page/controls.js tells a
     // touch laptop): the help page names the on-screen buttons rather than keys.
     touchOnly() {
       const touch = navigator.maxTouchPoints > 0 || window.matchMedia('(any-pointer: coarse)').matches;
@@ -409,7 +409,7 @@ var TW = (Module.tw = (function () {
       document.body.classList.toggle('answering', !!flag);
     },
 
-    // The games before a watched run, played unseen: how far they are (web/watch.js).
+    // The games before a watched run, played unseen: how far they are (web/page/watch.js).
     watchProgress(atMs, untilMs) {
       if (Module.twWatchProgress) Module.twWatchProgress(atMs, untilMs);
     },

@@ -256,7 +256,7 @@
   if (!TW.watching && Object.keys(tokens()).length > 0)
     servedByBoard().then((yes) => { if (yes && panel.hidden) listOwnRuns(); });
 
-  // The page's list of every finished run it keeps (web/page.js) offers each to the board too.
+  // The page's list of every finished run it keeps (web/page/page.js) offers each to the board too.
   window.TWBoard = {
     servedByBoard,
     submitRun(name, record) {

@@ -1,6 +1,6 @@
 // The service worker of Tumblewick's page: it keeps one build's files in a cache named by that
 // build and answers the page's requests from it, so that the game opens and plays offline.
-// The build writes the name and the list of files, with their sizes and SHA-256 (web/stamp.cmake).
+// The build writes the name and the list of files, with their sizes and SHA-256 (web/tools/stamp.cmake).
 //
 // - Each file is kept from the first place that has it as the build's list says (its size and
 //   hash): a copy kept already (this build's, or an older build's when the file did not change),

@@ -1,6 +1,6 @@
 // Watching a run's record in the page, as tumblewick-watch does in a window: index.html?watch=PATH
 // fetches the record at PATH (a path of this site only, such as /runs/12.txt) and plays it on the
-// game's own replay runner (web/watch.cpp) at the game's own speed, with the run timer showing.
+// game's own replay runner (src/web/watch.cpp) at the game's own speed, with the run timer showing.
 // The games of the session before the run play first, unseen, behind a progress bar. Escape, a
 // pad's east or Back button, or Stop ends it and leaves the page at the game's title; so does the
 // end of the record. Nothing the player keeps is read or written meanwhile: the game neither puts
@@ -58,17 +58,6 @@
     progress.hidden = true;
   }
 
-  // A path of this site (/runs/12.txt), never another site's address, in whatever spelling.
-  function ownPath(text) {
-    if (!/^\/(?![\/\\])[^\\\x00-\x1f\x7f]*$/.test(text)) return null;
-    try {
-      const url = new URL(text, location.origin);
-      return url.origin === location.origin ? url.pathname + url.search : null;
-    } catch (e) {
-      return null;
-    }
-  }
-
   const shown = asked.length > 80 ? asked.slice(0, 80) + '\u2026' : asked;
   document.getElementById('watching-what').textContent = `Watching ${shown}`;
   document.getElementById('stop').addEventListener('click', leave);
@@ -82,7 +71,7 @@
   Module.twWatchButton = (button) => { if (button === B.East || button === B.Back) leave(); };
 
   let record = null;
-  const path = ownPath(asked);
+  const path = TWSitePath(asked);
   const fetched = path === null
     ? Promise.reject(new Error(`the record to watch must be a path on this site, such as /runs/12.txt, and "${shown}" is not one`))
     : fetch(path, { mode: 'same-origin', credentials: 'same-origin', cache: 'no-store' }).then(async (response) => {

@@ -17,7 +17,7 @@ const H = require('./helpers.js');
 const { WebFolder, Wait, waitUntil, probe, open, offlineReady } = H;
 const Labels = ['Up', 'Down', 'Left', 'Right', 'Space', 'T', 'Escape'];
 // The page's own keys among the controls, and the best run's download, named as the keys are.
-const PageButtons = ['F1', 'F2', 'Download your best run', 'Your finished runs'];
+const PageButtons = ['F1', 'F2', 'F3', 'Download your best run', 'Your finished runs'];
 const Phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const PhoneTurned = { ...Phone, width: 844, height: 390 };
 const Desk = { width: 800, height: 600 };
@@ -187,7 +187,7 @@ test('a tap on Space leaves the title; Right held walks the player, beside a tap
   await touch(phone, 'touchEnd', []);
 });
 
-test('F1 shows the help page and F2 the run timer by touch, and the best run\'s download is at hand', { timeout: 60000 }, async () => {
+test('F1 shows the help page, F2 the run timer and F3 the shadow by touch, and the best run\'s download is at hand', { timeout: 60000 }, async () => {
   assert.equal((await probe(phone)).state, 1, 'in the town');
   // The help page names the touch screen's buttons, not a keyboard's keys.
   const help = H.replayShot('device touch\nwait 100\nhold space 30\nuntil town 2000\nwait 200\nhold f1 30\nwait 100\n');
@@ -208,6 +208,10 @@ test('F1 shows the help page and F2 the run timer by touch, and the best run\'s 
   await waitUntil(phone, 'the run timer switched on', () => /^timer=1$/m.test(localStorage.getItem('tumblewick/settings.ini') || ''));
   await tap(phone, 'F2');
   await waitUntil(phone, 'the run timer switched off', () => /^timer=0$/m.test(localStorage.getItem('tumblewick/settings.ini') || ''));
+  await tap(phone, 'F3');
+  await waitUntil(phone, 'the shadow switched on', () => /^shadow=1$/m.test(localStorage.getItem('tumblewick/settings.ini') || ''));
+  await tap(phone, 'F3');
+  await waitUntil(phone, 'the shadow switched off', () => /^shadow=0$/m.test(localStorage.getItem('tumblewick/settings.ini') || ''));
   await tap(phone, 'Download your best run');
   await waitUntil(phone, 'the note about the best run', () => document.getElementById('note').textContent.startsWith('No finished game yet'));
   await phone.evaluate(() => { document.getElementById('note').textContent = ''; });

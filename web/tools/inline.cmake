@@ -1,7 +1,7 @@
 # Writes the page with the on-screen buttons' faces inside it, as data: addresses, so that the
 # page asks for none of them (nor can a later build's face ever show on this build's page), and
 # with the release it shows in its welcome line:
-#   cmake -DPAGE=web/index.html -DFACES=folder-of-NAME.png -DVERSION=0.4 -DOUT=web-folder/index.html -P inline.cmake
+#   cmake -DPAGE=web/page/index.html -DFACES=folder-of-NAME.png -DVERSION=0.4 -DOUT=web-folder/index.html -P inline.cmake
 # Every src="NAME.png" whose NAME.png is in FACES is replaced, and @VERSION@; base64 is Debian's
 # (coreutils).
 cmake_minimum_required(VERSION 3.20)  # @VERSION@ below is text, not a variable

@@ -1,5 +1,5 @@
-# Writes the service worker from web/sw.js with the build's name and its files:
-#   cmake -DFOLDER=web-folder -DNAMES=a,b,c -DTEMPLATE=web/sw.js -DOUT=web-folder/sw.js -P stamp.cmake
+# Writes the service worker from web/page/sw.js with the build's name and its files:
+#   cmake -DFOLDER=web-folder -DNAMES=a,b,c -DTEMPLATE=web/page/sw.js -DOUT=web-folder/sw.js -P stamp.cmake
 # Each file goes in with its size and SHA-256, and the build is named by a hash of them all, so
 # that any change to any file makes a new build, which the page's cache then takes whole.
 string(REPLACE "," ";" NAMES "${NAMES}")

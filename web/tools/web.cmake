@@ -17,7 +17,7 @@ file(GLOB WEB_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/src/town/*.cpp ${CMAKE_SOURCE_DIR}/src/excursions/*.cpp ${CMAKE_SOURCE_DIR}/src/mountain/*.cpp)
 list(FILTER WEB_SOURCES EXCLUDE REGEX "(_backend|window_script)\\.cpp$")
 add_library(tw_web_game OBJECT
-  ${WEB_SOURCES} src/platform/web_backend.cpp
+  ${WEB_SOURCES}
   ${TW_SHELL_SOURCES} ${TW_RECORDS_SOURCES}
   ${TW_NATIVE_BUILD}/generated/font_glyphs.cpp)
 # nlohmann-json is headers only, Debian's in /usr/include, which Emscripten's own headers must not
@@ -30,19 +30,26 @@ target_compile_definitions(tw_web_game PRIVATE JSON_NOEXCEPTION)
 # The page's two programs: the game, and the watch (index.html?watch=), the replay runner over
 # the web backend as window_script.cpp puts it over the window (src/web/watch.cpp), loaded only to
 # watch a run, so that a player downloads none of it.
-add_executable(tumblewick src/shell/main.cpp)
+add_executable(tumblewick src/shell/main.cpp src/platform/web_backend.cpp src/web/shadow_page.cpp)
 # What the browser test reads of the running game (src/web/probe.cpp): compiled into the test's
 # build alone (`make test` and `make web-figures` ask for it), never into the player's.
 option(TW_WEB_PROBE "Compile the browser test's probe into the game: a test build, never the player's" OFF)
 if(TW_WEB_PROBE)
   target_sources(tumblewick PRIVATE src/web/probe.cpp)
 endif()
-add_executable(tumblewick-watch src/platform/window_script.cpp src/records/replay.cpp src/web/watch.cpp)
+add_executable(tumblewick-watch src/platform/window_script.cpp src/platform/web_backend.cpp src/records/replay.cpp
+  src/web/watch.cpp)
+# The page's third program, the shadow's (src/web/shadow_worker.cpp): the replay runner over the
+# headless backend in a Worker, which works out the table of a run raced while the game goes on.
+add_executable(tumblewick-shadow src/platform/headless_backend.cpp src/records/replay.cpp src/records/shadow_table.cpp
+  src/web/shadow_worker.cpp)
 # The runner ends a script by throwing its status from inside the game's pause, and catches it
-# where it started the game: the watch's own files are compiled to catch, and nothing of the game.
-target_compile_options(tumblewick-watch PRIVATE -fexceptions)
-target_link_options(tumblewick-watch PRIVATE -fexceptions)
-set(WEB_PROGRAMS tumblewick tumblewick-watch)
+# where it started the game: the runner's own files are compiled to catch, and nothing of the game.
+foreach(runner tumblewick-watch tumblewick-shadow)
+  target_compile_options(${runner} PRIVATE -fexceptions)
+  target_link_options(${runner} PRIVATE -fexceptions)
+endforeach()
+set(WEB_PROGRAMS tumblewick tumblewick-watch tumblewick-shadow)
 find_program(GZIP gzip REQUIRED)
 foreach(target tw_web_game ${WEB_PROGRAMS})
   target_include_directories(${target} PRIVATE src)
@@ -84,8 +91,9 @@ add_custom_target(page_keys DEPENDS ${PAGE_KEYS_JS})
 
 # The page's scripts, built into each program's loader ahead of the compiled game; whole.js is
 # its last line, so that the page can tell a file cut short from one that ran whole.
-set(WEB_JS_tumblewick platform.js pack.js buttons.js controls.js pad.js submit.js)
-set(WEB_JS_tumblewick-watch platform.js pack.js buttons.js controls.js pad.js watch.js)
+set(WEB_JS_tumblewick platform.js pack.js buttons.js controls.js pad.js submit.js site_path.js shadow.js)
+set(WEB_JS_tumblewick-watch platform.js pack.js buttons.js controls.js pad.js site_path.js watch.js)
+set(WEB_JS_tumblewick-shadow shadow_worker.js pack.js)
 foreach(program ${WEB_PROGRAMS})
   set(scripts ${WEB_JS_${program}} whole.js)
   list(TRANSFORM scripts PREPEND ${CMAKE_SOURCE_DIR}/web/page/)
@@ -96,10 +104,16 @@ foreach(program ${WEB_PROGRAMS})
     list(APPEND options "SHELL:--pre-js ${js}")
   endforeach()
   list(POP_BACK options)
+  # The page's programs yield to the browser in the game's pauses; the shadow's, in a Worker of
+  # its own on the headless backend, never waits.
+  if(program STREQUAL "tumblewick-shadow")
+    set(environment -sENVIRONMENT=worker)
+  else()
+    set(environment -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sENVIRONMENT=web)
+  endif()
   # No eval or new Function anywhere: the page's Content-Security-Policy allows neither.
   target_link_options(${program} PRIVATE
-    -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sDYNAMIC_EXECUTION=0
-    -sENVIRONMENT=web -sINITIAL_MEMORY=33554432 -sALLOW_MEMORY_GROWTH=1
+    ${environment} -sDYNAMIC_EXECUTION=0 -sINITIAL_MEMORY=33554432 -sALLOW_MEMORY_GROWTH=1
     ${options} "SHELL:--post-js ${CMAKE_SOURCE_DIR}/web/page/whole.js")
   set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${scripts})
 endforeach()
