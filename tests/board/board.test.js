@@ -104,7 +104,7 @@ test('an empty board says so, and asks for a run', { timeout: Wait }, async () =
 
 test('a chosen file and a dropped one are verified and ranked, the faster first', { timeout: 3 * Wait }, async () => {
   const chosen = await submitChosen(path.join(Runs, 'first.txt'), Trap);
-  assert.match(chosen, /^Verified: 5:19\.\d{3} in the game, place 1\. See it on its page\. Keep this token to remove it later: [0-9a-f]{48}\.$/);
+  assert.match(chosen, /^Verified: 5:19\.\d{3} in the game, place 1\. See it on its page\. Keep this token to remove it later: [0-9a-f]{48}\. The name .* is yours now: this browser keeps its key, which later submissions under it need\. Keep a copy \(curl sends it as the header X-Name-Key\): [0-9a-f]{48}\.$/);
   // The table was made again with the run in it, the page not reloaded.
   assert.equal(await page.$('#no-runs'), null);
   assert.deepEqual(await page.$$eval('#board tbody td.name', (tds) => tds.map((td) => td.textContent)), [Trap]);

@@ -50,9 +50,16 @@ function startBoardAt(listen, database, ...extra) {
   });
 }
 
+// The names' keys each board gave, by board and name: a name's later runs carry its key.
+const nameKeys = new Map();
+
 async function submitted(origin, file, name) {
+  const headers = { 'Content-Type': 'text/plain' };
+  const key = nameKeys.get(`${origin} ${name}`);
+  if (key) headers['X-Name-Key'] = key;
   let answer = await fetch(`${origin}/api/runs?name=${encodeURIComponent(name)}`, { method: 'POST',
-    body: fs.readFileSync(path.join(Runs, file), 'utf8'), headers: { 'Content-Type': 'text/plain' } }).then((r) => r.json());
+    body: fs.readFileSync(path.join(Runs, file), 'utf8'), headers }).then((r) => r.json());
+  if (answer.nameKey) nameKeys.set(`${origin} ${name}`, answer.nameKey);
   for (let i = 0; i < 600 && answer.state === 'queued'; ++i) {
     await new Promise((done) => setTimeout(done, 100));
     answer = await fetch(`${origin}/api/runs/${answer.id}`).then((r) => r.json());
@@ -126,7 +133,8 @@ async function seenAt(url) {
 
 test('on a phone no page of the board scrolls sideways, every target is a finger\'s size and no two texts lie over each other', { timeout: 2 * Wait }, async () => {
   const [ada, quorrel] = ranking.ids;
-  for (const where of ['/', '/?start=any', `/runs/${ada}`, `/runs/${quorrel}`, '/runs/999999']) {
+  for (const where of ['/', '/?start=any', `/runs/${ada}`, `/runs/${quorrel}`, '/runs/999999', '/players/Ada',
+    '/players/Quorrel%20of%20the%20Long%20Name']) {
     const seen = await seenAt(`${ranking.origin}${where}`);
     assert.ok(seen.scrollWidth <= seen.width, `${where}: ${seen.scrollWidth} px wide in a ${seen.width} px window`);
     assert.deepEqual(seen.small, [], where);
@@ -327,10 +335,10 @@ test('a name\'s key the board gives is shown, kept by name, and sent with the ne
       await page.click('#submit-form button');
       await page.waitForFunction(() => /^Verified/.test(document.getElementById('submit-verdict').textContent), { timeout: Wait, polling: 100 });
       if (sent.length === 1) {
-        assert.equal(await page.$eval('#submit-key', (e) => e.textContent), 'k'.repeat(32));
+        assert.equal(await page.$eval('#submit-name-key', (e) => e.textContent), 'k'.repeat(32));
         assert.match(await page.$eval('#submit-verdict', (e) => e.textContent), /The name Keyed is yours now/);
       } else {
-        assert.equal(await page.$('#submit-key'), null);
+        assert.equal(await page.$('#submit-name-key'), null);
       }
     }
   } finally {

@@ -13,6 +13,10 @@
   const RunHeading = '# Tumblewick run record';
   const TokensKey = 'tumblewick-board/tokens';
   const NameKey = 'tumblewick-board/name';
+  // The keys of the names this browser took first, by name, shared with the board's own page:
+  // each sent with the name's later runs, which the board refuses without it.
+  const NameKeysKey = 'tumblewick-board/name-keys';
+  let nameKeyToShow = null;  // a name's key the board has just given, shown once with the verdict
   const LongestName = 24;
   const AskEveryMs = 1000, AskAtMost = 120;
   let isBoard = null;  // a promise: whether the page was served by a board
@@ -125,8 +129,11 @@
     say('Sending the run to the board\u2026');
     let answer;
     try {
+      const headers = { 'Content-Type': 'text/plain' };
+      const nameKey = stored(NameKeysKey, {})[display];
+      if (typeof nameKey === 'string') headers['X-Name-Key'] = nameKey;
       answer = await answerOf(await fetch(`../api/runs?name=${encodeURIComponent(display)}`, {
-        method: 'POST', headers: { 'Content-Type': 'text/plain' }, body: new Blob([record], { type: 'text/plain' }) }));
+        method: 'POST', headers, body: new Blob([record], { type: 'text/plain' }) }));
     } catch (e) {
       say('The board could not be reached: check the connection.', button('Try again', () => submit(display, record)));
       return;
@@ -136,6 +143,18 @@
 
   function settle({ status, body, retryAfter }, display, record, asked) {
     if (body.token && body.id !== undefined) keepToken(body.id, body.token);
+    if (typeof body.nameKey === 'string') {
+      const keys = stored(NameKeysKey, {});
+      keys[display] = body.nameKey;
+      store(NameKeysKey, keys);
+      nameKeyToShow = body.nameKey;
+    }
+    if (body.copyOf !== undefined && body.copyOf !== null) {
+      const at = body.place !== undefined ? `, at place ${body.place}` : '';
+      say(`This run is already on the board as ${body.name || 'another player'}'s${at}: it was not added again. `,
+          runLink(body.copyOf, 'See it on the board'));
+      return;
+    }
     if (status === 429) {
       const seconds = secondsUntil(retryAfter);
       const when = seconds === null ? 'in a while' : seconds <= 1 ? 'in a second' : `in ${seconds} seconds`;
@@ -178,11 +197,17 @@
 
   function accepted(body) {
     const parts = [];
-    if (body.rank !== undefined) parts.push(`place ${body.rank}`);
+    const place = body.place !== undefined ? body.place : body.rank;
+    if (place !== undefined) parts.push(`place ${place}`);
     if (body.inGameMs !== undefined) parts.push(`in-game time ${timeText(body.inGameMs)}`);
     if (body.realMs !== undefined) parts.push(`by your clock ${timeText(body.realMs)}`);
     const rest = [element('span', ' '), runLink(body.id, 'See it on the board')];
     if (tokens()[body.id]) rest.push(button('Withdraw it', () => withdraw(body.id)), ...tokenShown(tokens()[body.id]));
+    if (nameKeyToShow) {
+      rest.push(element('span', ' The name is yours now: its key, which this page keeps and your runs from elsewhere need (curl sends it as the header X-Name-Key): '),
+                element('code', nameKeyToShow, { class: 'token name-key' }));
+      nameKeyToShow = null;
+    }
     say(`Accepted${parts.length ? ': ' + parts.join(', ') : ''}.`, ...rest);
   }
 

@@ -37,7 +37,8 @@ function answerAsBoard(request, response, name) {
     request.on('data', (c) => chunks.push(c));
     request.on('end', () => {
       board.seen.push({ name: new URL(request.url, 'http://x').searchParams.get('name'), type: request.headers['content-type'],
-                        body: Buffer.concat(chunks).toString('latin1') });
+                        body: Buffer.concat(chunks).toString('latin1'),
+                        ...(request.headers['x-name-key'] ? { key: request.headers['x-name-key'] } : {}) });
       json(response, board.submit.shift() || [500, {}]);
     });
     return true;
@@ -105,6 +106,9 @@ const Verdicts = [
   { what: 'queued, then accepted when asked again', submit: [[202, { id: 8, state: 'queued', token: 'secret-8' }]],
     verdicts: [[200, { id: 8, state: 'queued' }], [200, { accepted: true, id: 8, rank: 1, inGameMs: 60000, realMs: 61000 }]],
     says: /^Accepted: place 1, in-game time 1:00\.0, by your clock 1:01\.0\./, id: '8', token: 'secret-8' },
+  { what: 'a copy of another player\'s run', submit: [[200, { accepted: false, copyOf: 3, name: 'Ada', place: 2, state: 'verified',
+    link: '/runs/3', reason: 'This run is already on the board as Ada\'s, at place 2: /runs/3.' }]],
+    says: /^This run is already on the board as Ada's, at place 2: it was not added again\. See it on the board$/ },
   // (The browser itself notes a 429 as an error in the console.)
   { what: 'too many runs from here', submit: [[429, { reason: 'slow down' }, { 'Retry-After': '30' }]], quiet: true,
     says: /^The board has taken many runs from here just now: try again in 30 seconds\./ },
@@ -140,6 +144,25 @@ for (const { what, submit, verdicts = [], says, id, token, quiet } of Verdicts) 
     await page.close();
   });
 }
+
+test('Submit this run: a name\'s key the board gives is kept, shown once, and sent with the next run under that name', { timeout: 90000 }, async () => {
+  Object.assign(board, { verdicts: [], seen: [], submit: [
+    [200, { accepted: true, id: 11, token: 'secret-11', nameKey: 'key-of-the-name', rank: 1, inGameMs: 60000 }],
+    [200, { accepted: true, id: 12, token: 'secret-12', rank: 1, inGameMs: 59000 }]] });
+  for (const run of [0, 1]) {
+    const page = await newPage();
+    await open(page, site.page);
+    await finishAGame(page);
+    await submitAs(page, 'Kept Name');
+    await waitUntil(page, 'the run accepted', () => /^Accepted/.test(document.getElementById('board').textContent));
+    const shown = await page.$$eval('#board code.name-key', (codes) => codes.map((c) => c.textContent));
+    assert.deepEqual(shown, run === 0 ? ['key-of-the-name'] : []);
+    assert.equal(board.seen[run].key, run === 0 ? undefined : 'key-of-the-name');
+    assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem('tumblewick-board/name-keys'))['Kept Name']),
+                 'key-of-the-name');
+    await page.close();
+  }
+});
 
 test('the page opened again lists the player\'s own runs on the board, and Withdraw withdraws one with its kept token', { timeout: 60000 }, async () => {
   Object.assign(board, { submit: [], verdicts: [], seen: [] });

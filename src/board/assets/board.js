@@ -144,7 +144,7 @@ function tokenParts(token) {
 
 function keyParts(name, key) {
   return key ? [` The name ${name} is yours now: this browser keeps its key, which later submissions under it need. ` +
-    'Keep a copy (curl sends it as the header X-Name-Key): ', { tag: 'code', text: key, id: 'submit-key' }, '.'] : [];
+    'Keep a copy (curl sends it as the header X-Name-Key): ', { tag: 'code', text: key, id: 'submit-name-key' }, '.'] : [];
 }
 
 async function submit(file, name) {
