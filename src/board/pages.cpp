@@ -230,6 +230,9 @@ long long secondsOf(const std::string& date) {
 
 // The plot's own units; a phone's column shows it at three quarters, its labels still readable.
 const int PlotWidth = 480, PlotHeight = 200, PlotMargin = 36, PlotLeft = 84, PlotFontSize = 16;  // the left margin holds the times
+// Each point a link a finger can take: a clear circle around it of 44 pixels and more where the
+// plot is drawn narrower than its 480 (a phone's column of 360 draws it at three quarters).
+const int PlotHitRadius = 30;
 
 // The player's in-game times by date, drawn here: a line through the runs in the order they were
 // recorded, each a point that links to its run; the best marked. Runs whose dates cannot be read
@@ -292,7 +295,9 @@ std::string timesPlot(const Rows& runs, size_t best) {
     for (size_t n = 0; n < order.size(); ++n) svg += (n ? " " : "") + at(x(order[n])) + "," + at(y(order[n]));
     svg += "\"/>\n";
     for (size_t i = 0; i < runs.size(); ++i)
-        svg += "<a href=\"/runs/" + escapeHtml(runs[i][ColId]) + "\"><circle cx=\"" + at(x(i)) + "\" cy=\"" + at(y(i)) +
+        svg += "<a href=\"/runs/" + escapeHtml(runs[i][ColId]) + "\"><circle class=\"hit\" cx=\"" + at(x(i)) + "\" cy=\"" +
+               at(y(i)) + "\" r=\"" + std::to_string(PlotHitRadius) + "\" fill=\"transparent\" stroke=\"none\"/><circle cx=\"" +
+               at(x(i)) + "\" cy=\"" + at(y(i)) +
                "\" r=\"" + (i == best ? "7" : "5") + "\" fill=\"" + (i == best ? "currentColor" : "none") +
                "\" stroke-width=\"2\"><title>" + escapeHtml(runs[i][ColDate]) + ": " + timeCell(runs[i][ColInGameMs]) +
                "</title></circle></a>\n";

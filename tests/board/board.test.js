@@ -193,7 +193,7 @@ test('a name in the table opens its player\'s page: the runs over time, the best
   assert.equal(decodeURIComponent(new URL(page.url()).pathname), `/players/${Trap}`);
   assert.equal(await page.$eval('h1', (e) => e.textContent), Trap);
   assert.match(await page.$eval('#player-best', (e) => e.textContent), /^Best run: 5:19\.\d{3} in the game, place 1 among first games/);
-  assert.equal(await page.$$eval('#plot circle', (points) => points.length), 1);
+  assert.equal(await page.$$eval('#plot circle:not(.hit)', (points) => points.length), 1);
   assert.equal(await page.$$eval('#player-runs tbody tr', (rows) => rows.length), 1);
   assert.equal(await page.$$eval('img', (imgs) => imgs.length), 0);
 });
