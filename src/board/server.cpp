@@ -592,7 +592,7 @@ void submitRun(const httplib::Request& req, httplib::Response& res) {
     Rows made;
     if (copyOf.empty()) {
         made = runStatement(SubmitRun, {digest, name, record, sha256(token), addressHash(addressOf(req)),
-                                        std::to_string(nowMs())});
+                                        std::to_string(nowMs()), client, game});
         // A submission written whose answer from the database was lost, and so written again, is
         // this submitter's own: its token is his.
         if (made.empty()) made = runStatement(OwnerOfDigest, {digest, sha256(token)});
@@ -619,7 +619,6 @@ void submitRun(const httplib::Request& req, httplib::Response& res) {
         }
     } else {
         id = made[0][0];
-        runStatement(SetTurn, {id, client, game});
         {
             std::lock_guard<std::mutex> hold(WakeLock);
             ++Submitted;

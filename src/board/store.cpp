@@ -69,10 +69,18 @@ struct StatementText {
     "SELECT COUNT(*) FROM " LISTED(FIND, NTH) " AND CAST($1 AS TEXT) IS NOT NULL AND CAST($2 AS TEXT) IS NOT NULL"
 
 const StatementText Statements[AllStatementCount] = {
-    // SubmitRun
-    {"INSERT INTO runs (digest, name, record, token_hash, address, state, submitted_ms) "
-     "VALUES ($1, $2, $3, $4, $5, 'queued', CAST($6 AS BIGINT)) ON CONFLICT (digest) DO NOTHING RETURNING id",
-     nullptr},
+    // SubmitRun: written whole, its client, its game and its turn with it, so that no worker takes
+    // a run half written (on PostgreSQL a taken run's row is locked until its verdict, and a second
+    // write to it would wait that long). Its turn is how many of its client's runs wait before it,
+    // or of its name's (from any address), whichever is more.
+    {"INSERT INTO runs (digest, name, record, token_hash, address, state, submitted_ms, client, game, turn) "
+     "VALUES ($1, $2, $3, $4, $5, 'queued', CAST($6 AS BIGINT), $7, $8, MAX((SELECT COUNT(*) FROM runs AS w WHERE "
+     "w.client = $7 AND w.state IN ('queued', 'working')), (SELECT COUNT(*) FROM runs AS w WHERE w.name = $2 AND "
+     "w.state IN ('queued', 'working')))) ON CONFLICT (digest) DO NOTHING RETURNING id",
+     "INSERT INTO runs (digest, name, record, token_hash, address, state, submitted_ms, client, game, turn) "
+     "VALUES ($1, $2, $3, $4, $5, 'queued', CAST($6 AS BIGINT), $7, $8, GREATEST((SELECT COUNT(*) FROM runs AS w WHERE "
+     "w.client = $7 AND w.state IN ('queued', 'working')), (SELECT COUNT(*) FROM runs AS w WHERE w.name = $2 AND "
+     "w.state IN ('queued', 'working')))) ON CONFLICT (digest) DO NOTHING RETURNING id"},
     // RunByDigest
     {"SELECT id FROM runs WHERE digest = $1", nullptr},
     // RunById
@@ -106,16 +114,6 @@ const StatementText Statements[AllStatementCount] = {
     // RequeueRun
     {"UPDATE runs SET state = 'queued', reason = '' WHERE id = CAST($1 AS BIGINT) AND state = 'waiting' RETURNING id",
      nullptr},
-    // SetTurn: a run's turn is how many of its client's runs wait before it, or of its name's
-    // (from any address), whichever is more.
-    {"UPDATE runs SET client = $2, game = $3, turn = MAX((SELECT COUNT(*) FROM runs AS w WHERE w.client = $2 AND "
-     "w.state IN ('queued', 'working') AND w.id < CAST($1 AS BIGINT)), (SELECT COUNT(*) FROM runs AS w WHERE "
-     "w.name = runs.name AND w.state IN ('queued', 'working') AND w.id < CAST($1 AS BIGINT))) "
-     "WHERE id = CAST($1 AS BIGINT) RETURNING id",
-     "UPDATE runs SET client = $2, game = $3, turn = GREATEST((SELECT COUNT(*) FROM runs AS w WHERE w.client = $2 AND "
-     "w.state IN ('queued', 'working') AND w.id < CAST($1 AS BIGINT)), (SELECT COUNT(*) FROM runs AS w WHERE "
-     "w.name = runs.name AND w.state IN ('queued', 'working') AND w.id < CAST($1 AS BIGINT))) "
-     "WHERE id = CAST($1 AS BIGINT) RETURNING id"},
     // MarkBoardFault
     {"UPDATE runs SET board_fault = 1 WHERE id = CAST($1 AS BIGINT) AND state = 'refused' RETURNING id", nullptr},
     // VerifyAgain

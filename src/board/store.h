@@ -13,7 +13,8 @@ using Params = std::vector<std::string>;
 // The statements, by their rows in the table (store.cpp). Empty text in a parameter that feeds
 // a number column stores NULL.
 enum Statement {
-    SubmitRun,      // digest, name, record, token hash, address, now -> id (none when the digest is known)
+    SubmitRun,      // digest, name, record, token hash, address, now, client, game -> id (none when the digest
+                    // is known)
     RunByDigest,    // digest -> id
     RunById,        // id -> RunColumns
     RankOf,         // in-game ms, id, rules, start -> place among the verified runs of those rules and that start
@@ -26,7 +27,6 @@ enum Statement {
     WaitingRuns,    // -> id, rules, data, version of the runs waiting for a verifier of their rules
     RequeueRefusedForTheirBuild,  // -> ids of the runs refused only as another version's or build's, queued again
     RequeueRun,     // id -> id, when it was waiting and is queued again
-    SetTurn,        // id, client, game -> its client, its game and its turn among that client's runs waiting
     MarkBoardFault, // id -> id: its refusal is the board's fault, not the run's
     VerifyAgain,    // id, or empty for all -> ids of runs refused for the board's fault, queued again
     RunByGame,      // game -> id of the first run of that game not refused
