@@ -10,7 +10,6 @@
 
 (function () {
   const asked = new URLSearchParams(location.search).get('shadow');
-  const LargestRecord = 64 * 1024 * 1024;  // as the watch takes
   const LargestAnswer = 256 * 1024 * 1024;  // far more than any run's table
   // A record is worked out within this much real time, a hundred times what a long run takes.
   const WorkAtMostMs = 30000;
@@ -122,17 +121,7 @@
   const path = TWSitePath(asked);
   const fetched = path === null
     ? Promise.reject(new Error(`"${shown}" is not a path on this site, such as /runs/12.txt, to race`))
-    : fetch(path, { mode: 'same-origin', credentials: 'same-origin', cache: 'no-store' }).then(async (response) => {
-      if (!response.ok) throw new Error(`${shown} could not be had (HTTP ${response.status})`);
-      if (Number(response.headers.get('Content-Length')) > LargestRecord) throw new Error(`${shown} is too large to be a record`);
-      const bytes = new Uint8Array(await response.arrayBuffer());
-      if (bytes.length > LargestRecord) throw new Error(`${shown} is too large to be a record`);
-      return bytes;
-    }, () => {
-      throw new Error(navigator.onLine === false
-        ? `${shown} could not be downloaded: this device seems to be offline`
-        : `${shown} could not be downloaded: the board that keeps it did not answer`);
-    });
+    : TWFetchRecord(path, shown);
   fetched.catch(() => {});  // said on the title, below
   // The game starts once the record is here or known not to be: its title then says which.
   Module.preRun = [].concat(Module.preRun || [], () => {

@@ -13,7 +13,6 @@
   TW.watching = true;
   document.body.classList.add('watching');
 
-  const LargestRecord = 64 * 1024 * 1024;
   const bar = document.getElementById('watching');
   const progress = document.getElementById('unseen');
   const note = document.getElementById('note');
@@ -74,18 +73,7 @@
   const path = TWSitePath(asked);
   const fetched = path === null
     ? Promise.reject(new Error(`the record to watch must be a path on this site, such as /runs/12.txt, and "${shown}" is not one`))
-    : fetch(path, { mode: 'same-origin', credentials: 'same-origin', cache: 'no-store' }).then(async (response) => {
-      if (!response.ok) throw new Error(`${shown} could not be had (HTTP ${response.status})`);
-      if (Number(response.headers.get('Content-Length')) > LargestRecord) throw new Error(`${shown} is too large to be a record`);
-      const bytes = new Uint8Array(await response.arrayBuffer());
-      if (bytes.length > LargestRecord) throw new Error(`${shown} is too large to be a record`);
-      return bytes;
-    }, () => {
-      // The page itself came, so only the site that keeps the record may be down.
-      throw new Error(navigator.onLine === false
-        ? `${shown} could not be downloaded: this device seems to be offline`
-        : `${shown} could not be downloaded: the board that keeps it did not answer (it may be down for a while); try again later`);
-    });
+    : TWFetchRecord(path, shown);
 
   // The watch starts once the record is here (and never without it).
   Module.preRun = [].concat(Module.preRun || [], () => {
