@@ -14,9 +14,9 @@
 #include "platform/clock.h"
 #include "platform/image.h"
 #include "platform/keys.h"
+#include "platform/settings.h"
 #include "platform/window.h"
 #include "shell/areas.h"
-#include "shell/settings.h"
 #include "town/town.h"
 #include "ui/messages.h"
 
