@@ -168,7 +168,7 @@ walkthrough: build
 	tests/walkthrough/run_walkthrough.sh $(BUILD)/game $(abspath $(BUILD))/tests/tumblewick-walkthrough $(abspath $(BUILD))/walkthrough.txt
 
 # The reference records under tests/records/ recorded again, after the rules number was raised
-# (src/shell/rules.h): those of the number before are kept in tests/records/earlier/.
+# (src/records/rules.h): those of the number before are kept in tests/records/earlier/.
 records: build
 	sh tests/records/reference.sh record $(abspath $(BUILD))/game $(abspath $(BUILD))/tests/tumblewick-reference \
 	  $(abspath tests/records) $(abspath $(BUILD))/tests/tumblewick-walkthrough

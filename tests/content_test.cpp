@@ -115,17 +115,10 @@ TEST(ShippedTown, HousesSitWithinOneScreenAndWalkersAreAtMostEleven) {
 
 namespace {
 
-// Each shipped map's size. Its colours are its row's (AreaOps::mapColours): those its loader reads,
-// and the one it leaves as nothing (grass, floor, tunnel, empty background). Any other colour in a
-// shipped map is a slip of the pen that the loader would quietly read as nothing.
-const struct {
-    const char* file;
-    int width, height;
-} ShippedMapSizes[] = {
-    {"maps/town.bmp", 60, 39}, {"maps/mine.bmp", 60, 39},     {"maps/forest.bmp", 60, 39},
-    {"maps/shop.bmp", 20, 13}, {"maps/mountain.bmp", 80, 52},
-};
-
+// Each shipped map is the size its row says (AreaOps::mapColumns, mapRows), and its colours are
+// its row's (AreaOps::mapColours): those its loader reads, and the one it leaves as nothing (grass,
+// floor, tunnel, empty background). Any other colour in a shipped map is a slip of the pen that the
+// loader would quietly read as nothing.
 std::map<unsigned, int> ColoursSeen;
 int PixelsSeen = 0;
 void countColour(int, int, int red, int green, int blue) {
@@ -146,11 +139,9 @@ TEST(ShippedMaps, EveryPixelOfEveryMapIsAColourItsAreaReads) {
         ColoursSeen.clear();
         PixelsSeen = 0;
         ASSERT_TRUE(readMapBitmap(area.mapFile, 97, 97, countColour)) << area.mapFile;
-        for (const auto& size : ShippedMapSizes)
-            if (std::string(size.file) == area.mapFile) {
-                EXPECT_EQ(PixelsSeen, size.width * size.height) << area.mapFile << " is not " << size.width << " x "
-                                                                << size.height;
-            }
+        ASSERT_GT(area.mapColumns * area.mapRows, 0) << "a row with a map says its size";
+        EXPECT_EQ(PixelsSeen, area.mapColumns * area.mapRows)
+            << area.mapFile << " is not " << area.mapColumns << " x " << area.mapRows;
         for (const auto& [colour, count] : ColoursSeen)
             EXPECT_TRUE(known.count(colour)) << area.mapFile << ": " << count << " cells of colour " << std::hex << colour
                                              << " that the area does not read";

@@ -186,7 +186,7 @@ TEST(HelpPage, EveryHoleAndEveryPlaceTheMineGivesBackIsJoinedOnFootToTheStartWha
                 }
         // The holes the page names are the holes the map has.
         std::set<int> told;
-        for (const ToldTownWay& way : ToldTownWays)
+        for (const ToldTownWay& way : toldTownWays())
             if (way.area == StateMine) told.insert(way.screen);
         EXPECT_EQ(holeScreens, told) << when;
         // Climbing out of the mine under each screen puts the player on a cell he can walk from.
@@ -209,7 +209,7 @@ TEST(HelpPage, WhereAWayHidesOnItsScreenIsWhatTheScreensDescriptionSays) {
         return text;
     };
     int told = 0;
-    for (const ToldTownWay& way : ToldTownWays) {
+    for (const ToldTownWay& way : toldTownWays()) {
         if (!way.where) continue;
         ++told;
         const std::string where = lower(way.where);
@@ -219,6 +219,28 @@ TEST(HelpPage, WhereAWayHidesOnItsScreenIsWhatTheScreensDescriptionSays) {
         EXPECT_NE(pageText(1).find(std::string(TownScreenNames[way.screen]) + " (" + way.where + ")"),
                   std::string::npos)
             << way.where;
+    }
+    EXPECT_GT(told, 0);
+}
+
+// Every area the page's own panels tell has its way back on the ways-back panel and what a hit
+// costs there on the last, as its row says them.
+TEST(HelpPage, EveryAreaItsOwnPanelsTellHasItsWayBackAndWhatAHitCostsThere) {
+    int told = 0;
+    for (const AreaOps& area : areaRows()) {
+        if (area.help.ways.empty()) continue;
+        ++told;
+        const AreaHelp& help = area.help;
+        ASSERT_TRUE(help.wayBack.key && help.wayBack.where) << area.name;
+        EXPECT_NE(pageText(2).find(std::string(help.wayBack.key) + " "), std::string::npos) << area.name;
+        EXPECT_NE(pageText(2).find(help.wayBack.where), std::string::npos) << area.name;
+        ASSERT_TRUE(help.hit.costs || help.hit.harmless) << area.name;
+        if (help.hit.costs) {
+            EXPECT_NE(pageText(3).find(help.hit.costs), std::string::npos) << area.name;
+        } else {
+            EXPECT_NE(sentenceWith(pageText(3), "can hurt you").find(help.hit.harmless), std::string::npos)
+                << area.name;
+        }
     }
     EXPECT_GT(told, 0);
 }
@@ -261,7 +283,7 @@ TEST(HelpPage, TheEarthStoneIsAsManyScreensFromTheForestsWayInAsThePageSays) {
         for (int r = 0; r < 3 * PageRows; ++r)
             if (gridCell(static_cast<const AreaGrid&>(ForestGrid), c, r).kind == ForestEarthStone) stone = {c, r};
     ASSERT_NE(stone.first, -1);
-    for (const ToldTownWay& way : ToldTownWays) {
+    for (const ToldTownWay& way : toldTownWays()) {
         if (way.area != StateForest) continue;
         placePlayer(way.screen % 3 * PageColumns, way.screen / 3 * PageRows, 0, 5);
         areaOf(StateForest)->enter();

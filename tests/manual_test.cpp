@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "model/game_state.h"
+#include "platform/key_names.h"
 #include "records/replay.h"
 #include "shell/areas.h"
-#include "shell/key_names.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "platform/image.h"
+#include "platform/key_names.h"
 #include "platform/keys.h"
 #include "records/replay.h"
-#include "shell/key_names.h"
 #include "support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "shell/settings.h"
+#include "platform/settings.h"
 #include "support.h"
 
 namespace {

@@ -21,12 +21,12 @@
 #include "platform/headless.h"
 #include "platform/key_record.h"
 #include "records/replay.h"
+#include "records/rules.h"
 #include "records/run_timer.h"
 #include "records/session_record.h"
 #include "records/shadow.h"
 #include "records/shadow_table.h"
 #include "records/verify.h"
-#include "shell/rules.h"
 #include "support.h"
 
 namespace fs = std::filesystem;

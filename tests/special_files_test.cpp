@@ -16,10 +16,10 @@
 #include "platform/headless.h"
 #include "platform/image.h"
 #include "platform/platform_internal.h"
+#include "platform/settings.h"
 #include "platform/sound.h"
 #include "records/replay.h"
 #include "shell/game.h"
-#include "shell/settings.h"
 #include "support.h"
 
 namespace fs = std::filesystem;

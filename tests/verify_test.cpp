@@ -18,9 +18,9 @@
 #include "platform/headless.h"
 #include "platform/image.h"
 #include "records/replay.h"
+#include "records/rules.h"
 #include "records/session_record.h"
 #include "records/verify.h"
-#include "shell/rules.h"
 #include "support.h"
 
 namespace fs = std::filesystem;

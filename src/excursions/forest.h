@@ -24,7 +24,9 @@ enum ForestKind : int {
 
 constexpr int ForestImageCount = 13;
 extern Image ForestImages[ForestImageCount];
-// The forest's own grid, GridColumns x GridRows; the map fills columns 0..59 and rows 0..38.
+// The forest's own grid, GridColumns x GridRows; its map, three pages by three, fills columns
+// 0..59 and rows 0..38.
+constexpr int ForestMapColumns = 3 * PageColumns, ForestMapRows = 3 * PageRows;
 extern AreaGrid ForestGrid;
 
 // A ghost is a mover whose kind is its type, on a whole-map cell, drawn from its picture slot

@@ -14,8 +14,10 @@
 #include "platform/data_folders.h"
 #include "platform/files.h"
 #include "platform/headless.h"
+#include "platform/key_names.h"
 #include "platform/key_record.h"
 #include "platform/keys.h"
+#include "platform/settings.h"
 #include "platform/window.h"
 #include "records/run_timer.h"
 #include "records/session_record.h"
@@ -23,8 +25,6 @@
 #include "shell/areas.h"
 #include "shell/game.h"
 #include "shell/help.h"
-#include "shell/key_names.h"
-#include "shell/settings.h"
 #include "ui/messages.h"
 
 

@@ -7,11 +7,10 @@
 #include "model/tasks.h"
 #include "platform/image.h"
 #include "platform/key_record.h"
+#include "platform/settings.h"
 #include "records/session_record.h"
 #include "shell/areas.h"
-#include "shell/game.h"
-#include "shell/settings.h"
-#include "shell/watch_key.h"
+#include "ui/status_bar.h"
 
 bool RunTimerShown = false;
 

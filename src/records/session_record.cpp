@@ -10,17 +10,16 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "model/game_state.h"
 #include "platform/data_folders.h"
 #include "platform/files.h"
+#include "platform/key_names.h"
 #include "platform/key_record.h"
+#include "platform/settings.h"
 #include "platform/window.h"
+#include "records/rules.h"
 #include "records/run_timer.h"
 #include "records/shadow.h"
-#include "shell/game.h"
-#include "shell/help.h"
-#include "shell/key_names.h"
-#include "shell/rules.h"
-#include "shell/settings.h"
 
 const char* const LastSessionName = "last-session.txt";
 const char* const RunsFolderName = "runs";
@@ -516,7 +515,7 @@ void stopSessionRecord() {
     keepKeyEvents(false);
 }
 
-void sessionStartedUp() {
+void sessionStartedUp(bool helpPageDue) {
     Finished = GameFinished{};
     GamesBegun = 0;
     if (!Kept) return;
@@ -532,7 +531,7 @@ void sessionStartedUp() {
         loadShadowSetting();
         HeadTimerShown = RunTimerShown;
         HeadShadowShown = ShadowShown;
-        HeadHelpDue = helpPageDue();
+        HeadHelpDue = helpPageDue;
     }
     HeadBest = BestTime;
     if (!bestSplitsGiven()) {

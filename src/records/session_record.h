@@ -19,10 +19,10 @@ bool sessionRecordKept();
 // Stops keeping (tests).
 void stopSessionRecord();
 
-// The game's hooks: start-up done, a new game begun, a game completed (the completion page's
-// own reading of the real clock, seconds since the game began), the end of every pass, and the
-// end of the program.
-void sessionStartedUp();
+// The game's hooks: start-up done (and whether it found the help page due, which the record's
+// head notes), a new game begun, a game completed (the completion page's own reading of the real
+// clock, seconds since the game began), the end of every pass, and the end of the program.
+void sessionStartedUp(bool helpPageDue);
 void sessionRunStarted();
 void sessionRunFinished(double seconds);
 void sessionPassEnded();

@@ -24,10 +24,10 @@
 #include "platform/image.h"
 #include "platform/key_record.h"
 #include "platform/programs.h"
+#include "platform/settings.h"
 #include "records/run_timer.h"
 #include "records/session_record.h"
 #include "shell/areas.h"
-#include "shell/settings.h"
 #include "ui/player_sprites.h"
 
 extern char** environ;

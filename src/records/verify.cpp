@@ -8,7 +8,7 @@
 #include "platform/image.h"
 #include "platform/key_record.h"
 #include "records/replay.h"
-#include "shell/rules.h"
+#include "records/rules.h"
 
 namespace {
 

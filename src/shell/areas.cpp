@@ -39,6 +39,23 @@ constexpr std::array<AreaOps, N> numberedRows(std::array<AreaOps, N> rows) {
 }
 }  // namespace
 
+// The ways in the help page tells of the areas with more than one.
+constexpr HelpWay LakeWays[] = {
+    {.screen = 5, .leadsTo = "Fish lake", .letter = 'L'},
+    {.screen = 2, .leadsTo = "Jellyfish lake", .letter = 'J', .opens = OpenOnceTheProfessorAsksForStones},
+};
+constexpr HelpWay MineHoles[] = {
+    {.screen = 2, .leadsTo = "Mine", .letter = 'H'},
+    {.screen = 3, .leadsTo = "Mine", .letter = 'H', .where = "inside the hedge maze"},
+    {.screen = 4, .leadsTo = "Mine", .letter = 'H'},
+    {.screen = 6, .leadsTo = "Mine", .letter = 'H'},
+    {.screen = 8, .leadsTo = "Mine", .letter = 'H'},
+};
+constexpr HelpWay ForestWay[] = {{.screen = 6, .leadsTo = "Forest", .letter = 'F'}};
+constexpr HelpWay ShopWay[] = {{.screen = 1, .leadsTo = "Shop", .letter = 'S'}};
+constexpr HelpWay MountainWay[] = {
+    {.screen = 1, .leadsTo = "Mountain", .letter = 'M', .opens = OpenOnceTheGuardHasHisSweets}};
+
 // Rows in the order of their codes; a new area's row goes at the end and takes the next code.
 // Within a pass the loop calls draw, then inputStep, then worldStep; a step that hands the town
 // over to an area is followed in the same pass by that area's loadMap and enter, and a step that
@@ -49,7 +66,7 @@ constexpr std::array AreaTable = numberedRows(std::to_array<AreaOps>({
         .draw = drawTitlePage, .inputStep = showTitlePanel,
     },
     {
-        .state = StateTown, .name = "town", .mapFile = TownMapFile, .mapColours = townMapColours, .drawsPlayer = true,
+        .state = StateTown, .name = "town", .mapFile = TownMapFile, .mapColumns = TownColumns, .mapRows = TownRows, .mapColours = townMapColours, .drawsPlayer = true,
         .loadArt = [] {
             loadWalkerArt();
             createTownImages();
@@ -60,8 +77,15 @@ constexpr std::array AreaTable = numberedRows(std::to_array<AreaOps>({
         .pageKind = [](int column, int row) { return viewedKind(TownGrid, column, row); },
     },
     {
-        .state = StateMine, .name = "mine", .mapFile = MineMapFile, .mapColours = mineMapColours, .drawsPlayer = true, .snapshotsInventory = true,
+        .state = StateMine, .name = "mine", .mapFile = MineMapFile, .mapColumns = TownColumns, .mapRows = TownRows, .mapColours = mineMapColours, .drawsPlayer = true, .snapshotsInventory = true,
         .wayIn = {.tile = TownMineHole}, .savesTownPosition = true,
+        .help = {
+            .ways = MineHoles, .wayBack = {"Up", "on a mine exit"},
+            .hit = {.costs = "Mine: a spike or a falling boulder sends you up to the town, and the diamonds of that "
+                             "visit go back into the mine. Leave by an exit to keep them. Never step down from under "
+                             "a boulder: it falls on you."},
+            .told = {.ways = 5, .back = 3, .hit = 0},
+        },
         .loadArt = loadMineArt, .forget = forgetMineDiamonds,
         .loadMap = loadMineMap, .enter = placeAtMineExit,
         .draw = drawMine, .inputStep = mineInputStep, .worldStep = mineWorldStep,
@@ -74,6 +98,12 @@ constexpr std::array AreaTable = numberedRows(std::to_array<AreaOps>({
     {
         .state = StateLake, .name = "lake",
         .wayIn = {.edge = TownRightEdge, .hint = "#To The Great Fishing Lake!"}, .savesTownPosition = true,
+        .help = {
+            .ways = LakeWays, .wayBack = {"Left", "at the lake's (row the boat off it)"},
+            .hit = {.harmless = "the lake",
+                    .but = "but a jellyfish sends the hook back up: drop it where the water below is clear"},
+            .told = {.ways = 1, .back = 1, .hit = 3},
+        },
         .loadArt = [] {
             createLakeImages();
             loadLakeArt();
@@ -87,9 +117,15 @@ constexpr std::array AreaTable = numberedRows(std::to_array<AreaOps>({
         .dumpName = "lake", .dumpPart = dumpLake, .dumpAfter = StateForest,
     },
     {
-        .state = StateForest, .name = "forest", .mapFile = ForestMapFile, .mapColours = forestMapColours, .drawsPlayer = true,
+        .state = StateForest, .name = "forest", .mapFile = ForestMapFile, .mapColumns = ForestMapColumns, .mapRows = ForestMapRows, .mapColours = forestMapColours, .drawsPlayer = true,
         .snapshotsInventory = true,
         .wayIn = {.edge = TownLeftEdge, .hint = "#Onward to the Haunted Fruit Forest!"}, .savesTownPosition = true,
+        .help = {
+            .ways = ForestWay, .wayBack = {"Right", "at the forest's edge"},
+            .hit = {.costs = "Forest: a ghost sends you back to the town, and what you picked up on that visit grows "
+                             "back, the Earth Stone too. Walk out at the right edge to keep it."},
+            .told = {.ways = 0, .back = 0, .hit = 1},
+        },
         .loadArt = loadForestArt, .forget = forgetForestPickings,
         .loadMap = loadForestMap, .enter = enterForest,
         .draw = drawForest, .inputStep = forestInputStep, .worldStep = forestWorldStep,
@@ -97,8 +133,13 @@ constexpr std::array AreaTable = numberedRows(std::to_array<AreaOps>({
         .dumpName = "ghosts", .dumpPart = dumpGhosts,
     },
     {
-        .state = StateShop, .name = "shop", .mapFile = ShopMapFile, .mapColours = shopMapColours, .drawsPlayer = true,
+        .state = StateShop, .name = "shop", .mapFile = ShopMapFile, .mapColumns = ShopColumns, .mapRows = PageRows, .mapColours = shopMapColours, .drawsPlayer = true,
         .wayIn = {.tile = TownShopDoor}, .savesTownPosition = true,
+        .help = {
+            .ways = ShopWay, .wayBack = {"Left", "at the shop's"},
+            .hit = {.harmless = "the shop"},
+            .told = {.ways = 4, .back = 2, .hit = 4},
+        },
         .loadArt = [] {
             createShopImages();
             loadShopArt();
@@ -108,8 +149,14 @@ constexpr std::array AreaTable = numberedRows(std::to_array<AreaOps>({
         .pageKind = shopCell,
     },
     {
-        .state = StateMountain, .name = "mountain", .mapFile = MountainMapFile, .mapColours = mountainMapColours, .drawsPlayer = true,
+        .state = StateMountain, .name = "mountain", .mapFile = MountainMapFile, .mapColumns = MountainPagesAcross * PageColumns, .mapRows = MountainPagesDown * PageRows, .mapColours = mountainMapColours, .drawsPlayer = true,
         .wayIn = {.edge = TownTopEdge, .hint = "#Across the river to the Dark Mountains!"}, .savesTownPosition = true,
+        .help = {
+            .ways = MountainWay, .wayBack = {"Down", "on the bottom row of the mountain's screen you arrive on"},
+            .hit = {.costs = "Mountain: a monster sends you back to the town; you keep all you carry. A "
+                             "spider-lizard on a ledge reaches you on the ladder just above it."},
+            .told = {.ways = 3, .back = 4, .hit = 2},
+        },
         .loadArt = [] {
             createMountainImages();
             loadMountainArt();

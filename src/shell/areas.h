@@ -16,16 +16,65 @@
 // A row's code when it names none: its place in the table.
 constexpr int CodeOfItsRow = -1;
 
-// What the help page tells of an area its other panels do not: its way in from the town (the
-// town screen it is on, 0 at the top left, three across; its name there; its letter in the
-// town's picture; when it opens, as TownWayOpens in help.h) and its way back. The page takes the
-// edge or tile from the row's wayIn. An area with this told joins a panel of its own.
+// When a way out of the town opens: the task that must have got so far first.
+enum TownWayOpens : int {
+    OpenFromTheStart,
+    OpenOnceTheGuardHasHisSweets,      // the barrier goes when the sweets' task is completed
+    OpenOnceTheProfessorAsksForStones, // the rock piles go when the ancient artifacts' task has started
+};
+
+// A way into an area as the help page's ways panel tells it: the town screen it is on (0 at the
+// top left, three across), the place's name there, its letter in the town's picture, when it
+// opens, and where on its screen it is when the screen hides it (its last word is a word of that
+// screen's description in the status line: "inside the hedge maze", "Maze with a hole"). The
+// page takes the edge or tile from the row's wayIn.
+struct HelpWay {
+    int screen = 0;
+    const char* leadsTo = nullptr;
+    char letter = '?';
+    int opens = OpenFromTheStart;
+    const char* where = nullptr;
+};
+
+// Its way back as the ways-back panel tells it: the key ("Left"), then where it is pressed ("at the
+// shop's"); the areas left by the same key are told together ("Left at the lake's and at the
+// shop's").
+struct HelpWayBack {
+    const char* key = nullptr;
+    const char* where = nullptr;
+};
+
+// What a hit costs in it, as that panel tells it: a paragraph of its own ("Mine: a spike..."), or,
+// where nothing hurts, its name in the panel's last sentence ("Nothing in the lake or the shop can
+// hurt you") and what may still go wrong there ("but a jellyfish sends the hook back up...").
+struct HelpHit {
+    const char* costs = nullptr;
+    const char* harmless = nullptr;
+    const char* but = nullptr;
+};
+
+// An area's place in the order of each of the page's own panels: the ways out, the ways back and
+// what a hit costs.
+struct HelpPlaces {
+    int ways = 0, back = 0, hit = 0;
+};
+
+// What the help page tells of an area, in one of two ways. The areas the game began with are told
+// on the page's own panels, each with its ways in, its way back and what a hit costs; `told` says
+// its place on each of those panels (ways, back, hit), which keep the order they have always had.
+// A new area is told on a panel of further places, one sentence each: its way in (the town screen,
+// its name there, its letter, when it opens) and its way back.
 struct AreaHelp {
     int screen = 0;
     const char* leadsTo = nullptr;
     char letter = '?';
     int opens = 0;
     const char* back = "";
+    // Told on the page's own panels (leadsTo left out).
+    std::span<const HelpWay> ways = {};
+    HelpWayBack wayBack = {};
+    HelpHit hit = {};
+    HelpPlaces told = {};
 };
 
 // A row names only what its area has; an operation left out is nothing to do.
@@ -37,6 +86,8 @@ struct AreaOps {
     const char* name;  // as replay scripts, dumps, benchmarks and fuzz targets name it
     // Its map, "maps/<name>.bmp", read by loadMap (and the file its fuzz reader is fed as).
     const char* mapFile = nullptr;
+    // Its map's size in cells, as loadMap reads it (a shipped map is exactly this, ShippedMaps).
+    int mapColumns = 0, mapRows = 0;
     // The colours its map may hold (a shipped map's others are a slip, ShippedMaps).
     std::vector<int> (*mapColours)() = nullptr;
     bool page = false;                // a page shown over the world (title, completion), not a place
@@ -46,8 +97,7 @@ struct AreaOps {
     // entering keeps the player's place in the town, which the way back gives him again.
     TownWay wayIn = {};
     bool savesTownPosition = false;
-    // Its lines on the help page, when the page's other panels do not tell it (none without a
-    // leadsTo).
+    // Its lines on the help page (none without ways or a leadsTo).
     AreaHelp help = {};
     // Start-up: its pictures read; a new game: what earlier games took from it is back.
     void (*loadArt)() = nullptr;

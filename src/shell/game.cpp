@@ -212,7 +212,7 @@ void startUp() {
         if (area.loadArt) area.loadArt();
     openTownWays();
     loadTownMap();
-    sessionStartedUp();
+    sessionStartedUp(helpPageDue());
 }
 
 bool runPass() {

@@ -1,5 +1,6 @@
 #include "shell/help.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <iterator>
@@ -13,28 +14,13 @@
 #include "platform/clock.h"
 #include "platform/image.h"
 #include "platform/keys.h"
+#include "platform/settings.h"
 #include "platform/window.h"
 #include "shell/areas.h"
-#include "shell/settings.h"
 #include "town/town.h"
 #include "ui/messages.h"
 
 bool PlayedByAPlayer = false;
-
-// The town's ways out, checked against the table of areas and the shipped town map by a content
-// test. Ways to the same place stand together and are told as one (the mine's five holes).
-const ToldTownWay ToldTownWays[ToldTownWayCount] = {
-    {StateForest, 6, "Forest", OpenFromTheStart},
-    {StateLake, 5, "Fish lake", OpenFromTheStart},
-    {StateLake, 2, "Jellyfish lake", OpenOnceTheProfessorAsksForStones},
-    {StateMountain, 1, "Mountain", OpenOnceTheGuardHasHisSweets},
-    {StateShop, 1, "Shop", OpenFromTheStart},
-    {StateMine, 2, "Mine", OpenFromTheStart},
-    {StateMine, 3, "Mine", OpenFromTheStart, "inside the hedge maze"},
-    {StateMine, 4, "Mine", OpenFromTheStart},
-    {StateMine, 6, "Mine", OpenFromTheStart},
-    {StateMine, 8, "Mine", OpenFromTheStart},
-};
 
 const char* const TownScreenNames[TownScreenCount] = {
     "top-left", "top-middle", "top-right", "middle-left", "centre", "middle-right", "bottom-left", "bottom-middle",
@@ -56,12 +42,32 @@ const struct {
 } TilePlaces[] = {{TownShopDoor, "Space on its doormat, on"}, {TownMineHole, "Space on a hole, on"}};
 const char* const WayOpenings[] = {"", ", once the guard has his sweets", ", once the professor asks for the stones"};
 
-// The rows that tell their own way in and back.
+// The rows the further places' panel tells, each its own way in and back.
 std::vector<const AreaOps*> areasWithHelp() {
     std::vector<const AreaOps*> rows;
     for (const AreaOps& area : areaRows())
         if (area.help.leadsTo) rows.push_back(&area);
     return rows;
+}
+
+// The rows the page's own panels tell, in the order of their places on one of them.
+std::vector<const AreaOps*> rowsToldInOrder(int HelpPlaces::*place) {
+    std::vector<const AreaOps*> rows;
+    for (const AreaOps& area : areaRows())
+        if (!area.help.ways.empty()) rows.push_back(&area);
+    std::stable_sort(rows.begin(), rows.end(), [place](const AreaOps* a, const AreaOps* b) {
+        return a->help.told.*place < b->help.told.*place;
+    });
+    return rows;
+}
+
+// The ways the ways page tells, in its order.
+std::vector<ToldTownWay> waysPageWays() {
+    std::vector<ToldTownWay> told;
+    for (const AreaOps* area : rowsToldInOrder(&HelpPlaces::ways))
+        for (const HelpWay& way : area->help.ways)
+            told.push_back({area->state, way.screen, way.leadsTo, way.opens, way.where});
+    return told;
 }
 
 ToldTownWay toldOf(const AreaOps& area) {
@@ -76,6 +82,36 @@ std::string wayPlace(const ToldTownWay& told) {
     for (const auto& tile : TilePlaces)
         if (tile.kind == way.tile) return tile.place;
     return "";
+}
+
+// ", once the guard has his sweets": when a way opens, as the page says it.
+std::string openingOf(const ToldTownWay& told) {
+    return told.opens >= 0 && told.opens < static_cast<int>(std::size(WayOpenings)) ? WayOpenings[told.opens] : "";
+}
+
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// "Back: Right at the forest's edge; Left at the lake's and at the shop's; ...": each row's way
+// back in the panel's order, those by the same key told together.
+std::string waysBackSentence() {
+    std::vector<std::string> keys, parts;
+    for (const AreaOps* area : rowsToldInOrder(&HelpPlaces::back)) {
+        const HelpWayBack& back = area->help.wayBack;
+        if (!back.key) continue;
+        const auto same = std::find(keys.begin(), keys.end(), back.key);
+        if (same == keys.end()) {
+            keys.push_back(back.key);
+            parts.push_back(std::string(back.key) + " " + back.where);
+        } else {
+            parts[static_cast<size_t>(same - keys.begin())] += std::string(" and ") + back.where;
+        }
+    }
+    std::string sentence = "Back:";
+    for (size_t i = 0; i < parts.size(); ++i) sentence += (i == 0 ? " " : "; ") + parts[i];
+    return sentence + ".";
 }
 
 // The numbers the page writes as words.
@@ -213,29 +249,17 @@ std::string screensAway(int east, int south) {
     return across.empty() ? down : down.empty() ? across : across + " and " + down;
 }
 
-// The picture's letters, by the place a way leads to.
-const struct {
-    const char* place;
-    char letter;
-} MapLetters[] = {{"Forest", 'F'}, {"Fish lake", 'L'}, {"Jellyfish lake", 'J'},
-                  {"Mountain", 'M'}, {"Shop", 'S'}, {"Mine", 'H'}};
-
 std::vector<std::string> waysPage() {
     std::vector<std::string> lines = startPage(1, "Finding your way");
     addWrapped(lines, "The town is nine screens, three by three; a game starts on the top-left one. Its ways out:");
-    for (int i = 0; i < ToldTownWayCount; ++i) {
-        const std::string place = ToldTownWays[i].leadsTo;
-        if (i > 0 && ToldTownWays[i - 1].leadsTo == place) continue;  // told with the way before
-        addWrapped(lines,
-                   place + ": " + wayPlace(ToldTownWays[i]) + " " + screensLeadingTo(place) +
-                       WayOpenings[ToldTownWays[i].opens] + ".",
-                   "  ");
-    }
+    const std::vector<ToldTownWay> told = waysPageWays();
     std::string legend = "The town at the right lights your screen; each way out is its letter:";
-    for (size_t i = 0; i < std::size(MapLetters); ++i) {
-        std::string name = MapLetters[i].place;
-        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        legend += std::string(i == 0 ? " " : ", ") + MapLetters[i].letter + " " + name;
+    for (size_t i = 0; i < told.size(); ++i) {
+        const std::string place = told[i].leadsTo;
+        if (i > 0 && told[i - 1].leadsTo == place) continue;  // told with the way before
+        addWrapped(lines, place + ": " + wayPlace(told[i]) + " " + screensLeadingTo(place) + openingOf(told[i]) + ".",
+                   "  ");
+        legend += std::string(i == 0 ? " " : ", ") + helpMapLetter(told[i].leadsTo) + " " + lowerCase(place);
     }
     addWrapped(lines, legend + ".", "", HelpMapLineWidth);
     return lines;
@@ -243,9 +267,7 @@ std::vector<std::string> waysPage() {
 
 std::vector<std::string> backPage() {
     std::vector<std::string> lines = startPage(2, "Coming back, and the stones");
-    addWrapped(lines,
-               "Back: Right at the forest's edge; Left at the lake's (row the boat off it) and at the shop's; Up on "
-               "a mine exit; Down on the bottom row of the mountain's screen you arrive on.");
+    addWrapped(lines, waysBackSentence());
     lines.push_back(shopGoodsLine());
     lines.push_back("");
     addWrapped(lines,
@@ -260,22 +282,20 @@ std::vector<std::string> backPage() {
 
 std::vector<std::string> stonesPage() {
     std::vector<std::string> lines = startPage(3, "What a hit costs");
-    addWrapped(lines,
-               "Mine: a spike or a falling boulder sends you up to the town, and the diamonds of that visit go "
-               "back into the mine. Leave by an exit to keep them. Never step down from under a boulder: it "
-               "falls on you.",
-               "  ");
-    addWrapped(lines,
-               "Forest: a ghost sends you back to the town, and what you picked up on that visit grows back, the "
-               "Earth Stone too. Walk out at the right edge to keep it.",
-               "  ");
-    addWrapped(lines,
-               "Mountain: a monster sends you back to the town; you keep all you carry. A spider-lizard on a "
-               "ledge reaches you on the ladder just above it.",
-               "  ");
-    addWrapped(lines,
-               "Nothing in the lake or the shop can hurt you, but a jellyfish sends the hook back up: drop it "
-               "where the water below is clear.");
+    // Each row's cost, then one sentence for every row where nothing can hurt.
+    std::vector<std::string> harmless;
+    std::string buts;
+    for (const AreaOps* area : rowsToldInOrder(&HelpPlaces::hit)) {
+        const HelpHit& hit = area->help.hit;
+        if (hit.costs) addWrapped(lines, hit.costs, "  ");
+        if (hit.harmless) harmless.push_back(hit.harmless);
+        if (hit.but) buts += std::string(", ") + hit.but;
+    }
+    if (harmless.empty()) return lines;
+    std::string sentence = "Nothing in ";
+    for (size_t i = 0; i < harmless.size(); ++i)
+        sentence += (i == 0 ? "" : i + 1 == harmless.size() ? " or " : ", ") + harmless[i];
+    addWrapped(lines, sentence + " can hurt you" + buts + ".");
     return lines;
 }
 
@@ -284,14 +304,10 @@ std::vector<std::string> furtherPage() {
     std::vector<std::string> lines = startPage(HelpPageCountBefore, "Further places");
     for (const AreaOps* area : areasWithHelp()) {
         const ToldTownWay way = toldOf(*area);
-        const std::string opens = way.opens >= 0 && way.opens < static_cast<int>(std::size(WayOpenings))
-                                      ? WayOpenings[way.opens] : "";
-        std::string name = way.leadsTo;
-        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         addWrapped(lines,
-                   std::string(way.leadsTo) + ": " + wayPlace(way) + " " + screensLeadingTo(way.leadsTo) + opens +
-                       "; " + area->help.letter + " " + name + " in the town's picture. Back: " + area->help.back +
-                       ".",
+                   std::string(way.leadsTo) + ": " + wayPlace(way) + " " + screensLeadingTo(way.leadsTo) +
+                       openingOf(way) + "; " + area->help.letter + " " + lowerCase(way.leadsTo) +
+                       " in the town's picture. Back: " + area->help.back + ".",
                    "  ");
     }
     return lines;
@@ -337,8 +353,9 @@ int helpMarkedScreen() {
 }
 
 char helpMapLetter(const char* leadsTo) {
-    for (const auto& letter : MapLetters)
-        if (std::string(letter.place) == leadsTo) return letter.letter;
+    for (const AreaOps& area : areaRows())
+        for (const HelpWay& way : area.help.ways)
+            if (std::string(way.leadsTo) == leadsTo) return way.letter;
     for (const AreaOps* area : areasWithHelp())
         if (std::string(area->help.leadsTo) == leadsTo) return area->help.letter;
     return '?';
@@ -347,15 +364,14 @@ char helpMapLetter(const char* leadsTo) {
 int helpPageCount() { return HelpPageCountBefore + (areasWithHelp().empty() ? 0 : 1); }
 
 std::vector<ToldTownWay> toldTownWays() {
-    std::vector<ToldTownWay> told(std::begin(ToldTownWays), std::end(ToldTownWays));
+    std::vector<ToldTownWay> told = waysPageWays();
     for (const AreaOps* area : areasWithHelp()) told.push_back(toldOf(*area));
     return told;
 }
 
 int helpPageTelling(const ToldTownWay& way) {
-    for (const ToldTownWay& today : ToldTownWays)
-        if (today.area == way.area && today.screen == way.screen) return HelpMapPage;
-    return HelpPageCountBefore;
+    const AreaOps* area = areaOf(way.area);
+    return area && !area->help.ways.empty() ? HelpMapPage : HelpPageCountBefore;
 }
 
 const std::vector<std::string>& helpPage(int page) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/areas.h"
+
 // The panel holds 19 lines above its own "Press Space to continue...", each at most 53
 // characters between its left margin and its frame. The page has four panels, and one more when
 // an area's row has its own help (AreaHelp): the further places, one sentence each.
@@ -22,28 +24,21 @@ constexpr int HelpLineWidth = 53;
 // blue); at most HelpPageLines of them.
 const std::vector<std::string>& helpPage(int page);
 
-// The town's ways out as the page tells them: the area each leads into (how it is found, an edge
-// or a tile of the town, is that area's way in, in the table of areas), which of the town's nine
-// screens it is on (column / PageColumns + 3 * (row / PageRows), 0 at the top left), the place's
-// name on the page, and the task that must have got so far before the way is open.
-enum TownWayOpens : int {
-    OpenFromTheStart,
-    OpenOnceTheGuardHasHisSweets,      // the barrier goes when the sweets' task is completed
-    OpenOnceTheProfessorAsksForStones, // the rock piles go when the ancient artifacts' task has started
-};
+// The town's ways out as the page tells them, each from its area's row (AreaHelp): the area it
+// leads into (how it is found, an edge or a tile of the town, is that area's way in), which of the
+// town's nine screens it is on (column / PageColumns + 3 * (row / PageRows), 0 at the top left),
+// the place's name on the page, the task that must have got so far before the way is open
+// (TownWayOpens, areas.h), and where on its screen it is when the screen hides it.
 struct ToldTownWay {
     int area;
     int screen;
     const char* leadsTo;
     int opens;
-    // Where on its screen the way is, when the screen hides it; its last word is a word of that
-    // screen's description in the status line ("inside the hedge maze": "Maze with a hole").
     const char* where = nullptr;
 };
-constexpr int ToldTownWayCount = 10;
-extern const ToldTownWay ToldTownWays[ToldTownWayCount];
-// Every way out the page tells: those above (on the ways page), then each row's own (on the
-// further places' panel), and the panel that tells a way.
+// Every way out the page tells: those of the rows the page's own panels tell (on the ways page,
+// in its order), then each further place's (on the further places' panel); and the panel that
+// tells a way.
 std::vector<ToldTownWay> toldTownWays();
 int helpPageTelling(const ToldTownWay& way);
 // The screens' names as the page says them, by screen number.

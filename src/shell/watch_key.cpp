@@ -22,19 +22,6 @@ namespace {
 const char* const WatchProgram = "tumblewick-watch";
 }  // namespace
 
-void showStatusNote(const char* note, bool said, int forMs) {
-    if (!said) std::fprintf(stderr, "tumblewick: %s\n", note + 1);
-    const std::vector<uint32_t> under = Screen.pixels;
-    const std::string line = StatusLine;
-    StatusLine = note;
-    lockScreen();
-    drawStatusBar();
-    unlockScreen();
-    StatusLine = line;
-    Screen.pixels = under;
-    if (forMs > 0) presentAgainAfter(forMs);
-}
-
 void watchBestRun() {
     const std::string record = savePath(std::string(RunsFolderName) + "/best.txt");
     if (access(record.c_str(), F_OK) != 0) return showStatusNote(NoBestRunNote);

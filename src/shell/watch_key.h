@@ -9,11 +9,6 @@
 
 void watchBestRun();
 
-// A note over the status bar, presented, with the game's picture and status line put back under
-// it at once: it stays on the window until the next picture, or for `forMs` of game time when
-// given. Said on stderr too unless `said`.
-void showStatusNote(const char* note, bool said = false, int forMs = 0);
-
 // The notes, as the status line shows them (with their markers).
 extern const char* const NoBestRunNote;
 extern const char* const NoWatchProgramNote;

@@ -1,11 +1,14 @@
 #include "ui/status_bar.h"
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "model/inventory.h"
 #include "model/items.h"
 #include "model/page.h"
 #include "platform/bmp.h"
+#include "platform/clock.h"
 #include "platform/image.h"
 #include "ui/messages.h"
 
@@ -68,4 +71,17 @@ void drawStatusBar() {
             drawText(Screen, x + 21, y + 16, std::to_string(count));
         }
     }
+}
+
+void showStatusNote(const char* note, bool said, int forMs) {
+    if (!said) std::fprintf(stderr, "tumblewick: %s\n", note + 1);
+    const std::vector<uint32_t> under = Screen.pixels;
+    const std::string line = StatusLine;
+    StatusLine = note;
+    lockScreen();
+    drawStatusBar();
+    unlockScreen();
+    StatusLine = line;
+    Screen.pixels = under;
+    if (forMs > 0) presentAgainAfter(forMs);
 }

@@ -15,3 +15,8 @@ void loadStatusIcons();
 // for any other name.
 int statusIconFor(const std::string& name);
 void drawStatusBar();
+
+// A note over the status bar, presented, with the game's picture and status line put back under
+// it at once: it stays on the window until the next picture, or for `forMs` of game time when
+// given. Said on stderr too unless `said`.
+void showStatusNote(const char* note, bool said = false, int forMs = 0);

@@ -30,8 +30,8 @@
 #include "platform/headless.h"
 #include "platform/key_record.h"
 #include "records/replay.h"
+#include "records/rules.h"
 #include "records/session_record.h"
-#include "shell/rules.h"
 
 namespace {
 
@@ -267,7 +267,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "reference: %s plays otherwise than it did when it was recorded under rules %d, first %s.\n"
                      "reference: if the game is meant to play records otherwise now, raise RulesNumber in "
-                     "src/shell/rules.h and run make records; if not, this change plays every record of rules %d "
+                     "src/records/rules.h and run make records; if not, this change plays every record of rules %d "
                      "otherwise, and must not.\n",
                      path.c_str(), RulesNumber, notes.differs.c_str(), RulesNumber);
         return 1;

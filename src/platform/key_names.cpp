@@ -1,4 +1,4 @@
-#include "shell/key_names.h"
+#include "platform/key_names.h"
 
 #include "platform/keys.h"
 

@@ -1,7 +1,7 @@
-#include "shell/settings.h"
+#include "platform/settings.h"
 
-#include "platform/files.h"
 #include "platform/data_folders.h"
+#include "platform/files.h"
 
 #include <cctype>
 #include <cstdio>
