@@ -342,7 +342,7 @@ const char* startAsked(const httplib::Request& req) {
 long long placeOf(const Row& run) {
     if (run[ColState] != "verified") return 0;
     const Rows rank = runStatement(
-        RankOf, {run[ColInGameMs], run[ColId], run[ColRules], run[ColFirstGame] == "1" ? FirstGames : AnyStart});
+        RankOf, {std::stoll(run[ColInGameMs]), idParam(run[ColId]), run[ColRules], run[ColFirstGame] == "1" ? FirstGames : AnyStart});
     return rank.empty() ? 0 : std::stoll(rank[0][0]);
 }
 
@@ -353,7 +353,7 @@ long long placeOf(const Row& run) {
 long long bestPlaceOf(const Row& run) {
     if (run[ColState] != "verified") return 0;
     const Rows place = runStatement(
-        PlaceOf, {run[ColInGameMs], run[ColRules], run[ColFirstGame] == "1" ? FirstGames : AnyStart, run[ColName]});
+        PlaceOf, {std::stoll(run[ColInGameMs]), run[ColRules], run[ColFirstGame] == "1" ? FirstGames : AnyStart, run[ColName]});
     return place.empty() ? 0 : std::stoll(place[0][0]);
 }
 
@@ -366,7 +366,7 @@ void requeueWaiting() {
     for (const Row& run : runStatement(WaitingRuns, {})) {
         const Claims c{run[3], run[1], run[2]};
         if (runnerFor(c).empty()) continue;
-        if (!runStatement(RequeueRun, {run[0]}).empty()) ++queued;
+        if (!runStatement(RequeueRun, {idParam(run[0])}).empty()) ++queued;
     }
     if (queued == 0) return;
     std::fprintf(stderr, "tumblewick-board: %d run%s waiting for a verifier of their rules queued again\n", queued,
@@ -525,7 +525,7 @@ std::string nameTakenText(const std::string& name) {
 // other's, with no token and no name key; nothing is written. False when the run is the
 // submitter's own name's (its answer is its verdict) or was refused (it is on no board).
 bool copiedRun(const std::string& id, const std::string& name, httplib::Response& res) {
-    const Rows run = runStatement(RunById, {id});
+    const Rows run = runStatement(RunById, {idParam(id)});
     if (run.empty() || run[0][ColName] == name || run[0][ColState] == "refused") return false;
     const Row& r = run[0];
     const std::string link = "/runs/" + r[ColId];
@@ -583,7 +583,7 @@ void submitRun(const httplib::Request& req, httplib::Response& res) {
     std::string nameKey;
     if (owned.empty() && copyOf.empty()) {
         nameKey = newToken();
-        if (runStatement(ClaimName, {name, sha256(nameKey), std::to_string(nowMs())}).empty()) {
+        if (runStatement(ClaimName, {name, sha256(nameKey), nowMs()}).empty()) {
             nameKey.clear();  // claimed meanwhile by another submission: it is that one's now
             const Rows now = runStatement(NameKeyOf, {name});
             if (!now.empty() && !keyFits(req, now[0][0])) return refuse(res, 403, nameTakenText(name));
@@ -591,8 +591,7 @@ void submitRun(const httplib::Request& req, httplib::Response& res) {
     }
     Rows made;
     if (copyOf.empty()) {
-        made = runStatement(SubmitRun, {digest, name, record, sha256(token), addressHash(addressOf(req)),
-                                        std::to_string(nowMs())});
+        made = runStatement(SubmitRun, {digest, name, record, sha256(token), addressHash(addressOf(req)), nowMs()});
         // A submission written whose answer from the database was lost, and so written again, is
         // this submitter's own: its token is his.
         if (made.empty()) made = runStatement(OwnerOfDigest, {digest, sha256(token)});
@@ -612,14 +611,14 @@ void submitRun(const httplib::Request& req, httplib::Response& res) {
         if (known.empty()) return refuse(res, 409, "The same record was removed while it was being submitted.");
         id = known[0][0];
         // Refused for the board's own fault, it was never judged: sent again, it is tried again.
-        if (!runStatement(VerifyAgain, {id}).empty()) {
+        if (!runStatement(VerifyAgain, {idParam(id)}).empty()) {
             std::lock_guard<std::mutex> hold(WakeLock);
             ++Submitted;
             WorkToDo.notify_one();
         }
     } else {
         id = made[0][0];
-        runStatement(SetTurn, {id, client, game});
+        runStatement(SetTurn, {idParam(id), client, game});
         {
             std::lock_guard<std::mutex> hold(WakeLock);
             ++Submitted;
@@ -628,7 +627,7 @@ void submitRun(const httplib::Request& req, httplib::Response& res) {
     }
     // The answer never waits for the verdict: the HTTP threads are the readers' too, and a client
     // asks again at GET /api/runs/ID (the board's page and the game's do, every second).
-    const Rows run = runStatement(RunById, {id});
+    const Rows run = runStatement(RunById, {idParam(id)});
     if (run.empty()) return refuse(res, 410, "The run was removed.");
     json answer = runAnswer(run[0]);
     if (answer["state"] == "verified")
@@ -656,7 +655,7 @@ ListView viewAsked(const httplib::Request& req, long long pageRuns) {
 // The view's runs from its first, at most its page's, and how many the whole list holds.
 // The list is counted as its page is read; a page past its end reads nothing, and counts it apart.
 Rows listedRuns(ListView& v, const std::string& rules, const char* start) {
-    Rows runs = runStatement(v.all ? ListedAllRuns : ListedRuns, {std::to_string(v.pageRuns), std::to_string(v.from), rules, start,
+    Rows runs = runStatement(v.all ? ListedAllRuns : ListedRuns, {v.pageRuns, v.from, rules, start,
                                           v.all ? "1" : "0", v.sought, v.sort});
     if (!runs.empty()) {
         v.total = std::stoll(runs[0][ColListedTotal]);
@@ -692,7 +691,7 @@ void listRuns(const httplib::Request& req, httplib::Response& res) {
 }
 
 void showRunJson(const httplib::Request& req, httplib::Response& res) {
-    const Rows run = runStatement(RunById, {req.matches[1]});
+    const Rows run = runStatement(RunById, {idParam(req.matches[1])});
     if (run.empty()) return sendJson(res, 404, {{"reason", "There is no such run."}});
     sendJson(res, 200, runAnswer(run[0]));
 }
@@ -700,9 +699,9 @@ void showRunJson(const httplib::Request& req, httplib::Response& res) {
 void deleteRun(const httplib::Request& req, httplib::Response& res) {
     const std::string token = req.get_header_value("X-Run-Token");
     if (token.empty()) return sendJson(res, 401, {{"reason", "The run's token is needed, in the X-Run-Token header."}});
-    if (runStatement(RunById, {req.matches[1]}).empty())
+    if (runStatement(RunById, {idParam(req.matches[1])}).empty())
         return sendJson(res, 404, {{"reason", "There is no such run."}});
-    if (runStatement(DeleteRun, {req.matches[1], sha256(token)}).empty())
+    if (runStatement(DeleteRun, {idParam(req.matches[1]), sha256(token)}).empty())
         return sendJson(res, 403, {{"reason", "That is not this run's token."}});
     sendJson(res, 200, {{"deleted", std::stoll(req.matches[1])}});
 }
@@ -811,14 +810,14 @@ void changeNameKey(const httplib::Request& req, httplib::Response& res) {
 }
 
 void showRunPage(const httplib::Request& req, httplib::Response& res) {
-    const Rows run = runStatement(RunById, {req.matches[1]});
+    const Rows run = runStatement(RunById, {idParam(req.matches[1])});
     const BoardInfo info = infoNow();
     if (run.empty()) {
         res.status = 404;
         return res.set_content(notFoundPage("There is no such run on this board.", info), "text/html; charset=utf-8");
     }
     // The fastest run of its rules, whatever its start: the page says when the two began differently.
-    const Rows best = runStatement(BoardRuns, {"1", "0", run[0][ColRules], AnyStart});
+    const Rows best = runStatement(BoardRuns, {1, 0, run[0][ColRules], AnyStart});
     // Its place as the board shows it: among each name's best, equal times sharing one.
     res.set_content(runPage(run[0], bestPlaceOf(run[0]), best.empty() ? Row() : best[0], info), "text/html; charset=utf-8");
 }
@@ -831,7 +830,7 @@ std::string daysText(double days) {
 }
 
 void sendRecord(const httplib::Request& req, httplib::Response& res) {
-    const Rows record = runStatement(RecordOf, {req.matches[1]});
+    const Rows record = runStatement(RecordOf, {idParam(req.matches[1])});
     if (record.empty()) {
         res.status = 404;
         return res.set_content("There is no such run on this board.\n", "text/plain; charset=utf-8");
@@ -993,7 +992,7 @@ std::string gameTime(long long ms) {
 void logVerdict(const Job& job, const Verdict& v) {
     std::string name;
     try {
-        const Rows run = runStatement(RunById, {job.id});
+        const Rows run = runStatement(RunById, {idParam(job.id)});
         if (!run.empty()) name = json(run[0][ColName]).dump();
     } catch (const std::exception&) {
         name = "(its name unread)";
@@ -1109,9 +1108,9 @@ void work(int index) {
                 // runner of its rules verifies at a later start; one refused for its own keeps its
                 // reason and its beginning only.
                 if (v.outcome == OutcomeTryAgain)
-                    runStatement(MarkBoardFault, {job.id});
+                    runStatement(MarkBoardFault, {idParam(job.id)});
                 else if (v.outcome == OutcomeRefused && !refusedForItsBuild(v.reason))
-                    runStatement(TrimRefused, {job.id, std::to_string(RefusedKeptBytes)});
+                    runStatement(TrimRefused, {idParam(job.id), RefusedKeptBytes});
             }
         } catch (const std::exception& e) {
             std::fprintf(stderr, "tumblewick-board: the verdict on run %s is not written (it stays queued): %s\n",
@@ -1210,7 +1209,7 @@ void expireRefused() {
         if (nowMs() >= next) {
             next = nowMs() + everyMs;
             try {
-                if (const size_t dropped = runStatement(ExpireRefused, {std::to_string(nowMs() - keepMs)}).size(); dropped > 0)
+                if (const size_t dropped = runStatement(ExpireRefused, {nowMs() - keepMs}).size(); dropped > 0)
                     logLine(std::to_string(dropped) +
                             (dropped == 1 ? " refused run's record let go, older than --keep-refused (its reason stays)"
                                           : " refused runs' records let go, older than --keep-refused (their reasons stay)"));
@@ -1264,7 +1263,7 @@ int runBoard(const BoardOptions& options) {
     }
     describeRunners();
     if (options.verifyAgain) {
-        const Rows again = runStatement(VerifyAgain, {""});
+        const Rows again = runStatement(VerifyAgain, {nullptr});
         logLine(std::to_string(again.size()) + (again.size() == 1 ? " run" : " runs") +
                 " refused for the board's own fault queued again");
     }

@@ -1,17 +1,33 @@
 // The board's database: SQLite in one file (the default) or PostgreSQL, with one schema, versioned
 // migrations and prepared statements only. Every thread has a connection of its own; a statement
-// is named by its row in the statement table and given its parameters as text.
+// is named by its row in the statement table and given its parameters with their types.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 using Row = std::vector<std::string>;
 using Rows = std::vector<Row>;
-using Params = std::vector<std::string>;
 
-// The statements, by their rows in the table (store.cpp). Empty text in a parameter that feeds
-// a number column stores NULL.
+// One parameter of a statement: a whole number, a text, or none (NULL), bound as what it is.
+struct Param {
+    enum Kind { None, Number, Text } kind = None;
+    long long number = 0;
+    std::string text;
+    Param() = default;
+    Param(std::nullptr_t) {}
+    Param(int n) : kind(Number), number(n) {}
+    Param(long long n) : kind(Number), number(n) {}
+    Param(std::string t) : kind(Text), text(std::move(t)) {}
+    Param(const char* t) : kind(Text), text(t) {}
+};
+using Params = std::vector<Param>;
+// A run's id as the store takes it, from its digits (an address's, or a column's).
+long long idParam(const std::string& digits);
+
+// The statements, by their rows in the table (store.cpp). Ids, times and counts are numbers;
+// a number column given no number (nullptr) stores NULL.
 enum Statement {
     SubmitRun,      // digest, name, record, token hash, address, now -> id (none when the digest is known)
     RunByDigest,    // digest -> id
@@ -28,7 +44,7 @@ enum Statement {
     RequeueRun,     // id -> id, when it was waiting and is queued again
     SetTurn,        // id, client, game -> its client, its game and its turn among that client's runs waiting
     MarkBoardFault, // id -> id: its refusal is the board's fault, not the run's
-    VerifyAgain,    // id, or empty for all -> ids of runs refused for the board's fault, queued again
+    VerifyAgain,    // id, or none for all -> ids of runs refused for the board's fault, queued again
     RunByGame,      // game -> id of the first run of that game not refused
     TrimRefused,    // id, bytes -> id: a refused run's record cut to its first bytes
     ExpireRefused,  // ms -> ids of the runs refused for their own fault before then whose records are let go
