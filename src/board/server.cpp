@@ -337,12 +337,14 @@ const char* startAsked(const httplib::Request& req) {
     return req.has_param("start") && req.get_param_value("start") == AnyStart ? AnyStart : FirstGames;
 }
 
+// The list a run is ranked on: the first games for a first game, every run for another.
+const char* startOf(const RunRecord& run) { return run.firstGame.value_or(false) ? FirstGames : AnyStart; }
+
 // A run's place: among the first games for a first game, among every run for a continued one
 // (the list it is ranked on).
-long long placeOf(const Row& run) {
-    if (run[ColState] != "verified") return 0;
-    const Rows rank = runStatement(
-        RankOf, {std::stoll(run[ColInGameMs]), idParam(run[ColId]), run[ColRules], run[ColFirstGame] == "1" ? FirstGames : AnyStart});
+long long placeOf(const RunRecord& run) {
+    if (run.state != RunState::Verified || !run.inGameMs) return 0;
+    const Rows rank = runStatement(RankOf, {*run.inGameMs, run.id, run.rules, startOf(run)});
     return rank.empty() ? 0 : std::stoll(rank[0][0]);
 }
 
@@ -350,14 +352,14 @@ long long placeOf(const Row& run) {
 // for a first game and among every run for a continued one: one more than the other names with
 // a faster run there, so that equal times share a place. A name's slower run has the place it
 // would have as its best.
-long long bestPlaceOf(const Row& run) {
-    if (run[ColState] != "verified") return 0;
-    const Rows place = runStatement(
-        PlaceOf, {std::stoll(run[ColInGameMs]), run[ColRules], run[ColFirstGame] == "1" ? FirstGames : AnyStart, run[ColName]});
+long long bestPlaceOf(const RunRecord& run) {
+    if (run.state != RunState::Verified || !run.inGameMs) return 0;
+    const Rows place = runStatement(PlaceOf, {*run.inGameMs, run.rules, startOf(run), run.name});
     return place.empty() ? 0 : std::stoll(place[0][0]);
 }
 
-json numberOrNull(const std::string& text) { return text.empty() ? json(nullptr) : json(std::stoll(text)); }
+json numberOrNull(const std::optional<long long>& n) { return n ? json(*n) : json(nullptr); }
+json firstGameJson(const std::optional<bool>& first) { return first ? json(*first) : json(nullptr); }
 
 // The runs that wait for a verifier of their rules, and that one of this board's runners plays
 // now, are queued again.
@@ -411,34 +413,33 @@ json rulesJson(const std::string& text) {
     return text;
 }
 
-json splitsJson(const Row& run) {
-    json j = json::parse(run[ColSplits], nullptr, false);
+json splitsJson(const RunRecord& run) {
+    json j = json::parse(run.splits, nullptr, false);
     return j.is_array() ? j : json::array();
 }
 
 // A run as GET /api/runs lists it.
-json listedRun(const Row& run) {
-    return {{"id", std::stoll(run[ColId])}, {"name", run[ColName]},     {"inGameMs", numberOrNull(run[ColInGameMs])},
-            {"realMs", numberOrNull(run[ColRealMs])}, {"date", run[ColDate]}, {"version", run[ColVersion]},
-            {"rules", rulesJson(run[ColRules])}, {"splits", splitsJson(run)},
-            {"firstGame", run[ColFirstGame].empty() ? json(nullptr) : json(run[ColFirstGame] == "1")}};
+json listedRun(const RunRecord& run) {
+    return {{"id", run.id},          {"name", run.name},         {"inGameMs", numberOrNull(run.inGameMs)},
+            {"realMs", numberOrNull(run.realMs)}, {"date", run.date}, {"version", run.version},
+            {"rules", rulesJson(run.rules)}, {"splits", splitsJson(run)}, {"firstGame", firstGameJson(run.firstGame)}};
 }
 
 // A run as GET /api/runs/ID and the submission's answer tell it.
-json runAnswer(const Row& run) {
+json runAnswer(const RunRecord& run) {
     json j = listedRun(run);
-    j["state"] = run[ColState];
-    if (run[ColState] == "verified") {
+    j["state"] = stateName(run.state);
+    if (run.state == RunState::Verified) {
         j["accepted"] = true;
         j["rank"] = placeOf(run);
         j["place"] = bestPlaceOf(run);
-    } else if (run[ColState] == "refused") {
-        j = {{"accepted", false}, {"id", j["id"]}, {"state", "refused"}, {"name", run[ColName]}, {"reason", run[ColReason]}};
-    } else if (run[ColState] == "waiting") {
-        j = {{"id", j["id"]}, {"state", "waiting"}, {"name", run[ColName]}, {"reason", run[ColReason]},
-             {"rules", j["rules"]}, {"version", run[ColVersion]}};
+    } else if (run.state == RunState::Refused) {
+        j = {{"accepted", false}, {"id", j["id"]}, {"state", "refused"}, {"name", run.name}, {"reason", run.reason}};
+    } else if (run.state == RunState::Waiting) {
+        j = {{"id", j["id"]}, {"state", "waiting"}, {"name", run.name}, {"reason", run.reason},
+             {"rules", j["rules"]}, {"version", run.version}};
     } else {
-        j = {{"id", j["id"]}, {"state", "queued"}, {"name", run[ColName]}};
+        j = {{"id", j["id"]}, {"state", "queued"}, {"name", run.name}};
     }
     return j;
 }
@@ -525,19 +526,19 @@ std::string nameTakenText(const std::string& name) {
 // other's, with no token and no name key; nothing is written. False when the run is the
 // submitter's own name's (its answer is its verdict) or was refused (it is on no board).
 bool copiedRun(const std::string& id, const std::string& name, httplib::Response& res) {
-    const Rows run = runStatement(RunById, {idParam(id)});
-    if (run.empty() || run[0][ColName] == name || run[0][ColState] == "refused") return false;
-    const Row& r = run[0];
-    const std::string link = "/runs/" + r[ColId];
-    json answer = {{"accepted", false}, {"id", std::stoll(id)}, {"copyOf", std::stoll(id)}, {"name", r[ColName]},
-                   {"state", r[ColState]}, {"link", link}};
-    if (r[ColState] == "verified") {
+    const std::vector<RunRecord> run = runsOf(RunById, {idParam(id)});
+    if (run.empty() || run[0].name == name || run[0].state == RunState::Refused) return false;
+    const RunRecord& r = run[0];
+    const std::string link = "/runs/" + std::to_string(r.id);
+    json answer = {{"accepted", false}, {"id", std::stoll(id)}, {"copyOf", std::stoll(id)}, {"name", r.name},
+                   {"state", stateName(r.state)}, {"link", link}};
+    if (r.state == RunState::Verified) {
         const long long place = bestPlaceOf(r);
         answer["place"] = place;
-        answer["reason"] = "This run is already on the board as " + r[ColName] + "'s, at place " + std::to_string(place) +
+        answer["reason"] = "This run is already on the board as " + r.name + "'s, at place " + std::to_string(place) +
                            ": " + link + ".";
     } else {
-        answer["reason"] = "This run is already on the board as " + r[ColName] + "'s, waiting to be replayed: " + link + ".";
+        answer["reason"] = "This run is already on the board as " + r.name + "'s, waiting to be replayed: " + link + ".";
     }
     sendJson(res, 200, answer);
     return true;
@@ -627,7 +628,7 @@ void submitRun(const httplib::Request& req, httplib::Response& res) {
     }
     // The answer never waits for the verdict: the HTTP threads are the readers' too, and a client
     // asks again at GET /api/runs/ID (the board's page and the game's do, every second).
-    const Rows run = runStatement(RunById, {idParam(id)});
+    const std::vector<RunRecord> run = runsOf(RunById, {idParam(id)});
     if (run.empty()) return refuse(res, 410, "The run was removed.");
     json answer = runAnswer(run[0]);
     if (answer["state"] == "verified")
@@ -654,11 +655,11 @@ ListView viewAsked(const httplib::Request& req, long long pageRuns) {
 
 // The view's runs from its first, at most its page's, and how many the whole list holds.
 // The list is counted as its page is read; a page past its end reads nothing, and counts it apart.
-Rows listedRuns(ListView& v, const std::string& rules, const char* start) {
-    Rows runs = runStatement(v.all ? ListedAllRuns : ListedRuns, {v.pageRuns, v.from, rules, start,
-                                          v.all ? "1" : "0", v.sought, v.sort});
+std::vector<ListedRun> listedRuns(ListView& v, const std::string& rules, const char* start) {
+    std::vector<ListedRun> runs = listedRunsOf(v.all ? ListedAllRuns : ListedRuns,
+                                               {v.pageRuns, v.from, rules, start, v.all ? "1" : "0", v.sought, v.sort});
     if (!runs.empty()) {
-        v.total = std::stoll(runs[0][ColListedTotal]);
+        v.total = runs[0].total;
     } else if (v.from > 0) {
         const Rows count = runStatement(v.all ? ListedAllCount : ListedCount, {"", "", rules, start, v.all ? "1" : "0", v.sought});
         v.total = count.empty() ? 0 : std::stoll(count[0][0]);
@@ -674,9 +675,9 @@ void listRuns(const httplib::Request& req, httplib::Response& res) {
     const std::string rules = rulesAsked(req);
     const char* start = startAsked(req);
     json runs = json::array();
-    for (const Row& run : listedRuns(v, rules, start)) {
-        json j = listedRun(run);
-        j["place"] = std::stoll(run[ColListedPlace]);
+    for (const ListedRun& listed : listedRuns(v, rules, start)) {
+        json j = listedRun(listed.run);
+        j["place"] = listed.place;
         runs.push_back(std::move(j));
     }
     json answer = {{"runs", runs}, {"total", v.total}};
@@ -691,7 +692,7 @@ void listRuns(const httplib::Request& req, httplib::Response& res) {
 }
 
 void showRunJson(const httplib::Request& req, httplib::Response& res) {
-    const Rows run = runStatement(RunById, {idParam(req.matches[1])});
+    const std::vector<RunRecord> run = runsOf(RunById, {idParam(req.matches[1])});
     if (run.empty()) return sendJson(res, 404, {{"reason", "There is no such run."}});
     sendJson(res, 200, runAnswer(run[0]));
 }
@@ -711,7 +712,7 @@ void showBoard(const httplib::Request& req, httplib::Response& res) {
     info.shownRules = rulesAsked(req);
     const char* start = startAsked(req);
     ListView v = viewAsked(req, BoardPageRuns);
-    const Rows runs = listedRuns(v, info.shownRules, start);
+    const std::vector<ListedRun> runs = listedRuns(v, info.shownRules, start);
     res.set_content(boardPage(runs, v, start == AnyStart, info), "text/html; charset=utf-8");
 }
 
@@ -724,7 +725,7 @@ std::string playerAsked(const httplib::Request& req) {
 // The name's verified runs of the rules asked, oldest first, each with its place, the best one
 // and the runs that bettered the name's best when they came.
 struct Player {
-    Rows runs;
+    std::vector<RunRecord> runs;
     std::vector<long long> places;
     size_t best = 0;
     std::vector<size_t> improvements;
@@ -732,7 +733,7 @@ struct Player {
 Player playerOf(const std::string& name, const std::string& rules) {
     Player p;
     if (name.empty()) return p;
-    p.runs = runStatement(PlayerRuns, {name, rules});
+    p.runs = runsOf(PlayerRuns, {name, rules});
     // Every place from the other names' bests, read once for each start: a run's place is one
     // more than the names whose best is faster.
     std::vector<long long> others[2];
@@ -741,10 +742,10 @@ Player playerOf(const std::string& name, const std::string& rules) {
             others[first].push_back(std::stoll(r[0]));
     long long bestMs = -1;
     for (size_t i = 0; i < p.runs.size(); ++i) {
-        const Row& run = p.runs[i];
-        const std::vector<long long>& faster = others[run[ColFirstGame] == "1" ? 1 : 0];
-        p.places.push_back(1 + (std::lower_bound(faster.begin(), faster.end(), std::stoll(run[ColInGameMs])) - faster.begin()));
-        const long long ms = std::stoll(run[ColInGameMs]);
+        const RunRecord& run = p.runs[i];
+        const std::vector<long long>& faster = others[run.firstGame.value_or(false) ? 1 : 0];
+        const long long ms = run.inGameMs.value_or(0);  // a verified run has its time
+        p.places.push_back(1 + (std::lower_bound(faster.begin(), faster.end(), ms) - faster.begin()));
         if (bestMs < 0 || ms < bestMs) {
             bestMs = ms;
             p.best = i;
@@ -764,15 +765,15 @@ void showPlayerJson(const httplib::Request& req, httplib::Response& res) {
     if (p.runs.empty()) return sendJson(res, 404, {{"reason", noPlayerText(rules)}});
     json runs = json::array(), improvements = json::array();
     for (size_t i = 0; i < p.runs.size(); ++i) {
-        const Row& run = p.runs[i];
-        runs.push_back({{"id", std::stoll(run[ColId])}, {"inGameMs", numberOrNull(run[ColInGameMs])},
-                        {"realMs", numberOrNull(run[ColRealMs])}, {"date", run[ColDate]}, {"place", p.places[i]},
-                        {"firstGame", run[ColFirstGame].empty() ? json(nullptr) : json(run[ColFirstGame] == "1")}});
+        const RunRecord& run = p.runs[i];
+        runs.push_back({{"id", run.id}, {"inGameMs", numberOrNull(run.inGameMs)}, {"realMs", numberOrNull(run.realMs)},
+                        {"date", run.date}, {"place", p.places[i]}, {"firstGame", firstGameJson(run.firstGame)}});
     }
     for (size_t n = 0; n < p.improvements.size(); ++n) {
-        const Row& run = p.runs[p.improvements[n]];
-        json step = {{"id", std::stoll(run[ColId])}, {"inGameMs", std::stoll(run[ColInGameMs])}, {"date", run[ColDate]}};
-        if (n > 0) step["byMs"] = std::stoll(p.runs[p.improvements[n - 1]][ColInGameMs]) - std::stoll(run[ColInGameMs]);
+        const RunRecord& run = p.runs[p.improvements[n]];
+        const long long ms = run.inGameMs.value_or(0);
+        json step = {{"id", run.id}, {"inGameMs", ms}, {"date", run.date}};
+        if (n > 0) step["byMs"] = p.runs[p.improvements[n - 1]].inGameMs.value_or(0) - ms;
         improvements.push_back(std::move(step));
     }
     json best = listedRun(p.runs[p.best]);
@@ -810,16 +811,17 @@ void changeNameKey(const httplib::Request& req, httplib::Response& res) {
 }
 
 void showRunPage(const httplib::Request& req, httplib::Response& res) {
-    const Rows run = runStatement(RunById, {idParam(req.matches[1])});
+    const std::vector<RunRecord> run = runsOf(RunById, {idParam(req.matches[1])});
     const BoardInfo info = infoNow();
     if (run.empty()) {
         res.status = 404;
         return res.set_content(notFoundPage("There is no such run on this board.", info), "text/html; charset=utf-8");
     }
     // The fastest run of its rules, whatever its start: the page says when the two began differently.
-    const Rows best = runStatement(BoardRuns, {1, 0, run[0][ColRules], AnyStart});
+    const std::vector<RunRecord> best = runsOf(BoardRuns, {1, 0, run[0].rules, AnyStart});
     // Its place as the board shows it: among each name's best, equal times sharing one.
-    res.set_content(runPage(run[0], bestPlaceOf(run[0]), best.empty() ? Row() : best[0], info), "text/html; charset=utf-8");
+    res.set_content(runPage(run[0], bestPlaceOf(run[0]), best.empty() ? nullptr : &best[0], info),
+                    "text/html; charset=utf-8");
 }
 
 // "30 days", "1 day", "0.5 days".
@@ -952,19 +954,19 @@ std::string crossSiteProblem(const httplib::Request& req) {
 
 void settleOne(const Job& job, const Verdict& v, const std::string& worker) {
     VerdictRow row;
-    row.state = v.outcome == OutcomeVerified ? "verified" : "refused";
+    row.state = v.outcome == OutcomeVerified ? RunState::Verified : RunState::Refused;
     row.reason = v.outcome == OutcomeVerified ? "" : v.reason;
     if (v.outcome == OutcomeVerified) {
-        row.inGameMs = std::to_string(v.inGameMs);
-        row.realMs = v.realMs >= 0 ? std::to_string(v.realMs) : "";
+        row.inGameMs = v.inGameMs;
+        if (v.realMs >= 0) row.realMs = v.realMs;
     }
     row.splits = v.splits;
     row.version = v.version;
     row.data = v.data;
     row.rules = v.rules;
     row.date = v.date;
-    row.firstGame = v.firstGame < 0 ? "" : std::to_string(v.firstGame);
-    row.cpuMs = std::to_string(v.cpuMs);
+    if (v.firstGame >= 0) row.firstGame = v.firstGame == 1;
+    row.cpuMs = v.cpuMs;
     settleJob(job, row, worker);
 }
 
@@ -976,7 +978,7 @@ Verdict verifyOrSay(const Job& job, const VerifyLimits& limits) {
         Verdict v;
         v.outcome = OutcomeTryAgain;
         v.reason = "The board could not verify it, a fault of its own.";
-        logLine("run " + job.id + " could not be verified: " + e.what());
+        logLine("run " + std::to_string(job.id) + " could not be verified: " + e.what());
         return v;
     }
 }
@@ -992,12 +994,12 @@ std::string gameTime(long long ms) {
 void logVerdict(const Job& job, const Verdict& v) {
     std::string name;
     try {
-        const Rows run = runStatement(RunById, {idParam(job.id)});
-        if (!run.empty()) name = json(run[0][ColName]).dump();
+        const std::vector<RunRecord> run = runsOf(RunById, {job.id});
+        if (!run.empty()) name = json(run[0].name).dump();
     } catch (const std::exception&) {
         name = "(its name unread)";
     }
-    std::string line = "run " + job.id + " " + name;
+    std::string line = "run " + std::to_string(job.id) + " " + name;
     if (v.outcome == OutcomeVerified)
         line += " verified: " + gameTime(v.inGameMs) + " of in-game time (" + std::to_string(v.inGameMs) + " ms)";
     else
@@ -1082,7 +1084,7 @@ void work(int index) {
             try {
                 parkJob(job, waitingReason(claims), claims.rules, claims.data, claims.version);
             } catch (const std::exception& e) {
-                logLine("run " + job.id + " cannot wait (it stays queued): " + e.what());
+                logLine("run " + std::to_string(job.id) + " cannot wait (it stays queued): " + e.what());
                 dropConnection();
             }
             continue;
@@ -1098,7 +1100,7 @@ void work(int index) {
                 releaseJob(job);
             } else if ((v.outcome == OutcomeTryAgain || replaced) && job.attempts + 1 < MaxAttempts) {
                 const long long pause = replaced ? 0 : retryPauseMs(job.attempts);
-                logLine("run " + job.id + " goes back to the queue for " + std::to_string(pause / 1000) + " s: " + v.reason);
+                logLine("run " + std::to_string(job.id) + " goes back to the queue for " + std::to_string(pause / 1000) + " s: " + v.reason);
                 returnJob(job, nowMs() + pause);
             } else {
                 settleOne(job, v, me);
@@ -1108,13 +1110,13 @@ void work(int index) {
                 // runner of its rules verifies at a later start; one refused for its own keeps its
                 // reason and its beginning only.
                 if (v.outcome == OutcomeTryAgain)
-                    runStatement(MarkBoardFault, {idParam(job.id)});
+                    runStatement(MarkBoardFault, {job.id});
                 else if (v.outcome == OutcomeRefused && !refusedForItsBuild(v.reason))
-                    runStatement(TrimRefused, {idParam(job.id), RefusedKeptBytes});
+                    runStatement(TrimRefused, {job.id, RefusedKeptBytes});
             }
         } catch (const std::exception& e) {
             std::fprintf(stderr, "tumblewick-board: the verdict on run %s is not written (it stays queued): %s\n",
-                         job.id.c_str(), e.what());
+                         std::to_string(job.id).c_str(), e.what());
             dropConnection();
             // On SQLite the run is marked as taken: it goes back to the queue, to be tried again.
             try {

@@ -587,12 +587,68 @@ Rows runStatement(Statement statement, const Params& params) {
 }
 
 namespace {
-// A verdict's number, or none when it has none (its text is empty).
-Param numberOrNone(const std::string& text) {
-    if (text.empty()) return nullptr;
+Param numberOrNone(const std::optional<long long>& n) {
+    if (!n) return nullptr;
+    return *n;
+}
+
+// The run columns as the statements give them (RUN_COLUMNS), in this order.
+enum RunColumn {
+    ColId, ColName, ColState, ColReason, ColInGameMs, ColRealMs, ColSplits, ColVersion, ColDate,
+    ColSubmittedMs, ColVerifications, ColVerifiedBy, ColFirstGame, ColRules, RunColumnCount
+};
+
+const char* const StateNames[] = {"queued", "working", "verified", "refused", "waiting"};
+const int StateCount = sizeof StateNames / sizeof StateNames[0];
+
+RunState stateOf(const std::string& name) {
+    for (int i = 0; i < StateCount; ++i)
+        if (name == StateNames[i]) return static_cast<RunState>(i);
+    return RunState::Queued;  // the board writes no other
+}
+
+std::optional<long long> numberOf(const std::string& text) {
+    if (text.empty()) return std::nullopt;
     return std::stoll(text);
 }
+
+RunRecord runOf(const Row& row) {
+    RunRecord r;
+    r.id = std::stoll(row[ColId]);
+    r.name = row[ColName];
+    r.state = stateOf(row[ColState]);
+    r.reason = row[ColReason];
+    r.inGameMs = numberOf(row[ColInGameMs]);
+    r.realMs = numberOf(row[ColRealMs]);
+    r.splits = row[ColSplits];
+    r.version = row[ColVersion];
+    r.date = row[ColDate];
+    r.submittedMs = numberOf(row[ColSubmittedMs]).value_or(0);
+    r.verifications = numberOf(row[ColVerifications]).value_or(0);
+    r.verifiedBy = row[ColVerifiedBy];
+    if (!row[ColFirstGame].empty()) r.firstGame = row[ColFirstGame] == "1";
+    r.rules = row[ColRules];
+    return r;
+}
 }  // namespace
+
+const char* stateName(RunState state) {
+    const int i = static_cast<int>(state);
+    return i >= 0 && i < StateCount ? StateNames[i] : StateNames[0];
+}
+
+std::vector<RunRecord> runsOf(Statement statement, const Params& params) {
+    std::vector<RunRecord> runs;
+    for (const Row& row : runStatement(statement, params)) runs.push_back(runOf(row));
+    return runs;
+}
+
+std::vector<ListedRun> listedRunsOf(Statement statement, const Params& params) {
+    std::vector<ListedRun> runs;
+    for (const Row& row : runStatement(statement, params))
+        runs.push_back({runOf(row), std::stoll(row[RunColumnCount]), std::stoll(row[RunColumnCount + 1])});
+    return runs;
+}
 
 bool takeJob(Job& job) { return takeJob(job, "", ""); }
 
@@ -609,7 +665,7 @@ bool takeJob(Job& job, const std::string& passOver, const std::string& namesPass
             c.held.reset();
             return false;
         }
-        job.id = rows[0][0];
+        job.id = std::stoll(rows[0][0]);
         job.record = rows[0][1];
         job.attempts = std::atoi(rows[0][2].c_str());
         job.client = rows[0][3];
@@ -625,8 +681,9 @@ void settleJob(const Job& job, const VerdictRow& v, const std::string& worker) {
     const long long now =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     try {
-        run(SettleJob, {idParam(job.id), v.state, v.reason, numberOrNone(v.inGameMs), numberOrNone(v.realMs), v.splits,
-                        v.version, v.data, v.rules, v.date, numberOrNone(v.cpuMs), now, worker, numberOrNone(v.firstGame)});
+        const Param firstGame = v.firstGame ? Param(*v.firstGame ? 1 : 0) : Param();
+        run(SettleJob, {job.id, stateName(v.state), v.reason, numberOrNone(v.inGameMs), numberOrNone(v.realMs),
+                        v.splits, v.version, v.data, v.rules, v.date, v.cpuMs, now, worker, firstGame});
         if (This->held) This->held->commit();
         This->held.reset();
     } catch (...) {
@@ -638,7 +695,7 @@ void settleJob(const Job& job, const VerdictRow& v, const std::string& worker) {
 void parkJob(const Job& job, const std::string& reason, const std::string& rules, const std::string& data,
              const std::string& version) {
     try {
-        run(ParkJob, {idParam(job.id), reason, rules, data, version});
+        run(ParkJob, {job.id, reason, rules, data, version});
         if (This->held) This->held->commit();
         This->held.reset();
     } catch (...) {
@@ -651,7 +708,7 @@ void returnJob(const Job& job) { returnJob(job, 0); }
 
 void returnJob(const Job& job, long long notBeforeMs) {
     try {
-        run(ReturnJob, {idParam(job.id), notBeforeMs});
+        run(ReturnJob, {job.id, notBeforeMs});
         if (This->held) This->held->commit();
         This->held.reset();
     } catch (...) {
@@ -662,7 +719,7 @@ void returnJob(const Job& job, long long notBeforeMs) {
 
 void releaseJob(const Job& job) {
     try {
-        if (Kind == KindSqlite) run(ReleaseJob, {idParam(job.id)});
+        if (Kind == KindSqlite) run(ReleaseJob, {job.id});
         if (This->held) This->held->abort();
         This->held.reset();
     } catch (...) {
