@@ -16,7 +16,7 @@ const { spawn } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { launchChromium } = require('../../web/chromium.js');
+const { launchChromium } = require('../../web/test/chromium.js');
 
 const Build = path.resolve(process.env.TW_BUILD || path.join(__dirname, '..', '..', 'build'));
 const GameFolder = path.join(Build, 'game');
