@@ -234,6 +234,8 @@ long long secondsOf(const std::string& date) {
 
 // The plot's own units; a phone's column shows it at three quarters, its labels still readable.
 const int PlotWidth = 480, PlotHeight = 200, PlotMargin = 36, PlotLeft = 84, PlotFontSize = 16;  // the left margin holds the times
+// A point's link is a square this wide around it, unseen: a finger's 44 px on a phone's column.
+const int PlotTarget = 60;
 
 // The player's in-game times by date, drawn here: a line through the runs in the order they were
 // recorded, each a point that links to its run; the best marked. Runs whose dates cannot be read
@@ -295,11 +297,15 @@ std::string timesPlot(const std::vector<RunRecord>& runs, size_t best) {
     svg += "<polyline stroke-width=\"2\" points=\"";
     for (size_t n = 0; n < order.size(); ++n) svg += (n ? " " : "") + at(x(order[n])) + "," + at(y(order[n]));
     svg += "\"/>\n";
-    for (size_t i = 0; i < runs.size(); ++i)
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const std::string title = "<title>" + escapeHtml(runs[i].date) + ": " + timeCell(runs[i].inGameMs) + "</title>";
+        // The square lies over the point, and says what the point says.
         svg += "<a href=\"/runs/" + std::to_string(runs[i].id) + "\"><circle cx=\"" + at(x(i)) + "\" cy=\"" + at(y(i)) +
                "\" r=\"" + (i == best ? "7" : "5") + "\" fill=\"" + (i == best ? "currentColor" : "none") +
-               "\" stroke-width=\"2\"><title>" + escapeHtml(runs[i].date) + ": " + timeCell(runs[i].inGameMs) +
-               "</title></circle></a>\n";
+               "\" stroke-width=\"2\">" + title + "</circle><rect x=\"" + at(x(i) - PlotTarget / 2.0) + "\" y=\"" +
+               at(y(i) - PlotTarget / 2.0) + "\" width=\"" + at(PlotTarget) + "\" height=\"" + at(PlotTarget) +
+               "\" stroke=\"none\" pointer-events=\"all\">" + title + "</rect></a>\n";
+    }
     return svg + "</svg>\n";
 }
 
