@@ -70,14 +70,14 @@ std::string splitText(const std::string& name) {
     return text;
 }
 
-nlohmann::json splitsOf(const Row& run) {
-    const nlohmann::json j = nlohmann::json::parse(run[ColSplits], nullptr, false);
+nlohmann::json splitsOf(const RunRecord& run) {
+    const nlohmann::json j = nlohmann::json::parse(run.splits, nullptr, false);
     return j.is_array() ? j : nlohmann::json::array();
 }
 
-long long msOf(const std::string& text) { return text.empty() ? -1 : std::stoll(text); }
+long long msOf(const std::optional<long long>& ms) { return ms.value_or(-1); }
 
-std::string timeCell(const std::string& ms) { return ms.empty() ? "" : clockText(msOf(ms)); }
+std::string timeCell(const std::optional<long long>& ms) { return ms ? clockText(*ms) : ""; }
 
 // M:SS.T, as the game's own timer and completion page show a time: tenths, never rounded up.
 std::string tenthsText(long long ms) {
@@ -88,7 +88,7 @@ std::string tenthsText(long long ms) {
     return text;
 }
 
-std::string tenthsCell(const std::string& ms) { return ms.empty() ? "" : tenthsText(msOf(ms)); }
+std::string tenthsCell(const std::optional<long long>& ms) { return ms ? tenthsText(*ms) : ""; }
 
 // A record's date as the game writes it ("2026-12-21 08:50:48 +0000") read by a person with no
 // script: to the minute, with UTC named. The page's script puts it in the reader's own time
@@ -105,13 +105,17 @@ std::string dateSpan(const std::string& date, const char* tag, const char* cls) 
 }
 
 // "first game" or "continued": where a run's game began in its session.
-const char* startText(const Row& run) {
-    return run[ColFirstGame] == "1" ? FirstGameText : run[ColFirstGame] == "0" ? ContinuedText : UnknownStartText;
+const char* startText(const RunRecord& run) {
+    return !run.firstGame ? UnknownStartText : *run.firstGame ? FirstGameText : ContinuedText;
 }
+
+// Whether a run's game was its session's first, as the page's script reads it: "1", "0", or
+// nothing when it is not known.
+const char* firstGameDigit(const std::optional<bool>& first) { return !first ? "" : *first ? "1" : "0"; }
 
 // A row's splits, opened under their summary: one block of lines, each a time (in tenths, right
 // aligned to the widest) and the split's name, so a hundred rows stay a few elements each.
-std::string splitList(const Row& run) {
+std::string splitList(const RunRecord& run) {
     const nlohmann::json splits = splitsOf(run);
     std::vector<std::string> times;
     size_t widest = 0;
@@ -230,26 +234,25 @@ long long secondsOf(const std::string& date) {
 
 // The plot's own units; a phone's column shows it at three quarters, its labels still readable.
 const int PlotWidth = 480, PlotHeight = 200, PlotMargin = 36, PlotLeft = 84, PlotFontSize = 16;  // the left margin holds the times
-// Each point a link a finger can take: a clear circle around it of 44 pixels and more where the
-// plot is drawn narrower than its 480 (a phone's column of 360 draws it at three quarters).
-const int PlotHitRadius = 30;
+// A point's link is a square this wide around it, unseen: a finger's 44 px on a phone's column.
+const int PlotTarget = 60;
 
 // The player's in-game times by date, drawn here: a line through the runs in the order they were
 // recorded, each a point that links to its run; the best marked. Runs whose dates cannot be read
 // (or all of one moment) are spaced evenly instead.
-std::string timesPlot(const Rows& runs, size_t best) {
+std::string timesPlot(const std::vector<RunRecord>& runs, size_t best) {
     std::vector<long long> when;
     bool byDate = runs.size() > 1;
-    for (const Row& run : runs) {
-        when.push_back(secondsOf(run[ColDate]));
+    for (const RunRecord& run : runs) {
+        when.push_back(secondsOf(run.date));
         byDate = byDate && when.back() >= 0;
     }
     if (byDate && *std::min_element(when.begin(), when.end()) == *std::max_element(when.begin(), when.end())) byDate = false;
     if (!byDate)
         for (size_t i = 0; i < runs.size(); ++i) when[i] = static_cast<long long>(i);
     long long lowMs = -1, highMs = -1;
-    for (const Row& run : runs) {
-        const long long ms = msOf(run[ColInGameMs]);
+    for (const RunRecord& run : runs) {
+        const long long ms = msOf(run.inGameMs);
         lowMs = lowMs < 0 ? ms : std::min(lowMs, ms);
         highMs = std::max(highMs, ms);
     }
@@ -259,7 +262,7 @@ std::string timesPlot(const Rows& runs, size_t best) {
         return PlotLeft + (last > first ? w * static_cast<double>(when[i] - first) / static_cast<double>(last - first) : w / 2);
     };
     const auto y = [&](size_t i) {
-        const long long ms = msOf(runs[i][ColInGameMs]);
+        const long long ms = msOf(runs[i].inGameMs);
         return PlotMargin + (highMs > lowMs ? h * static_cast<double>(highMs - ms) / static_cast<double>(highMs - lowMs) : h / 2);
     };
     char number[64];
@@ -285,22 +288,24 @@ std::string timesPlot(const Rows& runs, size_t best) {
         if (when[i] < when[firstRun]) firstRun = i;
         if (when[i] >= when[lastRun]) lastRun = i;
     }
-    svg += label(PlotLeft, PlotHeight - PlotMargin + 24, "start", runs[firstRun][ColDate].substr(0, 10));
+    svg += label(PlotLeft, PlotHeight - PlotMargin + 24, "start", runs[firstRun].date.substr(0, 10));
     if (lastRun != firstRun)
-        svg += label(PlotWidth - PlotMargin, PlotHeight - PlotMargin + 24, "end", runs[lastRun][ColDate].substr(0, 10));
+        svg += label(PlotWidth - PlotMargin, PlotHeight - PlotMargin + 24, "end", runs[lastRun].date.substr(0, 10));
     std::vector<size_t> order(runs.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return when[a] < when[b]; });
     svg += "<polyline stroke-width=\"2\" points=\"";
     for (size_t n = 0; n < order.size(); ++n) svg += (n ? " " : "") + at(x(order[n])) + "," + at(y(order[n]));
     svg += "\"/>\n";
-    for (size_t i = 0; i < runs.size(); ++i)
-        svg += "<a href=\"/runs/" + escapeHtml(runs[i][ColId]) + "\"><circle class=\"hit\" cx=\"" + at(x(i)) + "\" cy=\"" +
-               at(y(i)) + "\" r=\"" + std::to_string(PlotHitRadius) + "\" fill=\"transparent\" stroke=\"none\"/><circle cx=\"" +
-               at(x(i)) + "\" cy=\"" + at(y(i)) +
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const std::string title = "<title>" + escapeHtml(runs[i].date) + ": " + timeCell(runs[i].inGameMs) + "</title>";
+        // The square lies over the point, and says what the point says.
+        svg += "<a href=\"/runs/" + std::to_string(runs[i].id) + "\"><circle cx=\"" + at(x(i)) + "\" cy=\"" + at(y(i)) +
                "\" r=\"" + (i == best ? "7" : "5") + "\" fill=\"" + (i == best ? "currentColor" : "none") +
-               "\" stroke-width=\"2\"><title>" + escapeHtml(runs[i][ColDate]) + ": " + timeCell(runs[i][ColInGameMs]) +
-               "</title></circle></a>\n";
+               "\" stroke-width=\"2\">" + title + "</circle><rect x=\"" + at(x(i) - PlotTarget / 2.0) + "\" y=\"" +
+               at(y(i) - PlotTarget / 2.0) + "\" width=\"" + at(PlotTarget) + "\" height=\"" + at(PlotTarget) +
+               "\" stroke=\"none\" pointer-events=\"all\">" + title + "</rect></a>\n";
+    }
     return svg + "</svg>\n";
 }
 
@@ -332,24 +337,24 @@ std::string listQuery(const std::string& base, const ListView& view, bool anySta
     return q;
 }
 
-std::string playerPage(const std::string& name, const Rows& runs, const std::vector<long long>& places, size_t best,
+std::string playerPage(const std::string& name, const std::vector<RunRecord>& runs, const std::vector<long long>& places, size_t best,
                        const std::vector<size_t>& improvements, const BoardInfo& info) {
-    const Row& top = runs[best];
+    const RunRecord& top = runs[best];
     std::string body = "<h1>" + escapeHtml(name) + "</h1>\n";
-    body += "<p id=\"player-best\">Best run: <a href=\"/runs/" + escapeHtml(top[ColId]) + "\"><b>" + timeCell(top[ColInGameMs]) +
+    body += "<p id=\"player-best\">Best run: <a href=\"/runs/" + std::to_string(top.id) + "\"><b>" + timeCell(top.inGameMs) +
             "</b></a> in the game, place " + std::to_string(places[best]) + " among " +
-            (top[ColFirstGame] == "1" ? "first games" : "every run") + ", recorded " + escapeHtml(top[ColDate]) + "; " +
+            (top.firstGame.value_or(false) ? "first games" : "every run") + ", recorded " + escapeHtml(top.date) + "; " +
             runsText(static_cast<long long>(runs.size())) + " of rules " + escapeHtml(info.shownRules) + " verified.</p>\n";
     if (improvements.size() > 1) {
         body += "<p id=\"player-improved\">The best bettered " + std::to_string(improvements.size() - 1) +
                 (improvements.size() == 2 ? " time" : " times") + ":";
         for (size_t n = 1; n < improvements.size(); ++n) {
-            const Row& before = runs[improvements[n - 1]];
-            const Row& after = runs[improvements[n]];
-            body += std::string(n > 1 ? ";" : "") + " " + timeCell(before[ColInGameMs]) + " to <a href=\"/runs/" +
-                    escapeHtml(after[ColId]) + "\">" + timeCell(after[ColInGameMs]) + "</a> (" +
-                    clockText(msOf(before[ColInGameMs]) - msOf(after[ColInGameMs])) + " faster, " +
-                    escapeHtml(after[ColDate].substr(0, 10)) + ")";
+            const RunRecord& before = runs[improvements[n - 1]];
+            const RunRecord& after = runs[improvements[n]];
+            body += std::string(n > 1 ? ";" : "") + " " + timeCell(before.inGameMs) + " to <a href=\"/runs/" +
+                    std::to_string(after.id) + "\">" + timeCell(after.inGameMs) + "</a> (" +
+                    clockText(msOf(before.inGameMs) - msOf(after.inGameMs)) + " faster, " +
+                    escapeHtml(after.date.substr(0, 10)) + ")";
         }
         body += ".</p>\n";
     }
@@ -359,11 +364,11 @@ std::string playerPage(const std::string& name, const Rows& runs, const std::vec
     body += "<table id=\"player-runs\">\n<thead><tr><th>Date</th><th>In-game time</th><th title=\"The player's clock, as claimed\">Clock</th>"
             "<th>Place</th></tr></thead>\n<tbody>\n";
     for (size_t i = 0; i < runs.size(); ++i)
-        body += std::string("<tr") + (i == best ? " class=\"best\"" : "") + "><td class=\"time date\" title=\"" + escapeHtml(runs[i][ColDate]) +
-                "\">" + escapeHtml(runs[i][ColDate].substr(0, 10)) + "</td><td class=\"time\"><a href=\"/runs/" +
-                escapeHtml(runs[i][ColId]) + "\">" + timeCell(runs[i][ColInGameMs]) + "</a>" +
-                (runs[i][ColFirstGame] == "1" ? "" : std::string(" <span class=\"start\">") + startText(runs[i]) + "</span>") +
-                "</td><td class=\"time claim\">" + timeCell(runs[i][ColRealMs]) + "</td><td>" + std::to_string(places[i]) +
+        body += std::string("<tr") + (i == best ? " class=\"best\"" : "") + "><td class=\"time date\" title=\"" + escapeHtml(runs[i].date) +
+                "\">" + escapeHtml(runs[i].date.substr(0, 10)) + "</td><td class=\"time\"><a href=\"/runs/" +
+                std::to_string(runs[i].id) + "\">" + timeCell(runs[i].inGameMs) + "</a>" +
+                (runs[i].firstGame.value_or(false) ? "" : std::string(" <span class=\"start\">") + startText(runs[i]) + "</span>") +
+                "</td><td class=\"time claim\">" + timeCell(runs[i].realMs) + "</td><td>" + std::to_string(places[i]) +
                 "</td></tr>\n";
     body += "</tbody>\n</table>\n";
     return page(name + " - " + BoardTitle, body, info);
@@ -393,7 +398,7 @@ std::string clockText(long long ms) {
     return text;
 }
 
-std::string boardPage(const Rows& runs, const ListView& view, bool anyStart, const BoardInfo& info) {
+std::string boardPage(const std::vector<ListedRun>& runs, const ListView& view, bool anyStart, const BoardInfo& info) {
     std::string body = std::string("<h1>") + BoardTitle + "</h1>\n<p>" + BoardLead + "</p>\n";
     body += std::string("<p id=\"start\">") + (anyStart ? AnyStartLead : FirstGamesLead) + " <a href=\"/?rules=" +
             escapeHtml(info.shownRules) + (anyStart ? "" : "&amp;start=any") + "\">" +
@@ -427,13 +432,14 @@ std::string boardPage(const Rows& runs, const ListView& view, bool anyStart, con
                 "<th class=\"time claim\">Clock (claimed)</th>";
         if (anyStart) body += "<th class=\"start\">Start</th>";
         body += "</tr></thead>\n<tbody>\n";
-        for (const Row& run : runs) {
-            body += "<tr><td class=\"place\"><a href=\"/runs/" + escapeHtml(run[ColId]) + "\">" +
-                    escapeHtml(run[ColListedPlace]) + "</a></td><td class=\"name\"><a href=\"" +
-                    escapeHtml(playerAddress(run[ColName])) + "\">" + escapeHtml(run[ColName]) +
-                    "</a></td><td class=\"time\">" + tenthsCell(run[ColInGameMs]) + "</td><td class=\"splits\">" +
-                    splitList(run) + "</td>" + dateSpan(run[ColDate], "td", "date") + "<td class=\"version\">" +
-                    escapeHtml(run[ColVersion]) + "</td><td class=\"time claim\">" + tenthsCell(run[ColRealMs]) + "</td>";
+        for (const ListedRun& listed : runs) {
+            const RunRecord& run = listed.run;
+            body += "<tr><td class=\"place\"><a href=\"/runs/" + std::to_string(run.id) + "\">" +
+                    std::to_string(listed.place) + "</a></td><td class=\"name\"><a href=\"" +
+                    escapeHtml(playerAddress(run.name)) + "\">" + escapeHtml(run.name) +
+                    "</a></td><td class=\"time\">" + tenthsCell(run.inGameMs) + "</td><td class=\"splits\">" +
+                    splitList(run) + "</td>" + dateSpan(run.date, "td", "date") + "<td class=\"version\">" +
+                    escapeHtml(run.version) + "</td><td class=\"time claim\">" + tenthsCell(run.realMs) + "</td>";
             if (anyStart) body += std::string("<td class=\"start\">") + startText(run) + "</td>";
             body += "</tr>\n";
         }
@@ -447,48 +453,48 @@ std::string boardPage(const Rows& runs, const ListView& view, bool anyStart, con
     return page(BoardTitle, body, info);
 }
 
-std::string runPage(const Row& run, long long place, const Row& best, const BoardInfo& info) {
-    const std::string id = escapeHtml(run[ColId]);
-    std::string body = "<h1>" + escapeHtml(run[ColName]) + "</h1>\n";
-    const std::string& state = run[ColState];
-    if (state == "verified") {
+std::string runPage(const RunRecord& run, long long place, const RunRecord* best, const BoardInfo& info) {
+    const std::string id = std::to_string(run.id);
+    std::string body = "<h1>" + escapeHtml(run.name) + "</h1>\n";
+    const RunState state = run.state;
+    if (state == RunState::Verified) {
         body += "<p id=\"run-state\" class=\"verified\">Place " + std::to_string(place) +
-                (run[ColFirstGame] == "1" ? " among first games" : " among every run") + ", in-game time <b>" +
-                timeCell(run[ColInGameMs]) + "</b>, verified by replaying it; the player's clock said " +
-                timeCell(run[ColRealMs]) + ".</p>\n";
+                (run.firstGame.value_or(false) ? " among first games" : " among every run") + ", in-game time <b>" +
+                timeCell(run.inGameMs) + "</b>, verified by replaying it; the player's clock said " +
+                timeCell(run.realMs) + ".</p>\n";
         body += std::string("<p id=\"run-start\">Its game: ") +
-                (run[ColFirstGame] == "1"   ? "the first of its session."
-                 : run[ColFirstGame] == "0" ? "continued, begun after another game of its session, in the world that "
+                (run.firstGame == true    ? "the first of its session."
+                 : run.firstGame == false ? "continued, begun after another game of its session, in the world that "
                                               "one left."
                                             : "where it began in its session is not known (verified before the board "
                                               "asked).") +
                 "</p>\n";
-    } else if (state == "refused") {
-        body += std::string("<p id=\"run-state\" class=\"refused\">") + RefusedText + escapeHtml(run[ColReason]) + "</p>\n";
-    } else if (state == "waiting") {
-        body += std::string("<p id=\"run-state\" class=\"queued\">") + NoVerifierText + escapeHtml(run[ColReason]) +
+    } else if (state == RunState::Refused) {
+        body += std::string("<p id=\"run-state\" class=\"refused\">") + RefusedText + escapeHtml(run.reason) + "</p>\n";
+    } else if (state == RunState::Waiting) {
+        body += std::string("<p id=\"run-state\" class=\"queued\">") + NoVerifierText + escapeHtml(run.reason) +
                 NoVerifierHelp + "</p>\n";
     } else {
         body += std::string("<p id=\"run-state\" class=\"queued\" data-poll=\"/api/runs/") + id + "\">" + WaitingText +
                 "</p>\n";
     }
-    body += "<p>Recorded " + dateSpan(run[ColDate], "span", "date") + " with " + escapeHtml(run[ColVersion]) +
-            (run[ColRules].empty() ? "" : ", rules " + escapeHtml(run[ColRules])) + ". <a id=\"download\" href=\"/runs/" + id + ".txt\" download>Download the record</a>";
+    body += "<p>Recorded " + dateSpan(run.date, "span", "date") + " with " + escapeHtml(run.version) +
+            (run.rules.empty() ? "" : ", rules " + escapeHtml(run.rules)) + ". <a id=\"download\" href=\"/runs/" + id + ".txt\" download>Download the record</a>";
     if (info.playable)
         body += " &middot; <a id=\"watch\" href=\"/play/?watch=/runs/" + id + ".txt\">Watch</a> &middot; <a id=\"race\" " +
                 "href=\"/play/?shadow=/runs/" + id + ".txt\">Race</a>";
     body += "</p>\n";
-    const nlohmann::json splits = splitsOf(run), bestSplits = best.empty() ? nlohmann::json::array() : splitsOf(best);
-    if (!splits.empty() && !best.empty() && best[ColFirstGame] != run[ColFirstGame])
+    const nlohmann::json splits = splitsOf(run), bestSplits = best ? splitsOf(*best) : nlohmann::json::array();
+    if (!splits.empty() && best && best->firstGame != run.firstGame)
         body += std::string("<p id=\"other-start\">The best run it is compared with was ") +
-                (best[ColFirstGame] == "1" ? "a first game" : best[ColFirstGame] == "0" ? "a continued game" : "of a start not known") +
+                (best->firstGame == true ? "a first game" : best->firstGame == false ? "a continued game" : "of a start not known") +
                 ": the two began differently.</p>\n";
     if (!splits.empty()) {
         // The page's script sets another run beside this one when the player picks it.
         body += "<form id=\"compare\" hidden data-run=\"" + id + "\" data-place=\"" + std::to_string(place) +
-                "\" data-rules=\"" + escapeHtml(run[ColRules]) + "\" data-first-game=\"" + escapeHtml(run[ColFirstGame]) +
-                "\" data-name=\"" + escapeHtml(run[ColName]) + "\"" +
-                (best.empty() ? "" : " data-best=\"" + escapeHtml(best[ColId]) + "\"") +
+                "\" data-rules=\"" + escapeHtml(run.rules) + "\" data-first-game=\"" + firstGameDigit(run.firstGame) +
+                "\" data-name=\"" + escapeHtml(run.name) + "\"" +
+                (best ? " data-best=\"" + std::to_string(best->id) + "\"" : "") +
                 "><label>Compare with run <input id=\"compare-id\" inputmode=\"numeric\" pattern=\"[0-9]+\" size=\"6\" "
                 "required></label> <button type=\"submit\">Compare</button> <span id=\"compare-picks\"></span>"
                 "<span id=\"compare-verdict\" role=\"status\"></span></form>\n";
@@ -514,7 +520,7 @@ std::string runPage(const Row& run, long long place, const Row& best, const Boar
     body += std::string("<form id=\"delete-form\" data-run=\"") + id + "\"><p>" + DeleteHelp +
             "</p><label>Token <input id=\"delete-token\" required autocomplete=\"off\"></label> "
             "<button type=\"submit\">Remove this run</button><span id=\"delete-verdict\" role=\"status\"></span></form>\n";
-    return page(run[ColName] + " - " + BoardTitle, body, info);
+    return page(run.name + " - " + BoardTitle, body, info);
 }
 
 std::string notFoundPage(const std::string& what, const BoardInfo& info) {

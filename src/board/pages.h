@@ -52,13 +52,13 @@ std::string addressPart(const std::string& text);
 // The address of a name's page.
 std::string playerAddress(const std::string& name);
 
-// The board: `runs` are ListedRuns' columns, as `view` lists them: first games only, or every run
-// with each one's start when `anyStart`.
-std::string boardPage(const Rows& runs, const ListView& view, bool anyStart, const BoardInfo& info);
-// A player's page: the name's runs (RunById's columns) oldest first, with their places, its best
-// one and those that bettered its best, and a plot of their times by date.
-std::string playerPage(const std::string& name, const Rows& runs, const std::vector<long long>& places, size_t best,
+// The board: `runs` as `view` lists them: first games only, or every run with each one's start
+// when `anyStart`.
+std::string boardPage(const std::vector<ListedRun>& runs, const ListView& view, bool anyStart, const BoardInfo& info);
+// A player's page: the name's runs oldest first, with their places, its best one and those that
+// bettered its best, and a plot of their times by date.
+std::string playerPage(const std::string& name, const std::vector<RunRecord>& runs, const std::vector<long long>& places, size_t best,
                        const std::vector<size_t>& improvements, const BoardInfo& info);
-// One run, with its splits against the best run's (`best` empty when there is none).
-std::string runPage(const Row& run, long long place, const Row& best, const BoardInfo& info);
+// One run, with its splits against the best run's (`best` null when there is none).
+std::string runPage(const RunRecord& run, long long place, const RunRecord* best, const BoardInfo& info);
 std::string notFoundPage(const std::string& what, const BoardInfo& info);

@@ -53,12 +53,6 @@ const char* const PageCsp =
     "form-action 'self'; base-uri 'none'; frame-ancestors 'none'";
 const char* const ApiCsp = "default-src 'none'; frame-ancestors 'none'";
 
-BoardOptions Options;
-BoardInfo Info;
-std::string WorkerName;
-// Set by the first SIGINT or SIGTERM: no run is taken any more, and no answer waits.
-std::atomic<bool> Stopping{false};
-
 // ---------------------------------------------------------------------------------------------
 // The verifiers: one runner a rules number (and game data), each asked what it plays when the
 // board starts and again whenever its file has changed (a package upgrade), before it verifies
@@ -68,8 +62,41 @@ struct Runner {
     VerifierIdentity id;
     std::string stamp;  // the file as last asked: device, inode, size and time of change
 };
-std::mutex RunnersLock;
-std::vector<Runner> Runners;
+
+// A rate limit: a bucket of requests per address that fills at the rate allowed.
+struct Bucket {
+    double tokens;
+    Clock::time_point last;
+};
+struct RateLimit {
+    std::mutex lock;
+    std::unordered_map<std::string, Bucket> buckets;
+    double perMinute = 0;
+    double capacity = 0;  // what it holds when full; 0: a minute's worth
+    Clock::time_point swept;
+};
+
+// The board: its options, what its pages say of it, its verifiers, its rate limits and what its
+// workers share. runBoard makes it and passes it to every handler, worker and thread it starts.
+struct BoardState {
+    BoardOptions options;
+    BoardInfo info;
+    std::string workerName;  // this board among those sharing a database: its host and process
+    // Set by the first SIGINT or SIGTERM: no run is taken any more, and no answer waits.
+    std::atomic<bool> stopping{false};
+    std::mutex runnersLock;  // the runners, and the info that names them
+    std::vector<Runner> runners;
+    // Requests and submissions count one each; the game time a client's records have the
+    // verifier play counts in milliseconds, the bucket holding what it may have played at once.
+    RateLimit requests, submissions, playTime;
+    // Wakings: a submission wakes the workers.
+    std::mutex wakeLock;
+    std::condition_variable workToDo;
+    long long submitted = 0;
+    // The clients and names whose runs the workers hold now, for each one's share.
+    std::mutex heldLock, takeLock;
+    std::unordered_map<std::string, int> held, heldNames;
+};
 
 std::string fileStamp(const std::string& path) {
     struct stat st {};
@@ -79,8 +106,8 @@ std::string fileStamp(const std::string& path) {
            std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
 }
 
-VerifierIdentity askRunner(const std::string& program) {
-    VerifyLimits limits = Options.verify;
+VerifierIdentity askRunner(BoardState& b, const std::string& program) {
+    VerifyLimits limits = b.options.verify;
     limits.program = program;
     return askVerifier(limits);
 }
@@ -127,12 +154,12 @@ bool plays(const VerifierIdentity& id, const Claims& c) {
 
 // The runner that plays the record, or "" when none here does; a record that names no rules it
 // could be of goes to the first runner, to be refused in its words.
-std::string runnerFor(const Claims& c) {
-    std::lock_guard<std::mutex> hold(RunnersLock);
-    for (const Runner& r : Runners)
+std::string runnerFor(BoardState& b, const Claims& c) {
+    std::lock_guard<std::mutex> hold(b.runnersLock);
+    for (const Runner& r : b.runners)
         if (plays(r.id, c)) return r.program;
     const bool named = isNumber(c.rules) || (c.rules.size() == 16 && !c.version.empty());
-    for (const Runner& r : Runners)
+    for (const Runner& r : b.runners)
         if (!named && r.id.problem.empty()) return r.program;
     return "";
 }
@@ -143,51 +170,37 @@ std::string waitingReason(const Claims& c) {
 }
 
 // The newest rules number verified here: what the board lists unless asked for another.
-std::string newestRules() {
-    std::lock_guard<std::mutex> hold(RunnersLock);
+std::string newestRules(BoardState& b) {
+    std::lock_guard<std::mutex> hold(b.runnersLock);
     long long newest = -1;
-    for (const Runner& r : Runners)
+    for (const Runner& r : b.runners)
         if (isNumber(r.id.rules)) newest = std::max(newest, std::stoll(r.id.rules));
-    return newest >= 0 ? std::to_string(newest) : Info.rules;
+    return newest >= 0 ? std::to_string(newest) : b.info.rules;
 }
 
-void describeRunners() {
-    std::lock_guard<std::mutex> hold(RunnersLock);
-    Info.runners.clear();
+void describeRunners(BoardState& b) {
+    std::lock_guard<std::mutex> hold(b.runnersLock);
+    b.info.runners.clear();
     long long newest = -1;
-    for (const Runner& r : Runners) {
+    for (const Runner& r : b.runners) {
         if (!r.id.problem.empty()) continue;
-        Info.runners.push_back({r.id.version, r.id.rules, r.id.data});
+        b.info.runners.push_back({r.id.version, r.id.rules, r.id.data});
         if (isNumber(r.id.rules) && std::stoll(r.id.rules) > newest) {
             newest = std::stoll(r.id.rules);
-            Info.version = r.id.version;
-            Info.rules = r.id.rules;
-            Info.data = r.id.data;
+            b.info.version = r.id.version;
+            b.info.rules = r.id.rules;
+            b.info.data = r.id.data;
         }
     }
-    if (newest < 0 && !Runners.empty()) {
-        Info.version = Runners[0].id.version;
-        Info.rules = Runners[0].id.rules;
-        Info.data = Runners[0].id.data;
+    if (newest < 0 && !b.runners.empty()) {
+        b.info.version = b.runners[0].id.version;
+        b.info.rules = b.runners[0].id.rules;
+        b.info.data = b.runners[0].id.data;
     }
 }
 
 // ---------------------------------------------------------------------------------------------
-// Rate limits: a bucket of requests per address that fills at the rate allowed.
-struct Bucket {
-    double tokens;
-    Clock::time_point last;
-};
-struct RateLimit {
-    std::mutex lock;
-    std::unordered_map<std::string, Bucket> buckets;
-    double perMinute = 0;
-    double capacity = 0;  // what it holds when full; 0: a minute's worth
-    Clock::time_point swept;
-};
-// Requests and submissions count one each; the game time a client's records have the verifier
-// play counts in milliseconds, the bucket holding what it may have played at once.
-RateLimit Requests, Submissions, PlayTime;
+// Rate limits (the board's requests, submissions and play time).
 
 // 0 when the address may go on (and spend `cost`), else the whole seconds until it may.
 int secondsToWait(RateLimit& limit, const std::string& address, double cost = 1) {
@@ -327,22 +340,21 @@ bool goodId(const std::string& id) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Wakings: a submission wakes the workers.
-std::mutex WakeLock;
-std::condition_variable WorkToDo;
-long long Submitted = 0;
+// The answers.
 
 // The start a request asks for: ?start=any every run, otherwise the board's own, first games.
 const char* startAsked(const httplib::Request& req) {
     return req.has_param("start") && req.get_param_value("start") == AnyStart ? AnyStart : FirstGames;
 }
 
+// The list a run is ranked on: the first games for a first game, every run for another.
+const char* startOf(const RunRecord& run) { return run.firstGame.value_or(false) ? FirstGames : AnyStart; }
+
 // A run's place: among the first games for a first game, among every run for a continued one
 // (the list it is ranked on).
-long long placeOf(const Row& run) {
-    if (run[ColState] != "verified") return 0;
-    const Rows rank = runStatement(
-        RankOf, {run[ColInGameMs], run[ColId], run[ColRules], run[ColFirstGame] == "1" ? FirstGames : AnyStart});
+long long placeOf(const RunRecord& run) {
+    if (run.state != RunState::Verified || !run.inGameMs) return 0;
+    const Rows rank = runStatement(RankOf, {*run.inGameMs, run.id, run.rules, startOf(run)});
     return rank.empty() ? 0 : std::stoll(rank[0][0]);
 }
 
@@ -350,46 +362,46 @@ long long placeOf(const Row& run) {
 // for a first game and among every run for a continued one: one more than the other names with
 // a faster run there, so that equal times share a place. A name's slower run has the place it
 // would have as its best.
-long long bestPlaceOf(const Row& run) {
-    if (run[ColState] != "verified") return 0;
-    const Rows place = runStatement(
-        PlaceOf, {run[ColInGameMs], run[ColRules], run[ColFirstGame] == "1" ? FirstGames : AnyStart, run[ColName]});
+long long bestPlaceOf(const RunRecord& run) {
+    if (run.state != RunState::Verified || !run.inGameMs) return 0;
+    const Rows place = runStatement(PlaceOf, {*run.inGameMs, run.rules, startOf(run), run.name});
     return place.empty() ? 0 : std::stoll(place[0][0]);
 }
 
-json numberOrNull(const std::string& text) { return text.empty() ? json(nullptr) : json(std::stoll(text)); }
+json numberOrNull(const std::optional<long long>& n) { return n ? json(*n) : json(nullptr); }
+json firstGameJson(const std::optional<bool>& first) { return first ? json(*first) : json(nullptr); }
 
 // The runs that wait for a verifier of their rules, and that one of this board's runners plays
 // now, are queued again.
-void requeueWaiting() {
+void requeueWaiting(BoardState& b) {
     int queued = 0;
     for (const Row& run : runStatement(WaitingRuns, {})) {
         const Claims c{run[3], run[1], run[2]};
-        if (runnerFor(c).empty()) continue;
-        if (!runStatement(RequeueRun, {run[0]}).empty()) ++queued;
+        if (runnerFor(b, c).empty()) continue;
+        if (!runStatement(RequeueRun, {idParam(run[0])}).empty()) ++queued;
     }
     if (queued == 0) return;
     std::fprintf(stderr, "tumblewick-board: %d run%s waiting for a verifier of their rules queued again\n", queued,
                  queued == 1 ? "" : "s");
     {
-        std::lock_guard<std::mutex> hold(WakeLock);
-        ++Submitted;
+        std::lock_guard<std::mutex> hold(b.wakeLock);
+        ++b.submitted;
     }
-    WorkToDo.notify_all();
+    b.workToDo.notify_all();
 }
 
 // Asks again every runner whose file changed since it was asked; when one then plays other
 // rules, the runs waiting for them are queued again.
-void refreshRunners() {
+void refreshRunners(BoardState& b) {
     bool changed = false;
     {
-        std::lock_guard<std::mutex> hold(RunnersLock);
-        for (Runner& r : Runners) {
+        std::lock_guard<std::mutex> hold(b.runnersLock);
+        for (Runner& r : b.runners) {
             const std::string stamp = fileStamp(r.program);
             if (stamp == r.stamp) continue;
             r.stamp = stamp;
             const VerifierIdentity before = r.id;
-            r.id = askRunner(r.program);
+            r.id = askRunner(b, r.program);
             if (!r.id.problem.empty())
                 std::fprintf(stderr, "tumblewick-board: %s changed, and cannot verify: %s\n", r.program.c_str(),
                              r.id.problem.c_str());
@@ -400,8 +412,8 @@ void refreshRunners() {
         }
     }
     if (!changed) return;
-    describeRunners();
-    requeueWaiting();
+    describeRunners(b);
+    requeueWaiting(b);
 }
 
 // A rules number as the board keeps it (text), said as a number; an older verifier's check as it was.
@@ -411,54 +423,53 @@ json rulesJson(const std::string& text) {
     return text;
 }
 
-json splitsJson(const Row& run) {
-    json j = json::parse(run[ColSplits], nullptr, false);
+json splitsJson(const RunRecord& run) {
+    json j = json::parse(run.splits, nullptr, false);
     return j.is_array() ? j : json::array();
 }
 
 // A run as GET /api/runs lists it.
-json listedRun(const Row& run) {
-    return {{"id", std::stoll(run[ColId])}, {"name", run[ColName]},     {"inGameMs", numberOrNull(run[ColInGameMs])},
-            {"realMs", numberOrNull(run[ColRealMs])}, {"date", run[ColDate]}, {"version", run[ColVersion]},
-            {"rules", rulesJson(run[ColRules])}, {"splits", splitsJson(run)},
-            {"firstGame", run[ColFirstGame].empty() ? json(nullptr) : json(run[ColFirstGame] == "1")}};
+json listedRun(const RunRecord& run) {
+    return {{"id", run.id},          {"name", run.name},         {"inGameMs", numberOrNull(run.inGameMs)},
+            {"realMs", numberOrNull(run.realMs)}, {"date", run.date}, {"version", run.version},
+            {"rules", rulesJson(run.rules)}, {"splits", splitsJson(run)}, {"firstGame", firstGameJson(run.firstGame)}};
 }
 
 // A run as GET /api/runs/ID and the submission's answer tell it.
-json runAnswer(const Row& run) {
+json runAnswer(const RunRecord& run) {
     json j = listedRun(run);
-    j["state"] = run[ColState];
-    if (run[ColState] == "verified") {
+    j["state"] = stateName(run.state);
+    if (run.state == RunState::Verified) {
         j["accepted"] = true;
         j["rank"] = placeOf(run);
         j["place"] = bestPlaceOf(run);
-    } else if (run[ColState] == "refused") {
-        j = {{"accepted", false}, {"id", j["id"]}, {"state", "refused"}, {"name", run[ColName]}, {"reason", run[ColReason]}};
-    } else if (run[ColState] == "waiting") {
-        j = {{"id", j["id"]}, {"state", "waiting"}, {"name", run[ColName]}, {"reason", run[ColReason]},
-             {"rules", j["rules"]}, {"version", run[ColVersion]}};
+    } else if (run.state == RunState::Refused) {
+        j = {{"accepted", false}, {"id", j["id"]}, {"state", "refused"}, {"name", run.name}, {"reason", run.reason}};
+    } else if (run.state == RunState::Waiting) {
+        j = {{"id", j["id"]}, {"state", "waiting"}, {"name", run.name}, {"reason", run.reason},
+             {"rules", j["rules"]}, {"version", run.version}};
     } else {
-        j = {{"id", j["id"]}, {"state", "queued"}, {"name", run[ColName]}};
+        j = {{"id", j["id"]}, {"state", "queued"}, {"name", run.name}};
     }
     return j;
 }
 
 // The rules number a page or a list asks for (?rules=N), or the newest verified here.
-std::string rulesAsked(const httplib::Request& req) {
+std::string rulesAsked(BoardState& b, const httplib::Request& req) {
     if (req.has_param("rules") && isNumber(req.get_param_value("rules"))) return req.get_param_value("rules");
-    return newestRules();
+    return newestRules(b);
 }
 
-BoardInfo infoNow() {
+BoardInfo infoNow(BoardState& b) {
     BoardInfo info;
     {
-        std::lock_guard<std::mutex> hold(RunnersLock);
-        info = Info;
+        std::lock_guard<std::mutex> hold(b.runnersLock);
+        info = b.info;
     }
     for (const Row& r : runStatement(RulesKept, {})) info.rulesKept.push_back(r[0]);
     const Rows waiting = runStatement(WaitingCount, {});
     info.waiting = waiting.empty() ? 0 : std::stoll(waiting[0][0]);
-    info.maxRecordBytes = static_cast<long long>(Options.maxRecordBytes);
+    info.maxRecordBytes = static_cast<long long>(b.options.maxRecordBytes);
     return info;
 }
 
@@ -476,10 +487,10 @@ void refuse(httplib::Response& res, int status, const std::string& reason) {
 // The handlers.
 
 // The address the request comes from, and the group of addresses it counts in.
-std::string addressOf(const httplib::Request& req) {
-    return clientAddress(Options.clients, req.remote_addr, req.get_header_value("X-Forwarded-For"));
+std::string addressOf(BoardState& b, const httplib::Request& req) {
+    return clientAddress(b.options.clients, req.remote_addr, req.get_header_value("X-Forwarded-For"));
 }
-std::string clientOf(const httplib::Request& req) { return clientGroup(Options.clients, addressOf(req)); }
+std::string clientOf(BoardState& b, const httplib::Request& req) { return clientGroup(b.options.clients, addressOf(b, req)); }
 
 std::string hoursText(long long ms) {
     char text[32];
@@ -489,14 +500,14 @@ std::string hoursText(long long ms) {
 
 // What the record's replay would cost, against what this board plays for one record and for one
 // client in an hour: empty, or the answer already given.
-bool playRefused(const httplib::Request& req, httplib::Response& res, const std::string& record) {
-    const long long claimed = claimedPlayMs(record), most = Options.maxPlayHours * 3600000LL;
+bool playRefused(BoardState& b, const httplib::Request& req, httplib::Response& res, const std::string& record) {
+    const long long claimed = claimedPlayMs(record), most = b.options.maxPlayHours * 3600000LL;
     if (claimed > most) {
         refuse(res, 422, "It claims " + hoursText(claimed) + " h of game time from its session's start to its finish: this board plays at most " +
-                             std::to_string(Options.maxPlayHours) + " h of game time for one record.");
+                             std::to_string(b.options.maxPlayHours) + " h of game time for one record.");
         return true;
     }
-    const int wait = secondsToWait(PlayTime, clientOf(req), static_cast<double>(claimed));
+    const int wait = secondsToWait(b.playTime, clientOf(b, req), static_cast<double>(claimed));
     if (wait == 0) return false;
     res.set_header("Retry-After", std::to_string(wait));
     sendJson(res, 429, {{"accepted", false}, {"reason", "This address has had more game time played than this board plays for one in an hour: try again in " +
@@ -525,39 +536,39 @@ std::string nameTakenText(const std::string& name) {
 // other's, with no token and no name key; nothing is written. False when the run is the
 // submitter's own name's (its answer is its verdict) or was refused (it is on no board).
 bool copiedRun(const std::string& id, const std::string& name, httplib::Response& res) {
-    const Rows run = runStatement(RunById, {id});
-    if (run.empty() || run[0][ColName] == name || run[0][ColState] == "refused") return false;
-    const Row& r = run[0];
-    const std::string link = "/runs/" + r[ColId];
-    json answer = {{"accepted", false}, {"id", std::stoll(id)}, {"copyOf", std::stoll(id)}, {"name", r[ColName]},
-                   {"state", r[ColState]}, {"link", link}};
-    if (r[ColState] == "verified") {
+    const std::vector<RunRecord> run = runsOf(RunById, {idParam(id)});
+    if (run.empty() || run[0].name == name || run[0].state == RunState::Refused) return false;
+    const RunRecord& r = run[0];
+    const std::string link = "/runs/" + std::to_string(r.id);
+    json answer = {{"accepted", false}, {"id", std::stoll(id)}, {"copyOf", std::stoll(id)}, {"name", r.name},
+                   {"state", stateName(r.state)}, {"link", link}};
+    if (r.state == RunState::Verified) {
         const long long place = bestPlaceOf(r);
         answer["place"] = place;
-        answer["reason"] = "This run is already on the board as " + r[ColName] + "'s, at place " + std::to_string(place) +
+        answer["reason"] = "This run is already on the board as " + r.name + "'s, at place " + std::to_string(place) +
                            ": " + link + ".";
     } else {
-        answer["reason"] = "This run is already on the board as " + r[ColName] + "'s, waiting to be replayed: " + link + ".";
+        answer["reason"] = "This run is already on the board as " + r.name + "'s, waiting to be replayed: " + link + ".";
     }
     sendJson(res, 200, answer);
     return true;
 }
 
-void submitRun(const httplib::Request& req, httplib::Response& res) {
+void submitRun(BoardState& b, const httplib::Request& req, httplib::Response& res) {
     if (isMultipart(req)) return refuse(res, 415, NotAForm);
     const std::string name = req.has_param("name") ? req.get_param_value("name") : "";
     if (const std::string problem = nameProblem(name); !problem.empty()) return refuse(res, 400, problem);
-    if (req.body.size() > Options.maxRecordBytes) {
+    if (req.body.size() > b.options.maxRecordBytes) {
         logRefusal(req.remote_addr, "sent a record larger than the board takes (answered 413)");
         return refuse(res, 413, "The record is larger than this board takes (" +
-                                    std::to_string(Options.maxRecordBytes / 1024) + " KB).");
+                                    std::to_string(b.options.maxRecordBytes / 1024) + " KB).");
     }
     if (const std::string problem = recordProblem(req.body); !problem.empty()) return refuse(res, 422, problem);
     // A name that belongs to someone takes only its key: one look and one hash, before the
     // record costs anything more.
     const Rows owned = runStatement(NameKeyOf, {name});
     if (!owned.empty() && !keyFits(req, owned[0][0])) return refuse(res, 403, nameTakenText(name));
-    if (playRefused(req, res, req.body)) return;
+    if (playRefused(b, req, res, req.body)) return;
     // The record's check does not count line ends, so neither does "the same record".
     std::string record;
     record.reserve(req.body.size());
@@ -566,7 +577,7 @@ void submitRun(const httplib::Request& req, httplib::Response& res) {
     const std::string digest = sha256(record);
     std::string token = newToken();
     // Clients are kept as keyed hashes, as addresses are: the queue's turns need only tell them apart.
-    const std::string client = addressHash(clientOf(req));
+    const std::string client = addressHash(clientOf(b, req));
     // Another file of a game already here (a comment added, a wait split in two) is that run.
     const std::string game = sha256(gameOf(record));
     std::string copyOf;
@@ -583,7 +594,7 @@ void submitRun(const httplib::Request& req, httplib::Response& res) {
     std::string nameKey;
     if (owned.empty() && copyOf.empty()) {
         nameKey = newToken();
-        if (runStatement(ClaimName, {name, sha256(nameKey), std::to_string(nowMs())}).empty()) {
+        if (runStatement(ClaimName, {name, sha256(nameKey), nowMs()}).empty()) {
             nameKey.clear();  // claimed meanwhile by another submission: it is that one's now
             const Rows now = runStatement(NameKeyOf, {name});
             if (!now.empty() && !keyFits(req, now[0][0])) return refuse(res, 403, nameTakenText(name));
@@ -591,8 +602,8 @@ void submitRun(const httplib::Request& req, httplib::Response& res) {
     }
     Rows made;
     if (copyOf.empty()) {
-        made = runStatement(SubmitRun, {digest, name, record, sha256(token), addressHash(addressOf(req)),
-                                        std::to_string(nowMs()), client, game});
+        made = runStatement(SubmitRun, {digest, name, record, sha256(token), addressHash(addressOf(b, req)), nowMs(),
+                                        client, game});
         // A submission written whose answer from the database was lost, and so written again, is
         // this submitter's own: its token is his.
         if (made.empty()) made = runStatement(OwnerOfDigest, {digest, sha256(token)});
@@ -612,22 +623,22 @@ void submitRun(const httplib::Request& req, httplib::Response& res) {
         if (known.empty()) return refuse(res, 409, "The same record was removed while it was being submitted.");
         id = known[0][0];
         // Refused for the board's own fault, it was never judged: sent again, it is tried again.
-        if (!runStatement(VerifyAgain, {id}).empty()) {
-            std::lock_guard<std::mutex> hold(WakeLock);
-            ++Submitted;
-            WorkToDo.notify_one();
+        if (!runStatement(VerifyAgain, {idParam(id)}).empty()) {
+            std::lock_guard<std::mutex> hold(b.wakeLock);
+            ++b.submitted;
+            b.workToDo.notify_one();
         }
     } else {
         id = made[0][0];
         {
-            std::lock_guard<std::mutex> hold(WakeLock);
-            ++Submitted;
+            std::lock_guard<std::mutex> hold(b.wakeLock);
+            ++b.submitted;
         }
-        WorkToDo.notify_one();
+        b.workToDo.notify_one();
     }
     // The answer never waits for the verdict: the HTTP threads are the readers' too, and a client
     // asks again at GET /api/runs/ID (the board's page and the game's do, every second).
-    const Rows run = runStatement(RunById, {id});
+    const std::vector<RunRecord> run = runsOf(RunById, {idParam(id)});
     if (run.empty()) return refuse(res, 410, "The run was removed.");
     json answer = runAnswer(run[0]);
     if (answer["state"] == "verified")
@@ -654,11 +665,11 @@ ListView viewAsked(const httplib::Request& req, long long pageRuns) {
 
 // The view's runs from its first, at most its page's, and how many the whole list holds.
 // The list is counted as its page is read; a page past its end reads nothing, and counts it apart.
-Rows listedRuns(ListView& v, const std::string& rules, const char* start) {
-    Rows runs = runStatement(v.all ? ListedAllRuns : ListedRuns, {std::to_string(v.pageRuns), std::to_string(v.from), rules, start,
-                                          v.all ? "1" : "0", v.sought, v.sort});
+std::vector<ListedRun> listedRuns(ListView& v, const std::string& rules, const char* start) {
+    std::vector<ListedRun> runs = listedRunsOf(v.all ? ListedAllRuns : ListedRuns,
+                                               {v.pageRuns, v.from, rules, start, v.all ? "1" : "0", v.sought, v.sort});
     if (!runs.empty()) {
-        v.total = std::stoll(runs[0][ColListedTotal]);
+        v.total = runs[0].total;
     } else if (v.from > 0) {
         const Rows count = runStatement(v.all ? ListedAllCount : ListedCount, {"", "", rules, start, v.all ? "1" : "0", v.sought});
         v.total = count.empty() ? 0 : std::stoll(count[0][0]);
@@ -666,17 +677,17 @@ Rows listedRuns(ListView& v, const std::string& rules, const char* start) {
     return runs;
 }
 
-void listRuns(const httplib::Request& req, httplib::Response& res) {
+void listRuns(BoardState& b, const httplib::Request& req, httplib::Response& res) {
     long long limit = ApiDefaultRuns;
     if (req.has_param("limit") && goodId(req.get_param_value("limit")))
         limit = std::max<long long>(1, std::min<long long>(ApiMaxRuns, std::stoll(req.get_param_value("limit"))));
     ListView v = viewAsked(req, limit);
-    const std::string rules = rulesAsked(req);
+    const std::string rules = rulesAsked(b, req);
     const char* start = startAsked(req);
     json runs = json::array();
-    for (const Row& run : listedRuns(v, rules, start)) {
-        json j = listedRun(run);
-        j["place"] = std::stoll(run[ColListedPlace]);
+    for (const ListedRun& listed : listedRuns(v, rules, start)) {
+        json j = listedRun(listed.run);
+        j["place"] = listed.place;
         runs.push_back(std::move(j));
     }
     json answer = {{"runs", runs}, {"total", v.total}};
@@ -691,7 +702,7 @@ void listRuns(const httplib::Request& req, httplib::Response& res) {
 }
 
 void showRunJson(const httplib::Request& req, httplib::Response& res) {
-    const Rows run = runStatement(RunById, {req.matches[1]});
+    const std::vector<RunRecord> run = runsOf(RunById, {idParam(req.matches[1])});
     if (run.empty()) return sendJson(res, 404, {{"reason", "There is no such run."}});
     sendJson(res, 200, runAnswer(run[0]));
 }
@@ -699,19 +710,19 @@ void showRunJson(const httplib::Request& req, httplib::Response& res) {
 void deleteRun(const httplib::Request& req, httplib::Response& res) {
     const std::string token = req.get_header_value("X-Run-Token");
     if (token.empty()) return sendJson(res, 401, {{"reason", "The run's token is needed, in the X-Run-Token header."}});
-    if (runStatement(RunById, {req.matches[1]}).empty())
+    if (runStatement(RunById, {idParam(req.matches[1])}).empty())
         return sendJson(res, 404, {{"reason", "There is no such run."}});
-    if (runStatement(DeleteRun, {req.matches[1], sha256(token)}).empty())
+    if (runStatement(DeleteRun, {idParam(req.matches[1]), sha256(token)}).empty())
         return sendJson(res, 403, {{"reason", "That is not this run's token."}});
     sendJson(res, 200, {{"deleted", std::stoll(req.matches[1])}});
 }
 
-void showBoard(const httplib::Request& req, httplib::Response& res) {
-    BoardInfo info = infoNow();
-    info.shownRules = rulesAsked(req);
+void showBoard(BoardState& b, const httplib::Request& req, httplib::Response& res) {
+    BoardInfo info = infoNow(b);
+    info.shownRules = rulesAsked(b, req);
     const char* start = startAsked(req);
     ListView v = viewAsked(req, BoardPageRuns);
-    const Rows runs = listedRuns(v, info.shownRules, start);
+    const std::vector<ListedRun> runs = listedRuns(v, info.shownRules, start);
     res.set_content(boardPage(runs, v, start == AnyStart, info), "text/html; charset=utf-8");
 }
 
@@ -724,7 +735,7 @@ std::string playerAsked(const httplib::Request& req) {
 // The name's verified runs of the rules asked, oldest first, each with its place, the best one
 // and the runs that bettered the name's best when they came.
 struct Player {
-    Rows runs;
+    std::vector<RunRecord> runs;
     std::vector<long long> places;
     size_t best = 0;
     std::vector<size_t> improvements;
@@ -732,7 +743,7 @@ struct Player {
 Player playerOf(const std::string& name, const std::string& rules) {
     Player p;
     if (name.empty()) return p;
-    p.runs = runStatement(PlayerRuns, {name, rules});
+    p.runs = runsOf(PlayerRuns, {name, rules});
     // Every place from the other names' bests, read once for each start: a run's place is one
     // more than the names whose best is faster.
     std::vector<long long> others[2];
@@ -741,10 +752,10 @@ Player playerOf(const std::string& name, const std::string& rules) {
             others[first].push_back(std::stoll(r[0]));
     long long bestMs = -1;
     for (size_t i = 0; i < p.runs.size(); ++i) {
-        const Row& run = p.runs[i];
-        const std::vector<long long>& faster = others[run[ColFirstGame] == "1" ? 1 : 0];
-        p.places.push_back(1 + (std::lower_bound(faster.begin(), faster.end(), std::stoll(run[ColInGameMs])) - faster.begin()));
-        const long long ms = std::stoll(run[ColInGameMs]);
+        const RunRecord& run = p.runs[i];
+        const std::vector<long long>& faster = others[run.firstGame.value_or(false) ? 1 : 0];
+        const long long ms = run.inGameMs.value_or(0);  // a verified run has its time
+        p.places.push_back(1 + (std::lower_bound(faster.begin(), faster.end(), ms) - faster.begin()));
         if (bestMs < 0 || ms < bestMs) {
             bestMs = ms;
             p.best = i;
@@ -758,21 +769,21 @@ std::string noPlayerText(const std::string& rules) {
     return "No verified run under that name is on this board (rules " + rules + ").";
 }
 
-void showPlayerJson(const httplib::Request& req, httplib::Response& res) {
-    const std::string name = playerAsked(req), rules = rulesAsked(req);
+void showPlayerJson(BoardState& b, const httplib::Request& req, httplib::Response& res) {
+    const std::string name = playerAsked(req), rules = rulesAsked(b, req);
     const Player p = playerOf(name, rules);
     if (p.runs.empty()) return sendJson(res, 404, {{"reason", noPlayerText(rules)}});
     json runs = json::array(), improvements = json::array();
     for (size_t i = 0; i < p.runs.size(); ++i) {
-        const Row& run = p.runs[i];
-        runs.push_back({{"id", std::stoll(run[ColId])}, {"inGameMs", numberOrNull(run[ColInGameMs])},
-                        {"realMs", numberOrNull(run[ColRealMs])}, {"date", run[ColDate]}, {"place", p.places[i]},
-                        {"firstGame", run[ColFirstGame].empty() ? json(nullptr) : json(run[ColFirstGame] == "1")}});
+        const RunRecord& run = p.runs[i];
+        runs.push_back({{"id", run.id}, {"inGameMs", numberOrNull(run.inGameMs)}, {"realMs", numberOrNull(run.realMs)},
+                        {"date", run.date}, {"place", p.places[i]}, {"firstGame", firstGameJson(run.firstGame)}});
     }
     for (size_t n = 0; n < p.improvements.size(); ++n) {
-        const Row& run = p.runs[p.improvements[n]];
-        json step = {{"id", std::stoll(run[ColId])}, {"inGameMs", std::stoll(run[ColInGameMs])}, {"date", run[ColDate]}};
-        if (n > 0) step["byMs"] = std::stoll(p.runs[p.improvements[n - 1]][ColInGameMs]) - std::stoll(run[ColInGameMs]);
+        const RunRecord& run = p.runs[p.improvements[n]];
+        const long long ms = run.inGameMs.value_or(0);
+        json step = {{"id", run.id}, {"inGameMs", ms}, {"date", run.date}};
+        if (n > 0) step["byMs"] = p.runs[p.improvements[n - 1]].inGameMs.value_or(0) - ms;
         improvements.push_back(std::move(step));
     }
     json best = listedRun(p.runs[p.best]);
@@ -781,9 +792,9 @@ void showPlayerJson(const httplib::Request& req, httplib::Response& res) {
                         {"improvements", improvements}});
 }
 
-void showPlayerPage(const httplib::Request& req, httplib::Response& res) {
-    BoardInfo info = infoNow();
-    info.shownRules = rulesAsked(req);
+void showPlayerPage(BoardState& b, const httplib::Request& req, httplib::Response& res) {
+    BoardInfo info = infoNow(b);
+    info.shownRules = rulesAsked(b, req);
     const std::string name = playerAsked(req);
     const Player p = playerOf(name, info.shownRules);
     if (p.runs.empty()) {
@@ -809,17 +820,18 @@ void changeNameKey(const httplib::Request& req, httplib::Response& res) {
     sendJson(res, 200, {{"name", name}, {"nameKey", key}});
 }
 
-void showRunPage(const httplib::Request& req, httplib::Response& res) {
-    const Rows run = runStatement(RunById, {req.matches[1]});
-    const BoardInfo info = infoNow();
+void showRunPage(BoardState& b, const httplib::Request& req, httplib::Response& res) {
+    const std::vector<RunRecord> run = runsOf(RunById, {idParam(req.matches[1])});
+    const BoardInfo info = infoNow(b);
     if (run.empty()) {
         res.status = 404;
         return res.set_content(notFoundPage("There is no such run on this board.", info), "text/html; charset=utf-8");
     }
     // The fastest run of its rules, whatever its start: the page says when the two began differently.
-    const Rows best = runStatement(BoardRuns, {"1", "0", run[0][ColRules], AnyStart});
+    const std::vector<RunRecord> best = runsOf(BoardRuns, {1, 0, run[0].rules, AnyStart});
     // Its place as the board shows it: among each name's best, equal times sharing one.
-    res.set_content(runPage(run[0], bestPlaceOf(run[0]), best.empty() ? Row() : best[0], info), "text/html; charset=utf-8");
+    res.set_content(runPage(run[0], bestPlaceOf(run[0]), best.empty() ? nullptr : &best[0], info),
+                    "text/html; charset=utf-8");
 }
 
 // "30 days", "1 day", "0.5 days".
@@ -829,8 +841,8 @@ std::string daysText(double days) {
     return std::string(text) + (days == 1 ? " day" : " days");
 }
 
-void sendRecord(const httplib::Request& req, httplib::Response& res) {
-    const Rows record = runStatement(RecordOf, {req.matches[1]});
+void sendRecord(BoardState& b, const httplib::Request& req, httplib::Response& res) {
+    const Rows record = runStatement(RecordOf, {idParam(req.matches[1])});
     if (record.empty()) {
         res.status = 404;
         return res.set_content("There is no such run on this board.\n", "text/plain; charset=utf-8");
@@ -838,7 +850,7 @@ void sendRecord(const httplib::Request& req, httplib::Response& res) {
     if (record[0][0].empty()) {
         res.status = 410;
         return res.set_content("The record of this refused run is no longer kept: a refused run's record is kept " +
-                                   daysText(Options.keepRefusedDays) + " after its verdict, its reason for good.\n",
+                                   daysText(b.options.keepRefusedDays) + " after its verdict, its reason for good.\n",
                                "text/plain; charset=utf-8");
     }
     res.set_header("Content-Disposition",
@@ -885,7 +897,7 @@ std::string inlineScriptHashes(const std::string& html) {
     return hashes;
 }
 
-void sendPlayFile(const httplib::Request& req, httplib::Response& res) {
+void sendPlayFile(BoardState& b, const httplib::Request& req, httplib::Response& res) {
     std::string path = req.matches[1];
     if (path.empty() || path.back() == '/') path += "index.html";
     bool safe = path.find('\\') == std::string::npos && path.find('\0') == std::string::npos;
@@ -896,7 +908,7 @@ void sendPlayFile(const httplib::Request& req, httplib::Response& res) {
         at = slash + 1;
     }
     std::error_code error;
-    const std::filesystem::path root = std::filesystem::canonical(Options.web, error);
+    const std::filesystem::path root = std::filesystem::canonical(b.options.web, error);
     const std::filesystem::path file = safe ? std::filesystem::canonical(root / path, error) : std::filesystem::path();
     const std::string rootText = root.string() + "/";
     if (!safe || error || file.string().compare(0, rootText.size(), rootText) != 0 ||
@@ -952,19 +964,19 @@ std::string crossSiteProblem(const httplib::Request& req) {
 
 void settleOne(const Job& job, const Verdict& v, const std::string& worker) {
     VerdictRow row;
-    row.state = v.outcome == OutcomeVerified ? "verified" : "refused";
+    row.state = v.outcome == OutcomeVerified ? RunState::Verified : RunState::Refused;
     row.reason = v.outcome == OutcomeVerified ? "" : v.reason;
     if (v.outcome == OutcomeVerified) {
-        row.inGameMs = std::to_string(v.inGameMs);
-        row.realMs = v.realMs >= 0 ? std::to_string(v.realMs) : "";
+        row.inGameMs = v.inGameMs;
+        if (v.realMs >= 0) row.realMs = v.realMs;
     }
     row.splits = v.splits;
     row.version = v.version;
     row.data = v.data;
     row.rules = v.rules;
     row.date = v.date;
-    row.firstGame = v.firstGame < 0 ? "" : std::to_string(v.firstGame);
-    row.cpuMs = std::to_string(v.cpuMs);
+    if (v.firstGame >= 0) row.firstGame = v.firstGame == 1;
+    row.cpuMs = v.cpuMs;
     settleJob(job, row, worker);
 }
 
@@ -976,7 +988,7 @@ Verdict verifyOrSay(const Job& job, const VerifyLimits& limits) {
         Verdict v;
         v.outcome = OutcomeTryAgain;
         v.reason = "The board could not verify it, a fault of its own.";
-        logLine("run " + job.id + " could not be verified: " + e.what());
+        logLine("run " + std::to_string(job.id) + " could not be verified: " + e.what());
         return v;
     }
 }
@@ -992,12 +1004,12 @@ std::string gameTime(long long ms) {
 void logVerdict(const Job& job, const Verdict& v) {
     std::string name;
     try {
-        const Rows run = runStatement(RunById, {job.id});
-        if (!run.empty()) name = json(run[0][ColName]).dump();
+        const std::vector<RunRecord> run = runsOf(RunById, {job.id});
+        if (!run.empty()) name = json(run[0].name).dump();
     } catch (const std::exception&) {
         name = "(its name unread)";
     }
-    std::string line = "run " + job.id + " " + name;
+    std::string line = "run " + std::to_string(job.id) + " " + name;
     if (v.outcome == OutcomeVerified)
         line += " verified: " + gameTime(v.inGameMs) + " of in-game time (" + std::to_string(v.inGameMs) + " ms)";
     else
@@ -1021,44 +1033,42 @@ bool refusedForItsBuild(const std::string& reason) {
 // The clients and the names this board's workers verify for, and how many each holds. No client
 // and no name (sent from however many addresses) holds more than its share: all the workers but
 // one while others may come, so one submitter's queue never stands before another's first run.
-std::mutex HeldLock, TakeLock;
-std::unordered_map<std::string, int> Held, HeldNames;
 const char NameSeparator = '\x1f';  // no name holds a control character
 
 // The clients (",A,B,") and the names ("\x1fN\x1fM\x1f") at their share now.
-std::pair<std::string, std::string> atTheirShare() {
-    const int share = std::max(1, Options.workers - 1);
-    std::lock_guard<std::mutex> hold(HeldLock);
+std::pair<std::string, std::string> atTheirShare(BoardState& b) {
+    const int share = std::max(1, b.options.workers - 1);
+    std::lock_guard<std::mutex> hold(b.heldLock);
     std::string clients = ",", names(1, NameSeparator);
-    for (const auto& [client, count] : Held)
+    for (const auto& [client, count] : b.held)
         if (count >= share) clients += client + ",";
-    for (const auto& [name, count] : HeldNames)
+    for (const auto& [name, count] : b.heldNames)
         if (count >= share) names += name + NameSeparator;
     return {clients, names};
 }
 
-void holdClient(const Job& job, int by) {
-    std::lock_guard<std::mutex> hold(HeldLock);
-    if ((Held[job.client] += by) <= 0) Held.erase(job.client);
-    if ((HeldNames[job.name] += by) <= 0) HeldNames.erase(job.name);
+void holdClient(BoardState& b, const Job& job, int by) {
+    std::lock_guard<std::mutex> hold(b.heldLock);
+    if ((b.held[job.client] += by) <= 0) b.held.erase(job.client);
+    if ((b.heldNames[job.name] += by) <= 0) b.heldNames.erase(job.name);
 }
 
 // The pause before a run the board could not verify is tried again: doubling from the first.
-long long retryPauseMs(int attempts) {
-    return Options.retryPauseSeconds * 1000LL << std::min(attempts, 20);
+long long retryPauseMs(BoardState& b, int attempts) {
+    return b.options.retryPauseSeconds * 1000LL << std::min(attempts, 20);
 }
 
-void work(int index) {
-    const std::string me = WorkerName + "/" + std::to_string(index);
-    while (!Stopping) {
+void work(BoardState& b, int index) {
+    const std::string me = b.workerName + "/" + std::to_string(index);
+    while (!b.stopping) {
         Job job;
         bool taken = false;
         try {
             // One take at a time, so two workers never both see a client below its share.
-            std::lock_guard<std::mutex> turn(TakeLock);
-            const auto [clients, names] = atTheirShare();
+            std::lock_guard<std::mutex> turn(b.takeLock);
+            const auto [clients, names] = atTheirShare(b);
             taken = takeJob(job, clients, names);
-            if (taken) holdClient(job, 1);
+            if (taken) holdClient(b, job, 1);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "tumblewick-board: worker %d cannot take a run: %s\n", index, e.what());
             dropConnection();
@@ -1066,30 +1076,30 @@ void work(int index) {
             continue;
         }
         if (!taken) {
-            std::unique_lock<std::mutex> hold(WakeLock);
-            const long long seen = Submitted;
-            WorkToDo.wait_for(hold, std::chrono::milliseconds(IdlePollMs),
-                              [&] { return Submitted != seen || Stopping; });
+            std::unique_lock<std::mutex> hold(b.wakeLock);
+            const long long seen = b.submitted;
+            b.workToDo.wait_for(hold, std::chrono::milliseconds(IdlePollMs),
+                              [&] { return b.submitted != seen || b.stopping; });
             continue;
         }
-        refreshRunners();
+        refreshRunners(b);
         const Claims claims = claimsOf(job.record);
-        VerifyLimits limits = Options.verify;
-        limits.program = runnerFor(claims);
+        VerifyLimits limits = b.options.verify;
+        limits.program = runnerFor(b, claims);
         if (limits.program.empty()) {
             // No runner here plays its rules: it waits, unjudged, for a board that has one.
-            holdClient(job, -1);
+            holdClient(b, job, -1);
             try {
                 parkJob(job, waitingReason(claims), claims.rules, claims.data, claims.version);
             } catch (const std::exception& e) {
-                logLine("run " + job.id + " cannot wait (it stays queued): " + e.what());
+                logLine("run " + std::to_string(job.id) + " cannot wait (it stays queued): " + e.what());
                 dropConnection();
             }
             continue;
         }
         const std::string stamp = fileStamp(limits.program);
         const Verdict v = verifyOrSay(job, limits);
-        holdClient(job, -1);
+        holdClient(b, job, -1);
         // A runner replaced while it verified (a package upgrade) may have played it by other
         // rules: it goes back to the queue at once, to the runner of its rules.
         const bool replaced = v.outcome != OutcomeVerified && v.outcome != OutcomeStopped && fileStamp(limits.program) != stamp;
@@ -1097,8 +1107,8 @@ void work(int index) {
             if (v.outcome == OutcomeStopped) {
                 releaseJob(job);
             } else if ((v.outcome == OutcomeTryAgain || replaced) && job.attempts + 1 < MaxAttempts) {
-                const long long pause = replaced ? 0 : retryPauseMs(job.attempts);
-                logLine("run " + job.id + " goes back to the queue for " + std::to_string(pause / 1000) + " s: " + v.reason);
+                const long long pause = replaced ? 0 : retryPauseMs(b, job.attempts);
+                logLine("run " + std::to_string(job.id) + " goes back to the queue for " + std::to_string(pause / 1000) + " s: " + v.reason);
                 returnJob(job, nowMs() + pause);
             } else {
                 settleOne(job, v, me);
@@ -1110,15 +1120,15 @@ void work(int index) {
                 if (v.outcome == OutcomeTryAgain)
                     runStatement(MarkBoardFault, {job.id});
                 else if (v.outcome == OutcomeRefused && !refusedForItsBuild(v.reason))
-                    runStatement(TrimRefused, {job.id, std::to_string(RefusedKeptBytes)});
+                    runStatement(TrimRefused, {job.id, RefusedKeptBytes});
             }
         } catch (const std::exception& e) {
             std::fprintf(stderr, "tumblewick-board: the verdict on run %s is not written (it stays queued): %s\n",
-                         job.id.c_str(), e.what());
+                         std::to_string(job.id).c_str(), e.what());
             dropConnection();
             // On SQLite the run is marked as taken: it goes back to the queue, to be tried again.
             try {
-                returnJob(job, nowMs() + retryPauseMs(job.attempts));
+                returnJob(job, nowMs() + retryPauseMs(b, job.attempts));
             } catch (const std::exception&) {
                 dropConnection();
             }
@@ -1128,18 +1138,18 @@ void work(int index) {
 
 // GET /api/health: 200 while the database answers, with what the board verifies with and how
 // many runs wait; 503 when it does not.
-void sendHealth(const httplib::Request&, httplib::Response& res) {
+void sendHealth(BoardState& b, const httplib::Request&, httplib::Response& res) {
     json verifiers = json::array();
     {
-        std::lock_guard<std::mutex> hold(RunnersLock);
-        for (const Runner& r : Runners)
+        std::lock_guard<std::mutex> hold(b.runnersLock);
+        for (const Runner& r : b.runners)
             verifiers.push_back({{"program", r.program}, {"version", r.id.version}, {"rules", rulesJson(r.id.rules)},
                                  {"data", r.id.data}});
     }
     try {
         const Rows waiting = runStatement(WaitingCount, {});
         sendJson(res, 200, {{"database", "reachable"}, {"store", storeKind()}, {"verifiers", verifiers},
-                            {"queued", waiting.empty() ? 0 : std::stoll(waiting[0][0])}, {"workers", Options.workers}});
+                            {"queued", waiting.empty() ? 0 : std::stoll(waiting[0][0])}, {"workers", b.options.workers}});
     } catch (const std::exception&) {
         dropConnection();
         sendJson(res, 503, {{"database", "unreachable"}, {"store", storeKind()}, {"verifiers", verifiers},
@@ -1152,12 +1162,12 @@ std::string signalName(int sig) {
 }
 
 // The start line's account of the board: its database, verifier, workers and limits.
-std::string startSummary(const BoardOptions& o) {
+std::string startSummary(BoardState& b, const BoardOptions& o) {
     auto per = [](int n) { return n == 0 ? std::string("no limit") : std::to_string(n); };
     std::string verifiers;
     {
-        std::lock_guard<std::mutex> hold(RunnersLock);
-        for (const Runner& r : Runners)
+        std::lock_guard<std::mutex> hold(b.runnersLock);
+        for (const Runner& r : b.runners)
             verifiers += std::string(verifiers.empty() ? "; verifier " : ", verifier ") + r.program + " plays " +
                          (r.id.version.empty() ? "?" : r.id.version) + ", rules " +
                          (r.id.rules.empty() ? "?" : r.id.rules) + ", data " + (r.id.data.empty() ? "?" : r.id.data);
@@ -1196,11 +1206,11 @@ int stopBoard(int sig) {
 // days after their verdicts, looked for a few times within that (at most hourly); their reasons
 // stay. And the memory freed is given back every few seconds.
 const long long TrimEveryMs = 5000;
-void expireRefused() {
-    const long long keepMs = static_cast<long long>(Options.keepRefusedDays * 86400000.0);
+void expireRefused(BoardState& b) {
+    const long long keepMs = static_cast<long long>(b.options.keepRefusedDays * 86400000.0);
     const long long everyMs = std::clamp<long long>(keepMs / 4, 1000, 3600000);
     long long next = 0, nextTrim = 0;
-    while (!Stopping) {
+    while (!b.stopping) {
         // What a load freed is given back to the system soon after, not kept for the next one.
         if (nowMs() >= nextTrim) {
             nextTrim = nowMs() + TrimEveryMs;
@@ -1209,7 +1219,7 @@ void expireRefused() {
         if (nowMs() >= next) {
             next = nowMs() + everyMs;
             try {
-                if (const size_t dropped = runStatement(ExpireRefused, {std::to_string(nowMs() - keepMs)}).size(); dropped > 0)
+                if (const size_t dropped = runStatement(ExpireRefused, {nowMs() - keepMs}).size(); dropped > 0)
                     logLine(std::to_string(dropped) +
                             (dropped == 1 ? " refused run's record let go, older than --keep-refused (its reason stays)"
                                           : " refused runs' records let go, older than --keep-refused (their reasons stay)"));
@@ -1222,15 +1232,22 @@ void expireRefused() {
     }
 }
 
+// A handler of the board's as the server calls it, given the board.
+using BoardHandler = void (*)(BoardState&, const httplib::Request&, httplib::Response&);
+httplib::Server::Handler withBoard(BoardState& b, BoardHandler handler) {
+    return [&b, handler](const httplib::Request& req, httplib::Response& res) { handler(b, req, res); };
+}
+
 int runBoard(const BoardOptions& options) {
-    Options = options;
-    Requests.perMinute = options.requestsPerMinute;
-    Submissions.perMinute = options.submitsPerMinute;
-    PlayTime.capacity = PlayBudgetHours * options.maxPlayHours * 3600000.0;
-    PlayTime.perMinute = PlayTime.capacity / 60;
+    BoardState b;
+    b.options = options;
+    b.requests.perMinute = options.requestsPerMinute;
+    b.submissions.perMinute = options.submitsPerMinute;
+    b.playTime.capacity = PlayBudgetHours * options.maxPlayHours * 3600000.0;
+    b.playTime.perMinute = b.playTime.capacity / 60;
     char host[256] = "";
     gethostname(host, sizeof host - 1);
-    WorkerName = std::string(host) + ":" + std::to_string(getpid());
+    b.workerName = std::string(host) + ":" + std::to_string(getpid());
 
     if (const int left = removeAbandonedFolders(); left > 0)
         std::fprintf(stderr, "tumblewick-board: %d verifier folder%s left by boards that were stopped removed\n", left,
@@ -1250,24 +1267,24 @@ int runBoard(const BoardOptions& options) {
     }
     const std::vector<std::string> unconfined = confineVerifiers(options.confine);
     for (const std::string& program : options.runners) {
-        Runner r{program, askRunner(program), fileStamp(program)};
+        Runner r{program, askRunner(b, program), fileStamp(program)};
         if (!r.id.problem.empty()) {
             std::fprintf(stderr, "tumblewick-board: cannot verify runs: %s\n", r.id.problem.c_str());
             return 1;
         }
-        for (const Runner& other : Runners)
+        for (const Runner& other : b.runners)
             if (!r.id.rules.empty() && other.id.rules == r.id.rules && other.id.data == r.id.data)
                 std::fprintf(stderr, "tumblewick-board: %s and %s both verify rules %s: the first is used\n",
                              other.program.c_str(), program.c_str(), r.id.rules.c_str());
-        Runners.push_back(std::move(r));
+        b.runners.push_back(std::move(r));
     }
-    describeRunners();
+    describeRunners(b);
     if (options.verifyAgain) {
-        const Rows again = runStatement(VerifyAgain, {""});
+        const Rows again = runStatement(VerifyAgain, {nullptr});
         logLine(std::to_string(again.size()) + (again.size() == 1 ? " run" : " runs") +
                 " refused for the board's own fault queued again");
     }
-    Info.playable = !options.web.empty();
+    b.info.playable = !options.web.empty();
 
     // SIGINT and SIGTERM are taken by a thread of their own; every other thread blocks them.
     sigset_t stopping;
@@ -1282,8 +1299,8 @@ int runBoard(const BoardOptions& options) {
     server.limits.headerSeconds = options.headerSeconds;
     server.limits.connectionsPerClient = options.connectionsPerClient;
     // A trusted proxy's connections are every client's: they are not counted as one client's.
-    server.limits.clientOf = [](const std::string& peer) {
-        return trustedProxy(Options.clients, peer) ? std::string() : clientGroup(Options.clients, peer);
+    server.limits.clientOf = [&b](const std::string& peer) {
+        return trustedProxy(b.options.clients, peer) ? std::string() : clientGroup(b.options.clients, peer);
     };
     // The library listens with room for five connections waiting to be taken, and a machine drops
     // or resets the rest when more clients than that arrive together: its listening socket is
@@ -1297,7 +1314,7 @@ int runBoard(const BoardOptions& options) {
     server.set_payload_max_length(options.maxRecordBytes + 1);
     server.set_read_timeout(10);
     server.set_write_timeout(10);
-    server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+    server.set_pre_routing_handler([&b](const httplib::Request& req, httplib::Response& res) {
         // One range of an answer at most: a list of ranges would be built whole in memory, each
         // as large as the answer, so a list is answered with the whole (a client may always
         // take that).
@@ -1308,9 +1325,9 @@ int runBoard(const BoardOptions& options) {
                 return httplib::Server::HandlerResponse::Handled;
             }
         }
-        const std::string client = clientOf(req);
-        int wait = secondsToWait(Requests, client);
-        if (wait == 0 && (req.method == "POST" || req.method == "DELETE")) wait = secondsToWait(Submissions, client);
+        const std::string client = clientOf(b, req);
+        int wait = secondsToWait(b.requests, client);
+        if (wait == 0 && (req.method == "POST" || req.method == "DELETE")) wait = secondsToWait(b.submissions, client);
         if (wait == 0) return httplib::Server::HandlerResponse::Unhandled;
         logRefusal(req.remote_addr, "is past its rate limit (answered 429)");
         res.set_header("Retry-After", std::to_string(wait));
@@ -1333,7 +1350,7 @@ int runBoard(const BoardOptions& options) {
         dropConnection();  // a database that went away is reached anew by the next request
         sendJson(res, 503, {{"reason", "The board could not answer this just now: try again soon."}});
     });
-    server.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+    server.set_error_handler([&b](const httplib::Request& req, httplib::Response& res) {
         if (!res.body.empty()) return;
         // The library takes a form's body only up to 8 KB: a record sent as one (curl's own type
         // for --data-binary) is told how to send it.
@@ -1344,18 +1361,18 @@ int runBoard(const BoardOptions& options) {
         if (res.status == 413 || DoorServer::bodyTooLarge()) {
             logRefusal(req.remote_addr, "sent a record larger than the board takes (answered 413)");
             return refuse(res, 413, "The record is larger than this board takes (" +
-                                        std::to_string(Options.maxRecordBytes / 1024) + " KB).");
+                                        std::to_string(b.options.maxRecordBytes / 1024) + " KB).");
         }
         if (req.path.rfind("/api/", 0) == 0) return sendJson(res, res.status, {{"reason", "There is nothing like that here."}});
-        res.set_content(notFoundPage("There is nothing like that on this board.", Info), "text/html; charset=utf-8");
+        res.set_content(notFoundPage("There is nothing like that on this board.", b.info), "text/html; charset=utf-8");
     });
 
-    server.Get("/", showBoard);
+    server.Get("/", withBoard(b, showBoard));
     // Browsers ask for it whatever a page says: the game's own icon when the web build is here.
-    server.Get("/favicon.ico", [](const httplib::Request&, httplib::Response& res) {
+    server.Get("/favicon.ico", [&b](const httplib::Request&, httplib::Response& res) {
         std::error_code error;
-        const std::filesystem::path icon = std::filesystem::path(Options.web) / "icon-32.png";
-        if (Options.web.empty() || !std::filesystem::is_regular_file(icon, error)) {
+        const std::filesystem::path icon = std::filesystem::path(b.options.web) / "icon-32.png";
+        if (b.options.web.empty() || !std::filesystem::is_regular_file(icon, error)) {
             res.status = 204;
             return;
         }
@@ -1364,28 +1381,28 @@ int runBoard(const BoardOptions& options) {
         bytes << in.rdbuf();
         res.set_content(bytes.str(), "image/png");
     });
-    server.Get(R"(/runs/(\d{1,18}))", showRunPage);
-    server.Get(R"(/runs/(\d{1,18})\.txt)", sendRecord);
+    server.Get(R"(/runs/(\d{1,18}))", withBoard(b, showRunPage));
+    server.Get(R"(/runs/(\d{1,18})\.txt)", withBoard(b, sendRecord));
     server.Get(R"(/board/([a-z0-9-]+\.(?:css|js)))", sendAsset);
-    server.Get("/api/board", [](const httplib::Request&, httplib::Response& res) {
-        const BoardInfo info = infoNow();
+    server.Get("/api/board", [&b](const httplib::Request&, httplib::Response& res) {
+        const BoardInfo info = infoNow(b);
         json runners = json::array();
         for (const RunnerInfo& r : info.runners)
             runners.push_back({{"version", r.version}, {"rules", rulesJson(r.rules)}, {"data", r.data}});
         sendJson(res, 200, {{"game", "Tumblewick"}, {"version", info.version}, {"rules", rulesJson(info.rules)},
                             {"data", info.data}, {"runners", runners}});
     });
-    server.Get("/api/health", sendHealth);
-    server.Get("/api/runs", listRuns);
-    server.Post("/api/runs", submitRun);
+    server.Get("/api/health", withBoard(b, sendHealth));
+    server.Get("/api/runs", withBoard(b, listRuns));
+    server.Post("/api/runs", withBoard(b, submitRun));
     server.Get(R"(/api/runs/(\d{1,18}))", showRunJson);
     server.Delete(R"(/api/runs/(\d{1,18}))", deleteRun);
-    server.Get(R"(/api/players/(.+))", showPlayerJson);
+    server.Get(R"(/api/players/(.+))", withBoard(b, showPlayerJson));
     server.Post(R"(/api/players/(.+)/key)", changeNameKey);
-    server.Get(R"(/players/(.+))", showPlayerPage);
+    server.Get(R"(/players/(.+))", withBoard(b, showPlayerPage));
     if (!options.web.empty()) {
         server.Get("/play", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/play/"); });
-        server.Get(R"(/play/(.*))", sendPlayFile);
+        server.Get(R"(/play/(.*))", withBoard(b, sendPlayFile));
     }
 
     const int port = options.port == 0 ? server.bind_to_any_port(options.host)
@@ -1401,23 +1418,23 @@ int runBoard(const BoardOptions& options) {
         if (const size_t again = runStatement(RequeueRefusedForTheirBuild, {}).size(); again > 0)
             logLine(std::to_string(again) + (again == 1 ? " run" : " runs") +
                     " refused for the build that made them queued again");
-        requeueWaiting();
+        requeueWaiting(b);
     } catch (const std::exception& e) {
         logLine(std::string("the runs waiting for their rules are not looked at: ") + e.what());
         dropConnection();
     }
     std::vector<std::thread> workers;
-    for (int i = 0; i < options.workers; ++i) workers.emplace_back(work, i);
-    std::thread expiry(expireRefused);
+    for (int i = 0; i < options.workers; ++i) workers.emplace_back(work, std::ref(b), i);
+    std::thread expiry(expireRefused, std::ref(b));
     // The first signal stops the board as it should (stopBoard); a second, at once.
     static std::atomic<int> stoppedBy{0};
-    std::thread([stopping, &server] {
+    std::thread([stopping, &server, &b] {
         int sig = 0;
         sigwait(&stopping, &sig);
         stoppedBy = sig;
-        Stopping = true;
+        b.stopping = true;
         stopVerifiers();
-        WorkToDo.notify_all();
+        b.workToDo.notify_all();
         // A signal that comes before the board listens stops it as soon as it does.
         while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         server.stop();
@@ -1429,16 +1446,16 @@ int runBoard(const BoardOptions& options) {
     }).detach();
     const std::string shownHost = options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
     std::printf("tumblewick-board: the board is at http://%s:%d/ (%s)\n", shownHost.c_str(), port,
-                startSummary(options).c_str());
+                startSummary(b, options).c_str());
     std::fflush(stdout);
     for (const std::string& layer : unconfined) logLine(layer);
     if (geteuid() == 0)
         logLine("it runs as root, and so do its verifiers: run it as a user of its own "
                 "(its service, tumblewick-board.service, makes one)");
     server.listen_after_bind();
-    if (!Stopping) {
+    if (!b.stopping) {
         logLine("stopped listening on its own");
-        Stopping = true;
+        b.stopping = true;
         expiry.join();
         return 1;
     }

@@ -13,7 +13,22 @@
 #include <mutex>
 #include <pqxx/pqxx>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
+
+// libpqxx passes a parameter as its text, or as NULL.
+namespace pqxx {
+template <>
+struct string_traits<Param> {
+    static constexpr const char* name() noexcept { return "Param"; }
+    static constexpr bool has_null() noexcept { return true; }
+    static bool is_null(const Param& p) { return p.kind == Param::None; }
+    static Param null() { return Param(); }
+    static std::string to_string(const Param& p) {
+        return p.kind == Param::Number ? std::to_string(p.number) : p.text;
+    }
+};
+}  // namespace pqxx
 
 namespace {
 
@@ -31,8 +46,11 @@ enum QueueStatement {
 };
 
 // Each statement written once with $1, $2 ... for its parameters; SQLite reads them as ?1, ?2.
-// Where the two differ, the second text is PostgreSQL's.
+// Where the two differ, the second text is PostgreSQL's. A statement that writes says so: on
+// SQLite it waits its turn among the writers.
+enum Access { Reads, Writes };
 struct StatementText {
+    Access access;
     const char* sql;
     const char* postgres;
 };
@@ -62,7 +80,7 @@ struct StatementText {
     "CASE WHEN CAST($7 AS TEXT) = 'date' THEN id END DESC, " \
     "CASE WHEN CAST($7 AS TEXT) = 'clock' THEN real_ms IS NULL END, " \
     "CASE WHEN CAST($7 AS TEXT) = 'clock' THEN real_ms END, in_game_ms, id " \
-    "LIMIT CAST($1 AS BIGINT) OFFSET CAST($2 AS BIGINT)"
+    "LIMIT $1 OFFSET $2"
 // ListedCount is given ListedRuns' parameters but the sort; its first two are not read, but
 // each parameter of a prepared statement must be named in it.
 #define LISTED_COUNT(FIND, NTH) \
@@ -73,93 +91,93 @@ const StatementText Statements[AllStatementCount] = {
     // a run half written (on PostgreSQL a taken run's row is locked until its verdict, and a second
     // write to it would wait that long). Its turn is how many of its client's runs wait before it,
     // or of its name's (from any address), whichever is more.
-    {"INSERT INTO runs (digest, name, record, token_hash, address, state, submitted_ms, client, game, turn) "
-     "VALUES ($1, $2, $3, $4, $5, 'queued', CAST($6 AS BIGINT), $7, $8, MAX((SELECT COUNT(*) FROM runs AS w WHERE "
+    {Writes, "INSERT INTO runs (digest, name, record, token_hash, address, state, submitted_ms, client, game, turn) "
+     "VALUES ($1, $2, $3, $4, $5, 'queued', $6, $7, $8, MAX((SELECT COUNT(*) FROM runs AS w WHERE "
      "w.client = $7 AND w.state IN ('queued', 'working')), (SELECT COUNT(*) FROM runs AS w WHERE w.name = $2 AND "
      "w.state IN ('queued', 'working')))) ON CONFLICT (digest) DO NOTHING RETURNING id",
      "INSERT INTO runs (digest, name, record, token_hash, address, state, submitted_ms, client, game, turn) "
-     "VALUES ($1, $2, $3, $4, $5, 'queued', CAST($6 AS BIGINT), $7, $8, GREATEST((SELECT COUNT(*) FROM runs AS w WHERE "
+     "VALUES ($1, $2, $3, $4, $5, 'queued', $6, $7, $8, GREATEST((SELECT COUNT(*) FROM runs AS w WHERE "
      "w.client = $7 AND w.state IN ('queued', 'working')), (SELECT COUNT(*) FROM runs AS w WHERE w.name = $2 AND "
      "w.state IN ('queued', 'working')))) ON CONFLICT (digest) DO NOTHING RETURNING id"},
     // RunByDigest
-    {"SELECT id FROM runs WHERE digest = $1", nullptr},
+    {Reads, "SELECT id FROM runs WHERE digest = $1", nullptr},
     // RunById
-    {"SELECT " RUN_COLUMNS " FROM runs WHERE id = CAST($1 AS BIGINT)", nullptr},
+    {Reads, "SELECT " RUN_COLUMNS " FROM runs WHERE id = $1", nullptr},
     // RankOf: ties go to the run submitted first.
-    {"SELECT COUNT(*) FROM runs WHERE state = 'verified' AND rules = $3 AND " OF_START("$4") " AND (in_game_ms < CAST($1 AS BIGINT) "
-     "OR (in_game_ms = CAST($1 AS BIGINT) AND id <= CAST($2 AS BIGINT)))",
+    {Reads, "SELECT COUNT(*) FROM runs WHERE state = 'verified' AND rules = $3 AND " OF_START("$4") " AND (in_game_ms < $1 "
+     "OR (in_game_ms = $1 AND id <= $2))",
      nullptr},
     // BoardRuns
-    {"SELECT " RUN_COLUMNS " FROM runs WHERE state = 'verified' AND rules = $3 AND " OF_START("$4") " ORDER BY in_game_ms, id "
-     "LIMIT CAST($1 AS BIGINT) OFFSET CAST($2 AS BIGINT)",
+    {Reads, "SELECT " RUN_COLUMNS " FROM runs WHERE state = 'verified' AND rules = $3 AND " OF_START("$4") " ORDER BY in_game_ms, id "
+     "LIMIT $1 OFFSET $2",
      nullptr},
     // RecordOf
-    {"SELECT record FROM runs WHERE id = CAST($1 AS BIGINT)", nullptr},
+    {Reads, "SELECT record FROM runs WHERE id = $1", nullptr},
     // DeleteRun
-    {"DELETE FROM runs WHERE id = CAST($1 AS BIGINT) AND token_hash = $2 RETURNING id", nullptr},
+    {Writes, "DELETE FROM runs WHERE id = $1 AND token_hash = $2 RETURNING id", nullptr},
     // WaitingCount
-    {"SELECT COUNT(*) FROM runs WHERE state IN ('queued', 'working')", nullptr},
+    {Reads, "SELECT COUNT(*) FROM runs WHERE state IN ('queued', 'working')", nullptr},
     // OwnerOfDigest
-    {"SELECT id FROM runs WHERE digest = $1 AND token_hash = $2", nullptr},
+    {Reads, "SELECT id FROM runs WHERE digest = $1 AND token_hash = $2", nullptr},
     // RulesKept
-    {"SELECT DISTINCT rules FROM runs WHERE state = 'verified'", nullptr},
+    {Reads, "SELECT DISTINCT rules FROM runs WHERE state = 'verified'", nullptr},
     // WaitingRuns
-    {"SELECT id, rules, data, version FROM runs WHERE state = 'waiting' ORDER BY id", nullptr},
+    {Reads, "SELECT id, rules, data, version FROM runs WHERE state = 'waiting' ORDER BY id", nullptr},
     // RequeueRefusedForTheirBuild: verifiers before the rules had numbers refused a run of another
     // version, or of another build of its version, though it might play alike.
-    {"UPDATE runs SET state = 'queued', reason = '' WHERE state = 'refused' AND "
+    {Writes, "UPDATE runs SET state = 'queued', reason = '' WHERE state = 'refused' AND "
      "(reason LIKE 'The record was made by Tumblewick %, not by this %, and would not play the same.' OR "
      "reason LIKE 'The record was made by another build of Tumblewick %') RETURNING id",
      nullptr},
     // RequeueRun
-    {"UPDATE runs SET state = 'queued', reason = '' WHERE id = CAST($1 AS BIGINT) AND state = 'waiting' RETURNING id",
+    {Writes, "UPDATE runs SET state = 'queued', reason = '' WHERE id = $1 AND state = 'waiting' RETURNING id",
      nullptr},
     // MarkBoardFault
-    {"UPDATE runs SET board_fault = 1 WHERE id = CAST($1 AS BIGINT) AND state = 'refused' RETURNING id", nullptr},
+    {Writes, "UPDATE runs SET board_fault = 1 WHERE id = $1 AND state = 'refused' RETURNING id", nullptr},
     // VerifyAgain
-    {"UPDATE runs SET state = 'queued', attempts = 0, not_before_ms = 0, board_fault = 0, reason = '' "
-     "WHERE state = 'refused' AND board_fault = 1 AND ($1 = '' OR id = CAST(NULLIF($1, '') AS BIGINT)) RETURNING id",
+    {Writes, "UPDATE runs SET state = 'queued', attempts = 0, not_before_ms = 0, board_fault = 0, reason = '' "
+     "WHERE state = 'refused' AND board_fault = 1 AND id = COALESCE($1, id) RETURNING id",
      nullptr},
     // RunByGame: the first run of that game not refused.
-    {"SELECT id FROM runs WHERE game = $1 AND state <> 'refused' ORDER BY id LIMIT 1", nullptr},
+    {Reads, "SELECT id FROM runs WHERE game = $1 AND state <> 'refused' ORDER BY id LIMIT 1", nullptr},
     // TrimRefused
-    {"UPDATE runs SET record = substr(record, 1, CAST($2 AS INTEGER)) WHERE id = CAST($1 AS BIGINT) AND state = 'refused' "
+    {Writes, "UPDATE runs SET record = substr(record, 1, $2) WHERE id = $1 AND state = 'refused' "
      "RETURNING id",
      nullptr},
     // ExpireRefused: not a run refused for the board's own fault, nor one refused only as another
     // version's or build's (both are verified again later); their reasons stay.
-    {"UPDATE runs SET record = '' WHERE state = 'refused' AND record <> '' AND board_fault = 0 AND "
-     "verified_ms < CAST($1 AS BIGINT) AND NOT "
+    {Writes, "UPDATE runs SET record = '' WHERE state = 'refused' AND record <> '' AND board_fault = 0 AND "
+     "verified_ms < $1 AND NOT "
      "(reason LIKE 'The record was made by Tumblewick %, not by this %, and would not play the same.' OR "
      "reason LIKE 'The record was made by another build of Tumblewick %') RETURNING id",
      nullptr},
     // ListedRuns
-    {LISTED_RUNS("instr", EACH_NAMES_NTH), LISTED_RUNS("strpos", EACH_NAMES_NTH)},
+    {Reads, LISTED_RUNS("instr", EACH_NAMES_NTH), LISTED_RUNS("strpos", EACH_NAMES_NTH)},
     // ListedCount
-    {LISTED_COUNT("instr", EACH_NAMES_NTH), LISTED_COUNT("strpos", EACH_NAMES_NTH)},
+    {Reads, LISTED_COUNT("instr", EACH_NAMES_NTH), LISTED_COUNT("strpos", EACH_NAMES_NTH)},
     // PlaceOf: the names with a faster run, the name's own runs aside.
-    {"SELECT 1 + COUNT(DISTINCT name) FROM runs WHERE state = 'verified' AND rules = $2 AND " OF_START("$3")
-     " AND in_game_ms < CAST($1 AS BIGINT) AND name <> $4",
+    {Reads, "SELECT 1 + COUNT(DISTINCT name) FROM runs WHERE state = 'verified' AND rules = $2 AND " OF_START("$3")
+     " AND in_game_ms < $1 AND name <> $4",
      nullptr},
     // PlayerRuns: by the dates they were recorded on, then as they came.
-    {"SELECT " RUN_COLUMNS " FROM runs WHERE name = $1 AND state = 'verified' AND rules = $2 ORDER BY record_date, id",
+    {Reads, "SELECT " RUN_COLUMNS " FROM runs WHERE name = $1 AND state = 'verified' AND rules = $2 ORDER BY record_date, id",
      nullptr},
     // NameKeyOf
-    {"SELECT key_hash FROM names WHERE name = $1", nullptr},
+    {Reads, "SELECT key_hash FROM names WHERE name = $1", nullptr},
     // ClaimName
-    {"INSERT INTO names (name, key_hash, claimed_ms) VALUES ($1, $2, CAST($3 AS BIGINT)) ON CONFLICT (name) DO NOTHING "
+    {Writes, "INSERT INTO names (name, key_hash, claimed_ms) VALUES ($1, $2, $3) ON CONFLICT (name) DO NOTHING "
      "RETURNING name",
      nullptr},
     // ReleaseName
-    {"DELETE FROM names WHERE name = $1 AND key_hash = $2 RETURNING name", nullptr},
+    {Writes, "DELETE FROM names WHERE name = $1 AND key_hash = $2 RETURNING name", nullptr},
     // ChangeNameKey
-    {"UPDATE names SET key_hash = $3 WHERE name = $1 AND key_hash = $2 RETURNING name", nullptr},
+    {Writes, "UPDATE names SET key_hash = $3 WHERE name = $1 AND key_hash = $2 RETURNING name", nullptr},
     // ListedAllRuns
-    {LISTED_RUNS("instr", "1"), LISTED_RUNS("strpos", "1")},
+    {Reads, LISTED_RUNS("instr", "1"), LISTED_RUNS("strpos", "1")},
     // ListedAllCount
-    {LISTED_COUNT("instr", "1"), LISTED_COUNT("strpos", "1")},
+    {Reads, LISTED_COUNT("instr", "1"), LISTED_COUNT("strpos", "1")},
     // OtherBests
-    {"SELECT MIN(in_game_ms) AS best FROM runs WHERE state = 'verified' AND rules = $1 AND " OF_START("$2")
+    {Reads, "SELECT MIN(in_game_ms) AS best FROM runs WHERE state = 'verified' AND rules = $1 AND " OF_START("$2")
      " AND name <> $3 GROUP BY name ORDER BY best",
      nullptr},
     // TakeJob: on SQLite, one board owns the file, and a taken run is marked as being worked on;
@@ -169,32 +187,32 @@ const StatementText Statements[AllStatementCount] = {
     // and the names in $3 (each between two unit separators, which no name holds) hold their share
     // of the workers already.
     // A run the board could not verify waits its pause ($2, now, against its not_before_ms).
-    {"UPDATE runs SET state = 'working' WHERE id = (SELECT id FROM runs WHERE state = 'queued' AND "
+    {Writes, "UPDATE runs SET state = 'working' WHERE id = (SELECT id FROM runs WHERE state = 'queued' AND "
      "instr($1, ',' || client || ',') = 0 AND instr($3, char(31) || name || char(31)) = 0 AND "
-     "not_before_ms <= CAST($2 AS BIGINT) ORDER BY turn, id LIMIT 1) "
+     "not_before_ms <= $2 ORDER BY turn, id LIMIT 1) "
      "RETURNING id, record, attempts, client, name",
      "SELECT id, record, attempts, client, name FROM runs WHERE state = 'queued' AND strpos($1, ',' || client || ',') = 0 "
      "AND strpos($3, chr(31) || name || chr(31)) = 0 "
-     "AND not_before_ms <= CAST($2 AS BIGINT) ORDER BY turn, id LIMIT 1 FOR UPDATE SKIP LOCKED"},
+     "AND not_before_ms <= $2 ORDER BY turn, id LIMIT 1 FOR UPDATE SKIP LOCKED"},
     // SettleJob
-    {"UPDATE runs SET state = $2, reason = $3, in_game_ms = CAST(NULLIF($4, '') AS BIGINT), "
-     "real_ms = CAST(NULLIF($5, '') AS BIGINT), splits = $6, version = $7, data = $8, rules = $9, record_date = $10, "
-     "cpu_ms = CAST(NULLIF($11, '') AS BIGINT), verified_ms = CAST($12 AS BIGINT), verified_by = $13, "
-     "first_game = CAST(NULLIF($14, '') AS INTEGER), "
-     "verifications = verifications + 1 WHERE id = CAST($1 AS BIGINT) AND state IN ('queued', 'working') RETURNING id",
+    {Writes, "UPDATE runs SET state = $2, reason = $3, in_game_ms = $4, "
+     "real_ms = $5, splits = $6, version = $7, data = $8, rules = $9, record_date = $10, "
+     "cpu_ms = $11, verified_ms = $12, verified_by = $13, "
+     "first_game = $14, "
+     "verifications = verifications + 1 WHERE id = $1 AND state IN ('queued', 'working') RETURNING id",
      nullptr},
     // ReturnJob
-    {"UPDATE runs SET state = 'queued', attempts = attempts + 1, not_before_ms = CAST($2 AS BIGINT) "
-     "WHERE id = CAST($1 AS BIGINT) RETURNING id",
+    {Writes, "UPDATE runs SET state = 'queued', attempts = attempts + 1, not_before_ms = $2 "
+     "WHERE id = $1 RETURNING id",
      nullptr},
     // ResetAbandoned: what a board on this SQLite file was verifying when it stopped.
-    {"UPDATE runs SET state = 'queued' WHERE state = 'working' RETURNING id", nullptr},
+    {Writes, "UPDATE runs SET state = 'queued' WHERE state = 'working' RETURNING id", nullptr},
     // ReleaseJob: on SQLite the mark goes; on PostgreSQL the row was never changed, and the
     // transaction's end lets it go.
-    {"UPDATE runs SET state = 'queued' WHERE id = CAST($1 AS BIGINT) AND state = 'working' RETURNING id", nullptr},
+    {Writes, "UPDATE runs SET state = 'queued' WHERE id = $1 AND state = 'working' RETURNING id", nullptr},
     // ParkJob: no verdict, and no verification counted.
-    {"UPDATE runs SET state = 'waiting', reason = $2, rules = $3, data = $4, version = $5 "
-     "WHERE id = CAST($1 AS BIGINT) AND state IN ('queued', 'working') RETURNING id",
+    {Writes, "UPDATE runs SET state = 'waiting', reason = $2, rules = $3, data = $4, version = $5 "
+     "WHERE id = $1 AND state IN ('queued', 'working') RETURNING id",
      nullptr},
 };
 
@@ -337,9 +355,16 @@ Rows sqliteRun(Connection& c, int statement, const Params& params) {
     }
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
-    for (size_t i = 0; i < params.size(); ++i)
-        sqlite3_bind_text(s, static_cast<int>(i + 1), params[i].data(), static_cast<int>(params[i].size()),
-                          SQLITE_TRANSIENT);
+    for (size_t i = 0; i < params.size(); ++i) {
+        const Param& p = params[i];
+        const int at = static_cast<int>(i + 1);
+        if (p.kind == Param::Number)
+            sqlite3_bind_int64(s, at, p.number);
+        else if (p.kind == Param::Text)
+            sqlite3_bind_text(s, at, p.text.data(), static_cast<int>(p.text.size()), SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_null(s, at);
+    }
     Rows rows;
     for (;;) {
         const int step = sqlite3_step(s);
@@ -384,11 +409,6 @@ Rows postgresRun(Connection& c, int statement, const Params& params) {
 // board's threads take turns here instead, so a write waits only as long as the one before it.
 std::mutex SqliteWriter;
 
-bool writes(int statement) {
-    const std::string sql = Statements[statement].sql;
-    return sql.rfind("INSERT", 0) == 0 || sql.rfind("UPDATE", 0) == 0 || sql.rfind("DELETE", 0) == 0;
-}
-
 Rows pooledRun(int statement, const Params& params) {
     std::unique_ptr<Connection> c;
     {
@@ -429,7 +449,7 @@ Rows run(int statement, const Params& params) {
     if (Kind == KindPostgres && !OwnsConnection) return pooledRun(statement, params);
     Connection& c = connection();
     if (Kind == KindPostgres) return postgresRun(c, statement, params);
-    if (!writes(statement)) return sqliteRun(c, statement, params);
+    if (Statements[statement].access == Reads) return sqliteRun(c, statement, params);
     std::lock_guard<std::mutex> turn(SqliteWriter);
     return sqliteRun(c, statement, params);
 }
@@ -508,6 +528,16 @@ std::string takeSqliteFile() {
 
 }  // namespace
 
+long long idParam(const std::string& digits) {
+    // The addresses take at most 18 digits, and the columns hold what the database counted.
+    long long id = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9' || id > (std::numeric_limits<long long>::max() - 9) / 10) return -1;
+        id = id * 10 + (c - '0');
+    }
+    return digits.empty() ? -1 : id;
+}
+
 void setStorePool(int connections) { PoolSize = std::max(1, connections); }
 
 std::string openStore(const std::string& where) {
@@ -554,6 +584,70 @@ Rows runStatement(Statement statement, const Params& params) {
     }
 }
 
+namespace {
+Param numberOrNone(const std::optional<long long>& n) {
+    if (!n) return nullptr;
+    return *n;
+}
+
+// The run columns as the statements give them (RUN_COLUMNS), in this order.
+enum RunColumn {
+    ColId, ColName, ColState, ColReason, ColInGameMs, ColRealMs, ColSplits, ColVersion, ColDate,
+    ColSubmittedMs, ColVerifications, ColVerifiedBy, ColFirstGame, ColRules, RunColumnCount
+};
+
+const char* const StateNames[] = {"queued", "working", "verified", "refused", "waiting"};
+const int StateCount = sizeof StateNames / sizeof StateNames[0];
+
+RunState stateOf(const std::string& name) {
+    for (int i = 0; i < StateCount; ++i)
+        if (name == StateNames[i]) return static_cast<RunState>(i);
+    return RunState::Queued;  // the board writes no other
+}
+
+std::optional<long long> numberOf(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    return std::stoll(text);
+}
+
+RunRecord runOf(const Row& row) {
+    RunRecord r;
+    r.id = std::stoll(row[ColId]);
+    r.name = row[ColName];
+    r.state = stateOf(row[ColState]);
+    r.reason = row[ColReason];
+    r.inGameMs = numberOf(row[ColInGameMs]);
+    r.realMs = numberOf(row[ColRealMs]);
+    r.splits = row[ColSplits];
+    r.version = row[ColVersion];
+    r.date = row[ColDate];
+    r.submittedMs = numberOf(row[ColSubmittedMs]).value_or(0);
+    r.verifications = numberOf(row[ColVerifications]).value_or(0);
+    r.verifiedBy = row[ColVerifiedBy];
+    if (!row[ColFirstGame].empty()) r.firstGame = row[ColFirstGame] == "1";
+    r.rules = row[ColRules];
+    return r;
+}
+}  // namespace
+
+const char* stateName(RunState state) {
+    const int i = static_cast<int>(state);
+    return i >= 0 && i < StateCount ? StateNames[i] : StateNames[0];
+}
+
+std::vector<RunRecord> runsOf(Statement statement, const Params& params) {
+    std::vector<RunRecord> runs;
+    for (const Row& row : runStatement(statement, params)) runs.push_back(runOf(row));
+    return runs;
+}
+
+std::vector<ListedRun> listedRunsOf(Statement statement, const Params& params) {
+    std::vector<ListedRun> runs;
+    for (const Row& row : runStatement(statement, params))
+        runs.push_back({runOf(row), std::stoll(row[RunColumnCount]), std::stoll(row[RunColumnCount + 1])});
+    return runs;
+}
+
 bool takeJob(Job& job) { return takeJob(job, "", ""); }
 
 bool takeJob(Job& job, const std::string& passOver, const std::string& namesPassedOver) {
@@ -563,13 +657,13 @@ bool takeJob(Job& job, const std::string& passOver, const std::string& namesPass
     try {
         const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
                                   std::chrono::system_clock::now().time_since_epoch()).count();
-        const Rows rows = run(TakeJob, {passOver, std::to_string(now), namesPassedOver});
+        const Rows rows = run(TakeJob, {passOver, now, namesPassedOver});
         if (rows.empty()) {
             if (c.held) c.held->commit();
             c.held.reset();
             return false;
         }
-        job.id = rows[0][0];
+        job.id = std::stoll(rows[0][0]);
         job.record = rows[0][1];
         job.attempts = std::atoi(rows[0][2].c_str());
         job.client = rows[0][3];
@@ -585,8 +679,9 @@ void settleJob(const Job& job, const VerdictRow& v, const std::string& worker) {
     const long long now =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     try {
-        run(SettleJob, {job.id, v.state, v.reason, v.inGameMs, v.realMs, v.splits, v.version, v.data, v.rules, v.date,
-                        v.cpuMs, std::to_string(now), worker, v.firstGame});
+        const Param firstGame = v.firstGame ? Param(*v.firstGame ? 1 : 0) : Param();
+        run(SettleJob, {job.id, stateName(v.state), v.reason, numberOrNone(v.inGameMs), numberOrNone(v.realMs),
+                        v.splits, v.version, v.data, v.rules, v.date, v.cpuMs, now, worker, firstGame});
         if (This->held) This->held->commit();
         This->held.reset();
     } catch (...) {
@@ -611,7 +706,7 @@ void returnJob(const Job& job) { returnJob(job, 0); }
 
 void returnJob(const Job& job, long long notBeforeMs) {
     try {
-        run(ReturnJob, {job.id, std::to_string(notBeforeMs)});
+        run(ReturnJob, {job.id, notBeforeMs});
         if (This->held) This->held->commit();
         This->held.reset();
     } catch (...) {

@@ -1,24 +1,41 @@
 // The board's database: SQLite in one file (the default) or PostgreSQL, with one schema, versioned
 // migrations and prepared statements only. Every thread has a connection of its own; a statement
-// is named by its row in the statement table and given its parameters as text.
+// is named by its row in the statement table and given its parameters with their types.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
 using Row = std::vector<std::string>;
 using Rows = std::vector<Row>;
-using Params = std::vector<std::string>;
 
-// The statements, by their rows in the table (store.cpp). Empty text in a parameter that feeds
-// a number column stores NULL.
+// One parameter of a statement: a whole number, a text, or none (NULL), bound as what it is.
+struct Param {
+    enum Kind { None, Number, Text } kind = None;
+    long long number = 0;
+    std::string text;
+    Param() = default;
+    Param(std::nullptr_t) {}
+    Param(int n) : kind(Number), number(n) {}
+    Param(long long n) : kind(Number), number(n) {}
+    Param(std::string t) : kind(Text), text(std::move(t)) {}
+    Param(const char* t) : kind(Text), text(t) {}
+};
+using Params = std::vector<Param>;
+// A run's id as the store takes it, from its digits (an address's, or a column's).
+long long idParam(const std::string& digits);
+
+// The statements, by their rows in the table (store.cpp). Ids, times and counts are numbers;
+// a number column given no number (nullptr) stores NULL.
 enum Statement {
     SubmitRun,      // digest, name, record, token hash, address, now, client, game -> id (none when the digest
                     // is known)
     RunByDigest,    // digest -> id
-    RunById,        // id -> RunColumns
+    RunById,        // id -> a RunRecord
     RankOf,         // in-game ms, id, rules, start -> place among the verified runs of those rules and that start
-    BoardRuns,      // limit, offset, rules, start -> RunColumns of verified runs of those rules and that start, best first
+    BoardRuns,      // limit, offset, rules, start -> RunRecords of verified runs of those rules and that start, best first
     RecordOf,       // id -> record
     DeleteRun,      // id, token hash -> id
     WaitingCount,   // -> runs in the queue
@@ -28,15 +45,15 @@ enum Statement {
     RequeueRefusedForTheirBuild,  // -> ids of the runs refused only as another version's or build's, queued again
     RequeueRun,     // id -> id, when it was waiting and is queued again
     MarkBoardFault, // id -> id: its refusal is the board's fault, not the run's
-    VerifyAgain,    // id, or empty for all -> ids of runs refused for the board's fault, queued again
+    VerifyAgain,    // id, or none for all -> ids of runs refused for the board's fault, queued again
     RunByGame,      // game -> id of the first run of that game not refused
     TrimRefused,    // id, bytes -> id: a refused run's record cut to its first bytes
     ExpireRefused,  // ms -> ids of the runs refused for their own fault before then whose records are let go
     ListedRuns,     // limit, offset, rules, start, all ("1": every run, else each name's best), name sought
-                    // (empty: any), sort ("time", "date" or "clock") -> RunColumns, ColListedPlace, ColListedTotal
+                    // (empty: any), sort ("time", "date" or "clock") -> ListedRuns
     ListedCount,    // any, any, rules, start, all, name sought -> how many runs ListedRuns lists in all
     PlaceOf,        // in-game ms, rules, start, name -> the place of a best run of that time among the names' bests
-    PlayerRuns,     // name, rules -> RunColumns of the name's verified runs of those rules, oldest first
+    PlayerRuns,     // name, rules -> RunRecords of the name's verified runs of those rules, oldest first
     NameKeyOf,      // name -> the hash of its name key, when it has one
     ClaimName,      // name, key hash, now -> name, when the name had no key
     ReleaseName,    // name, key hash -> name: a claim let go
@@ -47,21 +64,44 @@ enum Statement {
     StatementCount
 };
 
-// The columns RunById and BoardRuns give, in this order.
-enum RunColumn {
-    ColId, ColName, ColState, ColReason, ColInGameMs, ColRealMs, ColSplits, ColVersion, ColDate,
-    ColSubmittedMs, ColVerifications, ColVerifiedBy, ColFirstGame, ColRules, RunColumnCount
+// Where a run stands: submitted and waiting its turn, being verified, judged either way, or
+// waiting for a verifier of its rules. The database keeps each by its name.
+enum class RunState { Queued, Working, Verified, Refused, Waiting };
+// The state's name, as the database keeps it and the API says it.
+const char* stateName(RunState state);
+
+// A run as RunById, BoardRuns and PlayerRuns give it.
+struct RunRecord {
+    long long id = 0;
+    std::string name;
+    RunState state = RunState::Queued;
+    std::string reason;                 // a refusal's, or why it waits for a verifier
+    std::optional<long long> inGameMs;  // none before its verdict
+    std::optional<long long> realMs;    // the player's clock; none when the record said none
+    std::string splits;                 // the verdict's splits, a JSON array
+    std::string version, date;          // the game that recorded it, and when
+    long long submittedMs = 0;
+    long long verifications = 0;
+    std::string verifiedBy;
+    std::optional<bool> firstGame;  // its game the first of its session; none for a run verified before the board knew
+    std::string rules;              // the rules number it played, as the board keeps it
 };
-// ListedRuns gives two columns more: the run's place in the list it is asked for, equal in-game
-// times sharing one, and how many runs the whole list holds.
-const int ColListedPlace = RunColumnCount;
-const int ColListedTotal = RunColumnCount + 1;
+// ListedRuns and ListedAllRuns give each run with its place in the list it is asked for, equal
+// in-game times sharing one, and how many runs the whole list holds.
+struct ListedRun {
+    RunRecord run;
+    long long place = 0;
+    long long total = 0;
+};
+// The runs a statement of runs gives (RunById, BoardRuns, PlayerRuns), and of a list.
+std::vector<RunRecord> runsOf(Statement statement, const Params& params);
+std::vector<ListedRun> listedRunsOf(Statement statement, const Params& params);
 // The sorts ListedRuns takes.
 extern const char* const ByTime;
 extern const char* const ByDate;
 extern const char* const ByClock;
 // The start a board lists: "first" the runs whose game was the first of its session (the
-// board's own order), "any" every run. ColFirstGame is "1", "0", or "" for a run verified before
+// board's own order), "any" every run. A RunRecord's firstGame is none for a run verified before
 // the board knew.
 extern const char* const FirstGames;
 extern const char* const AnyStart;
@@ -79,7 +119,7 @@ Rows runStatement(Statement statement, const Params& params);
 // The queue. A job is a queued run taken by this thread for verification; it stays queued in the
 // database until its verdict is written, so a worker that dies with it loses nothing.
 struct Job {
-    std::string id;
+    long long id = 0;
     std::string record;
     int attempts = 0;
     std::string client;  // the group of addresses it came from
@@ -92,9 +132,11 @@ bool takeJob(Job& job);
 bool takeJob(Job& job, const std::string& passOver, const std::string& namesPassedOver);
 // Writes the verdict and lets the job go; a verdict is written once only, by the job's holder.
 struct VerdictRow {
-    std::string state;   // "verified" or "refused"
-    std::string reason, inGameMs, realMs, splits, version, data, rules, date, cpuMs;
-    std::string firstGame;  // "1", "0" or "" (not said)
+    RunState state = RunState::Refused;  // verified or refused
+    std::string reason, splits, version, data, rules, date;
+    std::optional<long long> inGameMs, realMs;  // a verified run's; the clock none when not said
+    long long cpuMs = 0;
+    std::optional<bool> firstGame;  // none when the record did not say
 };
 void settleJob(const Job& job, const VerdictRow& verdict, const std::string& worker);
 // Lets the job go unjudged, to be tried again (a verifier stopped from outside), not before the

@@ -203,6 +203,7 @@ test('on a tablet no page scrolls sideways, every target is a finger\'s size and
 });
 
 test('on a phone a row is its place, name and in-game time in one line, the rest on the run\'s page', { timeout: Wait }, async () => {
+  // Every run, Ada's two among them.
   await page.goto(`${ranking.origin}/?start=any&all=1`, { waitUntil: 'load' });
   // Each cell shown is one line of text, and they share it.
   const rows = await page.$$eval('#board tbody tr', (trs) => trs.map((tr) => {
@@ -245,8 +246,8 @@ test('on a laptop every column shows, opening a row\'s splits moves no column, a
     const lines = (await page.$eval('#board tbody tr:first-child pre.splits', (e) => e.textContent)).split('\n');
     assert.match(lines[0], /^ *\d+:\d\d\.\d  Task 1 started$/);
     assert.match(lines.at(-1), /^ *4:33\.\d  Finish$/);
-    // A few elements a row, however many splits it has, so a hundred runs stay a light page: the
-    // place and the name are each a link (the run's page, the player's).
+    // A few elements a row, however many splits it has, so a hundred runs stay a light page (the
+    // name a link to its player's page).
     const perRow = await page.$$eval('#board tbody tr', (trs) => trs.map((tr) => tr.querySelectorAll('*').length + 1));
     assert.ok(perRow.every((n) => n <= 14), `elements a row: ${perRow}`);
   } finally {
@@ -292,7 +293,8 @@ async function verdictFor(file, name, until) {
 test('a queued run shows its link and token while it waits, and says it is waiting', { timeout: Wait }, async () => {
   const { said, posted } = await verdictFor(path.join(Runs, 'first.txt'), 'Patient', '^Queued');
   assert.equal(posted, 1);
-  assert.match(said, /^Queued: it is waiting for its turn to be replayed, and its verdict will show here\. See it on its page\. Keep this token to remove it later: [0-9a-f]{48}\.( The name Patient is yours now: .* X-Name-Key\): [0-9a-f]{48}\.)?$/);
+  // The first run under a name claims it: its key is said once, beside the token.
+  assert.match(said, /^Queued: it is waiting for its turn to be replayed, and its verdict will show here\. See it on its page\. Keep this token to remove it later: [0-9a-f]{48}\. The name Patient is yours now: this browser keeps its key, which later submissions under it need\. Keep a copy \(curl sends it as the header X-Name-Key\): [0-9a-f]{48}\.$/);
   assert.doesNotMatch(said, /being replayed/);
   const id = await page.$eval('#submit-verdict a', (a) => new URL(a.href).pathname);
   assert.match(id, /^\/runs\/\d+$/);
@@ -347,9 +349,10 @@ test('a name\'s key the board gives is shown, kept by name, and sent with the ne
     await page.setRequestInterception(false);
   }
   assert.deepEqual(sent, [['Keyed', null], ['Keyed', 'k'.repeat(32)], ['Someone Else', null]]);
+  // Kept beside the key the real board gave Patient before, which the tests after send again.
   const kept = await page.evaluate(() => JSON.parse(localStorage.getItem('tumblewick-board/name-keys')));
   assert.equal(kept.Keyed, 'k'.repeat(32));
-  assert.equal(kept['Someone Else'], undefined);
+  assert.ok(!('Someone Else' in kept));
 });
 
 const Down = 'The board cannot be reached just now: it may be down, or this device offline. Try again';
